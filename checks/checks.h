@@ -1,0 +1,14 @@
+// Static checks: entry points called by the driver, in this order.
+#pragma once
+#include <cstdint>
+
+void CHECK_CASES();
+void CHECK_VARIABLES(uint32_t identifier_count);
+void CHECK_CONSTRUCTORS();
+void CHECK_FUNCTIONS();
+void CHECK_CHANNELS();
+void CHECK_TYPES();
+void CHECK_EXPRESSIONS();
+void CHECK_JUNCTIONS();
+void CHECK_ARGUMENTS(uint32_t identifier_count);
+void CHECK_PATTERNS(uint32_t identifier_count);

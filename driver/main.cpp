@@ -1,0 +1,2 @@
+// Entry point of molven.
+int main() { return 0; }
