@@ -1,0 +1,179 @@
+// String table: interns byte strings and names each by a dense index.
+//
+// Texts are bump-allocated, each followed by a zero byte, in pages that are
+// never moved (a page starts with a link to the page filled before it), so
+// text pointers stay valid for the table's life.  Entries live in one array
+// that grows in steps of 8209; a text is found through 8209 hash chains
+// (linked by entry index) with move-to-front on a hit by qz_string_save.
+// Index 0 is no string, index 1 the empty string (alone in chain 0 at
+// first); the first text saved gets index 2.
+#include <cstring>
+
+#include "parser_runtime/qz_internal.h"
+
+qz_string_table qz_global_string_table;
+
+static const QZINT initial_entries = 1024;
+static const QZINT entries_step = 8209;
+static const QZINT initial_page_size = 4088; // a 4096-byte page less its link
+static const QZINT page_link = sizeof(char *);
+
+static char *page_text(char *page) { return page + page_link; }
+static char *page_previous(char *page) {
+  char *previous;
+  std::memcpy(&previous, page, sizeof previous);
+  return previous;
+}
+static char *new_page(qz_string_table *t) {
+  char *page = static_cast<char *>(qz_malloc((std::size_t)(t->page_size + page_link)));
+  std::memcpy(page, &t->page, sizeof t->page);
+  return page;
+}
+
+static QZINT bucket_of(const char *text, QZINT length) {
+  return (QZINT)(qz_hash(text, length) % (std::uint64_t)QZ_STRING_BUCKETS);
+}
+
+static bool same_text(const qz_string_entry &e, const char *text, QZINT length) {
+  return e.length == length && (length == 0 || std::memcmp(e.text, text, (std::size_t)length) == 0);
+}
+
+void qz_string_table_init(qz_string_table *t) {
+  if (t->buckets == nullptr) {
+    t->buckets = static_cast<QZINT *>(qz_calloc(QZ_STRING_BUCKETS, sizeof(QZINT)));
+    t->entries_allocated = initial_entries;
+    t->entries = static_cast<qz_string_entry *>(
+        qz_calloc((std::size_t)initial_entries, sizeof(qz_string_entry)));
+    t->page_size = initial_page_size;
+    t->page = nullptr;
+    t->page = new_page(t);
+  } else {
+    char *older = page_previous(t->page);
+    while (older != nullptr) {
+      char *next = page_previous(older);
+      qz_free(older);
+      older = next;
+    }
+    if (t->top != 0) std::memset(t->buckets, 0, QZ_STRING_BUCKETS * sizeof(QZINT));
+  }
+  char *none = nullptr;
+  std::memcpy(t->page, &none, sizeof none);
+  char *empty = page_text(t->page);
+  empty[0] = 0;
+  t->entries[0] = {empty, 0, 0};
+  t->entries[1] = {empty, 0, 0};
+  t->buckets[0] = 1;
+  t->top = 2;
+  t->page_used = 1;
+}
+
+static void release(qz_string_table *t) {
+  char *page = t->page;
+  while (page != nullptr) {
+    char *previous = page_previous(page);
+    qz_free(page);
+    page = previous;
+  }
+  if (t->entries) qz_free(t->entries);
+  if (t->buckets) qz_free(t->buckets);
+  *t = qz_string_table{};
+}
+
+void qzstr_mngr(QZINT what, qz_string_table *table) {
+  switch (what) {
+  case -2:
+  case -17: qz_string_table_init(&qz_global_string_table); break;
+  case -3: qz_string_table_init(table); break;
+  case -10: release(table); break;
+  case -11: release(&qz_global_string_table); break;
+  default: break;
+  }
+}
+
+QZINT qz_string_add(qz_string_table *t, const char *text, QZINT length) {
+  if (t->page_used + length + 1 >= t->page_size) {
+    if (t->page_size < length + 1) {
+      QZINT size = t->page_size + page_link;
+      while (size < length + 1 + page_link) size *= 2;
+      t->page_size = size - page_link;
+    }
+    t->page = new_page(t);
+    t->page_used = 0;
+  }
+  QZINT index = t->top++;
+  if (index >= t->entries_allocated) {
+    QZINT grown = t->entries_allocated + entries_step;
+    t->entries = static_cast<qz_string_entry *>(
+        qz_realloc(t->entries, (std::size_t)grown * sizeof(qz_string_entry)));
+    t->entries_allocated = grown;
+  }
+  char *copy = page_text(t->page) + t->page_used;
+  if (length) std::memcpy(copy, text, (std::size_t)length);
+  copy[length] = 0;
+  t->page_used += length + 1;
+  t->entries[index] = {copy, length, 0};
+  return index;
+}
+
+QZINT qz_string_save(qz_string_table *t, const char *text, QZINT length) {
+  QZINT b = bucket_of(text, length);
+  QZINT i = t->buckets[b];
+  if (i == 0) {
+    QZINT index = qz_string_add(t, text, length);
+    t->buckets[b] = index;
+    return index;
+  }
+  if (same_text(t->entries[i], text, length)) return i;
+  for (QZINT before = i, j = t->entries[i].next; j != 0; before = j, j = t->entries[j].next) {
+    if (same_text(t->entries[j], text, length)) {
+      t->entries[before].next = t->entries[j].next;
+      t->entries[j].next = t->buckets[b];
+      t->buckets[b] = j;
+      return j;
+    }
+    if (t->entries[j].next == 0) {
+      t->entries[j].next = t->top;
+      return qz_string_add(t, text, length);
+    }
+  }
+  t->entries[i].next = t->top; // the chain held its head alone
+  return qz_string_add(t, text, length);
+}
+
+QZINT qz_string_lookup(const qz_string_table *t, const char *text, QZINT length) {
+  for (QZINT i = t->buckets[bucket_of(text, length)]; i != 0; i = t->entries[i].next)
+    if (same_text(t->entries[i], text, length)) return i;
+  return 0;
+}
+
+static const char *const c_words[] = {
+    "asm", "auto", "bool", "break", "case", "char", "const", "continue", "default", "do",
+    "double", "else", "enum", "extern", "false", "float", "for", "fortran", "goto", "if",
+    "inline", "int", "long", "main", "register", "restrict", "return", "short", "signed",
+    "sizeof", "static", "struct", "switch", "true", "typedef", "union", "unsigned", "void",
+    "volatile", "while", "_Alignas", "_Alignof", "_Atomic", "_Bool", "_Complex", "_Generic",
+    "_Imaginary", "_Noreturn", "_Pragma", "_Static_assert", "_Thread_local", nullptr};
+
+static const char *const lotos_words[] = {
+    "accept", "actualizedby", "any", "behavior", "behaviour", "choice", "endlib", "endproc",
+    "endspec", "endtype", "eqns", "exit", "for", "forall", "formaleqns", "formalopns",
+    "formalsorts", "hide", "i", "in", "is", "let", "library", "noexit", "of", "ofsort",
+    "opnnames", "opns", "par", "process", "renamedby", "sortnames", "sorts", "specification",
+    "stop", "type", "using", "where", "_", "=", "=>", "->", ">>", nullptr};
+
+QZINT qz_save_reserved_words(qz_string_table *t, const char *language) {
+  const char *const *words = nullptr;
+  if (std::strcmp(language, "C") == 0) words = c_words;
+  else if (std::strcmp(language, "LOTOS") == 0) words = lotos_words;
+  QZINT last = 0;
+  for (; words && *words; ++words) last = qz_string_save(t, *words, (QZINT)std::strlen(*words));
+  return last;
+}
+
+void qz_string_table_dump(FILE *stream, const qz_string_table *t) {
+  std::fprintf(stream, "contents of string table at 0x%08lx (%ld elements)\n", (unsigned long)t,
+               (long)t->top);
+  for (QZINT i = 0; i < t->top; i++)
+    std::fprintf(stream, "\tentry %ld -> \"%s\" (length = %lu)\n", (long)i, t->entries[i].text,
+                 (unsigned long)t->entries[i].length);
+}

@@ -1,0 +1,157 @@
+// String table: interning, chains with move-to-front, pages and entry
+// growth, the hash, and the reserved words of C and LOTOS.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "parser_runtime/varnok.h"
+
+namespace {
+
+struct Table {
+  qz_string_table t{};
+  Table() { qzstr_mngr(-3, &t); }
+  ~Table() { qzstr_mngr(-10, &t); }
+  QZINT save(const std::string &s) { return qz_string_save(&t, s.data(), (QZINT)s.size()); }
+  QZINT lookup(const std::string &s) { return qz_string_lookup(&t, s.data(), (QZINT)s.size()); }
+  QZINT bucket(const std::string &s) {
+    return (QZINT)(qz_hash(s.data(), (QZINT)s.size()) % QZ_STRING_BUCKETS);
+  }
+};
+
+// Two different texts of the given length that fall in the same chain.
+std::pair<std::string, std::string> colliding_pair(Table &table) {
+  std::string first = "aaaa";
+  QZINT b = table.bucket(first);
+  for (char x = 'a'; x <= 'z'; x++)
+    for (char y = 'a'; y <= 'z'; y++)
+      for (char z = 'a'; z <= 'z'; z++) {
+        std::string s = {x, y, z, 'b'};
+        if (s != first && table.bucket(s) == b) return {first, s};
+      }
+  return {first, first};
+}
+
+} // namespace
+
+TEST(StringTable, FreshTableHoldsOnlyTheEmptyText) {
+  Table table;
+  EXPECT_EQ(table.t.top, 2);
+  EXPECT_EQ(table.lookup(""), 1);
+  EXPECT_EQ(table.lookup("x"), 0);
+  EXPECT_EQ(table.save(""), 1);
+  EXPECT_EQ(table.t.top, 2);
+  EXPECT_STREQ(table.t.entries[0].text, "");
+}
+
+TEST(StringTable, SavingTwiceGivesOneIndex) {
+  Table table;
+  EXPECT_EQ(table.save("alpha"), 2);
+  EXPECT_EQ(table.save("beta"), 3);
+  EXPECT_EQ(table.save("alpha"), 2);
+  EXPECT_EQ(table.t.top, 4);
+  EXPECT_STREQ(table.t.entries[3].text, "beta");
+  EXPECT_EQ(table.t.entries[3].length, 4);
+}
+
+TEST(StringTable, TextsDifferingAfterAZeroByteAreDistinct) {
+  Table table;
+  QZINT a = table.save(std::string("ab\0c", 4));
+  QZINT b = table.save(std::string("ab\0d", 4));
+  EXPECT_NE(a, b);
+  EXPECT_EQ(table.lookup(std::string("ab\0c", 4)), a);
+  EXPECT_EQ(table.lookup("ab"), 0);
+}
+
+TEST(StringTable, SaveMovesAHitToTheChainHeadButLookupDoesNot) {
+  Table table;
+  auto [first, second] = colliding_pair(table);
+  ASSERT_NE(first, second);
+  QZINT b = table.bucket(first);
+  QZINT i1 = table.save(first), i2 = table.save(second);
+  EXPECT_EQ(table.t.buckets[b], i1);
+  EXPECT_EQ(table.t.entries[i1].next, i2);
+  EXPECT_EQ(table.lookup(second), i2);
+  EXPECT_EQ(table.t.buckets[b], i1);
+  EXPECT_EQ(table.save(second), i2);
+  EXPECT_EQ(table.t.buckets[b], i2);
+  EXPECT_EQ(table.t.entries[i2].next, i1);
+  EXPECT_EQ(table.t.entries[i1].next, 0);
+}
+
+TEST(StringTable, HashValuesAndChains) {
+  EXPECT_EQ(qz_hash("abc", 3), 26307097347ull);
+  EXPECT_EQ(qz_hash("abc", 3) % QZ_STRING_BUCKETS, 2362u);
+  const char high = (char)233;
+  EXPECT_EQ(qz_hash(&high, 1), 0ull - 5887);
+  EXPECT_EQ(qz_hash(&high, 1) % QZ_STRING_BUCKETS, 2472u);
+  EXPECT_EQ(qz_hash("", 0), 0u);
+  // Texts of 8 bytes or more mix first, middle and last bytes only.
+  EXPECT_EQ(qz_hash("abcdXfgh", 8) - qz_hash("abcdefgh", 8),
+            ((std::uint64_t)'X' - 'e') << 20);
+  EXPECT_EQ(qz_hash("abcXefghij", 10), qz_hash("abcYefghij", 10));
+}
+
+TEST(StringTable, LongTextGetsALargerPageAndLaterPagesKeepTheSize) {
+  Table table;
+  std::string big(5000, 'z');
+  QZINT i = table.save(big);
+  EXPECT_EQ(table.t.page_size, 8184);
+  EXPECT_EQ((QZINT)std::strlen(table.t.entries[i].text), 5000);
+  table.save(std::string(8000, 'y'));
+  EXPECT_EQ(table.t.page_size, 8184);
+}
+
+TEST(StringTable, TextPointersSurvivePageAndEntryGrowth) {
+  Table table;
+  QZINT first = table.save("keep me");
+  const char *text = table.t.entries[first].text;
+  for (int i = 0; i < 2000; i++) table.save("identifier_" + std::to_string(i));
+  EXPECT_EQ(table.t.entries[first].text, text);
+  EXPECT_STREQ(text, "keep me");
+  EXPECT_EQ(table.t.entries_allocated, 1024 + 8209);
+  EXPECT_EQ(table.save("identifier_1500"), first + 1501);
+}
+
+TEST(StringTable, EntryArrayGrowsWhenIndex1024IsHandedOut) {
+  Table table;
+  for (int i = 2; i < 1024; i++) table.save("s" + std::to_string(i));
+  EXPECT_EQ(table.t.entries_allocated, 1024);
+  EXPECT_EQ(table.save("one more"), 1024);
+  EXPECT_EQ(table.t.entries_allocated, 9233);
+}
+
+TEST(StringTable, ReinitialisationEmptiesTheTable) {
+  Table table;
+  table.save("gone");
+  qzstr_mngr(-3, &table.t);
+  EXPECT_EQ(table.t.top, 2);
+  EXPECT_EQ(table.lookup("gone"), 0);
+  EXPECT_EQ(table.save("new"), 2);
+}
+
+TEST(StringTable, ReservedWords) {
+  Table c, lotos, other;
+  EXPECT_EQ(qz_save_reserved_words(&c.t, "C"), 52);
+  EXPECT_EQ(c.t.top, 53);
+  EXPECT_EQ(c.lookup("asm"), 2);
+  EXPECT_EQ(c.lookup("_Thread_local"), 52);
+  EXPECT_EQ(c.lookup("fortran"), 19);
+  EXPECT_EQ(qz_save_reserved_words(&lotos.t, "LOTOS"), 44);
+  EXPECT_EQ(lotos.t.top, 45);
+  EXPECT_EQ(lotos.lookup("accept"), 2);
+  EXPECT_EQ(lotos.lookup(">>"), 44);
+  EXPECT_EQ(qz_save_reserved_words(&other.t, "Ada"), 0);
+  EXPECT_EQ(other.t.top, 2);
+}
+
+TEST(StringTable, GlobalTableIsOpenedAndFreedByItsOwnCodes) {
+  qzstr_mngr(-2, nullptr);
+  QZINT i = qz_string_save(&qz_global_string_table, "id", 2);
+  EXPECT_EQ(i, 2);
+  qzstr_mngr(-11, nullptr);
+  EXPECT_EQ(qz_global_string_table.entries, nullptr);
+  EXPECT_EQ(qz_global_string_table.buckets, nullptr);
+  EXPECT_EQ(qz_global_string_table.page, nullptr);
+}

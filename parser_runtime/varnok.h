@@ -1,0 +1,333 @@
+// Public interface of the parser runtime: a grammar-independent scanner and
+// LR parser driven by a tables record (qz_tables.h), with the managers it
+// runs on: memory, strings, sources, includes, tokens and messages.
+//
+// Every entry that manages state follows one protocol: its first argument is
+// a negative "what" code selecting the operation (-2 allocate, -3 open,
+// -4 start, -5 run, -8 end, -10 close, -11 free, ...).  Fatal conditions end
+// the process: status 3 for garbled tables, exhausted memory or an internal
+// error, status 1 for misuse.  Nothing is ever returned to report them.
+//
+// All runtime state is process-wide; nothing here is re-entrant.  Variadic
+// entries read their integer arguments as documented beside each code (an
+// "int" or a "QZINT"); callers must pass exactly that type.
+#ifndef MOLVEN_PARSER_RUNTIME_VARNOK_H
+#define MOLVEN_PARSER_RUNTIME_VARNOK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+typedef std::int64_t QZINT;   // the runtime's integer
+typedef std::int16_t qz_char; // a source character: 0..255, -128..-1 from pushed texts, -1 end of input
+
+struct qz_tables;
+
+// ---------------------------------------------------------------------------
+// Top entry and streams (qzvarnok, qzopentty, qzcheckmagic, qzexit)
+
+// varnok(-4, tables, int include_manager_on)   open the runtime on a grammar
+// varnok(-2, tables, FILE *file, const char *path)   start a source
+// varnok(-5, tables)                            parse the current source
+// varnok(-3, tables)                            reopen after -10
+// varnok(-10, tables)                           close the analysers
+// varnok(-8, tables, int free_global_table)     final close
+void varnok(QZINT what, const qz_tables *tables, ...);
+
+extern FILE *qz_error_stream;  // every runtime message goes here
+extern FILE *qz_output_stream; // standard output once opened; unused
+extern FILE *qz_tty_stream;    // "/dev/tty" or "/dev/null"; unused
+void qzopentty(void);
+void qzcheck_magic(QZINT found, QZINT expected, const char *label);
+[[noreturn]] void qzexit(int status);
+
+// The magic number every tables record carries.
+constexpr QZINT QZ_MAGIC = 52113;
+
+// ---------------------------------------------------------------------------
+// Memory manager and small utilities (qzmem_mngr, qzgc, qznext_prime, SS_mngr)
+// The allocators never return a null pointer: exhaustion ends the process
+// with status 3.
+
+void *qz_malloc(std::size_t size);
+void *qz_calloc(std::size_t count, std::size_t size);
+void *qz_realloc(void *pointer, std::size_t size);
+void *qz_realloc_zero(void *pointer, std::size_t old_size, std::size_t new_size);
+void qz_free(void *pointer);
+void *qz_alloc_and_copy(std::size_t nbelem, std::size_t size_elem, const void *source,
+                        std::size_t copy_size);
+QZINT qz_next_prime(QZINT n);
+// Integer stack: the handle h points at the second word; h[-1] capacity,
+// h[0] top index, h[1] bottom index, elements h[bottom + 1] .. h[top].
+QZINT *SS_alloc(QZINT n);
+
+// ---------------------------------------------------------------------------
+// String table (qzstr_mngr, qzscrmbl)
+// Index 0 is no string, 1 the empty string, texts from 2 on in order of entry.
+
+constexpr QZINT QZ_STRING_BUCKETS = 8209;
+
+struct qz_string_entry {
+  char *text;   // stored copy, zero-terminated; never moves
+  QZINT length; // bytes, zero bytes allowed
+  QZINT next;   // next index in the same hash chain, 0 at the end
+};
+
+struct qz_string_table { // must start zeroed (a global, or value-initialised)
+  qz_string_entry *entries;
+  char *page;     // current text page: link to the previous page, then text
+  QZINT *buckets; // QZ_STRING_BUCKETS chain heads
+  QZINT entries_allocated;
+  QZINT top; // next free index = number of indexes in use
+  QZINT page_size;
+  QZINT page_used;
+};
+
+// The runtime's global table (the compiler calls it IDENTIFIER_TABLE).
+extern qz_string_table qz_global_string_table;
+
+// -2, -17: initialise the global table; -3: initialise `table`;
+// -10: release `table`; -11: release the global table.
+void qzstr_mngr(QZINT what, qz_string_table *table);
+void qz_string_table_init(qz_string_table *table);
+QZINT qz_string_save(qz_string_table *table, const char *text, QZINT length);
+QZINT qz_string_lookup(const qz_string_table *table, const char *text, QZINT length);
+QZINT qz_string_add(qz_string_table *table, const char *text, QZINT length);
+std::uint64_t qz_hash(const char *text, QZINT length);
+QZINT qz_save_reserved_words(qz_string_table *table, const char *language);
+void qz_string_table_dump(FILE *stream, const qz_string_table *table);
+
+// ---------------------------------------------------------------------------
+// Source manager (qzsrc_mngr)
+
+struct qz_source_index {
+  const char *file_name; // "<string>" for a text in memory; owned elsewhere
+  std::uint64_t line;    // from 1
+  std::uint64_t column;  // from 1; a tab counts as one column
+};
+
+struct qz_relocation {
+  std::uint64_t from_line;
+  char *file_name; // private copy
+  std::int64_t line_offset;
+  qz_relocation *next; // older record
+};
+
+struct qz_source_state_t { // saved and restored whole by the include manager
+  FILE *input;           // or null when reading a text
+  qz_source_index current_position;
+  qz_char previous_char;
+  qz_char current_char;
+  qz_char *buffer; // look-ahead buffer, or null
+  qz_source_index *buffer_positions;
+  QZINT buffer_size;
+  QZINT buffer_top;
+  QZINT buffer_index;
+  QZINT lookahead_index;
+  bool reading_buffer;
+  const char *string_text;
+  QZINT string_index;
+  qz_relocation *relocations; // newest first
+};
+extern qz_source_state_t qz_source_state;
+
+// -4 (FILE *input or null, const char *name or text): start a source
+// -8: release the source's buffer and relocation records
+// -19 (const char *file_name, QZINT line_shift), -20 (const char *file_name,
+// QZINT line): push a relocation record
+void qzsrc_mngr(QZINT what, ...);
+qz_char qz_next_char(void);
+qz_char qz_lookahead_first(void);
+qz_char qz_lookahead_next(void);
+void qz_lookahead_back(QZINT n);
+void qz_unget_char(qz_char c);
+void qz_push_text(qz_char previous, const char *text, QZINT length, qz_source_index position);
+const char *qz_position_file_name(qz_source_index position);
+std::uint64_t qz_position_line(qz_source_index position);
+
+// ---------------------------------------------------------------------------
+// Include manager (qzincl_mngr)
+
+// -3 allocate frames; -4 reset (depth 0, separate mode off); -8 close every
+// open include; -10 free frames (and an owned path table);
+// -18 (qz_string_table *paths or null, const char *first_path): separate mode
+void qzincl_mngr(QZINT what, ...);
+bool qz_push_include(const char *path);
+bool qzpush_uniqincl(const char *path);
+bool qz_push_include_unchecked(const char *path);
+bool qz_push_include_core(const char *path, bool only_once, bool cycle_check);
+bool qz_pop_include(void);
+QZINT qz_include_depth(void);
+QZINT qz_include_count(void);
+const char *qz_include_path(QZINT n);
+QZINT qz_include_index(const char *path);
+void qz_print_includes(FILE *stream, QZINT order, QZINT skipped);
+void qz_print_all_includes(FILE *stream, QZINT order);
+QZINT qz_include_max_depth(void);
+QZINT qz_include_path_depth(QZINT n);
+
+// ---------------------------------------------------------------------------
+// Error manager (qzerr_mngr, sort_by_tree, qzc_to_str)
+
+constexpr int QZSEVERITIES = 3; // 0 note, 1 warning, 2 error
+
+struct qz_saved_message {
+  QZINT file_index; // in the global string table, 0 without a file name
+  std::uint64_t line;
+  std::uint64_t column;
+  std::int64_t start; // offsets of the text in the message file
+  std::int64_t end;
+  std::int32_t severity;
+};
+
+struct qz_error_state_t {
+  std::int32_t counts[QZSEVERITIES]; // messages issued, by severity
+  std::int64_t saved_position;
+  QZINT saved_count;
+  QZINT saved_capacity;
+  FILE *message_file;
+  qz_saved_message *saved_messages;
+  QZINT header_mode;
+  const char *header_format;
+};
+extern qz_error_state_t qz_error_state;
+
+// -2 open the message file (mode 0); -4 rewind it; -11 close it;
+// -16 (int mode, const char *header for modes 2 and 3); -17 clear the counts
+void qzerr_mngr(QZINT what, ...);
+// One message at a source position; `format` starts with "%s", which takes
+// the severity title's text.  Up to six arguments.
+void qz_message(qz_source_index position, QZINT severity, const char *format, ...);
+bool qz_echo_source_line(FILE *stream, std::uint64_t line, std::uint64_t column);
+[[noreturn]] void qz_internal_error(const char *name, const char *action);
+void qzhmsg(const char *file_name, const char *format, ...);
+void qztmsg(const char *file_name, const char *format, ...);
+void qz_sort_saved_messages(void);
+bool qz_saved_message_before(QZINT a, QZINT b);
+void sort_by_tree(QZINT *indexes, QZINT first, QZINT last, bool (*before)(QZINT, QZINT));
+void qz_system_error(const char *text);
+// Printable form of a character code -128..255 (negative codes as +256).
+const char *qzc_to_str(int code);
+
+// ---------------------------------------------------------------------------
+// Tokens (qztoken_mngr)
+
+struct qz_token {
+  QZINT terminal;
+  QZINT string_entry; // index in the global string table: 0 none, 1 empty
+  qz_source_index position;
+  const char *comment; // comment met before the token, or null
+};
+
+constexpr QZINT QZ_TOKEN_PAGE = 1024;
+
+struct qz_token_state_t {
+  qz_token **pages;  // slot k holds page number first_page + k
+  QZINT page_slots;  // slots allocated in `pages`
+  QZINT first_page;
+  QZINT page_limit;  // pages first_page .. page_limit - 1 exist
+  QZINT current;     // the parser's look-ahead
+  QZINT executed;    // next token whose shift is still to be performed
+  QZINT last_scanned;
+  QZINT lowest_kept; // no index below it is read again
+  QZINT look_back;
+};
+extern qz_token_state_t qz_token_state;
+
+// -3 (QZINT pages) allocate; -4 reset the indexes; -8 renumber; -10 free
+void qztoken_mngr(QZINT what, QZINT n);
+bool qz_token_room(QZINT i);
+qz_token *qz_get_token(QZINT i);
+QZINT qz_replace_tokens(const qz_token *tokens, QZINT n, QZINT p, QZINT m);
+
+// ---------------------------------------------------------------------------
+// LR parser (qzparser)
+
+struct qz_parse_element {
+  qz_token token;
+  QZINT state;
+};
+
+struct qz_parse_stack_t {
+  qz_parse_element *base;
+  QZINT production; // production of the reduction being performed
+  QZINT top;        // element of the last right-hand-side symbol
+  QZINT length;     // right-hand-side symbols minus 1
+  QZINT bottom;     // first element of the current parse
+};
+extern qz_parse_stack_t qz_parse_stack;
+
+struct qz_action_record {
+  QZINT top;
+  QZINT bottom;
+  std::int16_t *actions; // recorded actions are bottom + 1 .. top
+  std::int16_t state;    // negative once a predicate list was evaluated
+};
+
+struct qz_row;
+
+// Process-wide parser state beyond the parse stack; recovery reads and
+// writes current_state (the state from which parsing resumes).
+struct qz_parser_state_t {
+  const qz_tables *tables;
+  QZINT current_state;
+  QZINT capacity;         // parse-stack capacity
+  std::int16_t *states;   // state stack, parallel to the parse stack
+  QZINT record_capacity;
+  qz_action_record records[2];
+};
+extern qz_parser_state_t qz_parser_state;
+
+QZINT qzparser(QZINT what, const qz_tables *tables);
+QZINT qz_parse_stack_size(void);
+std::int16_t qz_row_action(const qz_row *row, QZINT code);
+std::int16_t qz_look_further(std::int16_t action, QZINT index);
+void qz_perform_actions(qz_action_record *record);
+
+// ---------------------------------------------------------------------------
+// Scanner (qzscanner32)
+
+struct qz_scanner_saved {
+  QZINT token_length;
+  QZINT token_code;
+  QZINT token_string;
+  qz_source_index token_position;
+  const char *token_comment;
+  qz_char token_previous;
+  QZINT mark; // -1 when there is no mark
+  qz_source_index mark_position;
+  qz_char mark_previous;
+  QZINT end_action;
+};
+
+struct qz_scanner_state_t {
+  const qz_tables *tables;
+  char *token_text; // zero-terminated whenever the grammar's actions run
+  QZINT token_size; // bytes allocated for token_text
+  QZINT token_length;
+  QZINT token_code;
+  QZINT token_string;
+  qz_source_index token_position;
+  const char *token_comment;
+  qz_char token_previous; // previous character at the token's start
+  QZINT mark;
+  qz_source_index mark_position;
+  qz_char mark_previous;
+  QZINT *counters;
+  QZINT end_action;     // parameter of the last include action
+  QZINT current_action; // current action entry, 0 for none
+  qz_scanner_saved *include_stack;
+  QZINT include_capacity;
+  QZINT include_depth;
+};
+extern qz_scanner_state_t qz_scanner_state;
+
+QZINT qzscanner(QZINT what, const qz_tables *tables);
+void qz_scan_token(void);
+
+// ---------------------------------------------------------------------------
+// Recovery slots of the runtime's own (named by a grammar's tables record).
+QZINT qzprecovery(QZINT what, std::int16_t *cell, QZINT index);
+QZINT qzsrecovery(QZINT what, QZINT state, QZINT *class_cell);
+
+#endif
