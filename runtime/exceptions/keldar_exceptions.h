@@ -1,0 +1,97 @@
+/*
+ * keldar_exceptions.h: the exception runtime of KELDAR programs.
+ *
+ * Events are carried by a stack of cells, one per active routine and one per
+ * open trap.  A trap saves a jump context with setjmp and declares its events;
+ * raising an event records where and how it was raised in the trap's cell and
+ * jumps back to the trap with the event's number.  The cells of the routines
+ * that were active below the trap stay allocated until the trap's last event
+ * is deleted, so that the trap dump can list them as the routine call stack.
+ *
+ * Generated C programs and the compiler itself include this header (the
+ * latter from C++), and link keldar_exceptions.o.
+ *
+ * Configuration: by default the routine names given to MOLVEN_LIB_ROUTINE_NAME
+ * are recorded and MOLVEN_LIB_ROUTINE_DIAGNOSTICS is true, so an unhandled
+ * event prints the routine call stack.  A translation unit that defines
+ * MOLVEN_LIB_NO_DIAGNOSTICS before including this header (the compiler's own
+ * code does) records the empty name for every routine and prints no stack.
+ */
+#ifndef KELDAR_EXCEPTIONS_H
+#define KELDAR_EXCEPTIONS_H
+
+#include <setjmp.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The handle of one event of one trap (the record is private to the
+   library). */
+typedef struct MOLVEN_LIB_EVENT_RECORD *MOLVEN_LIB_EVENT;
+
+/* Routine name of trap cells. */
+#define MOLVEN_LIB_TRAP_NAME ((const char *) 0)
+
+/* How an event was raised; selects the text of the trap dump. */
+#define MOLVEN_LIB_KIND_RAISE 0
+#define MOLVEN_LIB_KIND_ASSERT 1
+#define MOLVEN_LIB_KIND_REQUIRE 2
+#define MOLVEN_LIB_KIND_ENSURE 3
+
+/* Stands for "no event" where a field selection or update names none; a
+   raise of it reports the position and ends the program with SIGTERM. */
+#define MOLVEN_LIB_NO_EVENT ((MOLVEN_LIB_EVENT) 0)
+
+/* Qualifier of locals assigned after a trap was entered and read after the
+   jump back to it. */
+#define MOLVEN_CLOBBERED volatile
+
+#ifdef MOLVEN_LIB_NO_DIAGNOSTICS
+#define MOLVEN_LIB_ROUTINE_NAME(name) ""
+#define MOLVEN_LIB_ROUTINE_DIAGNOSTICS 0
+#else
+#define MOLVEN_LIB_ROUTINE_NAME(name) (name)
+#define MOLVEN_LIB_ROUTINE_DIAGNOSTICS 1
+#endif
+
+/* Marker data of a raise that carries no value (an 8-byte block of its own,
+   allocated by MOLVEN_LIB_EVENT_INIT). */
+extern void *MOLVEN_LIB_NO_DATA;
+
+/* Extra line printed by the trap dump when not null; set by user code only. */
+extern const char *MOLVEN_LIB_ERROR_MESSAGE;
+
+void MOLVEN_LIB_EVENT_INIT (void);
+void MOLVEN_LIB_ROUTINE_ENTRY (const char *name);
+void MOLVEN_LIB_ROUTINE_LEAVE (void);
+void MOLVEN_LIB_TRAP_ENTERING (void);
+void MOLVEN_LIB_TRAP_LEAVE (void);
+MOLVEN_LIB_EVENT MOLVEN_LIB_EVENT_CREATE (jmp_buf context);
+void MOLVEN_LIB_EVENT_DELETE (MOLVEN_LIB_EVENT event);
+#if defined (__GNUC__) || defined (__clang__)
+__attribute__ ((noreturn))
+#endif
+void MOLVEN_LIB_EVENT_RAISING (MOLVEN_LIB_EVENT event, void *data,
+                               const char *file, int line, int kind);
+void *MOLVEN_LIB_EXCEPTION_DATA (void);
+void MOLVEN_LIB_TRAP_DUMP (const char *event_name, int with_stack);
+#if defined (__GNUC__) || defined (__clang__)
+__attribute__ ((noreturn))
+#endif
+void MOLVEN_LIB_UNREACHEABLE (void);
+
+/* Opens a trap: pushes its cell, then yields setjmp's value taken in the
+   caller's frame, 0 on entry and the raised event's number after a raise
+   (the push is not repeated by the jump back). */
+#define MOLVEN_LIB_TRAP_ENTRY(context) \
+  (MOLVEN_LIB_TRAP_ENTERING (), setjmp (context))
+
+#define MOLVEN_LIB_EVENT_RAISE(event, data, file, line, kind) \
+  MOLVEN_LIB_EVENT_RAISING ((event), (data), (file), (line), (kind))
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KELDAR_EXCEPTIONS_H */

@@ -1,0 +1,434 @@
+/*
+ * exceptions_test.c: the exception runtime driven the way generated code
+ * drives it (routine entry and leave around every routine, traps opened with
+ * MOLVEN_LIB_TRAP_ENTRY, events created right after entry, deleted by the
+ * handler before the trap is left).  Every scenario runs in a child process
+ * and is judged by what it prints and how it ends; the sanitizers catch
+ * cells or events freed twice or never.
+ */
+#include "keldar_exceptions.h"
+#include "runtime_check.h"
+
+#include <setjmp.h>
+
+/* ------------------------------------------------------------------ */
+/* A routine chain: routines named names[0..depth-1], the last raising. */
+
+typedef struct {
+  MOLVEN_LIB_EVENT event;
+  void *data;
+  int kind;
+  const char *const *names;
+  int depth;
+} raise_plan;
+
+static void raise_through (const raise_plan *plan, int level)
+{
+  for (; level < plan->depth; level++)
+    MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME (plan->names[level]));
+  MOLVEN_LIB_EVENT_RAISE (plan->event, plan->data, "m.kdr", 42, plan->kind);
+}
+
+static const char *const ABC[] = { "A", "B", "C" };
+
+/* Runs the scenario in a child: it must print the text and exit normally. */
+static void expect_output (void (*body) (void *), const void *arg,
+                           const char *expected)
+{
+  check_run run = check_in_child (body, (void *) arg);
+  CHECK_TEXT (run.out, expected);
+  CHECK_TEXT (run.err, "");
+  CHECK_LONG (run.exit_code, 0);
+  check_run_free (&run);
+}
+
+/* ------------------------------------------------------------------ */
+/* The dump after a raise three routines deep, for each kind. */
+
+typedef struct {
+  int kind;
+  int with_stack;
+  const char *message;
+  const char *expected;
+} dump_case;
+
+static void dump_scenario (void *arg)
+{
+  const dump_case *c = (const dump_case *) arg;
+  jmp_buf MOLVEN_EVENT_CONTEXT;
+  int MOLVEN_EVENT_INDEX;
+  MOLVEN_CLOBBERED MOLVEN_LIB_EVENT first, second;
+  MOLVEN_LIB_ERROR_MESSAGE = c->message;
+  MOLVEN_EVENT_INDEX = MOLVEN_LIB_TRAP_ENTRY (MOLVEN_EVENT_CONTEXT);
+  if (MOLVEN_EVENT_INDEX == 0) {
+    raise_plan plan;
+    first = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);
+    second = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);
+    plan.event = second;
+    plan.data = MOLVEN_LIB_NO_DATA;
+    plan.kind = c->kind;
+    plan.names = ABC;
+    plan.depth = 3;
+    raise_through (&plan, 0);
+  } else {
+    printf ("index %d\n", MOLVEN_EVENT_INDEX);
+    MOLVEN_LIB_TRAP_DUMP ("E2", c->with_stack);
+    MOLVEN_LIB_EVENT_DELETE (first);
+    MOLVEN_LIB_EVENT_DELETE (second);
+    MOLVEN_LIB_TRAP_LEAVE ();
+  }
+}
+
+static void test_dump (void)
+{
+  static const dump_case cases[] = {
+    { MOLVEN_LIB_KIND_RAISE, 1, NULL,
+      "index 2\nm.kdr:42: \"E2\" event raised\n"
+      "routine call stack:\n\tA\n\tB\n\tC\n" },
+    { MOLVEN_LIB_KIND_RAISE, 0, NULL,
+      "index 2\nm.kdr:42: \"E2\" event raised\n" },
+    { MOLVEN_LIB_KIND_ASSERT, 0, NULL,
+      "index 2\nm.kdr:42: assertion violation raised \"E2\" event\n" },
+    { MOLVEN_LIB_KIND_REQUIRE, 0, NULL,
+      "index 2\nm.kdr:42: precondition violation raised \"E2\" event\n" },
+    { MOLVEN_LIB_KIND_ENSURE, 0, NULL,
+      "index 2\nm.kdr:42: postcondition violation raised \"E2\" event\n" },
+    { 7, 0, NULL, "index 2\nm.kdr:42: " },
+    { 7, 0, "disk full", "index 2\nm.kdr:42: disk full\n" },
+    { MOLVEN_LIB_KIND_ENSURE, 1, "see above",
+      "index 2\nm.kdr:42: postcondition violation raised \"E2\" event\n"
+      "see above\nroutine call stack:\n\tA\n\tB\n\tC\n" },
+  };
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; i++)
+    expect_output (dump_scenario, &cases[i], cases[i].expected);
+}
+
+/* ------------------------------------------------------------------ */
+/* After the handler deletes the events and leaves the trap, the routine
+   that holds the trap is current again: a later raise to an outer trap
+   lists it and the routine it then calls, not the cells freed before. */
+
+static void raise_from (MOLVEN_LIB_EVENT event, const char *name)
+{
+  MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME (name));
+  MOLVEN_LIB_EVENT_RAISE (event, MOLVEN_LIB_NO_DATA, "m.kdr", 7,
+                          MOLVEN_LIB_KIND_RAISE);
+}
+
+static void routine_with_handled_trap (MOLVEN_LIB_EVENT outer)
+{
+  jmp_buf MOLVEN_EVENT_CONTEXT;
+  int MOLVEN_EVENT_INDEX;
+  MOLVEN_CLOBBERED MOLVEN_LIB_EVENT e1, e2;
+  MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("MAIN"));
+  MOLVEN_EVENT_INDEX = MOLVEN_LIB_TRAP_ENTRY (MOLVEN_EVENT_CONTEXT);
+  if (MOLVEN_EVENT_INDEX == 0) {
+    raise_plan plan;
+    e1 = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);
+    e2 = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);
+    plan.event = e2;
+    plan.data = MOLVEN_LIB_NO_DATA;
+    plan.kind = MOLVEN_LIB_KIND_RAISE;
+    plan.names = ABC;
+    plan.depth = 3;
+    raise_through (&plan, 0);
+  }
+  printf ("caught %d\n", MOLVEN_EVENT_INDEX);
+  MOLVEN_LIB_EVENT_DELETE (e1);
+  MOLVEN_LIB_EVENT_DELETE (e2);
+  MOLVEN_LIB_TRAP_LEAVE ();
+  raise_from (outer, "D");
+}
+
+/* Leaves the routine from inside two nested traps of its own. */
+static void routine_leaving_from_traps (void)
+{
+  jmp_buf context1, context2;
+  MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("R"));
+  if (MOLVEN_LIB_TRAP_ENTRY (context1) == 0) {
+    (void) MOLVEN_LIB_EVENT_CREATE (context1);
+    if (MOLVEN_LIB_TRAP_ENTRY (context2) == 0) {
+      (void) MOLVEN_LIB_EVENT_CREATE (context2);
+      (void) MOLVEN_LIB_EVENT_CREATE (context2);
+      MOLVEN_LIB_ROUTINE_LEAVE ();
+      return;
+    }
+  }
+  printf ("not reached\n");
+}
+
+/* Raises the outer event from inside an inner trap that does not declare
+   it: the inner trap is jumped over. */
+static void routine_raising_past_inner_trap (MOLVEN_LIB_EVENT outer)
+{
+  jmp_buf context;
+  MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("P"));
+  if (MOLVEN_LIB_TRAP_ENTRY (context) == 0) {
+    (void) MOLVEN_LIB_EVENT_CREATE (context);
+    raise_from (outer, "Q");
+  }
+  printf ("inner trap caught it\n");
+}
+
+typedef struct {
+  int variant;
+  const char *expected;
+} outer_case;
+
+static void outer_scenario (void *arg)
+{
+  const outer_case *c = (const outer_case *) arg;
+  jmp_buf MOLVEN_EVENT_CONTEXT;
+  int MOLVEN_EVENT_INDEX;
+  MOLVEN_CLOBBERED MOLVEN_LIB_EVENT outer;
+  MOLVEN_EVENT_INDEX = MOLVEN_LIB_TRAP_ENTRY (MOLVEN_EVENT_CONTEXT);
+  if (MOLVEN_EVENT_INDEX == 0) {
+    outer = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);
+    switch (c->variant) {
+    case 0:
+      routine_with_handled_trap (outer);
+      break;
+    case 1:
+      routine_leaving_from_traps ();
+      raise_from (outer, "S");
+      break;
+    default:
+      routine_raising_past_inner_trap (outer);
+      break;
+    }
+    printf ("not reached\n");
+  } else {
+    MOLVEN_LIB_TRAP_DUMP ("OUTER", 1);
+    MOLVEN_LIB_EVENT_DELETE (outer);
+    MOLVEN_LIB_TRAP_LEAVE ();
+  }
+}
+
+static void test_stack_after_traps (void)
+{
+  static const outer_case cases[] = {
+    { 0, "caught 2\nm.kdr:7: \"OUTER\" event raised\n"
+         "routine call stack:\n\tMAIN\n\tD\n" },
+    { 1, "m.kdr:7: \"OUTER\" event raised\nroutine call stack:\n\tS\n" },
+    { 2, "m.kdr:7: \"OUTER\" event raised\n"
+         "routine call stack:\n\tP\n\tQ\n" },
+  };
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; i++)
+    expect_output (outer_scenario, &cases[i], cases[i].expected);
+}
+
+/* ------------------------------------------------------------------ */
+/* Events deleted in any order, some left for the trap's leave to free,
+   and events created after a deletion: each is freed exactly once. */
+
+static void deletion_scenario (void *arg)
+{
+  int variant = *(const int *) arg;
+  jmp_buf context;
+  MOLVEN_LIB_EVENT a, b, c;
+  if (MOLVEN_LIB_TRAP_ENTRY (context) != 0)
+    return;
+  a = MOLVEN_LIB_EVENT_CREATE (context);
+  b = MOLVEN_LIB_EVENT_CREATE (context);
+  switch (variant) {
+  case 0:                       /* middle first, the rest by the leave */
+    c = MOLVEN_LIB_EVENT_CREATE (context);
+    MOLVEN_LIB_EVENT_DELETE (b);
+    (void) c;
+    break;
+  case 1:                       /* reverse order */
+    MOLVEN_LIB_EVENT_DELETE (b);
+    MOLVEN_LIB_EVENT_DELETE (a);
+    break;
+  case 2:                       /* the last one, then a new one after it */
+    MOLVEN_LIB_EVENT_DELETE (b);
+    c = MOLVEN_LIB_EVENT_CREATE (context);
+    MOLVEN_LIB_EVENT_DELETE (a);
+    MOLVEN_LIB_EVENT_DELETE (c);
+    break;
+  default:                      /* the first one, then a new one */
+    MOLVEN_LIB_EVENT_DELETE (a);
+    c = MOLVEN_LIB_EVENT_CREATE (context);
+    MOLVEN_LIB_EVENT_DELETE (b);
+    break;
+  }
+  MOLVEN_LIB_TRAP_LEAVE ();
+  printf ("left\n");
+}
+
+static void test_event_deletion (void)
+{
+  int variant;
+  for (variant = 0; variant < 4; variant++)
+    expect_output (deletion_scenario, &variant, "left\n");
+}
+
+/* ------------------------------------------------------------------ */
+/* The raised data reach the handler; the no-data marker is its own. */
+
+static void data_scenario (void *arg)
+{
+  jmp_buf context;
+  MOLVEN_CLOBBERED MOLVEN_LIB_EVENT e;
+  (void) arg;
+  if (MOLVEN_LIB_TRAP_ENTRY (context) == 0) {
+    static const char *const names[] = { "F" };
+    raise_plan plan;
+    int *datum = (int *) malloc (sizeof *datum);
+    *datum = 1234;
+    e = MOLVEN_LIB_EVENT_CREATE (context);
+    plan.event = e;
+    plan.data = datum;
+    plan.kind = MOLVEN_LIB_KIND_RAISE;
+    plan.names = names;
+    plan.depth = 1;
+    raise_through (&plan, 0);
+  } else {
+    void *data = MOLVEN_LIB_EXCEPTION_DATA ();
+    MOLVEN_LIB_EVENT_DELETE (e);
+    MOLVEN_LIB_TRAP_LEAVE ();
+    if (data != MOLVEN_LIB_NO_DATA) {
+      printf ("data %d\n", *(int *) data);
+      free (data);
+    }
+  }
+}
+
+static void test_data (void)
+{
+  CHECK (MOLVEN_LIB_NO_DATA != NULL);
+  expect_output (data_scenario, NULL, "data 1234\n");
+}
+
+/* ------------------------------------------------------------------ */
+/* Fatal paths and misuse. */
+
+static void leave_at_root (void *arg)
+{
+  (void) arg;
+  MOLVEN_LIB_ROUTINE_LEAVE ();
+}
+
+static void create_outside_trap (void *arg)
+{
+  jmp_buf context;
+  (void) arg;
+  MOLVEN_LIB_ROUTINE_ENTRY ("R");
+  (void) MOLVEN_LIB_EVENT_CREATE (context);
+}
+
+static void delete_without_events (void *arg)
+{
+  jmp_buf context1, context2;
+  MOLVEN_LIB_EVENT e;
+  (void) arg;
+  if (MOLVEN_LIB_TRAP_ENTRY (context1) == 0) {
+    e = MOLVEN_LIB_EVENT_CREATE (context1);
+    if (MOLVEN_LIB_TRAP_ENTRY (context2) == 0)
+      MOLVEN_LIB_EVENT_DELETE (e);
+  }
+}
+
+static void unreachable (void *arg)
+{
+  (void) arg;
+  MOLVEN_LIB_UNREACHEABLE ();
+}
+
+static void ignore_signal (int sig)
+{
+  (void) sig;
+}
+
+static void unreachable_with_handler (void *arg)
+{
+  (void) arg;
+  signal (SIGTERM, ignore_signal);
+  MOLVEN_LIB_UNREACHEABLE ();
+}
+
+static void raise_no_event (void *arg)
+{
+  (void) arg;
+  MOLVEN_LIB_EVENT_RAISE (MOLVEN_LIB_NO_EVENT, MOLVEN_LIB_NO_DATA, "f.kdr",
+                          9, MOLVEN_LIB_KIND_RAISE);
+}
+
+static void dump_without_raise (void *arg)
+{
+  jmp_buf context;
+  (void) arg;
+  if (MOLVEN_LIB_TRAP_ENTRY (context) == 0) {
+    MOLVEN_LIB_EVENT e = MOLVEN_LIB_EVENT_CREATE (context);
+    MOLVEN_LIB_TRAP_DUMP ("E", 1);
+    MOLVEN_LIB_EVENT_DELETE (e);
+    MOLVEN_LIB_TRAP_LEAVE ();
+  }
+  MOLVEN_LIB_TRAP_DUMP ("E", 0);
+}
+
+static void push_before_init (void *arg)
+{
+  (void) arg;
+  MOLVEN_LIB_ROUTINE_ENTRY ("R");
+}
+
+typedef struct {
+  const char *name;
+  void (*body) (void *);
+  const char *out;
+  int signal;
+  const char *err_part;       /* expected within standard error */
+} fatal_case;
+
+static void check_fatal (const fatal_case *c)
+{
+  check_run run = check_in_child (c->body, NULL);
+  if (strcmp (run.out, c->out) != 0 || run.signal != c->signal
+      || strstr (run.err, c->err_part) == NULL) {
+    fprintf (stderr, "%s: out \"%s\" signal %d err \"%s\"\n", c->name,
+             run.out, run.signal, run.err);
+    check_failure_count++;
+  }
+  check_run_free (&run);
+}
+
+static void test_fatal_paths (void)
+{
+  static const fatal_case cases[] = {
+    { "leave at root", leave_at_root, "", SIGABRT,
+      "stackpointer->up != NULL" },
+    { "create outside trap", create_outside_trap, "", SIGABRT,
+      "stackpointer->routine_name == MOLVEN_LIB_TRAP_NAME" },
+    { "delete without events", delete_without_events, "", SIGABRT,
+      "stackpointer->number_excep_declared > 0" },
+    { "unreachable", unreachable, "unexpected code reached\n", SIGTERM, "" },
+    { "unreachable, SIGTERM ignored", unreachable_with_handler,
+      "unexpected code reached\n", SIGABRT, "" },
+    { "raise of no event", raise_no_event,
+      "f.kdr:9: unexpected code reached\n", SIGTERM, "" },
+    { "dump without raise", dump_without_raise, "", 0, "" },
+  };
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; i++)
+    check_fatal (&cases[i]);
+}
+
+int main (void)
+{
+  static const fatal_case uninitialised = {
+    "push before init", push_before_init,
+    "stack not initialized, was MOLVEN_LIB_EVENT_INIT () called?\n",
+    SIGTERM, ""
+  };
+  check_fatal (&uninitialised);
+  MOLVEN_LIB_EVENT_INIT ();
+  test_dump ();
+  test_stack_after_traps ();
+  test_event_deletion ();
+  test_data ();
+  test_fatal_paths ();
+  return check_failures () != 0;
+}
