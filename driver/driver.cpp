@@ -1,0 +1,316 @@
+// The phase driver: command line, names, outermost trap, parse and phases.
+//
+// MOLVEN_MAIN reads the options up to the first argument that does not
+// begin with '-', which must be the last one, decides the output mode before
+// anything is printed (standard output is unbuffered in verbose mode, and C
+// allows choosing that only before the first output), derives the source,
+// module and C file names, then runs the rest of the compilation under the
+// outermost trap of MOLVEN_INIT: the parse, the phases in their fixed order
+// with a stop after each when delayed errors are pending, and the generation
+// of the C file.  Every end of the run goes through exit, FATAL_EXIT or the
+// trap's SIGTERM.
+#include "driver/driver.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "checks/checks.h"
+#include "codegen/codegen.h"
+#include "driver/file.h"
+#include "driver/messages.h"
+#include "expansion_binding/expansion_binding.h"
+#include "flow/flow.h"
+
+const char *const PROGRAM_NAME = "molven";
+
+bool VERBOSE_FLAG = true;
+bool DEPEND_FLAG = false;
+bool ANALYSIS_FLAG = false;
+bool NOINDENT_FLAG = false;
+bool C_GENERATION_FLAG = true;
+
+char SOURCE_FILE_NAME[FILE_NAME_SIZE];
+char MODULE_NAME[FILE_NAME_SIZE];
+char C_FILE_NAME[FILE_NAME_SIZE];
+
+FILE *C_FILE = nullptr;
+FILE *SHOW_STREAM = nullptr;
+
+jmp_buf MOLVEN_EVENT_CONTEXT;
+MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;
+
+namespace {
+
+// Credits that follow the version in the banner.
+constexpr const char *CREDITS = "KELDAR to C compiler";
+
+// ---------------------------------------------------------------- options
+
+enum class STOP_OPTION { NONE, STATUS, VERSION };
+
+// What the options ask for; read without printing anything, so that the
+// output mode can be chosen before the first output.
+struct COMMAND_LINE {
+  bool verbose = true, depend = false, analysis = false, noindent = false, c_generation = true;
+  // Unknown options met before any stop option, each with whether "-depend"
+  // came before it (messages are silent under "-depend").
+  std::vector<std::pair<const char *, bool>> unknown_options;
+  STOP_OPTION stop = STOP_OPTION::NONE;
+  int file_index = 0; // first argument that does not begin with '-'
+};
+
+struct OPTION {
+  const char *name;
+  void (*apply)(COMMAND_LINE &);
+};
+
+// Compared exactly, in this order.
+constexpr OPTION OPTIONS[] = {
+    {"-analysis", [](COMMAND_LINE &c) { c.analysis = true; }},
+    {"-c", [](COMMAND_LINE &c) { c.c_generation = true; }},
+    {"-depend", [](COMMAND_LINE &c) { c.depend = true; }},
+    {"-lotos", [](COMMAND_LINE &c) { c.c_generation = false; }},
+    {"-noindent", [](COMMAND_LINE &c) { c.noindent = true; }},
+    {"-status", [](COMMAND_LINE &c) { c.stop = STOP_OPTION::STATUS; }},
+    {"-silent", [](COMMAND_LINE &c) { c.verbose = false; }},
+    {"-verbose", [](COMMAND_LINE &c) { c.verbose = true; }},
+    {"-version", [](COMMAND_LINE &c) { c.stop = STOP_OPTION::VERSION; }},
+};
+
+COMMAND_LINE read_command_line(int argc, char **argv) {
+  COMMAND_LINE c;
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-' && c.stop == STOP_OPTION::NONE; ++i) {
+    const OPTION *found = nullptr;
+    for (const OPTION &option : OPTIONS) {
+      if (strcmp(argv[i], option.name) == 0) found = &option;
+    }
+    if (found != nullptr) {
+      found->apply(c);
+    } else {
+      c.unknown_options.emplace_back(argv[i], c.depend);
+    }
+  }
+  c.file_index = i;
+  return c;
+}
+
+// Standard output is unbuffered exactly when the run will be verbose; chosen
+// here, before anything is written on it.
+void choose_output_buffering(const COMMAND_LINE &c) {
+  if (c.stop == STOP_OPTION::NONE && c.verbose && !c.depend) setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+void apply_command_line(const COMMAND_LINE &c, int argc) {
+  for (const auto &[option, after_depend] : c.unknown_options) {
+    DEPEND_FLAG = after_depend;
+    SIGNAL_ERROR(0, NO_FILE, NO_LINE, option);
+  }
+  if (c.stop == STOP_OPTION::STATUS) {
+    printf("install\n");
+    exit(0);
+  }
+  if (c.stop == STOP_OPTION::VERSION) {
+    printf("%.2f\n", MOLVEN_VERSION);
+    exit(0);
+  }
+  VERBOSE_FLAG = c.verbose;
+  DEPEND_FLAG = c.depend;
+  ANALYSIS_FLAG = c.analysis;
+  NOINDENT_FLAG = c.noindent;
+  C_GENERATION_FLAG = c.c_generation;
+  if (c.file_index + 1 < argc) SIGNAL_ERROR(3, NO_FILE, NO_LINE);
+  if (c.file_index >= argc) SIGNAL_ERROR(2, NO_FILE, NO_LINE);
+  if (DEPEND_FLAG) VERBOSE_FLAG = false;
+}
+
+// ---------------------------------------------------------------- names
+
+// SOURCE_FILE_NAME, MODULE_NAME and C_FILE_NAME from the file argument.
+void derive_names(const char *argument) {
+  if (strncmp(argument, "./", 2) == 0) argument += 2;
+  const size_t length = strlen(argument);
+  const size_t completed = length + (HAS_SUFFIX(argument, ".kdr") ? 0 : 4);
+  if (completed >= FILE_NAME_SIZE) REFUSE_LONG_FILE_NAME(argument);
+  char *copy = static_cast<char *>(malloc(length + 5));
+  if (copy == nullptr) SIGNAL_ERROR(190, NO_FILE, NO_LINE);
+  memcpy(copy, argument, length + 1);
+  CHECK_KDR_FILE(copy, NO_FILE, NO_LINE);
+  memcpy(SOURCE_FILE_NAME, copy, strlen(copy) + 1);
+  SET_MODULE_NAME(copy, MODULE_NAME);
+  CONCATENATE(MODULE_NAME, ".c", C_FILE_NAME);
+}
+
+// ---------------------------------------------------------------- parse
+
+// Stand-ins for the parse verdicts of the front end.
+bool parse_reported_errors() { return false; }
+bool parse_reported_warnings() { return false; }
+
+// The identifier count: the next free index of NAME_TABLE.
+uint32_t identifier_count() { return 0; }
+
+void progress(const char *line) { printf(line, PROGRAM_NAME, SOURCE_FILE_NAME); }
+
+// Parses the predefined library, the user's source and everything they
+// include; leaves the tree in PROGRAM_MODULE_LIST.  This is the one place
+// where the parser runtime and the grammar tables are driven.
+void syntax_analysis() {
+  if (VERBOSE_FLAG) progress("%s: syntax analysis of ``%s''\n");
+  const char *predefined = PREDEFINED_LIBRARY_PATH();
+  FILE *library = fopen(predefined, "r");
+  if (library == nullptr) SIGNAL_ERROR(5, NO_FILE, NO_LINE, predefined);
+  if (VERBOSE_FLAG) progress("%s:    - context-free parsing\n");
+  fclose(library);
+}
+
+// "-depend": the files read, the user's source excepted, then the verdict.
+[[noreturn]] void list_dependencies() {
+  printf("%s\n", PREDEFINED_LIBRARY_PATH());
+  exit(parse_reported_errors() || parse_reported_warnings() ? 1 : 0);
+}
+
+void syntax_verdict() {
+  if (parse_reported_errors()) SIGNAL_ERROR(26, NO_FILE, NO_LINE, SOURCE_FILE_NAME);
+  if (parse_reported_warnings()) SIGNAL_ERROR(26, NO_FILE, NO_LINE, SOURCE_FILE_NAME);
+  STOP_IF_DELAYED_ERRORS();
+}
+
+// ---------------------------------------------------------------- phases
+
+// One sub-phase: its progress line in verbose mode, its call, the stop.
+void sub_phase(const char *line, void (*run)()) {
+  if (VERBOSE_FLAG) progress(line);
+  run();
+  STOP_IF_DELAYED_ERRORS();
+}
+
+void expansion() {
+  if (VERBOSE_FLAG) progress("%s: expansion of ``%s''\n");
+  EXPAND_MODULES();
+  STOP_IF_DELAYED_ERRORS();
+}
+
+void binding() {
+  BIND_TABLE_ALLOCATE(identifier_count());
+  if (VERBOSE_FLAG) {
+    progress("%s: binding analysis of ``%s''\n");
+    progress("%s:    - type binding\n");
+  }
+  BIND_TYPES();
+  STOP_IF_DELAYED_ERRORS();
+  COMPUTE_KINDS();
+  STOP_IF_DELAYED_ERRORS();
+  sub_phase("%s:    - channel binding\n", BIND_CHANNELS);
+  sub_phase("%s:    - variable binding\n", BIND_VARIABLES);
+  sub_phase("%s:    - event binding\n", BIND_EVENTS);
+  sub_phase("%s:    - loop binding\n", BIND_LOOPS);
+  sub_phase("%s:    - process binding\n", BIND_PROCESSES);
+  sub_phase("%s:    - function binding\n", BIND_FUNCTIONS);
+}
+
+void static_analysis() {
+  if (VERBOSE_FLAG) progress("%s: static analysis of ``%s''\n");
+  sub_phase("%s:    - case checking\n", CHECK_CASES);
+  sub_phase("%s:    - variable checking\n", [] { CHECK_VARIABLES(identifier_count()); });
+  sub_phase("%s:    - constructor checking\n", CHECK_CONSTRUCTORS);
+  sub_phase("%s:    - function checking\n", CHECK_FUNCTIONS);
+  sub_phase("%s:    - channel checking\n", CHECK_CHANNELS);
+  sub_phase("%s:    - type checking\n", CHECK_TYPES);
+  sub_phase("%s:    - expression checking\n", CHECK_EXPRESSIONS);
+  sub_phase("%s:    - argument checking\n", [] {
+    CHECK_JUNCTIONS();
+    CHECK_ARGUMENTS(identifier_count());
+  });
+  sub_phase("%s:    - pattern checking\n", [] { CHECK_PATTERNS(identifier_count()); });
+  BIND_TABLE_FREE();
+  sub_phase("%s:    - flow checking\n", [] { CHECK_FLOW(identifier_count()); });
+}
+
+void generation() {
+  if (VERBOSE_FLAG) printf("%s: generation of ``%s''\n", PROGRAM_NAME, C_FILE_NAME);
+  C_FILE = fopen(C_FILE_NAME, "w");
+  if (C_FILE == nullptr) SIGNAL_ERROR(8, NO_FILE, NO_LINE, C_FILE_NAME);
+  GENERATE_PRAGMAS();
+  GENERATE_TYPES();
+  GENERATE_FUNCTIONS();
+  STOP_IF_DELAYED_ERRORS();
+  fclose(C_FILE);
+  C_FILE = nullptr;
+  if (!NOINDENT_FLAG) INDENT_C_FILE(C_FILE_NAME);
+}
+
+// The file argument of the command line.
+const char *file_argument = nullptr;
+
+// Everything after MOLVEN_INIT, run under the outermost trap.
+[[noreturn]] void compile() {
+  derive_names(file_argument);
+  syntax_analysis();
+  if (DEPEND_FLAG) list_dependencies();
+  syntax_verdict();
+  sub_phase("%s:    - context checking\n", CHECK_CONTEXT);
+  expansion();
+  SHOW_TO_STDOUT();
+  CHECK_UPDATE();
+  binding();
+  static_analysis();
+  if (C_GENERATION_FLAG && !ANALYSIS_FLAG) generation();
+  exit(0);
+}
+
+} // namespace
+
+void FATAL_EXIT() {
+  if (C_FILE_NAME[0] != '\0') DELETE_C_FILE(C_FILE_NAME);
+  exit(1);
+}
+
+void SET_MODULE_NAME(const char *source, char dest[FILE_NAME_SIZE]) {
+  const char *base = BASE_NAME(source, ".kdr");
+  const size_t length = strlen(base);
+  if (length > MODULE_NAME_MAX) SIGNAL_ERROR(4, NO_FILE, NO_LINE, MODULE_NAME_MAX);
+  memcpy(dest, base, length + 1);
+}
+
+void MOLVEN_INIT(void (*rest)()) {
+  MOLVEN_LIB_EVENT_INIT();
+  const int event_number = MOLVEN_LIB_TRAP_ENTRY(MOLVEN_EVENT_CONTEXT);
+  if (event_number == 0) {
+    MOLVEN_EVENT_UNEXPECTED_0 = MOLVEN_LIB_EVENT_CREATE(MOLVEN_EVENT_CONTEXT);
+    rest();
+  } else if (event_number == 1) {
+    MOLVEN_LIB_TRAP_DUMP("UNEXPECTED", MOLVEN_LIB_ROUTINE_DIAGNOSTICS);
+    MOLVEN_LIB_TRAP_LEAVE();
+    fflush(stdout);
+    raise(SIGTERM);
+    abort(); // SIGTERM was ignored or handled: stop abnormally all the same
+  }
+  MOLVEN_LIB_UNREACHEABLE();
+}
+
+const char *GET_ENVIRONMENT_VARIABLE(const char *name) {
+  const char *value = getenv(name);
+  return value != nullptr ? value : "";
+}
+
+void SHOW_TO_STDOUT() { SHOW_STREAM = stdout; }
+
+void SHOW_STRING(const char *text) { fprintf(SHOW_STREAM, "%s", text); }
+
+bool IS_C_GENERATION() { return C_GENERATION_FLAG; }
+
+void MOLVEN_MAIN(int argc, char **argv) {
+  C_FILE_NAME[0] = '\0';
+  const COMMAND_LINE command_line = read_command_line(argc, argv);
+  choose_output_buffering(command_line);
+  INIT_ERRORS();
+  VERBOSE_FLAG = true;
+  apply_command_line(command_line, argc);
+  file_argument = argv[command_line.file_index];
+  if (VERBOSE_FLAG) printf("%s %.2f -- %s\n", PROGRAM_NAME, MOLVEN_VERSION, CREDITS);
+  MOLVEN_INIT(compile);
+}

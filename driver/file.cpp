@@ -1,0 +1,158 @@
+// File names, library paths and the toolbox programs.
+//
+// The three result buffers (base name, predefined library path, scheme
+// library path) hold FILE_NAME_SIZE bytes; every write into them is checked
+// and a name that does not fit is refused (REFUSE_LONG_FILE_NAME).  The
+// toolbox programs are started with posix_spawn and an argument vector, so no
+// shell sees the file name and no command line has to be built; standard
+// output is flushed first, so that what the compiler printed precedes what
+// the program prints.
+#include "driver/file.h"
+
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "driver/messages.h"
+
+extern char **environ;
+
+namespace {
+
+char base_name_buffer[FILE_NAME_SIZE];
+char predefined_library_buffer[FILE_NAME_SIZE];
+char scheme_library_buffer[FILE_NAME_SIZE];
+bool predefined_library_known = false;
+const char *kdrdir_cache = nullptr;
+
+// DEST := the concatenation of PARTS, refused when it does not fit.
+void join_into(char *dest, size_t size, std::initializer_list<const char *> parts) {
+  std::string joined;
+  for (const char *part : parts) joined += part;
+  if (joined.size() >= size) REFUSE_LONG_FILE_NAME(joined.c_str());
+  memcpy(dest, joined.c_str(), joined.size() + 1);
+}
+
+// The installation directory, or "." when KDRDIR is unset.
+const char *library_directory() {
+  const char *dir = GET_KDRDIR();
+  return dir != nullptr ? dir : ".";
+}
+
+// Runs DIR/PROGRAM with ARGUMENTS and waits for it.  Returns its exit status,
+// or -1 when it could not be started or did not exit normally.
+int run_toolbox_program(const char *dir, const char *program,
+                        std::initializer_list<const char *> arguments) {
+  std::string path = std::string(dir) + "/" + program;
+  std::vector<char *> argv;
+  argv.push_back(path.data());
+  for (const char *argument : arguments) argv.push_back(const_cast<char *>(argument));
+  argv.push_back(nullptr);
+  fflush(stdout);
+  pid_t child;
+  if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+void REFUSE_LONG_FILE_NAME(const char *name) {
+  if (!DEPEND_FLAG) {
+    printf("%s: error: file name \"%s\" is too long (maximum length is %u)\n", PROGRAM_NAME, name,
+           FILE_NAME_SIZE - 1);
+  }
+  FATAL_EXIT();
+}
+
+bool FILE_EXISTS(const char *path) {
+  struct stat status;
+  return stat(path, &status) == 0;
+}
+
+const char *BASE_NAME(const char *path, const char *suffix) {
+  const char *slash = strrchr(path, '/');
+  const char *base = slash != nullptr ? slash + 1 : path;
+  size_t length = strlen(base);
+  if (suffix != nullptr && suffix[0] != '\0') {
+    size_t suffix_length = strlen(suffix);
+    if (length >= suffix_length && strcasecmp(base + length - suffix_length, suffix) == 0)
+      length -= suffix_length;
+  }
+  if (length >= FILE_NAME_SIZE) REFUSE_LONG_FILE_NAME(base);
+  memcpy(base_name_buffer, base, length);
+  base_name_buffer[length] = '\0';
+  return base_name_buffer;
+}
+
+void CONCATENATE(const char *a, const char *b, char *dest, size_t size) {
+  join_into(dest, size, {a, b});
+}
+
+bool HAS_SUFFIX(const char *s, const char *suffix) {
+  size_t length = strlen(s), suffix_length = strlen(suffix);
+  return length >= suffix_length && strcmp(s + length - suffix_length, suffix) == 0;
+}
+
+void CHECK_KDR_FILE(char *name, const char *filename, uint32_t line) {
+  if (!HAS_SUFFIX(name, ".kdr")) {
+    if (strlen(name) + 4 >= FILE_NAME_SIZE) REFUSE_LONG_FILE_NAME(name);
+    strcat(name, ".kdr");
+  }
+  FILE *file = fopen(name, "r");
+  if (file != nullptr) {
+    fclose(file);
+  } else if (strcmp(filename, NO_FILE) != 0) {
+    SIGNAL_ERROR(9, filename, line, "library", name);
+  } else {
+    SIGNAL_ERROR(7, NO_FILE, NO_LINE, name);
+  }
+}
+
+const char *PREDEFINED_LIBRARY_PATH() {
+  if (!predefined_library_known) {
+    join_into(predefined_library_buffer, FILE_NAME_SIZE,
+              {library_directory(), "/lib/keldar_predefined.kdr"});
+    predefined_library_known = true;
+  }
+  return predefined_library_buffer;
+}
+
+const char *SCHEME_LIBRARY_PATH(const char *scheme) {
+  join_into(scheme_library_buffer, FILE_NAME_SIZE,
+            {library_directory(), "/lib/scheme_", scheme, ".kdr"});
+  return scheme_library_buffer;
+}
+
+void INDENT_C_FILE(const char *file_name) {
+  const char *dir = GET_KDRDIR();
+  if (dir == nullptr) return;
+  if (VERBOSE_FLAG) printf("%s: indentation of ``%s''\n", PROGRAM_NAME, file_name);
+  run_toolbox_program(dir, "com/molven_indent", {file_name});
+}
+
+void DELETE_C_FILE(const char *file_name) {
+  const char *dir = GET_KDRDIR();
+  if (dir == nullptr) return;
+  if (run_toolbox_program(dir, "src/com/vesk_delete", {file_name, C_FILE_MARKER}) != 0) exit(1);
+}
+
+const char *GET_KDRDIR() {
+  if (kdrdir_cache == nullptr) {
+    const char *value = getenv("KDRDIR");
+    if (value != nullptr) kdrdir_cache = strdup(value); // kept for the run
+  }
+  return kdrdir_cache;
+}
