@@ -39,6 +39,13 @@ char C_FILE_NAME[FILE_NAME_SIZE];
 FILE *C_FILE = nullptr;
 FILE *SHOW_STREAM = nullptr;
 
+qz_string_table NAME_TABLE;
+qz_string_table C_IDENTIFIER_TABLE;
+qz_string_table LOTOS_IDENTIFIER_TABLE;
+qz_string_table INCLUDED_FILE_TABLE;
+QZINT C_RESERVED_LAST = 0;
+QZINT LOTOS_RESERVED_LAST = 0;
+
 jmp_buf MOLVEN_EVENT_CONTEXT;
 MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;
 
@@ -127,6 +134,12 @@ void apply_command_line(const COMMAND_LINE &c, int argc) {
   if (DEPEND_FLAG) VERBOSE_FLAG = false;
 }
 
+// Under "-depend" the parser runtime's messages go to the null device.
+void discard_parser_messages() {
+  FILE *null_device = fopen("/dev/null", "w");
+  if (null_device != nullptr) qz_error_stream = null_device;
+}
+
 // ---------------------------------------------------------------- names
 
 // SOURCE_FILE_NAME, MODULE_NAME and C_FILE_NAME from the file argument.
@@ -150,21 +163,53 @@ void derive_names(const char *argument) {
 bool parse_reported_errors() { return false; }
 bool parse_reported_warnings() { return false; }
 
-// The identifier count: the next free index of NAME_TABLE.
-uint32_t identifier_count() { return 0; }
+// The identifier count: the next free index of NAME_TABLE, read anew at
+// each use.
+uint32_t identifier_count() { return static_cast<uint32_t>(NAME_TABLE.top); }
 
 void progress(const char *line) { printf(line, PROGRAM_NAME, SOURCE_FILE_NAME); }
 
+void save(qz_string_table &table, const char *text) {
+  qz_string_save(&table, text, static_cast<QZINT>(strlen(text)));
+}
+
+// The names that must have the first indexes, before any source text.
+void fill_string_tables() {
+  qzstr_mngr(-3, &NAME_TABLE);
+  for (const char *text : {"i", "UNEXPECTED", "AND THEN", "OR ELSE"}) save(IDENTIFIER_TABLE, text);
+  for (const char *text : {"I", "UNEXPECTED", "AND THEN", "OR ELSE"}) save(NAME_TABLE, text);
+  qzstr_mngr(-3, &C_IDENTIFIER_TABLE);
+  qz_save_reserved_words(&C_IDENTIFIER_TABLE, "C");
+  C_RESERVED_LAST = C_IDENTIFIER_TABLE.top - 1;
+  qzstr_mngr(-3, &LOTOS_IDENTIFIER_TABLE);
+  qz_save_reserved_words(&LOTOS_IDENTIFIER_TABLE, "LOTOS");
+  LOTOS_RESERVED_LAST = LOTOS_IDENTIFIER_TABLE.top - 1;
+}
+
 // Parses the predefined library, the user's source and everything they
 // include; leaves the tree in PROGRAM_MODULE_LIST.  This is the one place
-// where the parser runtime and the grammar tables are driven.
+// where the parser runtime and the grammar tables are driven; until they
+// exist, a readable source passes the parse.
 void syntax_analysis() {
   if (VERBOSE_FLAG) progress("%s: syntax analysis of ``%s''\n");
   const char *predefined = PREDEFINED_LIBRARY_PATH();
   FILE *library = fopen(predefined, "r");
   if (library == nullptr) SIGNAL_ERROR(5, NO_FILE, NO_LINE, predefined);
+  qzstr_mngr(-2, nullptr); // opens IDENTIFIER_TABLE, as opening the runtime will
+  fill_string_tables();
+  qzstr_mngr(-3, &INCLUDED_FILE_TABLE);
+  save(INCLUDED_FILE_TABLE, predefined);
   if (VERBOSE_FLAG) progress("%s:    - context-free parsing\n");
   fclose(library);
+}
+
+// Frees the string tables, IDENTIFIER_TABLE last.
+void close_string_tables() {
+  qzstr_mngr(-10, &INCLUDED_FILE_TABLE);
+  qzstr_mngr(-10, &LOTOS_IDENTIFIER_TABLE);
+  qzstr_mngr(-10, &C_IDENTIFIER_TABLE);
+  qzstr_mngr(-10, &NAME_TABLE);
+  qzstr_mngr(-11, nullptr);
 }
 
 // "-depend": the files read, the user's source excepted, then the verdict.
@@ -259,6 +304,7 @@ const char *file_argument = nullptr;
   binding();
   static_analysis();
   if (C_GENERATION_FLAG && !ANALYSIS_FLAG) generation();
+  close_string_tables();
   exit(0);
 }
 
@@ -307,10 +353,13 @@ void MOLVEN_MAIN(int argc, char **argv) {
   C_FILE_NAME[0] = '\0';
   const COMMAND_LINE command_line = read_command_line(argc, argv);
   choose_output_buffering(command_line);
+  qz_error_stream = stdout;
+  qzopentty();
   INIT_ERRORS();
   VERBOSE_FLAG = true;
   apply_command_line(command_line, argc);
   file_argument = argv[command_line.file_index];
   if (VERBOSE_FLAG) printf("%s %.2f -- %s\n", PROGRAM_NAME, MOLVEN_VERSION, CREDITS);
+  if (DEPEND_FLAG) discard_parser_messages();
   MOLVEN_INIT(compile);
 }

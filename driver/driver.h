@@ -17,6 +17,8 @@
 #endif
 #include "runtime/exceptions/keldar_exceptions.h"
 
+#include "parser_runtime/varnok.h"
+
 // Room of every file and module name held by the driver, terminator included.
 constexpr unsigned FILE_NAME_SIZE = 1024;
 
@@ -49,6 +51,23 @@ extern FILE *SHOW_STREAM; // explanations and the notation printer
 // routine that meets an impossible case.
 extern jmp_buf MOLVEN_EVENT_CONTEXT;
 extern MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;
+
+// String tables, each text held once and named by its index:
+//   IDENTIFIER_TABLE        texts as written (the parser runtime's own table)
+//   NAME_TABLE              upper-case texts; its next free index is the
+//                           identifier count that sizes per-identifier tables
+//   C_IDENTIFIER_TABLE      C reserved words (up to C_RESERVED_LAST), then
+//                           the C names given in pragmas
+//   LOTOS_IDENTIFIER_TABLE  the same for LOTOS (LOTOS_RESERVED_LAST)
+//   INCLUDED_FILE_TABLE     the path of every file read, predefined library
+//                           first
+inline qz_string_table &IDENTIFIER_TABLE = qz_global_string_table;
+extern qz_string_table NAME_TABLE;
+extern qz_string_table C_IDENTIFIER_TABLE;
+extern qz_string_table LOTOS_IDENTIFIER_TABLE;
+extern qz_string_table INCLUDED_FILE_TABLE;
+extern QZINT C_RESERVED_LAST;
+extern QZINT LOTOS_RESERVED_LAST;
 
 // Ends the run with status 1, deleting the C file once its name is known.
 [[noreturn]] void FATAL_EXIT();

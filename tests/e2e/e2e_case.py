@@ -1,0 +1,77 @@
+"""The shape of an end-to-end case (rows of cases.py)."""
+
+from dataclasses import dataclass, field
+from typing import Optional, Union
+
+
+@dataclass
+class Text:
+    """A file of the working directory with this content."""
+    text: str
+
+
+@dataclass
+class Fixture:
+    """A file of the working directory copied from tests/e2e/fixtures/NAME."""
+    name: str
+
+
+@dataclass
+class Link:
+    """A symbolic link of the working directory to TARGET (a link to nothing
+    is an unreadable file, whoever runs the tests)."""
+    target: str
+
+
+@dataclass
+class Expected:
+    """Expected output kept in tests/e2e/expected/NAME."""
+    name: str
+
+
+@dataclass
+class Kdrdir:
+    """KDRDIR points at a temporary installation directory.
+
+    toolbox: "installed" (the installed molven_indent and vesk_delete) or
+    "record" (stand-ins that log each start, see Case.toolbox_log, and exit
+    with toolbox_status).  predefined: whether lib/ holds the predefined
+    library; the other installed libraries are always there."""
+    toolbox: str = "installed"
+    predefined: bool = True
+    toolbox_status: int = 0
+
+
+@dataclass
+class CProgram:
+    """The C file molven wrote, compiled with `cc -Wall` (no diagnostic
+    allowed) against the installation tree and run."""
+    c_file: str
+    stdout: str = ""
+    status: int = 0
+
+
+@dataclass
+class Case:
+    """One run.  stdout is the exact standard output, in which @CWD@ stands
+    for the working directory and @KDRDIR@ for the installation directory;
+    status is the exit status, or minus the signal that ended the run."""
+    name: str
+    args: list
+    stdout: Union[str, Expected] = ""
+    status: int = 0
+    kdrdir: Optional[Kdrdir] = None
+    # Without KDRDIR: ./lib holds the installed libraries (predefined one
+    # included) unless lib is False.
+    lib: bool = True
+    files: dict = field(default_factory=dict)
+    env: dict = field(default_factory=dict)
+    # Program of the installation tree to run.
+    program: str = "bin/molven"
+    present: list = field(default_factory=list)
+    absent: list = field(default_factory=list)
+    # Files whose exact content is compared after the run.
+    contents: dict = field(default_factory=dict)
+    # Expected starts of "record" toolbox programs: [program, arguments...].
+    toolbox_log: Optional[list] = None
+    c_program: Optional[CProgram] = None

@@ -1,0 +1,209 @@
+#!/usr/bin/python3
+"""End-to-end runner: runs installed molven (or a toolbox program) on each
+case of cases.py and compares its exact standard output, exit status or
+signal, the files left behind and the arguments the toolbox programs got.
+
+Each case runs in a fresh temporary directory that holds the case's files.
+KDRDIR is unset, or points at a temporary installation directory built from
+the installation tree: its toolbox programs are the installed ones or
+stand-ins that record their arguments, and its lib/ holds the installed
+libraries (or not the predefined one, when the case says so).  A case may
+also compile the C file that molven wrote with `cc -Wall`, run the program
+and compare its output.
+
+Usage: run_e2e.py --install DIR [--keep] [NAME-SUBSTRING ...]
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from e2e_case import CProgram, Expected, Fixture, Kdrdir, Link, Text  # noqa: E402
+import cases  # noqa: E402
+
+PREDEFINED = "keldar_predefined.kdr"
+# Used only while the installation tree has no predefined library of its own.
+STAND_IN_PREDEFINED = os.path.join(HERE, "fixtures", "stand_in_" + PREDEFINED)
+
+# A toolbox program that records how it was started: its path below KDRDIR,
+# then each argument, separated by tabs, one line per start.
+RECORDER = """#!/bin/sh
+{ printf '%s' "${0#"$KDRDIR"/}"; for a in "$@"; do printf '\\t%s' "$a"; done; printf '\\n'; } >> "$KDRDIR/toolbox.log"
+exit STATUS
+"""
+
+
+def copy_libraries(install, target, predefined):
+    """Fills TARGET with the installed libraries, with or without the
+    predefined one."""
+    os.makedirs(target, exist_ok=True)
+    source = os.path.join(install, "lib")
+    if os.path.isdir(source):
+        for name in os.listdir(source):
+            if name.endswith(".kdr") and name != PREDEFINED:
+                shutil.copy(os.path.join(source, name), target)
+    if predefined:
+        installed = os.path.join(source, PREDEFINED)
+        shutil.copy(installed if os.path.exists(installed) else STAND_IN_PREDEFINED,
+                    os.path.join(target, PREDEFINED))
+
+
+def make_kdrdir(install, spec, where):
+    os.makedirs(os.path.join(where, "com"))
+    os.makedirs(os.path.join(where, "src", "com"))
+    for program in ("com/molven_indent", "src/com/vesk_delete"):
+        path = os.path.join(where, program)
+        if spec.toolbox == "record":
+            with open(path, "w") as f:
+                f.write(RECORDER.replace("STATUS", str(spec.toolbox_status)))
+            os.chmod(path, 0o755)
+        else:
+            shutil.copy(os.path.join(install, program), path)
+    copy_libraries(install, os.path.join(where, "lib"), spec.predefined)
+
+
+def place_files(files, cwd):
+    for name, what in files.items():
+        path = os.path.join(cwd, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if isinstance(what, Text):
+            with open(path, "w") as f:
+                f.write(what.text)
+        elif isinstance(what, Link):
+            os.symlink(what.target, path)
+        elif isinstance(what, Fixture):
+            shutil.copy(os.path.join(HERE, "fixtures", what.name), path)
+        else:
+            raise ValueError(f"file {name}: {what!r}")
+
+
+def expected_text(value, substitutions):
+    if isinstance(value, Expected):
+        with open(os.path.join(HERE, "expected", value.name)) as f:
+            value = f.read()
+    for key, replacement in substitutions.items():
+        value = value.replace(key, replacement)
+    return value
+
+
+def describe_status(code):
+    if code < 0:
+        return f"signal {signal.Signals(-code).name}"
+    return f"status {code}"
+
+
+def compare(label, expected, actual, failures):
+    if expected != actual:
+        failures.append(f"{label}:\n--- expected\n{expected}--- actual\n{actual}---")
+
+
+def check_c_program(spec, cwd, install, env, failures):
+    """Compiles the C file molven wrote, runs it and compares its output."""
+    objects = []
+    lib = os.path.join(install, "lib")
+    if os.path.isdir(lib):
+        objects = [os.path.join(lib, n) for n in sorted(os.listdir(lib)) if n.endswith(".o")]
+    build = subprocess.run(
+        ["cc", "-Wall", "-I", os.path.join(install, "include"), spec.c_file, *objects,
+         "-lm", "-o", "program"],
+        cwd=cwd, capture_output=True, text=True)
+    if build.returncode != 0 or build.stderr:
+        failures.append(f"cc -Wall {spec.c_file}:\n{build.stderr}")
+        return
+    run = subprocess.run(["./program"], cwd=cwd, env=env, capture_output=True, text=True,
+                         timeout=60)
+    compare("program output", spec.stdout, run.stdout, failures)
+    if run.returncode != spec.status:
+        failures.append(f"program: expected {describe_status(spec.status)}, "
+                        f"got {describe_status(run.returncode)}")
+
+
+def run_case(case, install, keep):
+    work = tempfile.mkdtemp(prefix="molven_e2e_")
+    failures = []
+    try:
+        cwd = os.path.join(work, "run")
+        os.makedirs(cwd)
+        env = {k: v for k, v in os.environ.items() if k not in ("KDRDIR", "VESK", "KDR_UPDATE")}
+        env["LC_ALL"] = "C"
+        substitutions = {"@CWD@": cwd}
+        if case.kdrdir is not None:
+            kdrdir = os.path.join(work, "kdrdir")
+            make_kdrdir(install, case.kdrdir, kdrdir)
+            env["KDRDIR"] = kdrdir
+            substitutions["@KDRDIR@"] = kdrdir
+        elif case.lib:
+            copy_libraries(install, os.path.join(cwd, "lib"), True)
+        env.update(case.env)
+        place_files(case.files, cwd)
+
+        program = os.path.join(install, case.program)
+        result = subprocess.run([program, *case.args], cwd=cwd, env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        stdout = result.stdout.decode("utf-8", "surrogateescape")
+        compare("standard output", expected_text(case.stdout, substitutions), stdout, failures)
+        if result.returncode != case.status:
+            failures.append(f"expected {describe_status(case.status)}, "
+                            f"got {describe_status(result.returncode)}")
+        for name in case.present:
+            if not os.path.lexists(os.path.join(cwd, name)):
+                failures.append(f"{name} should exist")
+        for name in case.absent:
+            if os.path.lexists(os.path.join(cwd, name)):
+                failures.append(f"{name} should not exist")
+        for name, text in case.contents.items():
+            path = os.path.join(cwd, name)
+            actual = open(path).read() if os.path.exists(path) else "(no file)\n"
+            compare(f"content of {name}", text, actual, failures)
+        if case.toolbox_log is not None:
+            log = os.path.join(env["KDRDIR"], "toolbox.log")
+            recorded = open(log).read() if os.path.exists(log) else ""
+            wanted = "".join("\t".join(start) + "\n" for start in case.toolbox_log)
+            compare("toolbox starts", wanted, recorded, failures)
+        if case.c_program is not None and not failures:
+            check_c_program(case.c_program, cwd, install, env, failures)
+    finally:
+        if keep:
+            print(f"    kept {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--install", required=True, help="installation tree (bin/molven ...)")
+    parser.add_argument("--keep", action="store_true", help="keep the temporary directories")
+    parser.add_argument("names", nargs="*", help="run only the cases whose name holds one of these")
+    options = parser.parse_args()
+    install = os.path.abspath(options.install)
+    if not os.path.exists(os.path.join(install, "lib", PREDEFINED)):
+        print(f"note: {install}/lib has no {PREDEFINED}; using {STAND_IN_PREDEFINED}")
+
+    names = [c.name for c in cases.CASES]
+    duplicated = {n for n in names if names.count(n) > 1}
+    if duplicated:
+        print(f"duplicate case names: {sorted(duplicated)}")
+        return 1
+    selected = [c for c in cases.CASES
+                if not options.names or any(n in c.name for n in options.names)]
+    failed = 0
+    for case in selected:
+        failures = run_case(case, install, options.keep)
+        print(f"{'FAIL' if failures else 'ok  '} {case.name}")
+        for failure in failures:
+            print("    " + failure.replace("\n", "\n    "))
+        failed += bool(failures)
+    print(f"{len(selected) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
