@@ -1,0 +1,577 @@
+#!/usr/bin/env python3
+"""Writes the C++ of the abstract syntax tree from its description.
+
+Usage: treegen.py DESCRIPTION OUTPUT_DIRECTORY
+
+DESCRIPTION (tree/tree.def) declares every tree type once, in one of seven
+shapes: enumeration, heap record (named entities included), value record,
+option, list, heap variant and value variant.  From it this script writes
+tree_types.h (structs, tag enumerations, declarations, inline value
+constructors and updaters) and tree_types.cpp (node and cell constructors,
+checked selectors).  The model built by read_description() holds every
+field with its type, so that further per-type operations can be derived
+from the same description by one more emitter.
+
+A file is rewritten only when its text changes, so that an unchanged
+description triggers no rebuild.
+"""
+
+import os
+import sys
+
+PRIMITIVES = {
+    # name: (C++ type of a parameter or plain field, bits of a packed field)
+    "bool": ("bool", 1),
+    "nat": ("uint32_t", None),
+    "int": ("int32_t", None),
+    "string": ("const char *", None),
+    "location": ("::SOURCE_LOCATION", None),
+    "index": ("uint64_t", None),
+}
+
+GENERATED_SOURCE = "tree_types.cpp"
+
+
+class DescriptionError(Exception):
+    pass
+
+
+class Enum:
+    def __init__(self, name, constants):
+        self.name, self.constants = name, constants
+        self.bits = bits_for(len(constants))
+
+
+class Record:
+    def __init__(self, name, heap, line, entity=False):
+        self.name, self.heap, self.line, self.entity = name, heap, line, entity
+        self.fields = []
+
+
+class Option:
+    def __init__(self, name, absent, present, payload):
+        self.name, self.absent, self.present = name, absent, present
+        self.payload = payload
+
+
+class List:
+    def __init__(self, name, line, element):
+        self.name, self.line, self.element = name, line, element
+
+
+class Case:
+    def __init__(self, name, tag, line, function):
+        self.name, self.tag, self.line, self.function = name, tag, line, function
+        self.fields = []
+
+
+class Variant:
+    def __init__(self, name, heap):
+        self.name, self.heap = name, heap
+        self.cases = []
+
+    @property
+    def bits(self):
+        return bits_for(len(self.cases))
+
+
+def bits_for(count):
+    bits = 1
+    while (1 << bits) < count:
+        bits += 1
+    return bits
+
+
+def read_description(path):
+    """Returns the declared types, in order, keyed by name."""
+    types = {}
+    current = None  # record or variant receiving fields
+    case = None  # case of a variant receiving fields
+    with open(path, encoding="utf-8") as description:
+        for number, raw in enumerate(description, 1):
+            words = raw.split("#", 1)[0].split()
+            if not words:
+                continue
+
+            def fail(text):
+                raise DescriptionError(f"{path}:{number}: {text}")
+
+            def declare(item):
+                if item.name in types:
+                    fail(f"{item.name} declared twice")
+                types[item.name] = item
+                return item
+
+            head = words[0]
+            indented = raw[0].isspace()
+            if not indented:
+                current = case = None
+                if head == "enum" and len(words) > 3 and words[2] == ":":
+                    declare(Enum(words[1], words[3:]))
+                elif head == "record" and words[1:2] == ["heap"] and len(words) == 4:
+                    current = declare(Record(words[2], True, int(words[3])))
+                elif head == "record" and words[1:2] == ["value"] and len(words) == 3:
+                    current = declare(Record(words[2], False, None))
+                elif head == "entity" and len(words) == 4:
+                    entity = declare(Record(words[1], True, int(words[2]), True))
+                    entity.fields = [("NAME", "SPELLING"), ("BINDING", words[3])]
+                elif head == "option" and len(words) == 5:
+                    declare(Option(*words[1:5]))
+                elif head == "list" and len(words) == 4:
+                    declare(List(words[1], int(words[2]), words[3]))
+                elif head == "variant" and len(words) == 3 and words[1] in ("heap", "value"):
+                    current = declare(Variant(words[2], words[1] == "heap"))
+                else:
+                    fail("unknown declaration")
+            elif isinstance(current, Variant) and head == "case":
+                rest = words[2:]
+                line = int(rest.pop(0)) if rest and rest[0].isdigit() else None
+                function = words[1]
+                if rest[:1] == ["as"] and len(rest) == 2:
+                    function = rest[1]
+                elif rest:
+                    fail("malformed case")
+                if current.heap and line is None:
+                    fail("a heap constructor needs its declaration line")
+                case = Case(words[1], len(current.cases), line, function)
+                current.cases.append(case)
+            elif len(words) == 2 and (case is not None or isinstance(current, Record)):
+                owner = case if case is not None else current
+                if any(field == words[0] for field, _ in owner.fields):
+                    fail(f"field {words[0]} given twice")
+                owner.fields.append((words[0], words[1]))
+            else:
+                fail("unexpected line")
+    check_types(types)
+    return types
+
+
+def check_types(types):
+    def known(name):
+        return name in PRIMITIVES or name in types
+
+    for item in types.values():
+        used = []
+        if isinstance(item, Record):
+            used = [kind for _, kind in item.fields]
+        elif isinstance(item, Variant):
+            used = [kind for case in item.cases for _, kind in case.fields]
+        elif isinstance(item, Option):
+            used = [item.payload]
+        elif isinstance(item, List):
+            used = [item.element]
+        for kind in used:
+            if not known(kind):
+                raise DescriptionError(f"{item.name}: unknown type {kind}")
+
+
+class Tree:
+    """The description, with the questions the emitters ask of it."""
+
+    def __init__(self, types):
+        self.types = types
+
+    def of(self, shape):
+        return [item for item in self.types.values() if isinstance(item, shape)]
+
+    def is_heap(self, name):
+        item = self.types.get(name)
+        return isinstance(item, List) or (
+            isinstance(item, (Record, Variant)) and item.heap)
+
+    def is_value(self, name):
+        item = self.types.get(name)
+        return isinstance(item, Option) or (
+            isinstance(item, (Record, Variant)) and not item.heap)
+
+    def ctype(self, name):
+        """C++ type of a parameter, a result or an unpacked field."""
+        if name in PRIMITIVES:
+            return PRIMITIVES[name][0]
+        return "::" + name
+
+    def packed_bits(self, name):
+        if name in PRIMITIVES:
+            return PRIMITIVES[name][1]
+        item = self.types[name]
+        return item.bits if isinstance(item, Enum) else None
+
+    def field_declaration(self, field, kind):
+        bits = self.packed_bits(kind)
+        if kind == "bool":
+            return f"unsigned char {field} : 1;"
+        if bits is not None:
+            return f"{self.ctype(kind)} {field} : {bits};"
+        return f"{self.ctype(kind)} {field};"
+
+    def parameters(self, fields):
+        return ", ".join(f"{self.ctype(kind)} {field}" for field, kind in fields)
+
+    def value_dependencies(self, item):
+        """Value types that ITEM holds whole, which must be complete first."""
+        if isinstance(item, Option):
+            kinds = [item.payload]
+        elif isinstance(item, Record):
+            kinds = [kind for _, kind in item.fields]
+        elif isinstance(item, Variant):
+            kinds = [kind for case in item.cases for _, kind in case.fields]
+        else:
+            kinds = []
+        return [kind for kind in kinds if self.is_value(kind)]
+
+    def value_types_in_order(self):
+        ordered, state = [], {}
+
+        def visit(name):
+            if state.get(name) == "done":
+                return
+            if state.get(name) == "open":
+                raise DescriptionError(f"{name} holds itself by value")
+            state[name] = "open"
+            for dependency in self.value_dependencies(self.types[name]):
+                visit(dependency)
+            state[name] = "done"
+            ordered.append(self.types[name])
+
+        for item in self.types.values():
+            if self.is_value(item.name):
+                visit(item.name)
+        return ordered
+
+    def selector_fields(self, variant):
+        """(field, type, cases having it) for each field of one type in
+        every case that has it, in order of first appearance."""
+        order, kinds, owners = [], {}, {}
+        for case in variant.cases:
+            for field, kind in case.fields:
+                if field not in kinds:
+                    order.append(field)
+                    kinds[field], owners[field] = set(), []
+                kinds[field].add(kind)
+                owners[field].append(case)
+        return [(field, kinds[field].pop(), owners[field])
+                for field in order if len(kinds[field]) == 1]
+
+
+def declared_at(name, line):
+    return f'"{name} [tree:{line}]"'
+
+
+def emit_header(tree):
+    out = []
+    w = out.append
+    w("// Generated by tools/treegen/treegen.py from tree/tree.def: do not edit.")
+    w("// Include tree/tree.h rather than this file.")
+    w("#pragma once")
+    w("")
+    w("#include <cstdint>")
+    w("#include <cstring>")
+    w("")
+    w("enum LIST_TAG : unsigned char { TAG_NIL = 0, TAG_CONS = 1 };")
+    w("enum OPTION_TAG : unsigned char { TAG_ABSENT = 0, TAG_PRESENT = 1 };")
+    w("")
+    w("// Enumerations.")
+    for item in tree.of(Enum):
+        constants = ", ".join(f"{name} = {number}"
+                              for number, name in enumerate(item.constants))
+        w(f"enum {item.name} : unsigned char {{ {constants} }};")
+    w("")
+    w("// Tags of the variants, numbered in declaration order.")
+    for item in tree.of(Variant):
+        tags = ", ".join(f"TAG_{case.name} = {case.tag}" for case in item.cases)
+        w(f"enum {item.name}_TAG : unsigned char {{ {tags} }};")
+    w("")
+    w("// Heap types are addresses of nodes and cells.")
+    for item in tree.types.values():
+        if tree.is_heap(item.name):
+            struct = heap_struct_name(item)
+            w(f"struct {struct};")
+            w(f"typedef {struct} *{item.name};")
+    w("")
+    w("// Value types, each after the value types that it holds whole.")
+    for item in tree.value_types_in_order():
+        emit_value_struct(tree, item, w)
+    w("// Heap nodes and list cells.")
+    for item in tree.types.values():
+        if tree.is_heap(item.name):
+            emit_heap_struct(tree, item, w)
+    w("// Constructors, selectors and updaters.")
+    for item in tree.types.values():
+        emit_declarations(tree, item, w)
+    return "\n".join(out) + "\n"
+
+
+def heap_struct_name(item):
+    return f"{item.name}_CELL" if isinstance(item, List) else f"{item.name}_NODE"
+
+
+def emit_fields(tree, fields, w, indent):
+    for field, kind in fields:
+        w(" " * indent + tree.field_declaration(field, kind))
+
+
+def emit_union(tree, variant, w):
+    w(f"  ::{variant.name}_TAG TAG : {variant.bits};")
+    if any(case.fields for case in variant.cases):
+        w("  union {")
+        for case in variant.cases:
+            if case.fields:
+                w("    struct {")
+                emit_fields(tree, case.fields, w, 6)
+                w(f"    }} {case.name};")
+        w("  };")
+
+
+def emit_value_struct(tree, item, w):
+    w(f"struct {item.name} {{")
+    if isinstance(item, Option):
+        w("  ::OPTION_TAG TAG : 1;")
+        w(f"  {tree.field_declaration(item.payload, item.payload)}")
+    elif isinstance(item, Record):
+        emit_fields(tree, item.fields, w, 2)
+        w(f"  {item.name}() = default;")
+        w(f"  {item.name}({tree.parameters(item.fields)});")
+    else:
+        emit_union(tree, item, w)
+    w("};")
+    w("")
+
+
+def emit_heap_struct(tree, item, w):
+    w(f"struct {heap_struct_name(item)} {{")
+    if isinstance(item, List):
+        w("  ::LIST_TAG TAG : 1;")
+        w(f"  {tree.ctype(item.element)} HEAD;")
+        w(f"  ::{item.name} TAIL;")
+    elif isinstance(item, Record):
+        emit_fields(tree, item.fields, w, 2)
+    else:
+        emit_union(tree, item, w)
+    w("};")
+    w("")
+
+
+def emit_declarations(tree, item, w):
+    if isinstance(item, Record) and item.heap:
+        w(f"::{item.name} x{item.name}({tree.parameters(item.fields)});")
+    elif isinstance(item, Record):
+        emit_record_value(tree, item, w)
+    elif isinstance(item, List):
+        element = tree.ctype(item.element)
+        w(f"::{item.name} x{item.name}_NIL();")
+        w(f"::{item.name} x{item.name}_CONS({element} HEAD, ::{item.name} TAIL);")
+        w(f"{element} GET_{item.name}_HEAD(::{item.name} list, MOLVEN_LIB_EVENT event);")
+        w(f"::{item.name} GET_{item.name}_TAIL(::{item.name} list, MOLVEN_LIB_EVENT event);")
+    elif isinstance(item, Option):
+        emit_option(tree, item, w)
+    elif isinstance(item, Variant):
+        emit_variant_declarations(tree, item, w)
+    else:
+        return
+    w("")
+
+
+def clear(name, variable):
+    return (f"  ::{name} {variable};\n"
+            f"  std::memset(static_cast<void *>(&{variable}), 0, sizeof {variable});")
+
+
+def emit_record_value(tree, item, w):
+    arguments = ", ".join(f"{tree.ctype(kind)} {field}_" for field, kind in item.fields)
+    w(f"inline {item.name}::{item.name}({arguments}) {{")
+    w("  std::memset(static_cast<void *>(this), 0, sizeof *this);")
+    for field, _ in item.fields:
+        w(f"  {field} = {field}_;")
+    w("}")
+    for field, kind in item.fields:
+        w(f"inline ::{item.name} SET_{item.name}_{field}({tree.ctype(kind)} {field}, "
+          f"::{item.name} record) {{")
+        w(f"  record.{field} = {field};")
+        w("  return record;")
+        w("}")
+
+
+def emit_option(tree, item, w):
+    payload = tree.ctype(item.payload)
+    w(f"inline ::{item.name} {item.absent}() {{")
+    w(clear(item.name, "option"))
+    w("  return option;")
+    w("}")
+    w(f"inline ::{item.name} {item.present}({payload} {item.payload}) {{")
+    w(clear(item.name, "option"))
+    w("  option.TAG = TAG_PRESENT;")
+    w(f"  option.{item.payload} = {item.payload};")
+    w("  return option;")
+    w("}")
+    w(f"{payload} GET_{item.name}_{item.payload}(::{item.name} option, "
+      "MOLVEN_LIB_EVENT event);")
+
+
+def emit_variant_declarations(tree, item, w):
+    for case in item.cases:
+        parameters = tree.parameters(case.fields)
+        if item.heap:
+            w(f"::{item.name} x{case.function}({parameters});")
+            continue
+        w(f"inline ::{item.name} {case.function}({parameters}) {{")
+        w(clear(item.name, "value"))
+        w(f"  value.TAG = TAG_{case.name};")
+        for field, _ in case.fields:
+            w(f"  value.{case.name}.{field} = {field};")
+        w("  return value;")
+        w("}")
+    subject = f"::{item.name} {'node' if item.heap else 'value'}"
+    for field, kind, owners in tree.selector_fields(item):
+        result = tree.ctype(kind)
+        w(f"{result} GET_{item.name}_{field}({subject}, MOLVEN_LIB_EVENT event);")
+        if len(owners) == len(item.cases):
+            w(f"{result} GET_{item.name}_{field}({subject});")
+
+
+def emit_source(tree):
+    out = []
+    w = out.append
+    w("// Generated by tools/treegen/treegen.py from tree/tree.def: do not edit.")
+    w("//")
+    w("// Node and cell constructors allocate zero-filled memory from the tree's")
+    w("// arena and store their fields; selectors test that the field is there")
+    w("// (node or list present, constructor having it, option present) and raise")
+    w("// the given event otherwise.")
+    w('#include "tree/tree.h"')
+    w('#include "tree/arena.h"')
+    w('#include "driver/driver.h"')
+    w("")
+    w(f'static const char SOURCE[] = "{GENERATED_SOURCE}";')
+    w("")
+    for item in tree.types.values():
+        if isinstance(item, Record) and item.heap:
+            emit_record_constructor(tree, item, w)
+        elif isinstance(item, List):
+            emit_list_operations(tree, item, w)
+        elif isinstance(item, Option):
+            emit_option_selector(tree, item, w)
+        elif isinstance(item, Variant):
+            emit_variant_operations(tree, item, w)
+    return "\n".join(out) + "\n"
+
+
+def allocate(name, struct, declared, function):
+    return (f"  ::{name} node = static_cast<::{name}>(TREE_ALLOCATE(sizeof({struct}), "
+            f"{declared}, \"{function}\", SOURCE, __LINE__));")
+
+
+def emit_record_constructor(tree, item, w):
+    function = f"x{item.name}"
+    w(f"::{item.name} {function}({tree.parameters(item.fields)}) {{")
+    w(allocate(item.name, heap_struct_name(item),
+               declared_at(item.name, item.line), function))
+    for field, kind in item.fields:
+        w(f"  node->{field} = {field};")
+    w("  return node;")
+    w("}")
+    w("")
+
+
+def emit_list_operations(tree, item, w):
+    name, cell, element = item.name, heap_struct_name(item), tree.ctype(item.element)
+    w(f"::{name} x{name}_NIL() {{")
+    w(f"  static ::{name} empty = nullptr;")
+    w("  if (empty == nullptr) {")
+    w(f"    empty = static_cast<::{name}>(TREE_ALLOCATE(sizeof({cell}), "
+      f"{declared_at('NIL', item.line)}, \"x{name}_NIL\", SOURCE, __LINE__));")
+    w("    empty->TAG = TAG_NIL;")
+    w("  }")
+    w("  return empty;")
+    w("}")
+    w("")
+    w(f"::{name} x{name}_CONS({element} HEAD, ::{name} TAIL) {{")
+    w(allocate(name, cell, declared_at("CONS", item.line), f"x{name}_CONS"))
+    w("  node->TAG = TAG_CONS;")
+    w("  node->HEAD = HEAD;")
+    w("  node->TAIL = TAIL;")
+    w("  return node;")
+    w("}")
+    w("")
+    for field, result in (("HEAD", element), ("TAIL", f"::{name}")):
+        w(f"{result} GET_{name}_{field}(::{name} list, MOLVEN_LIB_EVENT event) {{")
+        w("  if (list == nullptr) TREE_SELECTION_FAILED(event, SOURCE, __LINE__);")
+        w("  if (list->TAG == TAG_NIL) TREE_SELECTION_FAILED(event, SOURCE, __LINE__);")
+        w(f"  return list->{field};")
+        w("}")
+        w("")
+
+
+def emit_option_selector(tree, item, w):
+    w(f"{tree.ctype(item.payload)} GET_{item.name}_{item.payload}(::{item.name} option, "
+      "MOLVEN_LIB_EVENT event) {")
+    w("  if (option.TAG == TAG_ABSENT) TREE_SELECTION_FAILED(event, SOURCE, __LINE__);")
+    w(f"  return option.{item.payload};")
+    w("}")
+    w("")
+
+
+def emit_variant_operations(tree, item, w):
+    if item.heap:
+        for case in item.cases:
+            function = f"x{case.function}"
+            w(f"::{item.name} {function}({tree.parameters(case.fields)}) {{")
+            w(allocate(item.name, heap_struct_name(item),
+                       declared_at(case.name, case.line), function))
+            w(f"  node->TAG = TAG_{case.name};")
+            for field, _ in case.fields:
+                w(f"  node->{case.name}.{field} = {field};")
+            w("  return node;")
+            w("}")
+            w("")
+    subject, access = (("node", "node->") if item.heap else ("value", "value."))
+    for field, kind, owners in tree.selector_fields(item):
+        result = tree.ctype(kind)
+        w(f"{result} GET_{item.name}_{field}(::{item.name} {subject}, "
+          "MOLVEN_LIB_EVENT event) {")
+        if item.heap:
+            w("  if (node == nullptr) TREE_SELECTION_FAILED(event, SOURCE, __LINE__);")
+        w(f"  switch ({access}TAG) {{")
+        for case in owners:
+            w(f"  case TAG_{case.name}:")
+            w(f"    return {access}{case.name}.{field};")
+        w("  default:")
+        w("    break;")
+        w("  }")
+        w("  TREE_SELECTION_FAILED(event, SOURCE, __LINE__);")
+        w("}")
+        w("")
+        if len(owners) == len(item.cases):
+            w(f"{result} GET_{item.name}_{field}(::{item.name} {subject}) {{")
+            w(f"  return GET_{item.name}_{field}({subject}, MOLVEN_EVENT_UNEXPECTED_0);")
+            w("}")
+            w("")
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as existing:
+            if existing.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path, "w", encoding="utf-8") as output:
+        output.write(text)
+
+
+def main(arguments):
+    if len(arguments) != 3:
+        sys.stderr.write("usage: treegen.py DESCRIPTION OUTPUT_DIRECTORY\n")
+        return 2
+    try:
+        tree = Tree(read_description(arguments[1]))
+    except (DescriptionError, OSError, ValueError) as problem:
+        sys.stderr.write(f"treegen: {problem}\n")
+        return 1
+    os.makedirs(arguments[2], exist_ok=True)
+    write_if_changed(os.path.join(arguments[2], "tree_types.h"), emit_header(tree))
+    write_if_changed(os.path.join(arguments[2], GENERATED_SOURCE), emit_source(tree))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

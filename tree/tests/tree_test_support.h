@@ -1,0 +1,35 @@
+// Shared set-up of the tree's tests.
+//
+// The string tables and the exception runtime are opened once for the whole
+// test program.  RAISES runs a body under a trap of its own and tells whether
+// the body raised the trap's event; UNDER_OUTERMOST_TRAP runs a body the way
+// the compiler runs its phases (under MOLVEN_INIT), with standard output
+// sent to standard error so that death tests can match the trap dump.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "driver/driver.h"
+#include "parser_runtime/varnok.h"
+#include "tree/tree.h"
+
+// True when BODY raised the event it was given.
+bool RAISES(void (*body)(MOLVEN_LIB_EVENT event));
+
+// Runs BODY under the compiler's outermost trap; does not return.
+[[noreturn]] void UNDER_OUTERMOST_TRAP(void (*body)());
+
+// The regular expression of the trap dump of an UNEXPECTED raise made by a
+// checked selector.
+constexpr const char *UNEXPECTED_DUMP = "tree_types\\.cpp:[0-9]+: \"UNEXPECTED\" event raised";
+
+// The file names that the stand-in of GET_FILE_NAME gives.
+constexpr const char *PREDEFINED_PATH = "lib/keldar_predefined.kdr";
+constexpr const char *USER_FILE = "m.kdr";
+
+// A spelling of TEXT at LOCATION, interned in the tables.
+inline SPELLING NAMED(const char *text, SOURCE_LOCATION location = 0) {
+  return MAKE_SPELLING(text, location);
+}
