@@ -29,8 +29,6 @@ from e2e_case import CProgram, Expected, Fixture, Kdrdir, Link, Text  # noqa: E4
 import cases  # noqa: E402
 
 PREDEFINED = "keldar_predefined.kdr"
-# Used only while the installation tree has no predefined library of its own.
-STAND_IN_PREDEFINED = os.path.join(HERE, "fixtures", "stand_in_" + PREDEFINED)
 
 # A toolbox program that records how it was started: its path below KDRDIR,
 # then each argument, separated by tabs, one line per start.
@@ -50,9 +48,7 @@ def copy_libraries(install, target, predefined):
             if name.endswith(".kdr") and name != PREDEFINED:
                 shutil.copy(os.path.join(source, name), target)
     if predefined:
-        installed = os.path.join(source, PREDEFINED)
-        shutil.copy(installed if os.path.exists(installed) else STAND_IN_PREDEFINED,
-                    os.path.join(target, PREDEFINED))
+        shutil.copy(os.path.join(source, PREDEFINED), target)
 
 
 def make_kdrdir(install, spec, where):
@@ -111,7 +107,7 @@ def check_c_program(spec, cwd, install, env, failures):
     if os.path.isdir(lib):
         objects = [os.path.join(lib, n) for n in sorted(os.listdir(lib)) if n.endswith(".o")]
     build = subprocess.run(
-        ["cc", "-Wall", "-I", os.path.join(install, "include"), spec.c_file, *objects,
+        ["cc", "-Wall", "-I", os.path.join(install, "incl"), spec.c_file, *objects,
          "-lm", "-o", "program"],
         cwd=cwd, capture_output=True, text=True)
     if build.returncode != 0 or build.stderr:
@@ -185,7 +181,8 @@ def main():
     options = parser.parse_args()
     install = os.path.abspath(options.install)
     if not os.path.exists(os.path.join(install, "lib", PREDEFINED)):
-        print(f"note: {install}/lib has no {PREDEFINED}; using {STAND_IN_PREDEFINED}")
+        print(f"{install}/lib has no {PREDEFINED}")
+        return 1
 
     names = [c.name for c in cases.CASES]
     duplicated = {n for n in names if names.count(n) > 1}
