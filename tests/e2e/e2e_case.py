@@ -34,12 +34,14 @@ class Kdrdir:
     """KDRDIR points at a temporary installation directory.
 
     toolbox: "installed" (the installed molven_indent and vesk_delete) or
-    "record" (stand-ins that log each start, see Case.toolbox_log, and exit
-    with toolbox_status).  predefined: whether lib/ holds the predefined
-    library; the other installed libraries are always there."""
+    "record" (stand-ins that log each start, see Case.toolbox_log, print
+    toolbox_output on standard output and exit with toolbox_status).
+    predefined: whether lib/ holds the predefined library; the other
+    installed libraries are always there."""
     toolbox: str = "installed"
     predefined: bool = True
     toolbox_status: int = 0
+    toolbox_output: str = ""
 
 
 @dataclass

@@ -31,9 +31,11 @@ import cases  # noqa: E402
 PREDEFINED = "keldar_predefined.kdr"
 
 # A toolbox program that records how it was started: its path below KDRDIR,
-# then each argument, separated by tabs, one line per start.
+# then each argument, separated by tabs, one line per start.  It then prints
+# OUTPUT and exits with STATUS.
 RECORDER = """#!/bin/sh
 { printf '%s' "${0#"$KDRDIR"/}"; for a in "$@"; do printf '\\t%s' "$a"; done; printf '\\n'; } >> "$KDRDIR/toolbox.log"
+printf '%s' 'OUTPUT'
 exit STATUS
 """
 
@@ -58,7 +60,8 @@ def make_kdrdir(install, spec, where):
         path = os.path.join(where, program)
         if spec.toolbox == "record":
             with open(path, "w") as f:
-                f.write(RECORDER.replace("STATUS", str(spec.toolbox_status)))
+                f.write(RECORDER.replace("STATUS", str(spec.toolbox_status))
+                        .replace("OUTPUT", spec.toolbox_output.replace("'", "'\\''")))
             os.chmod(path, 0o755)
         else:
             shutil.copy(os.path.join(install, program), path)
