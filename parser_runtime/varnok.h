@@ -315,7 +315,7 @@ struct qz_scanner_state_t {
   qz_char mark_previous;
   QZINT *counters;
   QZINT end_action;     // parameter of the last include action
-  QZINT current_action; // current action entry, 0 for none
+  QZINT current_action; // current action entry, -1 for none
   qz_scanner_saved *include_stack;
   QZINT include_capacity;
   QZINT include_depth;

@@ -1,0 +1,331 @@
+// LR parser with delayed execution.
+//
+// The automaton first simulates the actions that each token causes on a
+// light stack of states (`states`, depth d) and records them; the recorded
+// actions of a token are performed on the real parse stack (tokens copied,
+// semantic actions called) only when the following token is shifted.  Two
+// action records alternate: "current" collects the actions of the token
+// being processed, "pending" holds those of the previous token until the
+// next shift.  An error therefore meets a parse stack on which the previous
+// token's reductions have not yet run, and recovery may still change that
+// token.  A state pushed in the simulation occupies the same index when it
+// is performed, so the two stacks agree at every performed position.
+#include <cstring>
+#include <cstdlib>
+
+#include "parser_runtime/qz_internal.h"
+#include "parser_runtime/qz_tables.h"
+
+qz_parse_stack_t qz_parse_stack;
+qz_parser_state_t qz_parser_state;
+
+static qz_parse_stack_t &PS = qz_parse_stack;
+static qz_parser_state_t &P = qz_parser_state;
+static qz_parser_tables B; // copy of the parser block
+static qz_token_state_t &T = qz_token_state;
+
+static const QZINT initial_capacity = 200;
+static const QZINT initial_record_capacity = 50;
+
+static int pending_record = 0; // index in P.records of the pending record
+static QZINT depth = 0;        // simulated depth d
+
+static qz_action_record &pending(void) { return P.records[pending_record]; }
+static qz_action_record &current(void) { return P.records[1 - pending_record]; }
+
+QZINT qz_parse_stack_size(void) { return P.capacity; }
+
+static void grow_stacks(void) {
+  QZINT capacity = 2 * P.capacity;
+  PS.base = static_cast<qz_parse_element *>(
+      qz_realloc(PS.base, (std::size_t)(capacity + 1) * sizeof(qz_parse_element)));
+  P.states = static_cast<std::int16_t *>(
+      qz_realloc(P.states, (std::size_t)(capacity + 1) * sizeof(std::int16_t)));
+  P.capacity = capacity;
+}
+
+static void grow_records(void) {
+  QZINT capacity = 2 * P.record_capacity;
+  for (auto &r : P.records)
+    r.actions = static_cast<std::int16_t *>(
+        qz_realloc(r.actions, (std::size_t)(capacity + 1) * sizeof(std::int16_t)));
+  P.record_capacity = capacity;
+}
+
+std::int16_t qz_row_action(const qz_row *row, QZINT j) {
+  if (row->base <= B.last_state_code) return j == row->check ? row->base : row->default_action;
+  QZINT i = row->base + j;
+  if (i >= B.vector_first && i <= B.vector_last && B.check_vector[i - B.vector_first].check == j)
+    return B.check_vector[i - B.vector_first].action;
+  if (row->check != 0) {
+    i = row->check + j;
+    if (i >= B.vector_first && i <= B.vector_last && B.check_vector[i - B.vector_first].check == j)
+      return B.check_vector[i - B.vector_first].action;
+  }
+  return row->default_action;
+}
+
+static const qz_row *terminal_row(QZINT state) {
+  if (state < 0 || state > B.last_state_code - B.last_predicate_list)
+    qz_internal_error("qzparser", "terminal row of an impossible state");
+  return &B.terminal_rows[state];
+}
+
+static std::int16_t goto_action(QZINT state, QZINT nonterminal) {
+  if (state < 0 || state > B.last_goto_state_code - B.last_predicate_list)
+    qz_internal_error("qzparser", "nonterminal row of an impossible state");
+  return qz_row_action(&B.nonterminal_rows[state], nonterminal);
+}
+
+static QZINT terminal_of(QZINT index) { return qz_get_token(index)->terminal; }
+
+// Predicate list x: the action of the first pair whose predicate holds, or
+// of the last pair (negative predicate).  The grammar's predicates see the
+// parse stack's top at the simulated depth.
+static std::int16_t choose_predicate(QZINT x) {
+  const qz_predicate_pair *pair = &B.predicate_lists[x - B.last_reduction - 1];
+  QZINT saved_top = PS.top;
+  PS.top = depth;
+  for (; pair->predicate >= 0; ++pair)
+    if (B.parser_actions && B.parser_actions(-6, pair->predicate) != 0) break;
+  PS.top = saved_top;
+  return pair->action;
+}
+
+std::int16_t qz_look_further(std::int16_t a, QZINT i) {
+  for (;;) {
+    QZINT t = -(QZINT)a - B.last_state_code;
+    i += 1;
+    std::int16_t b = qz_row_action(terminal_row(t), terminal_of(i));
+    if (b >= -B.last_predicate_list && b < -B.last_reduction) {
+      QZINT saved = T.current;
+      T.current = i;
+      b = choose_predicate(-b);
+      T.current = saved;
+    }
+    if (b < -B.last_state_code) {
+      a = b;
+      continue;
+    }
+    if (b == 0) {
+      std::int16_t cell = (std::int16_t)t;
+      if (B.recovery) B.recovery(-7, &cell, i);
+      return cell;
+    }
+    return b;
+  }
+}
+
+static void copy_position(qz_parse_element &e, const qz_token &t) { e.token.position = t.position; }
+
+void qz_perform_actions(qz_action_record *r) {
+  for (QZINT k = r->bottom + 1; k <= r->top; k++) {
+    QZINT a = r->actions[k];
+    bool shifted = a > 0;
+    if (shifted) {
+      PS.base[PS.top].token = *qz_get_token(T.executed);
+      T.executed += 1;
+    } else {
+      a = -a;
+    }
+    if (a > B.last_predicate_list) {
+      PS.top += 1;
+      PS.base[PS.top].state = a - B.last_predicate_list;
+      continue;
+    }
+    const qz_reduction &row = B.reductions[a];
+    PS.production = row.production;
+    if (row.production == 0) continue;
+    bool semantic = row.production <= B.last_semantic_production && row.code < 10000;
+    PS.length = row.length;
+    if (a > B.last_nt_reduction && !shifted) {
+      PS.length -= 1;
+      if (row.length == 0) copy_position(PS.base[PS.top], *qz_get_token(T.executed));
+      PS.top -= 1;
+    }
+    if (semantic) {
+      if (B.semantic_actions) B.semantic_actions(-5, row.code);
+    } else if (B.parser_actions) {
+      B.parser_actions(-5, row.code);
+    }
+    PS.top -= PS.length;
+    PS.base[PS.top].token.terminal = semantic ? 0 : -1;
+  }
+  T.lowest_kept = T.executed - T.look_back;
+  r->top = r->bottom;
+}
+
+static void perform_if_any(qz_action_record &r) {
+  if (r.top != r.bottom) qz_perform_actions(&r);
+}
+
+static void record(std::int16_t a) {
+  qz_action_record &r = current();
+  if (r.top >= P.record_capacity) grow_records();
+  r.actions[++r.top] = a;
+}
+
+// No recovery routine: report the error at the error token and stop.
+static bool no_recovery(void) {
+  const char *title = P.tables->severity_titles[2];
+  qz_message(qz_get_token(T.current)->position, (unsigned char)title[0],
+             "error: impossible recovery from syntax error", title + 1);
+  return false;
+}
+
+static bool parse(void) {
+  for (auto &r : P.records) r.bottom = r.top;
+  depth = PS.bottom;
+  QZINT la = B.eof_code;
+  QZINT s = B.initial_state;
+  for (;;) {
+    // Loop head: (re)start in state s with look-ahead la.
+    current().state = (std::int16_t)s;
+    std::int16_t a = qz_row_action(terminal_row(s), la);
+    for (auto &r : P.records) r.top = r.bottom;
+    bool shift_mark = false;
+    for (;;) {
+      if (a < -B.last_state_code) a = qz_look_further(a, T.current);
+      record(a);
+      QZINT x = a;
+      if (a > 0) {
+        perform_if_any(pending());
+        T.current += 1;
+        while (T.last_scanned < T.current) B.scan();
+        la = terminal_of(T.current);
+        shift_mark = true;
+      } else {
+        x = -a;
+      }
+      if (x > B.last_predicate_list) {
+        if (x > B.last_state_code) qz_internal_error("qzparser", "action beyond the states");
+        QZINT t = x - B.last_predicate_list;
+        if (depth >= P.capacity) grow_stacks();
+        P.states[depth + 1] = (std::int16_t)t;
+        if (shift_mark) {
+          shift_mark = false;
+          pending().state = (std::int16_t)t;
+          pending_record = 1 - pending_record;
+        }
+        depth += 1;
+        s = t;
+        a = qz_row_action(terminal_row(t), la);
+        continue;
+      }
+      if (x > B.last_reduction) {
+        perform_if_any(pending());
+        current().top -= 1; // the list code is not an action to perform
+        a = choose_predicate(x);
+        if (current().state > 0) current().state = (std::int16_t)-current().state;
+        continue;
+      }
+      if (x == 0) break; // error
+      const qz_reduction &row = B.reductions[x];
+      if (row.production == 0) {
+        perform_if_any(pending());
+        perform_if_any(current());
+        qztoken_mngr(-8, 0);
+        return true;
+      }
+      depth -= row.length;
+      a = row.next;
+      if (a > B.last_state_code) a = goto_action(P.states[depth], a - B.last_state_code);
+    }
+    // Error.
+    if (pending().top != pending().bottom && pending().state < 0) qz_perform_actions(&pending());
+    P.current_state = T.current == T.executed ? std::abs((int)current().state) : pending().state;
+    bool resumes = B.recovery ? B.recovery(-5, nullptr, 0) != 0 : no_recovery();
+    if (!resumes) return false;
+    depth = PS.top;
+    for (QZINT i = PS.bottom + 1; i <= PS.top; i++) P.states[i] = (std::int16_t)PS.base[i].state;
+    la = terminal_of(T.current);
+    s = P.current_state;
+  }
+}
+
+static bool run(void) {
+  qz_parse_stack_t saved_header = PS;
+  qz_action_record saved_records[2] = {P.records[0], P.records[1]};
+  int saved_pending = pending_record;
+  QZINT saved_depth = depth;
+  PS.bottom = PS.top + 5;
+  while (PS.bottom >= P.capacity) grow_stacks();
+  PS.top = PS.bottom;
+  P.states[PS.bottom] = 0;
+  PS.base[PS.bottom].state = 0;
+  bool accepted = parse();
+  PS.production = saved_header.production;
+  PS.top = saved_header.top;
+  PS.length = saved_header.length;
+  PS.bottom = saved_header.bottom;
+  for (int k = 0; k < 2; k++) {
+    P.records[k].top = saved_records[k].top;
+    P.records[k].bottom = saved_records[k].bottom;
+    P.records[k].state = saved_records[k].state;
+  }
+  pending_record = saved_pending;
+  depth = saved_depth;
+  return accepted;
+}
+
+static void allocate(void) {
+  P.capacity = initial_capacity;
+  P.record_capacity = initial_record_capacity;
+  PS.base = static_cast<qz_parse_element *>(
+      qz_calloc((std::size_t)P.capacity + 1, sizeof(qz_parse_element)));
+  P.states = static_cast<std::int16_t *>(qz_calloc((std::size_t)P.capacity + 1, sizeof(std::int16_t)));
+  for (auto &r : P.records) {
+    r.actions = static_cast<std::int16_t *>(
+        qz_calloc((std::size_t)P.record_capacity + 1, sizeof(std::int16_t)));
+    r.top = r.bottom = 1;
+    r.state = 0;
+  }
+  PS.top = PS.bottom = 0;
+  pending_record = 0;
+}
+
+static void release(void) {
+  for (auto &r : P.records) {
+    if (r.actions) qz_free(r.actions);
+    r.actions = nullptr;
+  }
+  if (P.states) qz_free(P.states);
+  if (PS.base) qz_free(PS.base);
+  P.states = nullptr;
+  PS.base = nullptr;
+  P.capacity = P.record_capacity = 0;
+}
+
+static void start(void) {
+  qztoken_mngr(-4, 0);
+  qz_token *t0 = qz_get_token(0);
+  *t0 = {B.eof_code, 1, qz_source_state.current_position, nullptr};
+  T.look_back = 1;
+}
+
+QZINT qzparser(QZINT what, const qz_tables *tables) {
+  switch (what) {
+  case -2: allocate(); return 1;
+  case -3:
+    qzcheck_magic(tables->magic, QZ_MAGIC, "PARSER");
+    P.tables = tables;
+    B = tables->parser_tables;
+    qztoken_mngr(-3, 2);
+    if (B.recovery) B.recovery(-3, nullptr, 0);
+    return 1;
+  case -4: start(); return 1;
+  case -5: return run();
+  case -8: qztoken_mngr(-8, 0); return 1;
+  case -10:
+    qztoken_mngr(-10, 0);
+    if (B.recovery) B.recovery(-10, nullptr, 0);
+    return 1;
+  case -11: release(); return 1;
+  default:
+    std::fprintf(qz_err(),
+                 "The function \"qzparser\" is out of date with respect to its specification "
+                 "because \"what_to_do\" has value %ld = 0x%lx\n",
+                 (long)what, (unsigned long)what);
+    qzexit(1);
+  }
+}

@@ -1,0 +1,415 @@
+// Scanner: a table-driven automaton over character classes that turns the
+// source manager's characters into tokens at the end of the token manager's
+// array.
+//
+// Each step looks up the transition entry of the current state for the
+// class of the current character (see qz_tables.h for the encoding): KEEP
+// appends the character to the token text, READ advances, and the code says
+// what follows.  Action entries carry built-in actions (case changes,
+// counters, a mark for backing up, pushing text back, nested scanning of an
+// included source), built-in predicates and the grammar's own actions and
+// predicates.  A state whose column-1 entry is non-zero reads ahead: its
+// class is that of a character after the current one, and reading ahead
+// ends (the class returns to the current character's) with the first entry
+// of code 1 to 6 performed in such a state.
+#include <cstring>
+
+#include "parser_runtime/qz_internal.h"
+#include "parser_runtime/qz_tables.h"
+#include "parser_runtime/qz_varstr.h"
+
+qz_scanner_state_t qz_scanner_state;
+
+static qz_scanner_state_t &S = qz_scanner_state;
+static qz_scanner_tables B; // copy of the scanner block
+
+static const QZINT initial_text_size = 120;
+static const QZINT include_step = 5;
+
+// Latin-1 case tables indexed by a character taken as a signed byte.
+namespace {
+struct case_tables {
+  unsigned char upper[256], lower[256];
+  constexpr case_tables() : upper{}, lower{} {
+    for (int c = 0; c < 256; c++) {
+      upper[c] = lower[c] = (unsigned char)c;
+      if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) upper[c] = (unsigned char)(c - 32);
+      if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) lower[c] = (unsigned char)(c + 32);
+    }
+  }
+};
+constexpr case_tables cases;
+} // namespace
+
+static inline QZINT class_of(qz_char c) { return B.char_classes[c]; }
+static inline bool reads_ahead(QZINT state) { return B.transition_rows[state][1] != 0; }
+
+static void append(char c) {
+  if (S.token_length + 2 >= S.token_size) {
+    S.token_size *= 2;
+    S.token_text = static_cast<char *>(qz_realloc(S.token_text, (std::size_t)S.token_size));
+  }
+  S.token_text[S.token_length++] = c;
+  S.token_text[S.token_length] = 0;
+}
+
+static void terminate_text(void) { S.token_text[S.token_length] = 0; }
+
+static QZINT &counter(const qz_action_entry &a) {
+  if (a.parameter < 0 || a.parameter >= B.counter_count)
+    qz_internal_error("qzscanner32", "counter index out of range");
+  return S.counters[a.parameter];
+}
+
+static QZINT grammar_call(QZINT what, QZINT number) {
+  terminate_text();
+  return B.scanner_actions ? B.scanner_actions(what, number) : 0;
+}
+
+static void open_scanner(const qz_tables *tables) {
+  qzcheck_magic(tables->magic, QZ_MAGIC, "SCANNER");
+  S.tables = tables;
+  B = tables->scanner_tables;
+  S.token_size = initial_text_size;
+  S.token_text = static_cast<char *>(qz_malloc((std::size_t)S.token_size));
+  S.token_text[0] = 0;
+  S.token_length = 0;
+  S.counters = static_cast<QZINT *>(
+      qz_calloc((std::size_t)(B.counter_count > 0 ? B.counter_count : 1), sizeof(QZINT)));
+  S.include_stack = nullptr;
+  S.include_capacity = S.include_depth = 0;
+  B.char_classes[-1] = 2;
+  if (!B.flags[QZ_NO_COMMENTS]) qzcomment_mngr(-3, 1024);
+}
+
+static void close_scanner(void) {
+  if (S.token_text) qz_free(S.token_text);
+  if (S.counters) qz_free(S.counters);
+  if (S.include_stack) qz_free(S.include_stack);
+  S.token_text = nullptr;
+  S.counters = nullptr;
+  S.include_stack = nullptr;
+  S.include_capacity = S.include_depth = 0;
+  if (B.scanner_recovery) B.scanner_recovery(-10, 0, nullptr);
+  if (!B.flags[QZ_NO_COMMENTS]) qzcomment_mngr(-10, 0);
+}
+
+QZINT qzscanner(QZINT what, const qz_tables *tables) {
+  switch (what) {
+  case -3: open_scanner(tables); break;
+  case -4:
+    S.include_depth = 0;
+    for (QZINT i = 0; i < B.counter_count; i++) S.counters[i] = 0;
+    qz_next_char();
+    break;
+  case -8: break;
+  case -10: close_scanner(); break;
+  default: qz_out_of_date("qzscanner");
+  }
+  return 0;
+}
+
+static qz_scanner_saved saved_state(void) {
+  return {S.token_length, S.token_code,    S.token_string,  S.token_position, S.token_comment,
+          S.token_previous, S.mark,        S.mark_position, S.mark_previous,  S.end_action};
+}
+
+static void restore_state(const qz_scanner_saved &v) {
+  S.token_length = v.token_length;
+  S.token_code = v.token_code;
+  S.token_string = v.token_string;
+  S.token_position = v.token_position;
+  S.token_comment = v.token_comment;
+  S.token_previous = v.token_previous;
+  S.mark = v.mark;
+  S.mark_position = v.mark_position;
+  S.mark_previous = v.mark_previous;
+  S.end_action = v.end_action;
+}
+
+static void push_include_state(void) {
+  if (S.include_depth == S.include_capacity) {
+    S.include_capacity += include_step;
+    S.include_stack = static_cast<qz_scanner_saved *>(
+        qz_realloc(S.include_stack, (std::size_t)S.include_capacity * sizeof(qz_scanner_saved)));
+  }
+  S.include_stack[S.include_depth++] = saved_state();
+}
+
+// Built-in predicates.  In a reading-ahead state "previous" is the character
+// before the read-ahead position and "after" the next character read ahead.
+static bool previous_is_newline(QZINT state) {
+  if (reads_ahead(state)) {
+    const qz_source_state_t &src = qz_source_state;
+    QZINT i = src.lookahead_index - 1;
+    return i >= 0 && src.buffer[i] == '\n';
+  }
+  return qz_source_state.previous_char == '\n';
+}
+
+static bool after_is_line_end(QZINT state) {
+  qz_char after;
+  if (reads_ahead(state)) {
+    after = qz_lookahead_next();
+    qz_lookahead_back(1);
+  } else {
+    after = qz_lookahead_first();
+  }
+  return after == '\n' || after == -1;
+}
+
+static bool predicate_holds(const qz_action_entry &a, QZINT state) {
+  if (!a.builtin) {
+    bool holds = grammar_call(-6, a.number) != 0;
+    return a.parameter ? !holds : holds;
+  }
+  switch (a.number) {
+  case 0: return true;
+  case 1: return previous_is_newline(state);
+  case 2: return counter(a) != 0;
+  case 3: return counter(a) == 0;
+  case 4: return !previous_is_newline(state);
+  case 5: return after_is_line_end(state);
+  case 6: return !after_is_line_end(state);
+  default: qz_internal_error("qzscanner32", "unknown built-in predicate");
+  }
+}
+
+static void change_case(QZINT from, QZINT to, const unsigned char *table) {
+  for (QZINT i = from; i < to; i++)
+    S.token_text[i] = (char)table[(unsigned char)S.token_text[i]];
+}
+
+// What the scan loop does after an entry or an action.
+enum class step { perform, start_token, complete, done };
+
+struct scan_context {
+  QZINT state;
+  QZINT cls;
+  qz_transition entry;
+  unsigned completing_code; // code of the entry that completed the token
+};
+
+static void unknown_keyword(void) {
+  const char *title = S.tables->severity_titles[2];
+  qz_message(S.token_position, (unsigned char)title[0], B.global_messages[2], title + 1);
+}
+
+// Performs a built-in action; returns false for the include action, after
+// which scanning restarts a token instead of following `next`.
+static bool builtin_action(const qz_action_entry &a, scan_context &x) {
+  switch (a.number) {
+  case 1:
+    if (S.token_length > 0) change_case(S.token_length - 1, S.token_length, cases.upper);
+    break;
+  case 2:
+    if (S.token_length > 0) change_case(S.token_length - 1, S.token_length, cases.lower);
+    break;
+  case 3: counter(a) = 1; break;
+  case 4: counter(a) = 0; break;
+  case 5:
+    if (S.token_length > S.mark) S.token_length = S.mark < 0 ? 0 : S.mark;
+    S.mark = -1;
+    terminate_text();
+    break;
+  case 6:
+    S.end_action = a.parameter;
+    push_include_state();
+    x.cls = class_of(qz_source_state.current_char);
+    return false;
+  case 7: change_case(0, S.token_length, cases.upper); break;
+  case 8: change_case(0, S.token_length, cases.lower); break;
+  case 9: append((char)a.parameter); break;
+  case 10:
+    S.mark = S.token_length;
+    S.mark_position = qz_source_state.current_position;
+    S.mark_previous = qz_source_state.previous_char;
+    break;
+  case 11:
+    if (S.token_length >= S.mark) {
+      QZINT from = S.mark < 0 ? 0 : S.mark;
+      qz_source_index position = S.mark < 0 ? S.token_position : S.mark_position;
+      qz_char previous = S.mark < 0 ? S.token_previous : S.mark_previous;
+      qz_push_text(previous, S.token_text + from, S.token_length - from, position);
+      S.token_length = from;
+      terminate_text();
+      x.cls = class_of(qz_source_state.current_char);
+    }
+    S.mark = -1;
+    break;
+  case 12: counter(a) += 1; break;
+  case 13: counter(a) -= 1; break;
+  default: qz_internal_error("qzscanner32", "unknown built-in action");
+  }
+  return true;
+}
+
+static bool delays_action(qz_transition next) {
+  unsigned code = qz_transition_code_of(next);
+  return code == QZ_END_KEYWORD_ACTION || code == QZ_END_ACTION;
+}
+
+// Action entry x: a predicate list chooses an entry, an action is performed
+// (or left for the end of the token).  Sets x.entry to the transition to go
+// on with and returns perform, or start_token after an include.
+static step action_entry(QZINT index, scan_context &x) {
+  const qz_action_entry *a = &B.action_entries[index];
+  if (a->is_predicate) {
+    while (!predicate_holds(*a, x.state)) {
+      ++a;
+      ++index;
+      if (!a->is_predicate) qz_internal_error("qzscanner32", "predicate list without default");
+    }
+    S.current_action = index;
+    x.entry = a->next;
+    return step::perform;
+  }
+  S.current_action = index;
+  x.entry = a->next;
+  if (delays_action(a->next)) return step::perform;
+  if (!a->builtin) {
+    grammar_call(-5, a->number);
+    x.cls = class_of(qz_source_state.current_char);
+    return step::perform;
+  }
+  return builtin_action(*a, x) ? step::perform : step::start_token;
+}
+
+static step end_of_token(unsigned code, QZINT operand, scan_context &x) {
+  x.completing_code = code;
+  if (code == QZ_END_KEYWORD || code == QZ_END_KEYWORD_ACTION) {
+    QZINT keyword = B.keyword_recognizer ? B.keyword_recognizer(S.token_text, S.token_length) : 0;
+    if (keyword != 0) {
+      S.token_code = keyword;
+      S.token_string = 1;
+      return step::complete;
+    }
+    S.token_code = operand;
+    if (operand == 0) {
+      unknown_keyword();
+      return step::start_token;
+    }
+    S.token_string = qz_string_save(&qz_global_string_table, S.token_text, S.token_length);
+    return step::complete;
+  }
+  S.token_code = operand;
+  if (operand == 0) {
+    if (S.token_length > 0 && !B.flags[QZ_NO_COMMENTS]) {
+      char *copy = qz_comment_reserve(&qz_comments, S.token_length);
+      std::memcpy(copy, S.token_text, (std::size_t)S.token_length);
+      S.token_comment = copy;
+    }
+    return step::start_token;
+  }
+  S.token_string = S.token_length == 0 ? 1 : qz_string_save(&qz_global_string_table, S.token_text, S.token_length);
+  return step::complete;
+}
+
+// Performs x.entry in x.state.
+static step perform(scan_context &x) {
+  for (;;) {
+    qz_transition e = x.entry;
+    unsigned code = qz_transition_code_of(e);
+    QZINT operand = qz_transition_operand(e);
+    if (code >= QZ_STAY && code <= QZ_END_ACTION && reads_ahead(x.state))
+      x.cls = class_of(qz_source_state.current_char); // reading ahead ends
+    if (e & QZ_KEEP) append((char)qz_source_state.current_char);
+    if (e & QZ_READ) x.cls = class_of(qz_next_char());
+    switch (code) {
+    case QZ_STAY: {
+      qz_transition again = B.transition_rows[x.state][x.cls];
+      if (again == e) {
+        if (!(e & QZ_READ)) qz_internal_error("qzscanner32", "stay without reading");
+        // Runs of one kind: keep reading while the row gives the same entry.
+        const qz_transition *row = B.transition_rows[x.state];
+        bool keep = (e & QZ_KEEP) != 0;
+        do {
+          if (keep) append((char)qz_source_state.current_char);
+          x.cls = class_of(qz_next_char());
+        } while (row[x.cls] == e);
+        again = row[x.cls];
+      }
+      x.entry = again;
+      continue;
+    }
+    case QZ_GOTO:
+      x.state = operand;
+      x.entry = B.transition_rows[x.state][x.cls];
+      continue;
+    case QZ_START_LOOKAHEAD:
+    case QZ_LOOKAHEAD:
+      x.cls = class_of(code == QZ_START_LOOKAHEAD ? qz_lookahead_first() : qz_lookahead_next());
+      x.state = operand;
+      x.entry = B.transition_rows[x.state][x.cls];
+      continue;
+    case QZ_ACTION: {
+      step next = action_entry(operand, x);
+      if (next != step::perform) return next;
+      continue;
+    }
+    case QZ_ERROR: {
+      QZINT cell = x.cls;
+      if (B.scanner_recovery && B.scanner_recovery(-5, x.state, &cell)) {
+        x.cls = cell;
+        x.entry = B.transition_rows[x.state][x.cls];
+        continue;
+      }
+      S.token_code = B.eof_code;
+      S.token_string = 1;
+      S.token_length = 0;
+      terminate_text();
+      x.completing_code = QZ_END;
+      return step::complete;
+    }
+    case QZ_END_KEYWORD:
+    case QZ_END:
+    case QZ_END_KEYWORD_ACTION:
+    case QZ_END_ACTION: return end_of_token(code, operand, x);
+    default: qz_internal_error("qzscanner32", "unknown transition code");
+    }
+  }
+}
+
+static void store_token(void) {
+  qz_token_state_t &T = qz_token_state;
+  QZINT i = T.last_scanned + 1;
+  qz_token_room(i);
+  T.last_scanned = i;
+  *qz_get_token(i) = {S.token_code, S.token_string, S.token_position, S.token_comment};
+}
+
+void qz_scan_token(void) {
+  scan_context x{};
+  S.token_comment = nullptr;
+  S.current_action = -1;
+  x.cls = class_of(qz_source_state.current_char);
+  for (;;) {
+    // Start of a token.
+    S.token_length = 0;
+    terminate_text();
+    S.token_position = qz_source_state.current_position;
+    S.mark = -1;
+    S.token_previous = qz_source_state.previous_char;
+    x.state = 1;
+    x.entry = B.transition_rows[x.state][x.cls];
+    if (perform(x) == step::start_token) continue;
+    // Token complete.
+    if (S.token_code == B.eof_code && S.include_depth > 0) {
+      restore_state(S.include_stack[--S.include_depth]);
+      grammar_call(-5, S.end_action);
+      x.cls = class_of(qz_source_state.current_char);
+      continue;
+    }
+    if ((x.completing_code == QZ_END_KEYWORD_ACTION || x.completing_code == QZ_END_ACTION) &&
+        S.current_action >= 0) {
+      grammar_call(-5, B.action_entries[S.current_action].number);
+      if (S.token_code == 0) {
+        if (S.token_string == 0) return;
+        x.cls = class_of(qz_source_state.current_char);
+        continue;
+      }
+    }
+    store_token();
+    return;
+  }
+}

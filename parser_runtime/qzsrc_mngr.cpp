@@ -1,0 +1,268 @@
+// Source manager: the characters of the current source, one at a time, with
+// their positions.  A source is an open file or a text in memory.  Look-ahead
+// and pushed-back text live in one buffer of characters and positions; while
+// `reading_buffer` is set the current character and the following ones come
+// from it.  A small static buffer pair serves the common case of a short
+// look-ahead; a source that needs more, or finds the pair taken by a
+// suspended source, uses heap arrays.  Relocation records renumber lines.
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "parser_runtime/qz_internal.h"
+
+qz_source_state_t qz_source_state;
+
+static const QZINT static_size = 8;
+static qz_char static_chars[static_size];
+static qz_source_index static_positions[static_size];
+static bool static_in_use = false;
+
+static qz_source_state_t &S = qz_source_state;
+
+static bool holds_static_pair(void) { return S.buffer == static_chars; }
+
+static void release_buffer(void) {
+  if (S.buffer == nullptr) return;
+  if (holds_static_pair()) {
+    static_in_use = false;
+  } else {
+    qz_free(S.buffer);
+    qz_free(S.buffer_positions);
+  }
+  S.buffer = nullptr;
+  S.buffer_positions = nullptr;
+  S.buffer_size = 0;
+}
+
+// Gives the buffer `size` entries, keeping the first `keep` ones.  Leaving the
+// static pair frees it for other sources.
+static void resize_buffer(QZINT size, QZINT keep) {
+  if (S.buffer != nullptr && !holds_static_pair()) {
+    S.buffer = static_cast<qz_char *>(qz_realloc(S.buffer, (std::size_t)size * sizeof(qz_char)));
+    S.buffer_positions = static_cast<qz_source_index *>(
+        qz_realloc(S.buffer_positions, (std::size_t)size * sizeof(qz_source_index)));
+  } else {
+    qz_char *chars = static_cast<qz_char *>(qz_malloc((std::size_t)size * sizeof(qz_char)));
+    qz_source_index *positions =
+        static_cast<qz_source_index *>(qz_malloc((std::size_t)size * sizeof(qz_source_index)));
+    if (S.buffer != nullptr && keep > 0) {
+      std::memcpy(chars, S.buffer, (std::size_t)keep * sizeof(qz_char));
+      std::memcpy(positions, S.buffer_positions, (std::size_t)keep * sizeof(qz_source_index));
+    }
+    if (holds_static_pair()) static_in_use = false;
+    S.buffer = chars;
+    S.buffer_positions = positions;
+  }
+  S.buffer_size = size;
+}
+
+// A fresh buffer of at least `size` entries: the static pair when it fits
+// and is free, else heap arrays.
+static void take_buffer(QZINT size) {
+  if (size <= static_size && !static_in_use) {
+    static_in_use = true;
+    S.buffer = static_chars;
+    S.buffer_positions = static_positions;
+    S.buffer_size = static_size;
+  } else {
+    S.buffer = nullptr;
+    resize_buffer(size, 0);
+  }
+}
+
+static qz_char raw_char(void) {
+  if (S.input != nullptr) {
+    int c = std::getc(S.input);
+    return (qz_char)(c == EOF ? -1 : c);
+  }
+  if (S.string_text == nullptr) return -1;
+  unsigned char c = (unsigned char)S.string_text[S.string_index + 1];
+  if (c == 0) return -1;
+  S.string_index += 1;
+  return (qz_char)c;
+}
+
+static qz_source_index advanced(qz_source_index p, qz_char c) {
+  if (c == '\n') {
+    p.line += 1;
+    p.column = 1;
+  } else {
+    p.column += 1;
+  }
+  return p;
+}
+
+static void start_source(FILE *input, const char *name) {
+  S.input = input;
+  S.current_position = {input ? name : "<string>", 0, 0};
+  S.current_char = '\n';
+  S.previous_char = -1;
+  S.buffer = nullptr;
+  S.buffer_positions = nullptr;
+  S.buffer_size = S.buffer_top = S.buffer_index = S.lookahead_index = 0;
+  S.reading_buffer = false;
+  S.string_text = input ? nullptr : name;
+  S.string_index = -1;
+  S.relocations = nullptr;
+}
+
+static void free_relocations(void) {
+  while (S.relocations != nullptr) {
+    qz_relocation *older = S.relocations->next;
+    std::free(S.relocations->file_name);
+    std::free(S.relocations);
+    S.relocations = older;
+  }
+}
+
+// Relocation records are optional: one that cannot be allocated is simply
+// not pushed, so they use the C library directly.
+static void push_relocation(const char *file_name, std::int64_t offset_or_line, bool absolute) {
+  qz_relocation *r = static_cast<qz_relocation *>(std::malloc(sizeof(qz_relocation)));
+  if (r == nullptr) return;
+  r->from_line = qz_scanner_state.token_position.line;
+  r->file_name = file_name ? strdup(file_name) : nullptr;
+  if (r->file_name == nullptr && S.current_position.file_name)
+    r->file_name = strdup(S.current_position.file_name);
+  if (r->file_name == nullptr) {
+    std::free(r);
+    return;
+  }
+  r->line_offset = absolute ? offset_or_line - (std::int64_t)r->from_line : offset_or_line;
+  r->next = S.relocations;
+  S.relocations = r;
+}
+
+void qzsrc_mngr(QZINT what, ...) {
+  va_list args;
+  va_start(args, what);
+  switch (what) {
+  case -4: {
+    FILE *input = va_arg(args, FILE *);
+    const char *name = va_arg(args, const char *);
+    start_source(input, name);
+    break;
+  }
+  case -8:
+    release_buffer();
+    S.reading_buffer = false;
+    free_relocations();
+    break;
+  case -19:
+  case -20: {
+    const char *name = va_arg(args, const char *);
+    QZINT value = va_arg(args, QZINT);
+    push_relocation(name, value, what == -20);
+    break;
+  }
+  default: break;
+  }
+  va_end(args);
+}
+
+qz_char qz_next_char(void) {
+  S.previous_char = S.current_char;
+  if (S.reading_buffer) {
+    if (S.buffer_index < S.buffer_top) {
+      S.buffer_index += 1;
+      S.current_position = S.buffer_positions[S.buffer_index];
+      S.current_char = S.buffer[S.buffer_index];
+      return S.current_char;
+    }
+    S.reading_buffer = false;
+  }
+  S.current_position = advanced(S.current_position, S.previous_char);
+  S.current_char = raw_char();
+  return S.current_char;
+}
+
+qz_char qz_lookahead_next(void) {
+  QZINT i = S.lookahead_index;
+  if (i >= S.buffer_top) {
+    i = S.buffer_top;
+    S.buffer_top += 1;
+    if (S.buffer_top >= S.buffer_size) resize_buffer(2 * S.buffer_size, S.buffer_top);
+    S.buffer_positions[S.buffer_top] = advanced(S.buffer_positions[i], S.buffer[i]);
+    S.buffer[S.buffer_top] = raw_char();
+  }
+  S.lookahead_index = i + 1;
+  return S.buffer[i + 1];
+}
+
+qz_char qz_lookahead_first(void) {
+  if (S.reading_buffer) {
+    S.lookahead_index = S.buffer_index;
+  } else {
+    if (S.buffer == nullptr) take_buffer(static_size);
+    S.buffer[0] = S.current_char;
+    S.buffer_positions[0] = S.current_position;
+    S.buffer_top = S.buffer_index = S.lookahead_index = 0;
+    S.reading_buffer = true;
+  }
+  return qz_lookahead_next();
+}
+
+void qz_lookahead_back(QZINT n) {
+  S.lookahead_index -= n;
+  if (S.lookahead_index < S.buffer_index) S.lookahead_index = S.buffer_index;
+}
+
+void qz_unget_char(qz_char c) {
+  if (!S.reading_buffer) qz_internal_error("qzsrc_mngr", "qz_unget_char");
+  S.buffer_index -= 1;
+  S.current_char = c;
+}
+
+void qz_push_text(qz_char previous, const char *text, QZINT n, qz_source_index position) {
+  if (S.reading_buffer) {
+    QZINT needed = S.buffer_top + n - S.buffer_index + 1;
+    if (S.buffer_size < needed) resize_buffer(needed, S.buffer_top + 1);
+    if (S.buffer_index < n) {
+      QZINT pending = S.buffer_top - S.buffer_index;
+      QZINT to = S.buffer_size - pending;
+      std::memmove(S.buffer + to, S.buffer + S.buffer_index + 1, (std::size_t)pending * sizeof(qz_char));
+      std::memmove(S.buffer_positions + to, S.buffer_positions + S.buffer_index + 1,
+                   (std::size_t)pending * sizeof(qz_source_index));
+      S.buffer_top = S.buffer_size - 1;
+      S.buffer_index = S.buffer_top - pending;
+    }
+  } else {
+    if (S.buffer == nullptr || S.buffer_size <= n) {
+      release_buffer();
+      take_buffer(n + 1);
+    }
+    S.buffer_top = n;
+    S.buffer_index = n;
+    S.reading_buffer = true;
+  }
+  S.buffer[S.buffer_index] = S.current_char;
+  S.buffer_positions[S.buffer_index] = S.current_position;
+  S.buffer_index -= n;
+  qz_source_index p = position;
+  for (QZINT k = 0; k < n; k++) {
+    qz_char c = (qz_char)(signed char)text[k];
+    S.buffer[S.buffer_index + k] = c;
+    S.buffer_positions[S.buffer_index + k] = p;
+    p = advanced(p, c);
+  }
+  S.previous_char = previous;
+  S.current_char = S.buffer[S.buffer_index];
+  S.current_position = S.buffer_positions[S.buffer_index];
+}
+
+static const qz_relocation *relocation_of(qz_source_index position) {
+  for (const qz_relocation *r = S.relocations; r != nullptr; r = r->next)
+    if (r->from_line <= position.line) return r;
+  return nullptr;
+}
+
+const char *qz_position_file_name(qz_source_index position) {
+  const qz_relocation *r = relocation_of(position);
+  return r ? r->file_name : position.file_name;
+}
+
+std::uint64_t qz_position_line(qz_source_index position) {
+  const qz_relocation *r = relocation_of(position);
+  return r ? (std::uint64_t)((std::int64_t)position.line + r->line_offset) : position.line;
+}
