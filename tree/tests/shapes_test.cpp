@@ -112,6 +112,34 @@ TEST(HeapRecord, TypeBindingPackedFieldsDoNotOverlap) {
   }
 }
 
+// The phases and the generated C rely on these numbers: the last tag of
+// each variant, and the tags that the in-place rewrites write.
+TEST(Enumeration, TagsKeepTheirDeclaredNumbers) {
+  const struct {
+    const char *name;
+    int tag, expected;
+  } tags[] = {
+      {"I_SEQUENCE", TAG_I_SEQUENCE, 11}, {"I_CALL", TAG_I_CALL, 18},
+      {"B_IF", TAG_B_IF, 13},             {"B_PROCESS", TAG_B_PROCESS, 24},
+      {"V_CALL", TAG_V_CALL, 7},          {"V_LIST", TAG_V_LIST, 8},
+      {"D_CALL", TAG_D_CALL, 6},          {"D_LIST", TAG_D_LIST, 7},
+      {"PRAGMA_LIST", TAG_PRAGMA_LIST, 7}, {"PRAGMA_VERSION", TAG_PRAGMA_VERSION, 22},
+      {"SCHEME_PREDICATE", TAG_SCHEME_PREDICATE, 6},
+      {"REPRESENTATION_HASHED_CARD", TAG_REPRESENTATION_HASHED_CARD, 4},
+      {"K_STRING", TAG_K_STRING, 4},      {"A_PATTERN", TAG_A_PATTERN, 3},
+      {"LANGUAGE_UNKNOWN", TAG_LANGUAGE_UNKNOWN, 3}, {"SOME_TYPES", TAG_SOME_TYPES, 2},
+      {"KIND_ISOMORPHIC", KIND_ISOMORPHIC, 6}, {"MODE_IN_OUT", MODE_IN_OUT, 5},
+      {"ORIGIN_USER_DEFINED", ORIGIN_USER_DEFINED, 2}, {"QUALIFIER_OUT", QUALIFIER_OUT, 2},
+      {"COMPARISON_BINDING", COMPARISON_BINDING, 1},
+  };
+  for (const auto &t : tags) EXPECT_EQ(t.tag, t.expected) << t.name;
+  // The widest tag fits its field.
+  EXPECT_EQ(xB_PROCESS(xPROCESS(NAMED("P"), nullptr), xJUNCTION_LIST_NIL(), xARGUMENT_LIST_NIL(),
+                       false, false, 0)
+                ->TAG,
+            TAG_B_PROCESS);
+}
+
 TEST(Enumeration, LargestValueFitsItsField) {
   VARIABLE_BINDING v = xVARIABLE_BINDING(MODE_IN_OUT, type_named("T"), true, 7);
   EXPECT_EQ(v->MODE, MODE_IN_OUT);
@@ -120,9 +148,6 @@ TEST(Enumeration, LargestValueFitsItsField) {
   v->MODE = MODE_VAR; // the front end overwrites the mode in place
   EXPECT_EQ(v->MODE, MODE_VAR);
   EXPECT_EQ(v->CLOBBERED, 1);
-  EXPECT_EQ(static_cast<int>(KIND_ISOMORPHIC), 6);
-  EXPECT_EQ(static_cast<int>(MODE_IN_OUT), 5);
-  EXPECT_EQ(static_cast<int>(QUALIFIER_OUT), 2);
 }
 
 // ------------------------------------------------------------ heap variants
