@@ -10,7 +10,10 @@
 //                                 constructor, SPELLING(text, upper, location)
 //   GET_<TYPE>_<FIELD>(x, event)  checked selector: raises EVENT on a null
 //                                 node or list, an empty list, an absent
-//                                 option or a constructor without the field
+//                                 option or a constructor without the field;
+//                                 list heads and tails, and fields of every
+//                                 constructor, also have a form without
+//                                 event that raises UNEXPECTED
 //   SET_<RECORD>_<FIELD>(v, r)    copy of value record R with FIELD := V
 // Fields are also read and written directly: node->V_CALL.FUNCTION,
 // binding->KIND, list->HEAD.  Heap nodes and cells come from an arena and

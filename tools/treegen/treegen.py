@@ -360,8 +360,9 @@ def emit_declarations(tree, item, w):
         element = tree.ctype(item.element)
         w(f"::{item.name} x{item.name}_NIL();")
         w(f"::{item.name} x{item.name}_CONS({element} HEAD, ::{item.name} TAIL);")
-        w(f"{element} GET_{item.name}_HEAD(::{item.name} list, MOLVEN_LIB_EVENT event);")
-        w(f"::{item.name} GET_{item.name}_TAIL(::{item.name} list, MOLVEN_LIB_EVENT event);")
+        for field, result in (("HEAD", element), ("TAIL", f"::{item.name}")):
+            w(f"{result} GET_{item.name}_{field}(::{item.name} list, MOLVEN_LIB_EVENT event);")
+            w(f"{result} GET_{item.name}_{field}(::{item.name} list);")
     elif isinstance(item, Option):
         emit_option(tree, item, w)
     elif isinstance(item, Variant):
@@ -497,6 +498,10 @@ def emit_list_operations(tree, item, w):
         w("  if (list == nullptr) TREE_SELECTION_FAILED(event, SOURCE, __LINE__);")
         w("  if (list->TAG == TAG_NIL) TREE_SELECTION_FAILED(event, SOURCE, __LINE__);")
         w(f"  return list->{field};")
+        w("}")
+        w("")
+        w(f"{result} GET_{name}_{field}(::{name} list) {{")
+        w(f"  return GET_{name}_{field}(list, MOLVEN_EVENT_UNEXPECTED_0);")
         w("}")
         w("")
 

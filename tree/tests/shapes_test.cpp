@@ -486,8 +486,8 @@ struct FailedSelection {
 };
 
 const FailedSelection FAILED_SELECTIONS[] = {
-    {"head of the empty list",
-     [] { GET_PROCESS_LIST_HEAD(xPROCESS_LIST_NIL(), MOLVEN_EVENT_UNEXPECTED_0); }},
+    {"head of the empty list", [] { GET_PROCESS_LIST_HEAD(xPROCESS_LIST_NIL()); }},
+    {"tail of a null list", [] { GET_VALUE_LIST_TAIL(nullptr, MOLVEN_EVENT_UNEXPECTED_0); }},
     {"payload of an absent option",
      [] { GET_VALUE_OPTION_VALUE(ABSENT_VALUE(), MOLVEN_EVENT_UNEXPECTED_0); }},
     {"field of another constructor",
