@@ -2,10 +2,11 @@
  * runtime_check.h: the small harness of the runtime libraries' C tests.
  *
  * CHECK_* macros count failures and report them with their line; a test
- * program returns check_failures () != 0 from main.  Code that prints, ends
- * the process or jumps out of it runs in a forked child with standard output
+ * program returns check_failures () != 0 from main.  Code that ends the
+ * process or jumps out of it runs in a forked child with standard output
  * and standard error sent to temporary files, which the parent reads back
- * with the child's exit status or terminating signal.
+ * with the child's exit status or terminating signal; code that only
+ * prints runs in the test's own process with its output captured.
  */
 #ifndef RUNTIME_CHECK_H
 #define RUNTIME_CHECK_H
@@ -109,6 +110,31 @@ static inline check_run check_in_child (void (*body) (void *), void *arg)
   run.err = check_slurp (err);
   run.exit_code = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
   run.signal = WIFSIGNALED (status) ? WTERMSIG (status) : 0;
+  return run;
+}
+
+/* Runs body (arg) in this process with standard output sent to a temporary
+   file; for code that returns (a raise caught by a trap inside the body
+   included).  Standard error is not captured. */
+static inline check_run check_in_process (void (*body) (void *), void *arg)
+{
+  check_run run;
+  FILE *out = tmpfile ();
+  int saved;
+  if (out == NULL)
+    abort ();
+  fflush (stdout);
+  saved = dup (1);
+  dup2 (fileno (out), 1);
+  body (arg);
+  fflush (stdout);
+  dup2 (saved, 1);
+  close (saved);
+  fseek (out, 0, SEEK_END);
+  run.out = check_slurp (out);
+  run.err = (char *) calloc (1, 1);
+  run.exit_code = 0;
+  run.signal = 0;
   return run;
 }
 
