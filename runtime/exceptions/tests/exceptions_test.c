@@ -369,6 +369,16 @@ static void dump_without_raise (void *arg)
   MOLVEN_LIB_TRAP_DUMP ("E", 0);
 }
 
+/* The dump with the call stack flushes standard output itself: its text
+   survives a kill that no stdio buffer survives. */
+static void dump_then_kill (void *arg)
+{
+  dump_case with_stack = { MOLVEN_LIB_KIND_RAISE, 1, NULL, NULL };
+  (void) arg;
+  dump_scenario (&with_stack);
+  raise (SIGKILL);
+}
+
 static void push_before_init (void *arg)
 {
   (void) arg;
@@ -410,6 +420,9 @@ static void test_fatal_paths (void)
     { "raise of no event", raise_no_event,
       "f.kdr:9: unexpected code reached\n", SIGTERM, "" },
     { "dump without raise", dump_without_raise, "", 0, "" },
+    { "dump with stack, then killed", dump_then_kill,
+      "index 2\nm.kdr:42: \"E2\" event raised\n"
+      "routine call stack:\n\tA\n\tB\n\tC\n", SIGKILL, "" },
   };
   size_t i;
   for (i = 0; i < sizeof cases / sizeof cases[0]; i++)
