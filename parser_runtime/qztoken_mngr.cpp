@@ -61,7 +61,9 @@ void qztoken_mngr(QZINT what, QZINT n) {
 
 bool qz_token_room(QZINT i) {
   QZINT used = T.page_limit - T.first_page;
-  QZINT d = T.lowest_kept / QZ_TOKEN_PAGE - T.first_page;
+  // Never recycle the page about to be written, whatever lowest_kept says.
+  QZINT keep_from = T.lowest_kept < i ? T.lowest_kept : i;
+  QZINT d = keep_from / QZ_TOKEN_PAGE - T.first_page;
   if (d > used) d = used;
   if (d > 0) {
     // The first d pages are no longer needed: they become the pages of the

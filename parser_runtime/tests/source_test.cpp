@@ -1,0 +1,153 @@
+// Source manager: positions, look-ahead, push-back, buffers, the byte
+// values of pushed texts and relocation records.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "parser_runtime/varnok.h"
+
+namespace {
+
+struct text_source {
+  explicit text_source(const char *text) { qzsrc_mngr(-4, (FILE *)nullptr, text); }
+  ~text_source() { qzsrc_mngr(-8); }
+};
+
+struct file_source {
+  FILE *f;
+  explicit file_source(const std::string &bytes) : f(std::tmpfile()) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    qzsrc_mngr(-4, f, "file.kdr");
+  }
+  ~file_source() {
+    qzsrc_mngr(-8);
+    std::fclose(f);
+  }
+};
+
+struct at {
+  qz_char c;
+  std::uint64_t line, column;
+};
+
+void expect_next(const at &want) {
+  qz_char c = qz_next_char();
+  EXPECT_EQ(c, want.c);
+  EXPECT_EQ(qz_source_state.current_position.line, want.line) << (int)want.c;
+  EXPECT_EQ(qz_source_state.current_position.column, want.column) << (int)want.c;
+}
+
+} // namespace
+
+TEST(Source, TextSourceDeliversPositionsThenEndOfInput) {
+  text_source s("ab");
+  EXPECT_STREQ(qz_source_state.current_position.file_name, "<string>");
+  for (const at &w : {at{'a', 1, 1}, at{'b', 1, 2}, at{-1, 1, 3}, at{-1, 1, 4}}) expect_next(w);
+  EXPECT_EQ(qz_source_state.string_index, 1);
+}
+
+TEST(Source, FileStartingWithANewline) {
+  file_source s("\nx\n\ny");
+  for (const at &w : {at{'\n', 1, 1}, at{'x', 2, 1}, at{'\n', 2, 2}, at{'\n', 3, 1}, at{'y', 4, 1}, at{-1, 4, 2}})
+    expect_next(w);
+}
+
+TEST(Source, LookAheadGivesThePositionsOfLaterConsumption) {
+  file_source s("a\nbc");
+  qz_next_char(); // a
+  EXPECT_EQ(qz_lookahead_first(), '\n');
+  EXPECT_EQ(qz_lookahead_next(), 'b');
+  EXPECT_EQ(qz_source_state.buffer_positions[2].line, 2u);
+  EXPECT_EQ(qz_source_state.buffer_positions[2].column, 1u);
+  qz_lookahead_back(1);
+  EXPECT_EQ(qz_lookahead_next(), 'b');
+  EXPECT_EQ(qz_source_state.current_char, 'a'); // nothing consumed
+  for (const at &w : {at{'\n', 1, 2}, at{'b', 2, 1}, at{'c', 2, 2}, at{-1, 2, 3}}) expect_next(w);
+}
+
+TEST(Source, NineEntriesMoveTheBufferToTheHeap) {
+  text_source s("0123456789");
+  qz_next_char();
+  qz_lookahead_first();
+  for (int i = 0; i < 6; i++) qz_lookahead_next(); // 8 entries: 0 to 7
+  qz_char *static_buffer = qz_source_state.buffer;
+  EXPECT_EQ(qz_source_state.buffer_size, 8);
+  EXPECT_EQ(qz_lookahead_next(), '8'); // the ninth entry
+  EXPECT_NE(qz_source_state.buffer, static_buffer);
+  EXPECT_EQ(qz_source_state.buffer_size, 16);
+  for (char c = '1'; c <= '9'; c++) EXPECT_EQ(qz_next_char(), c);  // buffered, then read
+  // The static pair is free again for the next source.
+  text_source t("x");
+  qz_next_char();
+  qz_lookahead_first();
+  EXPECT_EQ(qz_source_state.buffer, static_buffer);
+}
+
+TEST(Source, PushedTextIsReadAgainBeforeThePendingLookAhead) {
+  text_source s("wxyz");
+  qz_next_char(); // w
+  qz_next_char(); // x
+  qz_lookahead_first();
+  qz_lookahead_next(); // y, z buffered
+  qz_push_text('p', "AB", 2, {"<string>", 7, 3});
+  EXPECT_EQ(qz_source_state.current_char, 'A');
+  EXPECT_EQ(qz_source_state.previous_char, 'p');
+  EXPECT_EQ(qz_source_state.current_position.column, 3u);
+  std::string rest;
+  for (qz_char c; (c = qz_next_char()) != -1;) rest += (char)c;
+  EXPECT_EQ(rest, "Bxyz");
+}
+
+TEST(Source, PushedTextPositionsAndLineBreaks) {
+  text_source s("z");
+  qz_next_char();
+  qz_push_text(-1, "a\nb", 3, {"f", 4, 9});
+  EXPECT_EQ(qz_source_state.current_position.line, 4u);
+  for (const at &w : {at{'\n', 4, 10}, at{'b', 5, 1}, at{'z', 1, 1}, at{-1, 1, 2}}) expect_next(w);
+}
+
+TEST(Source, BytesOfPushedTextsAreSigned) {
+  file_source s(std::string("\xc8", 1));
+  EXPECT_EQ(qz_next_char(), 200);
+  qz_push_text(-1, "\xc8\xff", 2, qz_source_state.current_position);
+  EXPECT_EQ(qz_source_state.current_char, -56);
+  EXPECT_EQ(qz_next_char(), -1); // byte 255 reads as the end of the input
+}
+
+TEST(Source, EmptyPushOnlySetsThePreviousCharacter) {
+  text_source s("ab");
+  qz_next_char();
+  qz_push_text('q', "", 0, qz_source_state.current_position);
+  EXPECT_EQ(qz_source_state.current_char, 'a');
+  EXPECT_EQ(qz_source_state.previous_char, 'q');
+  EXPECT_EQ(qz_next_char(), 'b');
+}
+
+TEST(Source, UngetMakesACharacterCurrentBeforeTheBufferedOne) {
+  text_source s("ab");
+  qz_next_char();
+  qz_lookahead_first();
+  qz_unget_char('X');
+  EXPECT_EQ(qz_source_state.current_char, 'X');
+  EXPECT_EQ(qz_next_char(), 'a');
+  EXPECT_EQ(qz_next_char(), 'b');
+}
+
+TEST(Source, RelocationsRenameAndRenumber) {
+  text_source s("x");
+  qz_scanner_state.token_position.line = 10;
+  qzsrc_mngr(-19, "other.kdr", (QZINT)100);
+  qz_scanner_state.token_position.line = 20;
+  qzsrc_mngr(-20, "third.kdr", (QZINT)5);
+  qz_source_index before{"main", 3, 1}, middle{"main", 15, 1}, after{"main", 25, 1};
+  EXPECT_STREQ(qz_position_file_name(before), "main");
+  EXPECT_EQ(qz_position_line(before), 3u);
+  EXPECT_STREQ(qz_position_file_name(middle), "other.kdr");
+  EXPECT_EQ(qz_position_line(middle), 115u);
+  EXPECT_STREQ(qz_position_file_name(after), "third.kdr");
+  EXPECT_EQ(qz_position_line(after), 10u);
+  qzsrc_mngr(-8);
+  EXPECT_EQ(qz_source_state.relocations, nullptr);
+}
