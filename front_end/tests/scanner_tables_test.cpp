@@ -1,260 +1,127 @@
-// Tokenisation through the generated scanner tables.
+// Tokenisation through the generated scanner tables, run by the parser
+// runtime's scanner over texts in memory.
 //
-// A small interpreter executes the tables as the scan routine does (keep,
-// read, stay/go, ends of tokens with and without the keyword check, action
-// entries, predicate lists on the counters, mark, erase, push-back, append
-// and include), over sources held in memory.  The grammar's scanner actions
-// are stood in for by a recorder that also performs the inclusion of
-// directive files and of the user's file after the marker, so that the
-// directive's kept text and its file list can be checked.  Each case gives a
-// text, the tokens expected (generic ones with their text) and, where the
-// text is faulty, the line and column of the first lexical error.
+// The grammar's scanner actions are stood in for by a recorder that also
+// performs what the inclusion actions do to the source (a directive's file,
+// the user's file after the marker) with texts held in memory, so that the
+// directive's kept text and its file list can be checked.  A stand-in for
+// the scanner recovery notes where the first lexical error is and ends the
+// scan there.  Each case gives a text, the tokens expected (generic ones
+// with their text) and, where the text is faulty, the line and column of the
+// first lexical error.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "parser_runtime/qz_tables.h"
-
 #include "front_end/front_end.h"
+#include "parser_runtime/qz_tables.h"
+#include "parser_runtime/varnok.h"
 
 namespace {
 #include "front_end/keldar_scanner_tables.inc"
 
 constexpr int EOF_CODE = 121;
+const char *const SEVERITY_TITLES[] = {"", "\001warning: ", "\002error: "};
 
-class MiniScanner {
+class RuntimeScanner {
 public:
   std::map<std::string, std::string> files; // name -> content, for inclusions
   std::vector<std::string> calls;           // "n:kept text" per scanner action
+  std::vector<std::pair<int, int>> positions; // of the tokens scanned
+  std::vector<std::string> comments;          // comment attached to each token, if any
+  std::vector<QZINT> strings;                 // string index of each token
 
   // Scans the whole text; returns the tokens, then "ERROR@line:col" at the
-  // first lexical error.
-  std::string run(const std::string &text) {
-    sources_.clear();
-    push_source(text);
+  // first lexical error.  With `real_recovery` the runtime's own recovery
+  // corrects errors instead.
+  std::string run(const std::string &text, bool real_recovery = false) {
+    static bool strings_ready = false;
+    if (!strings_ready) qzstr_mngr(-2, nullptr), strings_ready = true;
+    current = this;
+    qz_tables tables{};
+    tables.magic = QZ_MAGIC;
+    tables.scanner_tables = KELDAR_SCANNER_BLOCK;
+    tables.scanner_tables.scanner_actions = record_action;
+    if (!real_recovery) tables.scanner_tables.scanner_recovery = stop_at_error;
+    tables.severity_titles = SEVERITY_TITLES;
+    qztoken_mngr(-3, 1);
+    qztoken_mngr(-4, 0);
+    qzsrc_mngr(-4, static_cast<FILE *>(nullptr), text.c_str());
+    qzscanner(-3, &tables);
+    qzscanner(-4, &tables);
     std::string out;
     for (;;) {
-      std::string token;
-      if (!scan(token)) {
-        out += (out.empty() ? "" : " ") + ("ERROR@" + where(pos()));
-        break;
-      }
-      if (token.empty()) break;
+      qz_scan_token();
+      const qz_token &t = *qz_get_token(qz_token_state.last_scanned);
+      if (t.terminal == EOF_CODE) break;
+      std::string token = KELDAR_TERMINAL_NAMES[t.terminal];
+      std::string kept = qz_global_string_table.entries[t.string_entry].text;
+      if (!kept.empty() && kept != token) token += "<" + kept + ">";
       out += (out.empty() ? "" : " ") + token;
+      positions.push_back({static_cast<int>(t.position.line), static_cast<int>(t.position.column)});
+      comments.push_back(t.comment ? t.comment : "");
+      strings.push_back(t.string_entry);
     }
+    if (error_seen_) out += (out.empty() ? "" : " ") + ("ERROR@" + error_at_);
+    while (!saved_sources_.empty()) leave_source();
+    qzscanner(-10, &tables);
+    qzsrc_mngr(-8);
+    qztoken_mngr(-10, 0);
+    current = nullptr;
     return out;
   }
 
-  std::vector<std::pair<int, int>> positions; // of the tokens scanned
-
 private:
-  struct Item {
-    int ch, line, col;
-  };
-  struct Source {
-    std::vector<Item> items;
-    size_t index = 0;
-    Item end;
-    int previous = 10;
-  };
-  struct Saved {
-    std::string text;
-    Item start, mark_at;
-    long mark;
-    QZINT end_action;
-  };
+  static inline RuntimeScanner *current = nullptr;
+  std::vector<qz_source_state_t> saved_sources_;
+  std::vector<QZINT> saved_counter2_;
+  bool error_seen_ = false;
+  std::string error_at_;
 
-  std::vector<Source> sources_;
-  std::vector<Saved> includes_;
-  QZINT counters_[3] = {0, 0, 0};
-  QZINT saved_counter2_[16] = {};
-  std::string text_;
-  long mark_ = -1;
-  Item mark_at_{}, start_{};
-  QZINT current_action_ = 0, end_action_ = 0;
-  int state_ = 1, class_ = 0;
-
-  static std::string where(const Item &i) { return std::to_string(i.line) + ":" + std::to_string(i.col); }
-
-  void push_source(const std::string &text) {
-    Source s;
-    int line = 1, col = 1;
-    for (unsigned char ch : text) {
-      s.items.push_back({ch, line, col});
-      if (ch == '\n') line++, col = 1;
-      else col++;
-    }
-    s.end = {-1, line, col};
-    sources_.push_back(s);
+  void enter_source(const std::string &name) {
+    saved_sources_.push_back(qz_source_state);
+    saved_counter2_.push_back(qz_scanner_state.counters[2]);
+    qz_scanner_state.counters[2] = 0;
+    qzsrc_mngr(-4, static_cast<FILE *>(nullptr), files.at(name).c_str());
+    qz_next_char();
   }
-  Source &src() { return sources_.back(); }
-  Item pos() { return src().index < src().items.size() ? src().items[src().index] : src().end; }
-  int cur() { return pos().ch; }
-  void advance() {
-    src().previous = cur();
-    if (src().index < src().items.size()) src().index++;
-  }
-  int class_of(int ch) { return KELDAR_CHAR_CLASSES[128 + ch]; }
-
-  void push_back_text(const std::string &t, Item at) {
-    std::vector<Item> items;
-    int line = at.line, col = at.col;
-    for (unsigned char ch : t) {
-      items.push_back({ch, line, col});
-      if (ch == '\n') line++, col = 1;
-      else col++;
-    }
-    src().items.insert(src().items.begin() + static_cast<long>(src().index), items.begin(), items.end());
+  void leave_source() {
+    qzsrc_mngr(-8);
+    qz_source_state = saved_sources_.back();
+    saved_sources_.pop_back();
+    qz_scanner_state.counters[2] = saved_counter2_.back();
+    saved_counter2_.pop_back();
   }
 
-  void grammar_action(QZINT number) {
+  static QZINT record_action(QZINT what, QZINT number) {
+    if (what != -5) return 0;
+    RuntimeScanner &r = *current;
+    std::string text(qz_scanner_state.token_text, static_cast<size_t>(qz_scanner_state.token_length));
     // The text of the token being built means nothing to action 2.
-    calls.push_back(number == 2 ? "2" : std::to_string(number) + ":" + text_);
+    r.calls.push_back(number == 2 ? "2" : std::to_string(number) + ":" + text);
     if (number == 1) {
-      size_t a = text_.find('|'), b = text_.find('|', a + 1);
-      std::string name = text_.substr(a + 1, b - a - 1);
-      saved_counter2_[sources_.size()] = counters_[2];
-      counters_[2] = 0;
-      push_source(files.at(name));
+      size_t a = text.find('|'), b = text.find('|', a + 1);
+      r.enter_source(text.substr(a + 1, b - a - 1));
     } else if (number == 2) {
-      sources_.pop_back();
-      counters_[2] = saved_counter2_[sources_.size()];
-    } else if (number == 3 && files.count("user")) {
-      push_source(files.at("user"));
+      r.leave_source();
+    } else if (number == 3 && r.files.count("user")) {
+      r.enter_source("user");
     }
+    return 0;
   }
 
-  bool holds(const qz_action_entry &a) {
-    switch (a.number) {
-    case 0: return true;
-    case 2: return counters_[a.parameter] != 0;
-    case 3: return counters_[a.parameter] == 0;
-    default: ADD_FAILURE() << "predicate kind " << a.number; return true;
+  static QZINT stop_at_error(QZINT what, QZINT, QZINT *) {
+    if (what != -5) return 1;
+    RuntimeScanner &r = *current;
+    if (!r.error_seen_) {
+      r.error_seen_ = true;
+      r.error_at_ = std::to_string(qz_source_state.current_position.line) + ":" +
+                    std::to_string(qz_source_state.current_position.column);
     }
-  }
-
-  enum Outcome { CONTINUE, TOKEN, SKIPPED, RESTART, ERROR };
-
-  Outcome perform(qz_transition e, int &code, bool &deferred) {
-    for (;;) {
-      if (e & QZ_KEEP) text_ += static_cast<char>(cur());
-      if (e & QZ_READ) {
-        advance();
-        class_ = class_of(cur());
-      }
-      QZINT operand = qz_transition_operand(e);
-      switch (qz_transition_code_of(e)) {
-      case QZ_ERROR: return ERROR;
-      case QZ_STAY: return CONTINUE;
-      case QZ_GOTO: state_ = static_cast<int>(operand); return CONTINUE;
-      case QZ_END_KEYWORD:
-      case QZ_END_KEYWORD_ACTION: {
-        QZINT k = RECOGNIZE_KEYWORD(text_.data(), static_cast<QZINT>(text_.size()));
-        code = static_cast<int>(k ? k : operand);
-        if (k) text_.clear();
-        deferred = qz_transition_code_of(e) == QZ_END_KEYWORD_ACTION;
-        return TOKEN;
-      }
-      case QZ_END:
-      case QZ_END_ACTION:
-        code = static_cast<int>(operand);
-        if (!operand) return SKIPPED;
-        deferred = qz_transition_code_of(e) == QZ_END_ACTION;
-        return TOKEN;
-      case QZ_ACTION: {
-        const qz_action_entry *a = &KELDAR_SCANNER_ACTION_ENTRIES[operand];
-        if (a->is_predicate) {
-          while (!holds(*a)) ++a;
-          current_action_ = a - KELDAR_SCANNER_ACTION_ENTRIES;
-          e = a->next;
-          continue;
-        }
-        current_action_ = operand;
-        unsigned next_code = qz_transition_code_of(a->next);
-        if (next_code == QZ_END_KEYWORD_ACTION || next_code == QZ_END_ACTION) {
-          e = a->next;
-          continue;
-        }
-        if (!a->builtin) {
-          grammar_action(a->number);
-          class_ = class_of(cur());
-          e = a->next;
-          continue;
-        }
-        switch (a->number) {
-        case 3: counters_[a->parameter] = 1; break;
-        case 4: counters_[a->parameter] = 0; break;
-        case 5:
-          if (static_cast<long>(text_.size()) > mark_) text_.resize(mark_ < 0 ? 0 : mark_);
-          mark_ = -1;
-          break;
-        case 6:
-          includes_.push_back({text_, start_, mark_at_, mark_, end_action_});
-          end_action_ = a->parameter;
-          class_ = class_of(cur());
-          return RESTART;
-        case 9: text_ += static_cast<char>(a->parameter); break;
-        case 10: mark_ = static_cast<long>(text_.size()), mark_at_ = pos(); break;
-        case 11:
-          if (static_cast<long>(text_.size()) >= mark_) {
-            long from = mark_ < 0 ? 0 : mark_;
-            push_back_text(text_.substr(from), mark_ < 0 ? start_ : mark_at_);
-            text_.resize(from);
-            class_ = class_of(cur());
-          }
-          mark_ = -1;
-          break;
-        default: ADD_FAILURE() << "built-in action " << a->number;
-        }
-        e = a->next;
-        continue;
-      }
-      default: ADD_FAILURE() << "transition code " << qz_transition_code_of(e); return ERROR;
-      }
-    }
-  }
-
-  // One token into `token` ("" at the end of the outermost source); false at
-  // a lexical error.
-  bool scan(std::string &token) {
-    current_action_ = 0;
-    class_ = class_of(cur());
-    for (;;) {
-      text_.clear();
-      start_ = pos();
-      mark_ = -1;
-      state_ = 1;
-      Outcome o;
-      int code = 0;
-      bool deferred = false;
-      do {
-        o = perform(KELDAR_SCANNER_STATE_ROWS[state_][class_], code, deferred);
-      } while (o == CONTINUE);
-      if (o == ERROR) return false;
-      if (o == RESTART) continue;
-      if (o == SKIPPED) {
-        if (!text_.empty()) ADD_FAILURE() << "comment text kept: " << text_;
-        continue;
-      }
-      if (code == EOF_CODE && !includes_.empty()) {
-        Saved s = includes_.back();
-        includes_.pop_back();
-        text_ = s.text;
-        QZINT end_action = end_action_;
-        end_action_ = s.end_action;
-        grammar_action(end_action);
-        class_ = class_of(cur());
-        continue;
-      }
-      if (deferred) grammar_action(KELDAR_SCANNER_ACTION_ENTRIES[current_action_].number);
-      if (code == EOF_CODE) return true;
-      positions.push_back({start_.line, start_.col});
-      token = KELDAR_TERMINAL_NAMES[code];
-      if (!text_.empty() && text_ != token) token += "<" + text_ + ">";
-      return true;
-    }
+    return 0;
   }
 };
 
@@ -265,7 +132,7 @@ struct Case {
 
 void check_cases(const std::vector<Case> &cases) {
   for (const Case &c : cases) {
-    MiniScanner s;
+    RuntimeScanner s;
     EXPECT_EQ(s.run(c.text), c.expected) << "text: " << c.text;
   }
 }
@@ -357,7 +224,7 @@ TEST(ScannerTables, WordsFollowedByLibraryDirective) {
       {"islibrary \"a\nb\" end library", "is %IDENTIFIER<x>", "6:is"},
   };
   for (auto &c : cases) {
-    MiniScanner s;
+    RuntimeScanner s;
     s.files["a"] = "x";
     s.files["a\nb"] = "x";
     EXPECT_EQ(s.run(c.text), c.expected) << c.text;
@@ -470,7 +337,7 @@ TEST(ScannerTables, EveryPragma) {
   for (int code = 1; code < EOF_CODE; ++code) {
     std::string name = KELDAR_TERMINAL_NAMES[code];
     if (name.size() < 2 || name[0] != '!' || name == "!=" || name == "!?") continue;
-    MiniScanner s;
+    RuntimeScanner s;
     EXPECT_EQ(s.run(name + " " + name + "(x)"), name + " " + name + " ( %IDENTIFIER<x> )");
   }
 }
@@ -532,7 +399,7 @@ TEST(ScannerTables, LibraryDirective) {
       {"library \"a", "ERROR@1:11", {}},
   };
   for (auto &c : cases) {
-    MiniScanner s;
+    RuntimeScanner s;
     s.files["a"] = "x";
     s.files["b"] = "y";
     EXPECT_EQ(s.run(c.text), c.expected) << c.text;
@@ -541,7 +408,7 @@ TEST(ScannerTables, LibraryDirective) {
 }
 
 TEST(ScannerTables, NestedDirectiveKeepsTheOuterList) {
-  MiniScanner s;
+  RuntimeScanner s;
   s.files["a"] = "library \"b\" end library w";
   s.files["b"] = "y";
   EXPECT_EQ(s.run("library \"a\", \"b\" end library z"),
@@ -554,7 +421,7 @@ TEST(ScannerTables, CommaOutsideADirective) {
 
 // The rest of the predefined library is never read.
 TEST(ScannerTables, MarkerSwitchesToTheUserFile) {
-  MiniScanner s;
+  RuntimeScanner s;
   s.files["user"] = "k";
   EXPECT_EQ(s.run("a #end-of-predefined-library b"),
             "%IDENTIFIER<a> %END_OF_PREDEFINED_LIBRARY<#end-of-predefined-library> %IDENTIFIER<k>");
@@ -563,17 +430,69 @@ TEST(ScannerTables, MarkerSwitchesToTheUserFile) {
 }
 
 TEST(ScannerTables, ScannerActionsOnTokens) {
-  MiniScanner s;
+  RuntimeScanner s;
   s.run("module M (A) is f( with x [ ]");
   std::vector<std::string> expected{"4:module", "5:M", "7:", "5:A", "6:is", "5:f", "7:", "6:with", "5:x"};
   EXPECT_EQ(s.calls, expected);
 }
 
 TEST(ScannerTables, TokenPositions) {
-  MiniScanner s;
+  RuntimeScanner s;
   s.run("a\n  (* c\n *) b --x\n\tislibrary ;");
   std::vector<std::pair<int, int>> expected{{1, 1}, {3, 5}, {4, 2}, {4, 12}};
   EXPECT_EQ(s.positions, expected);
+}
+
+// Keywords of the recogniser and tokens without kept characters have the
+// empty text; the words the automaton recognises itself keep theirs.
+TEST(ScannerTables, TokenTexts) {
+  RuntimeScanner s;
+  s.run("end is with module ( !bits x");
+  ASSERT_EQ(s.strings.size(), 7u);
+  for (size_t k : {0, 4, 5}) EXPECT_EQ(s.strings[k], 1) << k;
+  const char *kept[] = {"is", "with", "module"};
+  for (size_t k = 1; k <= 3; ++k) EXPECT_STREQ(qz_global_string_table.entries[s.strings[k]].text, kept[k - 1]);
+  EXPECT_STREQ(qz_global_string_table.entries[s.strings[6]].text, "x");
+}
+
+// Texts longer than the scanner's first buffer are kept whole.
+TEST(ScannerTables, LongTokens) {
+  std::string word(300, 'w'), chars(500, 'c');
+  check_cases({{(word + " \"" + chars + "\"").c_str(),
+                ("%IDENTIFIER<" + word + "> %STRING<\"" + chars + "\">").c_str()}});
+}
+
+// No comment text is kept, so no token carries a comment.
+TEST(ScannerTables, CommentsAreNotKept) {
+  RuntimeScanner s;
+  s.run("(* a *) x -- b\n y z");
+  std::vector<std::string> none(3);
+  EXPECT_EQ(s.comments, none);
+}
+
+// The runtime's recovery repairs the text with the tables' messages.
+TEST(ScannerTables, RecoveryThroughTheTables) {
+  struct {
+    const char *text, *tokens, *message;
+  } cases[] = {
+      {"x $ y", "%IDENTIFIER<x> %IDENTIFIER<y>", "\"$\" is deleted"},
+      {"a -- no line end", "%IDENTIFIER<a>", "error: scanning stops on end-of-file"},
+  };
+  for (auto &c : cases) {
+    FILE *messages = std::tmpfile();
+    ASSERT_NE(messages, nullptr);
+    FILE *saved = qz_error_stream;
+    qz_error_stream = messages;
+    RuntimeScanner s;
+    std::string tokens = s.run(c.text, true);
+    qz_error_stream = saved;
+    std::rewind(messages);
+    std::string printed;
+    for (int ch; (ch = std::fgetc(messages)) != EOF;) printed += static_cast<char>(ch);
+    std::fclose(messages);
+    EXPECT_EQ(tokens, c.tokens) << c.text;
+    EXPECT_NE(printed.find(c.message), std::string::npos) << c.text << "\n" << printed;
+  }
 }
 
 TEST(ScannerTables, ClassTable) {

@@ -674,7 +674,9 @@ struct Packer {
         if (st.code == 2) {
             auto found = number.find(st.state);
             if (found == number.end()) fail("packing", "unknown state " + st.state);
-            bool stay = direct && st.state == self;
+            // The scanner repeats a "stay" entry while it reads; one that
+            // does not read must go to the state instead.
+            bool stay = direct && st.read && st.state == self;
             return entry(stay ? 1 : 2, st.keep, st.read, found->second);
         }
         return entry(st.code, st.keep, st.read, st.operand);
