@@ -1,0 +1,190 @@
+// The frame of the semantic actions: the attribute stacks that run parallel
+// to the parse stack, the access of an action to its rule's right-hand side,
+// the globals the actions leave behind, and the parse verdicts.
+//
+// Writing an action
+// -----------------
+// Actions 1..431 are numbered like the grammar's productions.  They live in
+// group files front_end/actions_<group>.cpp; each file defines
+//     bool PERFORM_<GROUP>_ACTION(int action)   // <GROUP> = <group> in upper case
+// that performs the actions it knows and returns true, and returns false for
+// any other number.  The build finds the group files by their name (no
+// CMake edit): SEMANTIC_ACTIONS asks each group in turn.  Inside an action:
+//     ATTRIBUTE<k>(n)   symbol n's attribute in stack k (n from 1), typed
+//     RESULT<k>()       element 0 of stack k: the left-hand side's attribute
+//     SYMBOL_TOKEN(n), SYMBOL_TEXT(n), LOC(n), SYMBOL_FILE_NAME(n)
+// k is the stack number or its STACK_ name below.  After the action the
+// frame copies element 0 of all 52 stacks to the left-hand side, so a stack
+// the action does not write passes on what the last writer left in it.
+// Example, action 1 (compilation-unit ::= predefined-library module-declaration):
+//     case 1:
+//       PROGRAM_MODULE_LIST = xMODULE_LIST_CONS(ATTRIBUTE<STACK_MODULE>(1),
+//                                               ATTRIBUTE<STACK_MODULE_LIST>(2));
+//       return true;
+// Actions may be left by the longjmp of a raise: keep to plain values, no
+// object with a non-trivial destructor.
+#pragma once
+
+#include <cstdint>
+
+#include "parser_runtime/varnok.h"
+#include "tree/tree.h"
+
+// ------------------------------------------------------- attribute stacks
+
+// The element of the four stacks of flags: false or true.
+typedef bool FLAG;
+
+// Every stack: number, element type, name.  A name other than the type's
+// says which attribute of the symbol the stack carries.
+#define ATTRIBUTE_STACKS(X)                         \
+  X(0, ARGUMENT, ARGUMENT)                          \
+  X(1, ARGUMENT_LIST, ARGUMENT_LIST)                \
+  X(2, BEHAVIOUR, BEHAVIOUR)                        \
+  X(3, BEHAVIOUR_LIST, BEHAVIOUR_LIST)              \
+  X(4, CHANNEL, CHANNEL)                            \
+  X(5, CHANNEL_LIST, CHANNEL_LIST)                  \
+  X(6, CONSTANT, CONSTANT)                          \
+  X(7, FLAG, ARGUMENT_ELLIPSIS)                     \
+  X(8, FLAG, JUNCTION_ELLIPSIS)                     \
+  X(9, EVENT, EVENT)                                \
+  X(10, EVENT_LIST, EVENT_LIST_LAST)                \
+  X(11, EVENT_LIST, EVENT_LIST)                     \
+  X(12, EVENT_LIST_LIST, EVENT_LIST_LIST)           \
+  X(13, FUNCTION, FUNCTION)                         \
+  X(14, FUNCTION_LIST, FUNCTION_LIST)               \
+  X(15, GUARANTEE_LIST, GUARANTEE_LIST)             \
+  X(16, INSTRUCTION, INSTRUCTION)                   \
+  X(17, INSTRUCTION_LIST, INSTRUCTION_LIST)         \
+  X(18, FLAG, SIGN_OPERATOR)                        \
+  X(19, FLAG, UNSIGNED_LITERAL)                     \
+  X(20, JUNCTION, JUNCTION)                         \
+  X(21, JUNCTION_LIST, JUNCTION_LIST)               \
+  X(22, LOOP, LOOP)                                 \
+  X(23, MODE, MODE)                                 \
+  X(24, MODULE, MODULE)                             \
+  X(25, MODULE_LIST, MODULE_LIST_LAST)              \
+  X(26, MODULE_LIST, MODULE_LIST)                   \
+  X(27, EVENT_OPTION, EVENT_OPTION)                 \
+  X(28, LOOP_OPTION, LOOP_OPTION)                   \
+  X(29, TYPE_OPTION, TYPE_OPTION)                   \
+  X(30, VALUE_OPTION, VALUE_OPTION)                 \
+  X(31, PATTERN, PATTERN)                           \
+  X(32, PATTERN_LIST, PATTERN_LIST)                 \
+  X(33, PATTERN_LIST_LIST, PATTERN_LIST_LIST)       \
+  X(34, PATTERN_LIST_LIST_LIST, PATTERN_LIST_LIST_LIST) \
+  X(35, PRAGMA, PRAGMA)                             \
+  X(36, PRAGMA_LIST, PRAGMA_LIST)                   \
+  X(37, PRAGMA_LIST_LIST, PRAGMA_LIST_LIST)         \
+  X(38, PROCESS, PROCESS)                           \
+  X(39, PROCESS_LIST, PROCESS_LIST)                 \
+  X(40, SCHEME, SCHEME)                             \
+  X(41, SPELLING, SPELLING)                         \
+  X(42, TYPE, TYPE)                                 \
+  X(43, TYPE_LIST, TYPE_LIST)                       \
+  X(44, VALUE, VALUE)                               \
+  X(45, VALUE_LIST, VALUE_LIST)                     \
+  X(46, VARIABLE, VARIABLE)                         \
+  X(47, VARIABLE_LIST, VARIABLE_LIST_LAST)          \
+  X(48, VARIABLE_LIST, VARIABLE_LIST)               \
+  X(49, VARIABLE_LIST_LIST, VARIABLE_LIST_LIST)     \
+  X(50, FUNCTION, BRACKET_HEAD)                     \
+  X(51, VARIABLE, BRACKET_INDEX)
+
+constexpr int ATTRIBUTE_STACK_COUNT = 52;
+
+// STACK_<name>: the number of each stack (STACK_MODULE_LIST_LAST = 25, ...).
+enum ATTRIBUTE_STACK_NUMBER : int {
+#define ATTRIBUTE_STACK_ENUMERATOR(number, type, name) STACK_##name = number,
+  ATTRIBUTE_STACKS(ATTRIBUTE_STACK_ENUMERATOR)
+#undef ATTRIBUTE_STACK_ENUMERATOR
+};
+
+// The element type of stack K: ATTRIBUTE_TYPE<K>.
+template <int K> struct ATTRIBUTE_STACK_TYPE;
+#define ATTRIBUTE_STACK_TYPE_OF(number, type, name) \
+  template <> struct ATTRIBUTE_STACK_TYPE<number> { typedef ::type ELEMENT; };
+ATTRIBUTE_STACKS(ATTRIBUTE_STACK_TYPE_OF)
+#undef ATTRIBUTE_STACK_TYPE_OF
+template <int K> using ATTRIBUTE_TYPE = typename ATTRIBUTE_STACK_TYPE<K>::ELEMENT;
+
+// The 52 arrays, each of ATTRIBUTE_STACK_SIZE + 2 elements of its type;
+// element i belongs to parse-stack element i, element 0 is the result slot.
+extern void *ATTRIBUTE_STACK_BASES[ATTRIBUTE_STACK_COUNT];
+extern int64_t ATTRIBUTE_STACK_SIZE;
+
+// Parse-stack index of right-hand-side symbol N (from 1) of the rule being
+// reduced; the left-hand side goes to index FIRST_SYMBOL_INDEX().
+inline QZINT SYMBOL_INDEX(int n) { return qz_parse_stack.top - qz_parse_stack.length + n - 1; }
+inline QZINT FIRST_SYMBOL_INDEX() { return qz_parse_stack.top - qz_parse_stack.length; }
+
+// Symbol N's attribute in stack K.
+template <int K> inline ATTRIBUTE_TYPE<K> &ATTRIBUTE(int n) {
+  return static_cast<ATTRIBUTE_TYPE<K> *>(ATTRIBUTE_STACK_BASES[K])[SYMBOL_INDEX(n)];
+}
+
+// The result slot of stack K (the left-hand side's attribute once the
+// action returns).
+template <int K> inline ATTRIBUTE_TYPE<K> &RESULT() {
+  return static_cast<ATTRIBUTE_TYPE<K> *>(ATTRIBUTE_STACK_BASES[K])[0];
+}
+
+// ------------------------------------------------ tokens and locations
+
+// The token of symbol N: the scanned token of a terminal, the first token of
+// a nonterminal's phrase (of an empty phrase only its position is defined:
+// that of the next token).
+const qz_token &SYMBOL_TOKEN(int n);
+
+// The text of symbol N's token as scanned (a literal keeps its quotes).
+const char *SYMBOL_TEXT(int n);
+
+// The file name of symbol N's token, renumbered like LOC (at include depth 0
+// when the source manager holds renumbering records).
+const char *SYMBOL_FILE_NAME(int n);
+
+// LOC(n): the SOURCE_LOCATION of symbol N's token (include index of its file,
+// line through CLAMP_LINE_NUMBER).
+SOURCE_LOCATION LOC(int n);
+
+// The location of a source position, computed like LOC (also used by the
+// scanner actions for the current token).
+SOURCE_LOCATION POSITION_LOCATION(const qz_source_index &position);
+const char *POSITION_FILE_NAME(const qz_source_index &position);
+uint64_t POSITION_LINE(const qz_source_index &position);
+
+// ------------------------------------------------ globals of the actions
+
+// The type whose declaration is being parsed; ABSENT_TYPE elsewhere.
+extern TYPE_OPTION CURRENT_TYPE;
+
+// Uses of deprecated or conflicting constructs, reported when the parse is
+// closed at the location of the first use.
+struct DEPRECATION_COUNTER {
+  uint32_t COUNT;
+  SOURCE_LOCATION FIRST_LOCATION; // 0 while there is none
+};
+extern DEPRECATION_COUNTER CASE_IN_VAR_USES;        // message 17
+extern DEPRECATION_COUNTER RAISE_BEFORE_EVENT_USES; // message 21
+extern DEPRECATION_COUNTER EVAL_IN_INSTRUCTION_USES; // message 20
+extern DEPRECATION_COUNTER EVAL_IN_BEHAVIOUR_USES;  // message 19
+extern DEPRECATION_COUNTER SELECT_USES;             // message 16, with ALT_COUNT
+extern uint32_t ALT_COUNT;
+
+// COUNT += 1; FIRST_LOCATION := LOCATION when still 0.
+void COUNT_USE(DEPRECATION_COUNTER &counter, SOURCE_LOCATION location);
+
+// Results of a parse: the module list of the main parse (predefined module
+// first, then the imports in post-order, then the main module); the type,
+// functions and version of a scheme library.
+extern MODULE_LIST PROGRAM_MODULE_LIST;
+extern TYPE_OPTION PARSED_SCHEME_TYPE;
+extern FUNCTION_LIST PARSED_SCHEME_FUNCTIONS;
+extern PRAGMA PARSED_SCHEME_VERSION;
+
+// ------------------------------------------------------------ verdicts
+
+// Whether the parse just closed reported errors (or stopped its actions
+// after a global recovery), and whether it reported warnings.
+bool HAS_PARSE_ERRORS();
+bool HAS_PARSE_WARNINGS();
