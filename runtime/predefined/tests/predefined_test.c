@@ -268,16 +268,29 @@ static void test_strings (void)
   CHECK_CASES (cases);
 }
 
-/* "0x", then zeros and a 1 making kept characters in all. */
-static const char *long_hex (int kept)
+/* Texts whose kept characters (prefix excluded, sign included) number
+   exactly the given count: "<N kept>" in a case's text stands for "0x",
+   N - 1 zeros and a 1; "<N kept->" for "-0x", N - 2 zeros and a 1;
+   "<N kept.>" for "1.", N - 2 zeros. */
+static const char *long_literal (const char *pattern)
 {
-  static char text[2][200];
-  static int which = 0;
-  char *t = text[which ^= 1];
-  memset (t, '0', (size_t) kept + 1);
-  t[1] = 'x';
-  t[kept + 1] = '1';
-  t[kept + 2] = '\0';
+  static char texts[8][200];
+  static int next = 0;
+  char *t, form;
+  int kept;
+  if (sscanf (pattern, "<%d kept%c", &kept, &form) != 2)
+    return pattern;
+  t = texts[next++ % 8];
+  if (form == '>') {
+    sprintf (t, "0x%0*d", kept, 1);
+  } else if (form == '-') {
+    sprintf (t, "-0x%0*d", kept - 1, 1);
+  } else {
+    t[0] = '1';
+    t[1] = '.';
+    memset (t + 2, '0', (size_t) kept - 2);
+    t[kept] = '\0';
+  }
   return t;
 }
 
@@ -330,6 +343,10 @@ static void test_literals (void)
     { "TO_INT_STRING", "- 5", 0, 0, AT (1523) },
     { "TO_INT_STRING", "0x-5", 0, 0, AT (1523) },
     { "TO_INT_STRING", "0b0b1", 0, 0, AT (1523) },
+    { "TO_INT_STRING", "<127 kept->", 0, 0, "-1" },
+    { "TO_INT_STRING", "<128 kept->", 0, 0, AT (1504) },
+    { "TO_REAL_STRING", "<127 kept.>", 0, 0, "1" },
+    { "TO_REAL_STRING", "<128 kept.>", 0, 0, AT (1612) },
     { "TO_REAL_STRING", "1.5", 0, 0, "1.5" },
     { "TO_REAL_STRING", "1e3", 0, 0, "1000" },
     { "TO_REAL_STRING", "1_000.25", 0, 0, "1000.25" },
@@ -377,10 +394,8 @@ static void test_literals (void)
   };
   size_t i;
   for (i = 0; i < sizeof cases / sizeof cases[0]; i++)
-    if (cases[i].a != NULL && strcmp (cases[i].a, "<127 kept>") == 0)
-      cases[i].a = long_hex (127);
-    else if (cases[i].a != NULL && strcmp (cases[i].a, "<128 kept>") == 0)
-      cases[i].a = long_hex (128);
+    if (cases[i].a != NULL)
+      cases[i].a = long_literal (cases[i].a);
   CHECK_CASES (cases);
 }
 
