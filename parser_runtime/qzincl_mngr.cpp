@@ -97,6 +97,10 @@ void qzincl_mngr(QZINT what, ...) {
     if (I.frames) qz_free(I.frames);
     I.frames = nullptr;
     I.frame_capacity = 0;
+    // The depths belong to the recorded paths of this run's table.
+    if (I.path_depths) qz_free(I.path_depths);
+    I.path_depths = nullptr;
+    I.path_depths_size = 0;
     if (I.owns_paths && I.paths) {
       qzstr_mngr(-10, I.paths);
       qz_free(I.paths);

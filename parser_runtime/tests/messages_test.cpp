@@ -1,0 +1,160 @@
+// Error manager: headers of every mode, the echo of the source line with
+// its caret line (tabs, control characters, columns beyond the line), the
+// counts, notes, the message file and the internal-error trap.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "parser_runtime/tests/test_support.h"
+
+namespace {
+
+struct message_fixture : ::testing::Test {
+  captured_stream out;
+  std::string path;
+  void SetUp() override {
+    char templ[] = "/tmp/qz_messages_XXXXXX";
+    int fd = mkstemp(templ);
+    path = templ;
+    FILE *f = fdopen(fd, "w");
+    std::fputs("first line\n\tx y\na\001b\nab\n", f);
+    std::fclose(f);
+    qzstr_mngr(-2, nullptr);
+    qzerr_mngr(-2);
+    qzerr_mngr(-17);
+  }
+  void TearDown() override {
+    qzerr_mngr(-11);
+    qzstr_mngr(-11, nullptr);
+    std::remove(path.c_str());
+  }
+  std::string message(std::uint64_t line, std::uint64_t column, QZINT severity = 2) {
+    out.clear();
+    qz_message({path.c_str(), line, column}, severity, "%soops %d", severity == 1 ? "warning: " : "error: ", 7);
+    return out.text();
+  }
+};
+
+} // namespace
+
+TEST_F(message_fixture, HeadersEchoesAndCaretsByMode) {
+  const std::string h3 = path + ":2: ";
+  qzerr_mngr(-16, 3, "%s:%lu: ");
+  EXPECT_EQ(message(2, 4), "\n\tx y\n\t  ^\n" + h3 + "error: oops 7\n");
+  qzerr_mngr(-16, 0);
+  EXPECT_EQ(message(2, 4), "\n\tx y\n\t  |\b^\n" + path + ", line 2: column 4: error: oops 7\n");
+  qzerr_mngr(-16, 2, "HEAD ");
+  EXPECT_EQ(message(1, 1), "\nfirst line\n^\nHEAD error: oops 7\n");
+  qzerr_mngr(-16, 9);
+  EXPECT_EQ(message(1, 2), "\nfirst line\n error: oops 7\n");
+}
+
+TEST_F(message_fixture, CaretColumns) {
+  qzerr_mngr(-16, 3, "");
+  const struct { std::uint64_t line, column; const char *echo; } cases[] = {
+      {1, 1, "first line\n^\n"},
+      {1, 9, "first line\n        ^\n"},      // display column 8: eight blanks
+      {1, 10, "first line\n\t ^\n"},          // from 9 on, tabs and at most 8 blanks
+      {1, 12, "first line\n\t   ^\n"},       // beyond the line, past a tab stop
+      {2, 2, "\tx y\n        ^\n"},           // after a tab
+      {3, 3, "a\\001b\n     ^\n"},           // a control character takes four columns
+      {4, 3, "ab\n  ^\n"},                    // just after the line's last character
+      {4, 6, "ab\n   ^\n"},                   // beyond: one column after that
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(message(c.line, c.column), "\n" + std::string(c.echo) + "error: oops 7\n")
+        << c.line << ":" << c.column;
+}
+
+TEST_F(message_fixture, Mode1ShortensTheNameAtItsLastDot) {
+  qzerr_mngr(-16, 1);
+  out.clear();
+  char name[] = "dir.d/file";
+  qz_message({name, 5, 1}, 2, "%sx", "error: ");
+  EXPECT_EQ(out.text(), "[dir:5] error: x\n");
+  EXPECT_STREQ(name, "dir.d/file");
+  out.clear();
+  qz_message({"", 6, 1}, 1, "%sy", "warning: ");
+  EXPECT_EQ(out.text(), "[6] warning: y\n");
+}
+
+TEST_F(message_fixture, CountsNotesAndSilentMode) {
+  qzerr_mngr(-16, 3, "%s:%lu: ");
+  message(1, 1, 1);
+  message(1, 1, 2);
+  EXPECT_EQ(message(1, 1, 0), ""); // a note is counted and recorded, never printed
+  EXPECT_EQ(qz_error_state.counts[0], 1);
+  EXPECT_EQ(qz_error_state.counts[1], 1);
+  EXPECT_EQ(qz_error_state.counts[2], 1);
+  EXPECT_EQ(qz_error_state.saved_count, 3);
+  qzerr_mngr(-16, 4);
+  EXPECT_EQ(message(2, 2), "");
+  EXPECT_EQ(qz_error_state.counts[2], 1);
+  EXPECT_EQ(qz_error_state.saved_count, 3);
+}
+
+TEST_F(message_fixture, RecordsSortByFileLineAndColumn) {
+  qzerr_mngr(-16, 3, "%s:%lu: ");
+  message(3, 2);
+  message(1, 5);
+  message(3, 1);
+  message(1, 5, 1);
+  qz_sort_saved_messages();
+  const qz_saved_message *r = qz_error_state.saved_messages;
+  ASSERT_EQ(qz_error_state.saved_count, 4);
+  EXPECT_EQ(r[0].line, 1u);
+  EXPECT_EQ(r[0].severity, 2); // same place: issued first comes first
+  EXPECT_EQ(r[1].severity, 1);
+  EXPECT_EQ(r[2].column, 1u);
+  EXPECT_EQ(r[3].column, 2u);
+  EXPECT_GT(r[0].file_index, 1);
+}
+
+TEST_F(message_fixture, WithoutAReadableSourceTheMessageIsPrintedWithoutEcho) {
+  qzerr_mngr(-16, 3, "%s:%lu: ");
+  out.clear();
+  qz_message({"<string>", 1, 1}, 2, "%sz", "error: ");
+  EXPECT_EQ(out.text(), "<string>:1: error: z\n");
+  EXPECT_EQ(qz_error_state.saved_count, 0);
+}
+
+TEST_F(message_fixture, CurrentSourceStreamIsEchoedAndLeftWhereItWas) {
+  FILE *f = std::fopen(path.c_str(), "r");
+  qzsrc_mngr(-4, f, "no such file");
+  qz_next_char();
+  qz_next_char();
+  long offset = std::ftell(f);
+  qzerr_mngr(-16, 3, "%s:%lu: ");
+  out.clear();
+  qz_message({qz_source_state.current_position.file_name, 2, 2}, 2, "%sw", "error: ");
+  EXPECT_EQ(out.text(), "\n\tx y\n        ^\nno such file:2: error: w\n");
+  EXPECT_EQ(std::ftell(f), offset);
+  qzsrc_mngr(-8);
+  std::fclose(f);
+}
+
+TEST_F(message_fixture, FileMessagesTakeTheSeverityInFrontOfTheTitle) {
+  const char *titles[3] = {"", "\001warning: ", "\002error: "};
+  out.clear();
+  qzhmsg("lib.kdr", "%sfile problem", titles[2] + 1);
+  qztmsg(nullptr, "%slast", titles[1] + 1);
+  EXPECT_EQ(out.text(), "lib.kdr: error: file problem\n\"\": warning: last\n");
+  EXPECT_EQ(qz_error_state.saved_messages[1].line, UINT64_MAX);
+}
+
+TEST(MessagesDeathTest, InternalErrorEndsWithStatus3) {
+  qz_error_stream = stderr;
+  EXPECT_EXIT(qz_internal_error("qzp_rcvr", "set_next_trans"), ::testing::ExitedWithCode(3),
+              "\nInternal system ERROR in \"qzp_rcvr\" during \"set_next_trans\"\\. \n");
+}
+
+TEST(Printable, FormsOfCharacterCodes) {
+  const struct { int code; const char *form; } cases[] = {
+      {'a', "a"},    {'"', "\\\""}, {'\\', "\\\\"}, {8, "\\b"},   {9, "\\t"},     {10, "\\n"},
+      {12, "\\f"},   {13, "\\r"},   {7, "\\007"},   {11, "\\013"}, {0, "\\000"},  {255, "\\377"},
+      {-1, "\\377"}, {-56, "\\310"}, {127, "\\177"}, {' ', " "},   {'~', "~"},
+  };
+  for (const auto &c : cases) EXPECT_STREQ(qzc_to_str(c.code), c.form) << c.code;
+}
