@@ -397,12 +397,15 @@ TEST(ValueVariant, ConstantFieldsInDeclaredOrder) {
 // ------------------------------------------------------------------ options
 
 TEST(Option, AbsentIsAllZeroAndItsPayloadRaises) {
+  // Field by field: tag 0, payload 0 (padding is not copied with a value).
   const TYPE_OPTION absent = ABSENT_TYPE();
-  const TYPE_OPTION zero{};
-  EXPECT_EQ(memcmp(&absent, &zero, sizeof absent), 0);
+  EXPECT_EQ(absent.TAG, TAG_ABSENT);
+  EXPECT_EQ(absent.TYPE, nullptr);
   const SPELLING_OPTION no_sign = ABSENT_SPELLING();
-  const SPELLING_OPTION zero_sign{};
-  EXPECT_EQ(memcmp(&no_sign, &zero_sign, sizeof no_sign), 0);
+  EXPECT_EQ(no_sign.TAG, TAG_ABSENT);
+  EXPECT_EQ(no_sign.SPELLING.TEXT, 0u);
+  EXPECT_EQ(no_sign.SPELLING.UPPER, 0u);
+  EXPECT_EQ(no_sign.SPELLING.LOCATION, 0u);
   EXPECT_TRUE(RAISES([](MOLVEN_LIB_EVENT e) { GET_TYPE_OPTION_TYPE(ABSENT_TYPE(), e); }));
   EXPECT_TRUE(RAISES([](MOLVEN_LIB_EVENT e) { GET_FUNCTION_OPTION_FUNCTION(ABSENT_FUNCTION(), e); }));
   static FUNCTION f;

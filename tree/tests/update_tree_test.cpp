@@ -147,28 +147,31 @@ TEST(FieldUpdate, ConstructorTestedUpdatesLeaveOtherNodesAlone) {
   SET_V_VARIABLE_QUALIFIER(variable, QUALIFIER_IN);
   EXPECT_EQ(GET_VALUE_QUALIFIER(variable, MOLVEN_EVENT_UNEXPECTED_0), QUALIFIER_IN);
 
-  VALUE_NODE before = *variable;
+  unsigned char before[sizeof(VALUE_NODE)];
+  memcpy(before, variable, sizeof before);
   EXPECT_EQ(SET_V_CALL_PARENTHESISED(variable), variable);
-  EXPECT_EQ(memcmp(&before, variable, sizeof before), 0);
+  EXPECT_EQ(memcmp(before, variable, sizeof before), 0);
 
   VALUE result = xV_RESULT(ANY_TYPE(), 4);
-  before = *result;
+  memcpy(before, result, sizeof before);
   SET_V_VARIABLE_QUALIFIER(result, QUALIFIER_OUT);
-  EXPECT_EQ(memcmp(&before, result, sizeof before), 0);
+  EXPECT_EQ(memcmp(before, result, sizeof before), 0);
 
   PATTERN any = xD_ANY(ABSENT_TYPE(), ANY_TYPE(), 4);
-  PATTERN_NODE pattern_before = *any;
+  unsigned char pattern_before[sizeof(PATTERN_NODE)];
+  memcpy(pattern_before, any, sizeof pattern_before);
   EXPECT_EQ(SET_D_CALL_PARENTHESISED(any), any);
-  EXPECT_EQ(memcmp(&pattern_before, any, sizeof pattern_before), 0);
+  EXPECT_EQ(memcmp(pattern_before, any, sizeof pattern_before), 0);
 
   INSTRUCTION case_ = xI_CASE(xVALUE_LIST_NIL(), xVARIABLE_LIST_NIL(),
                               xPATTERN_LIST_LIST_LIST_NIL(), xINSTRUCTION_LIST_NIL(), false, 5);
   SET_I_CASE_COMPLETE(case_);
   EXPECT_TRUE(case_->I_CASE.EXHAUSTIVE);
   INSTRUCTION null = xI_NULL(5);
-  INSTRUCTION_NODE null_before = *null;
+  unsigned char null_before[sizeof(INSTRUCTION_NODE)];
+  memcpy(null_before, null, sizeof null_before);
   SET_I_CASE_COMPLETE(null);
-  EXPECT_EQ(memcmp(&null_before, null, sizeof null_before), 0);
+  EXPECT_EQ(memcmp(null_before, null, sizeof null_before), 0);
   BEHAVIOUR b_case = xB_CASE(xVALUE_LIST_NIL(), xVARIABLE_LIST_NIL(),
                              xPATTERN_LIST_LIST_LIST_NIL(), xBEHAVIOUR_LIST_NIL(), false, 6);
   SET_B_CASE_COMPLETE(b_case);
