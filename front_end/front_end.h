@@ -1,0 +1,34 @@
+// Public interface of the front end: the KELDAR grammar tables record that
+// the parser runtime executes, and the grammar's routines that the record's
+// slots name (keyword recogniser, scanner actions, parser predicates,
+// semantic actions).
+#ifndef MOLVEN_FRONT_END_FRONT_END_H
+#define MOLVEN_FRONT_END_FRONT_END_H
+
+#include <cstdint>
+
+#include "parser_runtime/qz_tables.h"
+
+// The KELDAR grammar tables (lexis, grammar, recovery data and slots).
+extern const qz_tables GRAMMAR_TABLES;
+
+// Keyword terminal code of a word or operator symbol, or 0.
+QZINT RECOGNIZE_KEYWORD(const char *text, QZINT length);
+
+// Scanner actions and predicates: library inclusion and module imports.
+QZINT SCANNER_ACTIONS(QZINT what, QZINT action);
+
+// Parser predicates: with what -6, NUMBER 1 tells whether the look-ahead is
+// ")" (a pattern followed by ")" is the last pattern argument), NUMBER 2
+// whether the two tokens after the look-ahead "any" are an identifier and
+// one of "->" ")" "}" "|" "where" "," "of" ("any" with a type name).  Every
+// other call does nothing and answers 1.
+QZINT PARSER_ACTIONS(QZINT what, QZINT number);
+
+// Semantic actions: build the tree on every reduction.
+void SEMANTIC_ACTIONS(QZINT what, QZINT number);
+
+// The path of an include index, without a leading "./".
+const char *GET_FILE_NAME(uint32_t index);
+
+#endif
