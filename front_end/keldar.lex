@@ -13,7 +13,10 @@
 // the keyword recogniser knows the text), "end+ T"/"endkw+ T" (the same with
 // the preceding grammar action run once the token is complete), "skip" (the
 // text was layout or a comment), "error" (a lexical error at the current
-// character).  A character no rule names is an error.  Later rules override
+// character), "lookahead state"/"ahead state" (look at the next character
+// after the current one, or one further, without consuming it; the states so
+// reached read ahead, and the first target of another kind taken in one of
+// them returns to the current character).  A character no rule names is an error.  Later rules override
 // earlier ones and inherited ones; "others" names every class that no
 // earlier rule of the state named.
 //
@@ -349,18 +352,18 @@ trie token identifier keep read {
 state word_is : identifier {
   is_kw     : action(6) end "is"
   ','       : if nonzero(2) action(6) end "is" else action(5) endkw "%IDENTIFIER"
-  'l'       : mark keep read -> is_l
+  'l'       : lookahead is_l
 }
 
 state word_with : identifier {
   is_kw     : action(6) end "with"
   ','       : if nonzero(2) action(6) end "with" else action(5) endkw "%IDENTIFIER"
-  'l'       : mark keep read -> with_l
+  'l'       : lookahead with_l
 }
 
 state word_module : identifier {
   module_kw : action(4) end "module"
-  'l'       : mark keep read -> module_l
+  'l'       : lookahead module_l
 }
 
 // "library" starts a directive before white space, a file name or a comment.
@@ -371,135 +374,137 @@ state word_library : identifier {
   '-'       : mark keep read -> dir_name_sep_dash
 }
 
-// After "is", "with" or "module" directly followed by "l": the text from the
-// "l" on is kept and, once decided, given back to the source.  The
-// identifier reading rescans it as the rest of one identifier; the keyword
-// reading ends the keyword and lets the directive be scanned from "library".
-// Decisive characters: see the rules below; "?", "_" and illegal characters
-// among the separators decide nothing (they are scanned again either way).
+// After "is", "with" or "module" directly followed by "l" the scanner reads
+// ahead from the character after the "l", without consuming anything, to
+// choose between the identifier reading (the word goes on, as in islibrary)
+// and the keyword reading (the keyword, then a "library" directive written
+// without a separator).  The identifier reading goes on in state identifier
+// from the "l"; the keyword reading ends the keyword before it.  Among the
+// separators, "?", "_" and illegal characters decide nothing (they are
+// scanned again either way); the end of the file inside a comment or a file
+// name decides for the identifier, so that the scan proper reports it.
+state ahead_identifier {
+  others    : -> identifier
+}
+
 macro LOOKAHEAD P KEYWORD
-state $P_l : identifier {
+state $P_l : ahead_identifier {
 }
-trie $P_l identifier keep read {
-  "ibrary"  : keep read -> $P_lib
+trie $P_l ahead_identifier ahead {
+  "ibrary"  : ahead $P_lib
 }
-state $P_lib : identifier {
-  ws        : keep read -> $P_ws
-  '"'       : keep read -> $P_name
-  '('       : keep read -> $P_paren
-  '-'       : keep read -> $P_dash
+state $P_lib : ahead_identifier {
+  ws        : ahead $P_ws
+  '"'       : ahead $P_name
+  '('       : ahead $P_paren
+  '-'       : ahead $P_dash
 }
 // White space seen; no comment since.
-state $P_ws {
-  others    : pushback -> identifier
-  ws        : keep read -> $P_ws
-  '"'       : keep read -> $P_name
-  '('       : keep read -> $P_ws_paren
-  '-'       : keep read -> $P_ws_dash
-  '?' '_' illegal : keep read -> $P_ws
+state $P_ws : ahead_identifier {
+  ws        : ahead $P_ws
+  '"'       : ahead $P_name
+  '('       : ahead $P_ws_paren
+  '-'       : ahead $P_ws_dash
+  '?' '_' illegal : ahead $P_ws
 }
 // A comment seen that followed no white space.
-state $P_after {
-  others    : pushback -> identifier
-  ws        : keep read -> $P_ws
-  '"'       : keep read -> $P_name
-  '('       : keep read -> $P_paren
-  '-'       : keep read -> $P_dash
-  '?' '_' illegal : keep read -> $P_after
+state $P_after : ahead_identifier {
+  ws        : ahead $P_ws
+  '"'       : ahead $P_name
+  '('       : ahead $P_paren
+  '-'       : ahead $P_dash
+  '?' '_' illegal : ahead $P_after
 }
 // A comment seen that followed white space: white space now decides.
-state $P_ws_after {
-  others    : pushback -> identifier
-  ws        : pushback $KEYWORD
-  '"'       : keep read -> $P_name
-  '('       : keep read -> $P_paren
-  '-'       : keep read -> $P_dash
-  '?' '_' illegal : keep read -> $P_ws_after
+state $P_ws_after : ahead_identifier {
+  ws        : $KEYWORD
+  '"'       : ahead $P_name
+  '('       : ahead $P_paren
+  '-'       : ahead $P_dash
+  '?' '_' illegal : ahead $P_ws_after
 }
 expand LOOKAHEAD_COMMENT $P_paren $P_dash $P_after
 expand LOOKAHEAD_COMMENT $P_ws_paren $P_ws_dash $P_ws_after
 // A file name: its end or a character no string may hold decides for the
 // directive; an escape of a string decides for the identifier.
-state $P_name {
-  others    : keep read -> $P_name
-  '"' newline 0x0C 0x0D control : pushback $KEYWORD
-  '\\'      : keep read -> $P_name_escape
-  eof       : error
+state $P_name : ahead_identifier {
+  others    : ahead $P_name
+  '"' newline 0x0C 0x0D control : $KEYWORD
+  '\\'      : ahead $P_name_escape
+  eof       : -> identifier
 }
 state $P_name_escape {
-  others    : pushback $KEYWORD
-  '\'' '?' '\\' 'a' 'b' 'f' 'n' 'r' 't' 'v' '0'-'3' : pushback -> identifier
-  'x'       : keep read -> $P_name_hex
-  '"'       : keep read -> $P_string
-  eof       : error
+  others    : $KEYWORD
+  '\'' '?' '\\' 'a' 'b' 'f' 'n' 'r' 't' 'v' '0'-'3' : -> identifier
+  'x'       : ahead $P_name_hex
+  '"'       : ahead $P_string
+  eof       : -> identifier
 }
 state $P_name_hex {
-  others    : pushback $KEYWORD
-  hex       : keep read -> $P_name_hex2
+  others    : $KEYWORD
+  hex       : ahead $P_name_hex2
 }
 state $P_name_hex2 {
-  others    : pushback $KEYWORD
-  hex       : pushback -> identifier
+  others    : $KEYWORD
+  hex       : -> identifier
 }
 // After a backslash and a double quote both readings hold: the text goes on
 // as a string literal, whose end decides for the identifier and whose
 // failure for the directive.
 state $P_string {
-  str_char  : keep read -> $P_string
-  '"'       : pushback -> identifier
-  '\\'      : keep read -> $P_string_escape
-  others    : pushback $KEYWORD
+  others    : $KEYWORD
+  str_char  : ahead $P_string
+  '"'       : -> identifier
+  '\\'      : ahead $P_string_escape
 }
 state $P_string_escape {
-  others    : pushback $KEYWORD
-  str_esc   : keep read -> $P_string
-  '1'-'3'   : keep read -> $P_string_octal
-  'x'       : keep read -> $P_string_hex
+  others    : $KEYWORD
+  str_esc   : ahead $P_string
+  '1'-'3'   : ahead $P_string_octal
+  'x'       : ahead $P_string_hex
 }
 state $P_string_octal {
-  others    : pushback $KEYWORD
-  oct       : keep read -> $P_string_octal2
+  others    : $KEYWORD
+  oct       : ahead $P_string_octal2
 }
 state $P_string_octal2 {
-  others    : pushback $KEYWORD
-  oct       : keep read -> $P_string
+  others    : $KEYWORD
+  oct       : ahead $P_string
 }
 state $P_string_hex {
-  others    : pushback $KEYWORD
-  hex       : keep read -> $P_string_hex2
+  others    : $KEYWORD
+  hex       : ahead $P_string_hex2
 }
 state $P_string_hex2 {
-  others    : pushback $KEYWORD
-  hex       : keep read -> $P_string
+  others    : $KEYWORD
+  hex       : ahead $P_string
 }
 end macro
 
 // A comment inside the look-ahead; "(" or "-" that opens none decides for
-// the identifier; the end of the file inside one is an error.
+// the identifier.
 macro LOOKAHEAD_COMMENT PAREN DASH AFTER
-state $PAREN {
-  others    : pushback -> identifier
-  '*'       : keep read -> $PAREN_body
+state $PAREN : ahead_identifier {
+  '*'       : ahead $PAREN_body
 }
-state $PAREN_body {
-  others    : keep read -> $PAREN_body
-  '*'       : keep read -> $PAREN_star
-  eof       : error
+state $PAREN_body : ahead_identifier {
+  others    : ahead $PAREN_body
+  '*'       : ahead $PAREN_star
+  eof       : -> identifier
 }
-state $PAREN_star {
-  others    : keep read -> $PAREN_body
-  '*'       : keep read -> $PAREN_star
-  ')'       : keep read -> $AFTER
-  eof       : error
+state $PAREN_star : ahead_identifier {
+  others    : ahead $PAREN_body
+  '*'       : ahead $PAREN_star
+  ')'       : ahead $AFTER
+  eof       : -> identifier
 }
-state $DASH {
-  others    : pushback -> identifier
-  '-'       : keep read -> $DASH_body
+state $DASH : ahead_identifier {
+  '-'       : ahead $DASH_body
 }
-state $DASH_body {
-  others    : keep read -> $DASH_body
-  newline   : keep read -> $AFTER
-  eof       : error
+state $DASH_body : ahead_identifier {
+  others    : ahead $DASH_body
+  newline   : ahead $AFTER
+  eof       : -> identifier
 }
 end macro
 
@@ -744,7 +749,7 @@ state zero : natural_end {
   'o'       : keep read -> zero_o
   'x'       : keep read -> zero_x
   'E' 'e'   : keep read -> exponent_start
-  '.'       : mark keep read -> natural_dot
+  '.'       : lookahead natural_dot_ahead
 }
 
 // A decimal natural of more than the digit 0.
@@ -753,7 +758,7 @@ state decimal : natural_end {
   digit     : keep read -> decimal
   '_'       : keep read -> decimal_underscore
   'E' 'e'   : keep read -> exponent_start
-  '.'       : mark keep read -> natural_dot
+  '.'       : lookahead natural_dot_ahead
 }
 state decimal_underscore : special_underscore {
   digit     : keep read -> decimal
@@ -778,11 +783,18 @@ expand BASED b bin
 expand BASED o oct
 expand BASED x hex
 
-// After the "." of a decimal natural: a digit makes a real; a second "."
-// gives the dot back and ends the natural before "..".
+// A "." after a decimal natural: the character after it decides, without
+// consuming either: a second "." ends the natural before "..", anything else
+// goes on with the "." in a real (which needs a digit after it).
+state natural_dot_ahead {
+  others    : -> natural_dot
+  '.'       : end "%NATURAL"
+}
 state natural_dot {
+  '.'       : keep read -> fraction_start
+}
+state fraction_start {
   digit     : keep read -> fraction
-  '.'       : pushback end "%NATURAL"
 }
 
 state fraction {

@@ -201,8 +201,12 @@ TEST(ScannerTables, WordsFollowedByLibrary) {
       {"islibrary ?", "%IDENTIFIER<islibrary> ?"},
       {"islibrary (x", "%IDENTIFIER<islibrary> ( %IDENTIFIER<x>"},
       {"islibrary -x", "%IDENTIFIER<islibrary> - %IDENTIFIER<x>"},
-      {"islibrary (* c", "ERROR@1:15"},
-      {"islibrary \"a", "ERROR@1:13"},
+      // The end of the file inside a comment or a file name decides for the
+      // identifier; the scan proper then meets it.
+      {"islibrary (* c", "%IDENTIFIER<islibrary> ERROR@1:15"},
+      {"islibrary \"a", "%IDENTIFIER<islibrary> ERROR@1:13"},
+      {"islibrary --c", "%IDENTIFIER<islibrary> ERROR@1:14"},
+
       // The first escape of a string decides for the identifier.
       {"islibrary \"a\\nb\"", "%IDENTIFIER<islibrary> %STRING<\"a\\nb\">"},
       {"islibrary \"a\\\"b\" x", "%IDENTIFIER<islibrary> %STRING<\"a\\\"b\"> %IDENTIFIER<x>"},
@@ -222,11 +226,14 @@ TEST(ScannerTables, WordsFollowedByLibraryDirective) {
       {"withlibrary\"a\" end library z", "with %IDENTIFIER<x> %IDENTIFIER<z>", "6:with"},
       {"modulelibrary (*c*) \"a\" end library", "module %IDENTIFIER<x>", "4:module"},
       {"islibrary \"a\nb\" end library", "is %IDENTIFIER<x>", "6:is"},
+      // Bytes above 0x7F in the text looked at ahead stay what they are.
+      {"islibrary (*\xff*) \"a\xff\" end library", "is %IDENTIFIER<x>", "6:is"},
   };
   for (auto &c : cases) {
     RuntimeScanner s;
     s.files["a"] = "x";
     s.files["a\nb"] = "x";
+    s.files["a\xff"] = "x";
     EXPECT_EQ(s.run(c.text), c.expected) << c.text;
     ASSERT_FALSE(s.calls.empty());
     EXPECT_EQ(s.calls[0], c.first_call) << c.text;

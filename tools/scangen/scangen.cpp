@@ -411,8 +411,13 @@ struct Parser {
                 // Built-in 6 ends the chain: the scanner starts a new token.
                 action(true, 6, paren_number());
                 return out;
-            } else if (w == "->") {
-                s.code = 2;
+            } else if (w == "->" || w == "lookahead" || w == "ahead") {
+                // Reading ahead looks at the characters after the current
+                // one without consuming them; "lookahead" starts, "ahead"
+                // goes one character further.  The first target of another
+                // kind taken in a reading-ahead state ends it.
+                s.code = w == "->" ? 2 : w == "lookahead" ? 7 : 8;
+                if (s.code != 2 && (keep || read)) fail(line->where, "reading ahead neither keeps nor reads");
                 s.state = next().text;
             } else if (w == "error") {
                 s.code = 0;
@@ -555,11 +560,12 @@ struct Parser {
     // last takes the trie's flags, the last one takes the word's steps.
     void parse_trie(const std::vector<Line> &lines, size_t &i) {
         std::string from = next().text, base = next().text;
-        bool keep = false, read = false;
+        bool keep = false, read = false, ahead = false;
         while (!accept("{")) {
             std::string f = next().text;
             if (f == "keep") keep = true;
             else if (f == "read") read = true;
+            else if (f == "ahead") ahead = true;
             else fail(line->where, "unknown trie flag " + f);
         }
         for (++i; i < lines.size(); ++i) {
@@ -583,7 +589,7 @@ struct Parser {
                     if (!d.states.count(next_state)) new_state(next_state, base);
                     Step s;
             s.kind = StepKind::TARGET;
-                    s.keep = keep; s.read = read; s.code = 2; s.state = next_state;
+                    s.keep = keep; s.read = read; s.code = ahead ? 8 : 2; s.state = next_state;
                     Chain ch;
                     ch.alternatives.push_back(Alternative{0, 0, {s}});
                     d.chains.push_back(ch);
@@ -671,13 +677,13 @@ struct Packer {
             a.builtin = st.builtin;
             return entry(9, st.keep, st.read, add({a}));
         }
-        if (st.code == 2) {
+        if (st.code == 2 || st.code == 7 || st.code == 8) {
             auto found = number.find(st.state);
             if (found == number.end()) fail("packing", "unknown state " + st.state);
             // The scanner repeats a "stay" entry while it reads; one that
             // does not read must go to the state instead.
-            bool stay = direct && st.read && st.state == self;
-            return entry(stay ? 1 : 2, st.keep, st.read, found->second);
+            bool stay = direct && st.code == 2 && st.read && st.state == self;
+            return entry(stay ? 1 : st.code, st.keep, st.read, found->second);
         }
         return entry(st.code, st.keep, st.read, st.operand);
     }
@@ -700,27 +706,28 @@ struct Packer {
     }
 };
 
-// States named in a chain.
-void targets(const Description &d, int chain, std::vector<std::string> &out) {
+// States named in a chain, with the code that leads there.
+void targets(const Description &d, int chain, std::vector<std::pair<std::string, int>> &out) {
     if (chain < 0) return;
     for (auto &alt : d.chains[chain].alternatives)
         for (auto &s : alt.steps)
-            if (s.kind == StepKind::TARGET && s.code == 2) out.push_back(s.state);
+            if (s.kind == StepKind::TARGET && s.state.size()) out.push_back({s.state, s.code});
 }
 
 // Moore refinement: states are equal when their rows give the same chains
 // with equal states as targets.  The result maps every state to the name of
 // its block's representative (the first in order of reach).
-std::map<std::string, std::string> merge_equal(const Description &d, const std::vector<std::string> &order) {
+std::map<std::string, std::string> merge_equal(const Description &d, const std::vector<std::string> &order,
+                                               std::map<std::string, bool> &ahead) {
     std::map<std::string, int> block;
-    for (auto &n : order) block[n] = 0;
-    size_t count = 1;
+    for (auto &n : order) block[n] = ahead[n];
+    size_t count = 0;
     while (true) {
         std::map<std::string, int> fresh;
         std::map<std::string, int> ids;
         for (auto &n : order) {
             std::ostringstream sig;
-            sig << block[n] << "|";
+            sig << block[n] << "|" << ahead[n] << "|";
             const State &s = d.states.at(n);
             for (int c = EOF_CLASS; c <= d.last_class; ++c) {
                 int ch = s.row[c];
@@ -731,7 +738,7 @@ std::map<std::string, std::string> merge_equal(const Description &d, const std::
                     for (auto &st : alt.steps) {
                         sig << "[" << int(st.kind) << st.keep << st.read << st.builtin << "," << st.number << ","
                             << st.parameter << "," << st.code << "," << st.operand << ",";
-                        if (st.kind == StepKind::TARGET && st.code == 2)
+                        if (st.kind == StepKind::TARGET && st.state.size())
                             sig << (st.state == n ? std::string("self") : "b" + std::to_string(block.at(st.state)));
                         sig << "]";
                     }
@@ -772,20 +779,30 @@ std::string c_string(const std::string &s) {
 
 void emit(const Description &d, const std::string &path) {
     // Reachable states in breadth-first order from the start state.
+    // A state reached by reading ahead reads ahead (its column 1 is set);
+    // it may not be reached otherwise too.
     std::vector<std::string> order{d.start};
     std::map<std::string, bool> seen{{d.start, true}};
+    std::map<std::string, int> reached_by;  // 1 directly, 2 reading ahead, 3 both
+    reached_by[d.start] = 1;
     for (size_t k = 0; k < order.size(); ++k) {
         const State &s = d.states.at(order[k]);
         for (int c = EOF_CLASS; c <= d.last_class; ++c) {
-            std::vector<std::string> t;
+            std::vector<std::pair<std::string, int>> t;
             targets(d, s.row[c], t);
-            for (auto &n : t) {
+            for (auto &[n, code] : t) {
                 if (!d.states.count(n)) fail(s.where, "unknown state " + n);
+                reached_by[n] |= code == 7 || code == 8 ? 2 : 1;
                 if (!seen[n]) { seen[n] = true; order.push_back(n); }
             }
         }
     }
-    auto rep = merge_equal(d, order);
+    std::map<std::string, bool> ahead;
+    for (auto &n : order) {
+        if (reached_by[n] == 3) fail(d.states.at(n).where, "state " + n + " is reached both reading ahead and not");
+        ahead[n] = reached_by[n] == 2;
+    }
+    auto rep = merge_equal(d, order, ahead);
     Packer p(d);
     std::vector<std::string> kept;
     for (auto &n : order)
@@ -795,7 +812,7 @@ void emit(const Description &d, const std::string &path) {
     std::vector<uint64_t> flat{0};
     for (auto &n : kept) {
         const State &s = d.states.at(n);
-        flat.push_back(0);  // column 1: no state of these tables reads ahead
+        flat.push_back(ahead[n] ? 1 : 0);  // column 1 flags a state that reads ahead
         for (int c = EOF_CLASS; c <= d.last_class; ++c) flat.push_back(p.chain(s.row[c], n));
     }
 
