@@ -8,14 +8,250 @@
 //   5 an identifier-shaped word, before its keyword check (imports),
 //   6 the keywords "is" and "with" (close a module header),
 //   7 "(" (the module's own name is behind).
-// The tables use no grammar predicate, so what = -6 answers 0.
 //
-// This unit only names the actions so that scanning runs; the inclusion of
-// libraries and imported modules is still to be written here.
+// A module header "module M (A, B) is" at include depth d: "module" expects
+// imports at d and awaits the module's own name; "(" ends the wait; A and B
+// each push their file (depth d + 1), whose own "end module" leaves it again,
+// so that the parser sees A's whole module right after the token A; "is" or
+// "with" closes the header.  Every path pushed is recorded by the include
+// manager: that record gives the include index of a location's file
+// (GET_FILE_NAME) and the "-depend" listing.
+//
+// Names of files come from the source and are opened relative to the current
+// directory: a name holding a control character, or too long for the
+// 1024-byte name buffers, is refused with a message and ends the run.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/driver.h"
+#include "driver/file.h"
+#include "driver/messages.h"
 #include "front_end/front_end.h"
+#include "front_end/semantic_frame.h"
+#include "front_end/varnok_actions.h"
+#include "tree/tree.h"
+
+namespace {
+
+// Include depths are those of the include manager: 0 the predefined library,
+// 1 the user's source.  At most 256 paths are recorded, so depths stay below
+// 256.
+constexpr QZINT DEPTHS = 256;
+constexpr QZINT IMPORT_SLOTS = 256;
+
+// The counter that is set while a directive's file list goes on after a comma.
+constexpr QZINT LIBRARY_COUNTER = 2;
+
+bool IMPORTS_EXPECTED[DEPTHS];
+bool AWAITING_MODULE_NAME = false;
+bool AWAITING_END_MODULE = false;
+QZINT IMPORTED_MODULES[DEPTHS][IMPORT_SLOTS];
+QZINT SAVED_LIBRARY_COUNTER[DEPTHS];
+
+const char *kind_word(INCLUDED_KIND kind) {
+  return kind == INCLUDED_LIBRARY ? "library" : "module";
+}
+
+// The depth as an index of the per-depth tables (the limit of recorded paths
+// keeps it in range; a larger one would be a fault of the include manager).
+QZINT depth_row(QZINT depth) {
+  if (depth < 0 || depth >= DEPTHS) {
+    MOLVEN_LIB_EVENT_RAISING(MOLVEN_EVENT_UNEXPECTED_0, MOLVEN_LIB_NO_DATA, __FILE__, __LINE__,
+                             MOLVEN_LIB_KIND_RAISE);
+  }
+  return depth;
+}
+
+// The file and line of the token being scanned, renumbered like LOC; the line
+// goes through CLAMP_LINE_NUMBER.
+struct TOKEN_PLACE {
+  const char *file;
+  uint32_t line;
+};
+
+TOKEN_PLACE current_token_place() {
+  const qz_source_index &position = qz_scanner_state.token_position;
+  const char *file = POSITION_FILE_NAME(position);
+  return {file, CLAMP_LINE_NUMBER(POSITION_LINE(position), file)};
+}
+
+QZINT &library_counter() { return qz_scanner_state.counters[LIBRARY_COUNTER]; }
+
+// A refusal of a file name written in the source, located like the numbered
+// messages; ends the run (silently under "-depend", where the exit status
+// still tells).
+[[noreturn]] void refuse_name(const TOKEN_PLACE &place, const char *format, INCLUDED_KIND kind,
+                              size_t limit) {
+  if (!DEPEND_FLAG) {
+    const char *file = strncmp(place.file, "./", 2) == 0 ? place.file + 2 : place.file;
+    printf("%s:%u: error: ", file, place.line);
+    printf(format, kind_word(kind), static_cast<unsigned>(limit));
+    putchar('\n');
+  }
+  FATAL_EXIT();
+}
+
+// NAME (LENGTH bytes) must fit a name buffer with its ".kdr" and hold no
+// control character.
+void check_name(const char *name, size_t length, INCLUDED_KIND kind) {
+  const TOKEN_PLACE place = current_token_place();
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F) {
+      refuse_name(place, "%s file name contains a control character", kind, 0);
+    }
+  }
+  if (length > INCLUDED_NAME_MAX) {
+    refuse_name(place, "%s file name is too long (maximum length is %u)", kind,
+                INCLUDED_NAME_MAX);
+  }
+}
+
+// Action 1: the file named between the first two vertical bars of the
+// directive's kept text ("library |a|", ", |b|", ", |b| end library").
+void include_library_file() {
+  const char *text = qz_scanner_state.token_text;
+  const char *open = strchr(text, '|');
+  const char *close = open != nullptr ? strchr(open + 1, '|') : nullptr;
+  if (close == nullptr) {
+    const TOKEN_PLACE place = current_token_place();
+    SIGNAL_ERROR(13, place.file, place.line);
+  }
+  const size_t length = static_cast<size_t>(close - open - 1);
+  check_name(open + 1, length, INCLUDED_LIBRARY);
+  char name[FILE_NAME_SIZE];
+  memcpy(name, open + 1, length);
+  name[length] = '\0';
+  const TOKEN_PLACE place = current_token_place();
+  CHECK_KDR_FILE(name, place.file, place.line);
+  PUSH_SOURCE_FILE(name, true, INCLUDED_LIBRARY);
+}
+
+// Action 4: the keyword "module".  The one that ends an imported module's
+// text leaves its file; the user's source (depth 1) is never left so.
+void module_keyword() {
+  if (AWAITING_END_MODULE) {
+    if (qz_include_depth() > 1) POP_SOURCE_FILE(INCLUDED_MODULE);
+    AWAITING_MODULE_NAME = false;
+  } else {
+    IMPORTS_EXPECTED[depth_row(qz_include_depth())] = true;
+    AWAITING_MODULE_NAME = true;
+  }
+  AWAITING_END_MODULE = false;
+}
+
+// Action 5: a word of a module header's import list imports the module file
+// named after it.
+void identifier_word() {
+  if (!IMPORTS_EXPECTED[depth_row(qz_include_depth())] || AWAITING_MODULE_NAME) return;
+  const char *word = qz_scanner_state.token_text;
+  const size_t length = static_cast<size_t>(qz_scanner_state.token_length);
+  check_name(word, length, INCLUDED_MODULE);
+  char name[FILE_NAME_SIZE];
+  memcpy(name, word, length);
+  memcpy(name + length, ".kdr", 5);
+  PUSH_SOURCE_FILE(name, false, INCLUDED_MODULE);
+}
+
+// Action 6: "is" or "with" closes the header that expects imports.
+void header_end() {
+  bool &expected = IMPORTS_EXPECTED[depth_row(qz_include_depth())];
+  if (!expected) return;
+  AWAITING_END_MODULE = true;
+  expected = false;
+}
+
+// Tries CANDIDATE ("DIR/lib/NAME" for a set DIR, or NAME itself when DIR is
+// null) into PATH; true when it can be opened for reading.
+bool probe(const char *dir, const char *name, char (&path)[FILE_NAME_SIZE], INCLUDED_KIND kind) {
+  if (dir == nullptr) {
+    memcpy(path, name, strlen(name) + 1);
+  } else {
+    const int written = snprintf(path, sizeof path, "%s/lib/%s", dir, name);
+    if (written < 0 || static_cast<size_t>(written) >= sizeof path) {
+      refuse_name(current_token_place(), "searched %s file path is too long (maximum length is %u)",
+                  kind, FILE_NAME_SIZE - 1);
+    }
+  }
+  FILE *file = fopen(path, "r");
+  if (file == nullptr) return false;
+  fclose(file);
+  return true;
+}
+
+} // namespace
+
+bool PUSH_SOURCE_FILE(const char *name, bool library_push, INCLUDED_KIND kind) {
+  const TOKEN_PLACE place = current_token_place();
+  char path[FILE_NAME_SIZE];
+  const char *kdrdir = getenv("KDRDIR");
+  const char *vesk = getenv("VESK");
+  const bool found = probe(nullptr, name, path, kind) ||
+                     (kdrdir != nullptr && probe(kdrdir, name, path, kind)) ||
+                     (vesk != nullptr && probe(vesk, name, path, kind));
+  if (!found) SIGNAL_ERROR(9, place.file, place.line, kind_word(kind), name);
+  const QZINT including_depth = qz_include_depth();
+  const bool accepted = library_push ? qz_push_include(path) : qzpush_uniqincl(path);
+  if (!accepted) {
+    SIGNAL_ERROR(10, place.file, place.line, kind_word(kind));
+    return false;
+  }
+  if (qz_include_count() - 1 >= 256) SIGNAL_ERROR(12, NO_FILE, NO_LINE, 255u);
+  if (kind == INCLUDED_MODULE) ADD_IMPORTED_MODULE(including_depth, qz_include_index(path));
+  const QZINT depth = depth_row(qz_include_depth());
+  SAVED_LIBRARY_COUNTER[depth] = library_counter();
+  library_counter() = 0;
+  if (kind == INCLUDED_MODULE && depth > including_depth) CLEAR_IMPORTED_MODULES(depth);
+  return true;
+}
+
+void POP_SOURCE_FILE(INCLUDED_KIND kind) {
+  const TOKEN_PLACE place = current_token_place();
+  if (!qz_pop_include()) SIGNAL_ERROR(14, place.file, place.line, kind_word(kind));
+  library_counter() = SAVED_LIBRARY_COUNTER[depth_row(qz_include_depth() + 1)];
+}
+
+void ADD_IMPORTED_MODULE(QZINT row, QZINT index) {
+  QZINT *slots = IMPORTED_MODULES[depth_row(row)];
+  for (QZINT slot = 0; slot < IMPORT_SLOTS; ++slot) {
+    if (slots[slot] == 0) {
+      slots[slot] = index;
+      return;
+    }
+    if (slots[slot] == index) {
+      const TOKEN_PLACE place = current_token_place();
+      SIGNAL_ERROR(15, place.file, place.line, qz_include_path(index));
+      return;
+    }
+  }
+}
+
+void CLEAR_IMPORTED_MODULES(QZINT row) {
+  QZINT *slots = IMPORTED_MODULES[depth_row(row)];
+  for (QZINT slot = 0; slot < IMPORT_SLOTS; ++slot) slots[slot] = 0;
+}
 
 QZINT SCANNER_ACTIONS(QZINT what, QZINT action) {
-  (void)what;
-  (void)action;
+  if (what != -5) return 0;
+  switch (action) {
+  case 1: include_library_file(); break;
+  case 2: POP_SOURCE_FILE(INCLUDED_LIBRARY); break;
+  case 3:
+    PUSH_SOURCE_FILE(SOURCE_FILE_NAME, false, INCLUDED_LIBRARY);
+    AWAITING_END_MODULE = false;
+    break;
+  case 4: module_keyword(); break;
+  case 5: identifier_word(); break;
+  case 6: header_end(); break;
+  case 7: AWAITING_MODULE_NAME = false; break;
+  default: break;
+  }
   return 0;
+}
+
+const char *GET_FILE_NAME(uint32_t index) {
+  const char *path = qz_include_path(static_cast<QZINT>(index));
+  if (path == nullptr) return "";
+  return strncmp(path, "./", 2) == 0 ? path + 2 : path;
 }
