@@ -1,16 +1,11 @@
-// Stand-ins for what the tree's tests need of other subsystems that may not
-// exist yet, and the test program's one-time set-up.
+// The test program's one-time set-up: string tables, the include manager's
+// record of file paths (which the front end's GET_FILE_NAME reads) and the
+// exception runtime.
 #include <csetjmp>
 #include <csignal>
 #include <unistd.h>
 
 #include "tree/tests/tree_test_support.h"
-
-// The front end's file names: index 0 is the predefined library, every
-// other index the user's file.  Weak, so that the front end's own wins.
-__attribute__((weak)) const char *GET_FILE_NAME(uint32_t index) {
-  return index == 0 ? PREDEFINED_PATH : USER_FILE;
-}
 
 namespace {
 
@@ -19,6 +14,12 @@ public:
   void SetUp() override {
     qzstr_mngr(-2, nullptr);
     qzstr_mngr(-3, &NAME_TABLE);
+    // Include indexes: 0 the predefined library, 1 and 2 other files, 3 the
+    // user's file (recorded with "./", which file names drop).
+    qzstr_mngr(-3, &INCLUDED_FILE_TABLE);
+    qzincl_mngr(-18, &INCLUDED_FILE_TABLE, PREDEFINED_PATH);
+    for (const char *path : {"a.kdr", "b.kdr", "./m.kdr"})
+      qz_string_save(&INCLUDED_FILE_TABLE, path, static_cast<QZINT>(strlen(path)));
     MOLVEN_LIB_EVENT_INIT();
   }
 };

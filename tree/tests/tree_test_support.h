@@ -25,7 +25,7 @@ bool RAISES(void (*body)(MOLVEN_LIB_EVENT event));
 // checked selector.
 constexpr const char *UNEXPECTED_DUMP = "tree_types\\.cpp:[0-9]+: \"UNEXPECTED\" event raised";
 
-// The file names that the stand-in of GET_FILE_NAME gives.
+// The file names of include indexes 0 and 3 (set up by stand_ins.cpp).
 constexpr const char *PREDEFINED_PATH = "lib/keldar_predefined.kdr";
 constexpr const char *USER_FILE = "m.kdr";
 
