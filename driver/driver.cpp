@@ -23,6 +23,8 @@
 #include "driver/messages.h"
 #include "expansion_binding/expansion_binding.h"
 #include "flow/flow.h"
+#include "front_end/front_end.h"
+#include "front_end/semantic_frame.h"
 
 const char *const PROGRAM_NAME = "molven";
 
@@ -159,10 +161,6 @@ void derive_names(const char *argument) {
 
 // ---------------------------------------------------------------- parse
 
-// Stand-ins for the parse verdicts of the front end.
-bool parse_reported_errors() { return false; }
-bool parse_reported_warnings() { return false; }
-
 // The identifier count: the next free index of NAME_TABLE, read anew at
 // each use.
 uint32_t identifier_count() { return static_cast<uint32_t>(NAME_TABLE.top); }
@@ -187,20 +185,31 @@ void fill_string_tables() {
 }
 
 // Parses the predefined library, the user's source and everything they
-// include; leaves the tree in PROGRAM_MODULE_LIST.  This is the one place
-// where the parser runtime and the grammar tables are driven; until they
-// exist, a readable source passes the parse.
+// include (the front end's scanner actions push the user's source when the
+// predefined library ends, and every library or imported module after it);
+// the semantic actions leave the tree in PROGRAM_MODULE_LIST.  This is the
+// one place where the parser runtime and the grammar tables are driven.
 void syntax_analysis() {
   if (VERBOSE_FLAG) progress("%s: syntax analysis of ``%s''\n");
   const char *predefined = PREDEFINED_LIBRARY_PATH();
   FILE *library = fopen(predefined, "r");
   if (library == nullptr) SIGNAL_ERROR(5, NO_FILE, NO_LINE, predefined);
-  qzstr_mngr(-2, nullptr); // opens IDENTIFIER_TABLE, as opening the runtime will
+  varnok(-4, &GRAMMAR_TABLES, 1); // also opens IDENTIFIER_TABLE
   fill_string_tables();
+  varnok(-2, &GRAMMAR_TABLES, library, predefined);
   qzstr_mngr(-3, &INCLUDED_FILE_TABLE);
-  save(INCLUDED_FILE_TABLE, predefined);
+  qzincl_mngr(-18, &INCLUDED_FILE_TABLE, predefined);
+  if (DEPEND_FLAG) {
+    qzerr_mngr(-16, 4);
+  } else {
+    qzerr_mngr(-16, 3, "%s:%lu: ");
+  }
   if (VERBOSE_FLAG) progress("%s:    - context-free parsing\n");
+  varnok(-5, &GRAMMAR_TABLES);
   fclose(library);
+  qzsrc_mngr(-8);
+  qzerr_mngr(-11);
+  varnok(-10, &GRAMMAR_TABLES);
 }
 
 // Frees the string tables, IDENTIFIER_TABLE last.
@@ -214,13 +223,13 @@ void close_string_tables() {
 
 // "-depend": the files read, the user's source excepted, then the verdict.
 [[noreturn]] void list_dependencies() {
-  printf("%s\n", PREDEFINED_LIBRARY_PATH());
-  exit(parse_reported_errors() || parse_reported_warnings() ? 1 : 0);
+  qz_print_includes(stdout, 0, 1);
+  exit(HAS_PARSE_ERRORS() || HAS_PARSE_WARNINGS() ? 1 : 0);
 }
 
 void syntax_verdict() {
-  if (parse_reported_errors()) SIGNAL_ERROR(26, NO_FILE, NO_LINE, SOURCE_FILE_NAME);
-  if (parse_reported_warnings()) SIGNAL_ERROR(26, NO_FILE, NO_LINE, SOURCE_FILE_NAME);
+  if (HAS_PARSE_ERRORS()) SIGNAL_ERROR(26, NO_FILE, NO_LINE, SOURCE_FILE_NAME);
+  if (HAS_PARSE_WARNINGS()) SIGNAL_ERROR(26, NO_FILE, NO_LINE, SOURCE_FILE_NAME);
   STOP_IF_DELAYED_ERRORS();
 }
 
@@ -233,10 +242,15 @@ void sub_phase(const char *line, void (*run)()) {
   STOP_IF_DELAYED_ERRORS();
 }
 
+// The scheme libraries are parsed during the expansion, so the analysers are
+// opened again around it; closing them afterwards keeps IDENTIFIER_TABLE.
 void expansion() {
   if (VERBOSE_FLAG) progress("%s: expansion of ``%s''\n");
+  varnok(-3, &GRAMMAR_TABLES);
   EXPAND_MODULES();
   STOP_IF_DELAYED_ERRORS();
+  qzincl_mngr(-8);
+  varnok(-8, &GRAMMAR_TABLES, 0);
 }
 
 void binding() {

@@ -7,6 +7,8 @@ from e2e_case import Case, CProgram, Expected, Fixture, Kdrdir, Link, Text  # no
 
 BANNER = "molven 3.13 -- KELDAR to C compiler\n"
 M = {"m.kdr": Fixture("m.kdr")}
+# A module named "test" may stand in a file whose base name is no identifier.
+ANY_NAME = Fixture("test.kdr")
 MISSING = 'molven: error: missing ".kdr" file on the command line\n'
 TOO_MANY = 'molven: error: too many ".kdr" files on the command line\n'
 HOSTILE = "a b\"c$HOME`id`'d;e"  # a shell would split, expand and unquote it
@@ -54,7 +56,7 @@ CASES = [
          'molven: error: file "M.KDR.kdr" is not readable\n', 1,
          files={"M.KDR": Fixture("m.kdr")}, absent=["M.KDR.c", "M.c"]),
     Case("upper-case suffix kept in the module name", ["-silent", "M.KDR"],
-         files={"M.KDR.kdr": Fixture("m.kdr")}, present=["M.KDR.c"]),
+         files={"M.KDR.kdr": ANY_NAME}, present=["M.KDR.c"]),
     Case("missing source", ["m"], BANNER + 'molven: error: file "m.kdr" is not readable\n', 1),
     Case("unreadable source", ["-silent", "gone.kdr"],
          'molven: error: file "gone.kdr" is not readable\n', 1,
@@ -81,7 +83,7 @@ CASES = [
     Case("fatal stop passes a hostile name unchanged", ["-silent", HOSTILE],
          unreadable_library("@KDRDIR@/lib/keldar_predefined.kdr"), 1,
          kdrdir=Kdrdir(toolbox="record", predefined=False),
-         files={HOSTILE + ".kdr": Fixture("m.kdr")},
+         files={HOSTILE + ".kdr": ANY_NAME},
          toolbox_log=[[DELETE, HOSTILE + ".c", MARKER]]),
     Case("failing deletion command", ["-silent", "m"],
          unreadable_library("@KDRDIR@/lib/keldar_predefined.kdr"), 1,
@@ -106,8 +108,20 @@ CASES = [
          "@KDRDIR@/lib/keldar_predefined.kdr\n", kdrdir=Kdrdir(), files=M),
     Case("depend silences later unknown options", ["-x", "-depend", "-y", "m"],
          unknown("-x") + "./lib/keldar_predefined.kdr\n", files=M),
+    Case("depend lists imported modules but not the source", ["-depend", "m"],
+         "./lib/keldar_predefined.kdr\nn.kdr\n",
+         files={"m.kdr": Fixture("m_imports_n.kdr"), "n.kdr": Fixture("n.kdr")}),
+    Case("depend silences a fatal message", ["-depend", "m"], "", 1,
+         files={"m.kdr": Fixture("m_imports_absent.kdr")}),
     Case("depend on a missing source", ["-depend", "m"], "", 1),
     Case("depend with two files", ["-depend", "m", "m"], "", 1, files=M),
+
+    # ---- syntax verdict (the parser's own lines come from its error recovery)
+    Case("syntax error ends the run", ["-silent", "m"], Expected("syntax_error_m.out"), 1,
+         files={"m.kdr": Fixture("m_syntax_error.kdr")}, absent=["m.c"]),
+    Case("fatal message of the front end", ["-silent", "m"],
+         'm.kdr:1: error: module file "absent.kdr" is not readable\n', 1,
+         files={"m.kdr": Fixture("m_imports_absent.kdr")}),
 
     # ---- C generation and indentation
     Case("c then lotos writes no C file", ["-silent", "-c", "-lotos", "m"], files=M,
@@ -124,7 +138,7 @@ CASES = [
     Case("no indentation without KDRDIR", ["m"], Expected("generation_m.out"), files=M,
          present=["m.c"]),
     Case("indenter receives a hostile name unchanged", ["-silent", HOSTILE],
-         kdrdir=Kdrdir(toolbox="record"), files={HOSTILE + ".kdr": Fixture("m.kdr")},
+         kdrdir=Kdrdir(toolbox="record"), files={HOSTILE + ".kdr": ANY_NAME},
          toolbox_log=[[INDENT, HOSTILE + ".c"]]),
     Case("output is flushed before the indenter starts", ["-x", "-silent", "m"],
          unknown("-x") + "indented\n",
