@@ -199,11 +199,10 @@ void syntax_analysis() {
   varnok(-2, &GRAMMAR_TABLES, library, predefined);
   qzstr_mngr(-3, &INCLUDED_FILE_TABLE);
   qzincl_mngr(-18, &INCLUDED_FILE_TABLE, predefined);
-  if (DEPEND_FLAG) {
-    qzerr_mngr(-16, 4);
-  } else {
-    qzerr_mngr(-16, 3, "%s:%lu: ");
-  }
+  // The parser's messages carry their file and line.  Under "-depend" they
+  // go to the null device but are still counted (the silent header mode
+  // would count nothing), so that a repaired error still fails the listing.
+  qzerr_mngr(-16, 3, "%s:%lu: ");
   if (VERBOSE_FLAG) progress("%s:    - context-free parsing\n");
   varnok(-5, &GRAMMAR_TABLES);
   fclose(library);
