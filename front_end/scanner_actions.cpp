@@ -162,18 +162,13 @@ void header_end() {
   expected = false;
 }
 
-// Tries CANDIDATE ("DIR/lib/NAME" for a set DIR, or NAME itself when DIR is
-// null) into PATH; true when it can be opened for reading.
-bool probe(const char *dir, const char *name, char (&path)[FILE_NAME_SIZE], INCLUDED_KIND kind) {
-  if (dir == nullptr) {
-    memcpy(path, name, strlen(name) + 1);
-  } else {
-    const int written = snprintf(path, sizeof path, "%s/lib/%s", dir, name);
-    if (written < 0 || static_cast<size_t>(written) >= sizeof path) {
-      refuse_name(current_token_place(), "searched %s file path is too long (maximum length is %u)",
-                  kind, FILE_NAME_SIZE - 1);
-    }
-  }
+// Tries NAME itself (DIR null) or "DIR/lib/NAME" into PATH; true when it can
+// be opened for reading.  A candidate too long for PATH names no file that
+// the compiler could record, and is passed over.
+bool probe(const char *dir, const char *name, char (&path)[FILE_NAME_SIZE]) {
+  const int written = dir == nullptr ? snprintf(path, sizeof path, "%s", name)
+                                     : snprintf(path, sizeof path, "%s/lib/%s", dir, name);
+  if (written < 0 || static_cast<size_t>(written) >= sizeof path) return false;
   FILE *file = fopen(path, "r");
   if (file == nullptr) return false;
   fclose(file);
@@ -187,9 +182,9 @@ bool PUSH_SOURCE_FILE(const char *name, bool library_push, INCLUDED_KIND kind) {
   char path[FILE_NAME_SIZE];
   const char *kdrdir = getenv("KDRDIR");
   const char *vesk = getenv("VESK");
-  const bool found = probe(nullptr, name, path, kind) ||
-                     (kdrdir != nullptr && probe(kdrdir, name, path, kind)) ||
-                     (vesk != nullptr && probe(vesk, name, path, kind));
+  const bool found = probe(nullptr, name, path) ||
+                     (kdrdir != nullptr && probe(kdrdir, name, path)) ||
+                     (vesk != nullptr && probe(vesk, name, path));
   if (!found) SIGNAL_ERROR(9, place.file, place.line, kind_word(kind), name);
   const QZINT including_depth = qz_include_depth();
   const bool accepted = library_push ? qz_push_include(path) : qzpush_uniqincl(path);

@@ -165,3 +165,185 @@ CASES = [
          files={HOSTILE + ".c": Text("int  main( ){return 0;}\n")},
          contents={HOSTILE + ".c": "int main() { return 0; }\n"}),
 ]
+
+
+# ---- libraries and imports: what the scanner includes, in which order, and
+# the messages of inclusion and of the module-name check.
+def module(name, imports="", body=""):
+    header = f"module {name} ({imports}) is\n" if imports else f"module {name} is\n"
+    return Text(header + body + "end module\n")
+
+
+def located(place, kind, text):
+    return f"{place}: {kind}: {text}\n"
+
+
+HELLO = '   process MAIN [PRINT : any] is\n      PRINT ("hello")\n   end process\n'
+PREDEFINED_CWD = "./lib/keldar_predefined.kdr\n"
+# main imports A and B, A and B both import C, B also D; the body includes two
+# libraries, the first of which includes a third.
+PROGRAM = {
+    "main.kdr": module("main", "A, B",
+                       '   library "types", "channels" end library\n' + HELLO),
+    "A.kdr": module("A", "C"), "B.kdr": module("B", "C, D"), "C.kdr": module("C"),
+    "D.kdr": module("D"),
+    "types.kdr": Text('library "bits" end library\ntype T is t end type\n'),
+    "bits.kdr": Text("type U is u end type\n"),
+    "channels.kdr": Text("channel CH is (X : T) end channel\n"),
+}
+# Every deprecated construct: "case ... in var" (lines 6, 17), "raise" before an
+# event declaration (2, 11), "eval" in instructions (4, 5) and in a behaviour
+# (16), one "select" (20) and two "alt".
+DEPRECATED = Text(
+    "module dep is\n"
+    "   function F [raise E : any] (X : NAT) : NAT is\n"
+    "      var Z : NAT in\n"
+    "         eval P (X);\n"
+    "         eval Z := F [E] (X);\n"
+    "         case X in var Y : NAT in\n"
+    "            Y -> return Y\n"
+    "         end case\n"
+    "      end var\n"
+    "   end function\n"
+    "   function P [raise E : any] (X : NAT) is\n"
+    "      null\n"
+    "   end function\n"
+    "   process MAIN [G1, G2 : any] is\n"
+    "      var N : NAT in\n"
+    "         eval N := F (1);\n"
+    "         case N in var M : NAT in\n"
+    "            M -> G1 (M)\n"
+    "         end case;\n"
+    "         select G1 [] G2 end select;\n"
+    "         alt G1 [] G2 end alt;\n"
+    "         alt G2 [] G1 end alt\n"
+    "      end var\n"
+    "   end process\n"
+    "end module\n")
+ONCE_EACH = Text(
+    "module dep is\n"
+    "   function F (X : NAT) : NAT is\n"
+    "      case X in var Y : NAT in\n"
+    "         Y -> return Y\n"
+    "      end case\n"
+    "   end function\n"
+    "   process MAIN [G1, G2 : any] is\n"
+    "      alt G1 [] G2 end alt;\n"
+    "      select G1 [] G2 end select\n"
+    "   end process\n"
+    "end module\n")
+LIBRARIES = "types.kdr\nbits.kdr\nchannels.kdr\n"
+
+CASES += [
+    Case("depend lists imports depth-first, each once, then libraries", ["-depend", "main"],
+         PREDEFINED_CWD + "A.kdr\nC.kdr\nB.kdr\nD.kdr\n" + LIBRARIES, files=PROGRAM),
+    Case("depend finds a module under KDRDIR/lib", ["-depend", "main"],
+         "@KDRDIR@/lib/keldar_predefined.kdr\nA.kdr\nC.kdr\nB.kdr\n@KDRDIR@/lib/D.kdr\n"
+         + LIBRARIES, kdrdir=Kdrdir(),
+         files={**{n: t for n, t in PROGRAM.items() if n != "D.kdr"},
+                "../kdrdir/lib/D.kdr": module("D")}),
+    Case("depend finds a module under VESK/lib after KDRDIR/lib", ["-depend", "main"],
+         PREDEFINED_CWD + "A.kdr\nC.kdr\nB.kdr\nvesk/lib/D.kdr\n" + LIBRARIES,
+         env={"VESK": "vesk"},
+         files={**{n: t for n, t in PROGRAM.items() if n != "D.kdr"},
+                "vesk/lib/D.kdr": module("D")}),
+    Case("imported and included files pass the syntax analysis", ["-silent", "-analysis", "main"],
+         files=PROGRAM),
+    Case("depend fails on a syntax error repaired in an imported module", ["-depend", "m"],
+         PREDEFINED_CWD + "n.kdr\n", 1,
+         files={"m.kdr": module("m", "n", HELLO),
+                "n.kdr": module("n", body='   process P [G : any] is\n      G ("x"\n'
+                                '   end process\n')}),
+    Case("depend fails on a syntax error in a library", ["-depend", "m"],
+         PREDEFINED_CWD + "chan.kdr\n", 1,
+         files={"m.kdr": module("m", body='   library "chan" end library\n'),
+                "chan.kdr": Text("channel CH is (T) end channel\n")}),
+    Case("text after an imported module is never read", ["-silent", "-analysis", "m"],
+         files={"m.kdr": module("m", "n", HELLO),
+                "n.kdr": Text("module n is\nend module\n(( not KELDAR\n")}),
+    Case("a library named twice is read twice", ["-silent", "-analysis", "m"],
+         files={"m.kdr": module("m", body='   library "t" end library\n' + HELLO +
+                                '   library "t.kdr" end library\n'),
+                "t.kdr": Text('   process Q [G : any] is\n      G ("q")\n   end process\n')}),
+    Case("module imported twice by one file", ["-silent", "-analysis", "m"],
+         located("m.kdr:1", "warning", 'module "n.kdr" is imported twice'),
+         files={"m.kdr": module("m", "n, n", HELLO), "n.kdr": module("n")}),
+    Case("cyclic imports", ["-silent", "m"],
+         located("n.kdr:1", "error", "cyclic inclusion of module files"), 1,
+         files={"m.kdr": module("m", "n"), "n.kdr": module("n", "m")}, absent=["m.c"]),
+    Case("module importing itself", ["-silent", "m"],
+         located("m.kdr:1", "error", "cyclic inclusion of module files"), 1,
+         files={"m.kdr": module("m", "m")}),
+    Case("imported module found nowhere", ["-silent", "m"],
+         located("m.kdr:2", "error", 'module file "Gone.kdr" is not readable'), 1,
+         files={"m.kdr": Text("module m (n,\n   Gone) is\nend module\n"),
+                "n.kdr": module("n")}),
+    Case("library only under KDRDIR/lib is not read", ["-silent", "m"],
+         located("m.kdr:2", "error", 'library file "t.kdr" is not readable'), 1,
+         kdrdir=Kdrdir(), files={"m.kdr": module("m", body='   library "t" end library\n'),
+                                 "../kdrdir/lib/t.kdr": Text("type T is t end type\n")}),
+    Case("library including itself", ["-silent", "m"],
+         located("t.kdr:1", "error", "cyclic inclusion of library files"), 1,
+         files={"m.kdr": module("m", body='   library "t" end library\n'),
+                "t.kdr": Text('library "t" end library\n')}),
+    Case("library name with a control character", ["-silent", "m"],
+         located("m.kdr:2", "error", "library file name contains a control character"), 1,
+         files={"m.kdr": module("m", body='   library "a\tb" end library\n'),
+                "a\tb.kdr": Text("")}),
+    Case("library name too long", ["-silent", "m"],
+         located("m.kdr:2", "error",
+                 "library file name is too long (maximum length is 1019)"), 1,
+         files={"m.kdr": module("m", body=f'   library "{"x" * 1020}" end library\n')}),
+    Case("imported module name too long", ["-silent", "m"],
+         located("m.kdr:1", "error",
+                 "module file name is too long (maximum length is 1019)"), 1,
+         files={"m.kdr": module("m", "x" * 1020)}),
+    Case("longest imported module name searched", ["-silent", "m"],
+         located("m.kdr:1", "error", f'module file "{"x" * 1019}.kdr" is not readable'), 1,
+         kdrdir=Kdrdir(), files={"m.kdr": module("m", "x" * 1019)}),
+    Case("too many included files", ["-silent", "m"],
+         "molven: limitation: too many included libraries (maximum is 255)\n", 1,
+         files={"m.kdr": module("m", body="   library " + ", ".join(
+             f'"l{i}"' for i in range(255)) + " end library\n"),
+                **{f"l{i}.kdr": Text("") for i in range(255)}}),
+    Case("as many included files as allowed", ["-silent", "-analysis", "m"],
+         files={"m.kdr": module("m", body="   library " + ", ".join(
+             f'"l{i}"' for i in range(254)) + " end library\n" + HELLO),
+                **{f"l{i}.kdr": Text("") for i in range(254)}}),
+
+    # ---- the module-name check
+    Case("module name differs from its file name", ["-silent", "M"],
+         located("M.kdr:1", "error", 'module must be named "M" rather than "m"'), 1,
+         files={"M.kdr": module("m", body=HELLO)}),
+    Case("imported module name differs from its file name", ["-silent", "m"],
+         located("n.kdr:2", "error", 'module must be named "n" rather than "N"'), 1,
+         files={"m.kdr": module("m", "n", HELLO), "n.kdr": Text("\nmodule N is\nend module\n")}),
+    Case("module named test should be named after its file", ["-silent", "-analysis", "x"],
+         located("x.kdr:1", "warning", 'module should be named "x" rather than "Test"'),
+         files={"x.kdr": module("Test", body=HELLO)}),
+    Case("file name that is no identifier", ["-silent", "1x"],
+         located("1x.kdr:1", "error", "module name does not match its file name"), 1,
+         files={"1x.kdr": module("X", body=HELLO)}),
+    Case("module test in a file name that is no identifier", ["-silent", "-analysis", "1x"],
+         files={"1x.kdr": module("test", body=HELLO)}),
+
+    # ---- deprecated constructs, reported when the parse ends
+    Case("deprecated constructs counted, select mixed with alt", ["-silent", "dep"],
+         located("dep.kdr:6", "warning", '"case ... in var" is deprecated and should be '
+                 'replaced by "case ... var" (2 occurrences found)')
+         + located("dep.kdr:2", "warning", '"raise" before event declaration is deprecated '
+                   "and should be removed (2 occurrences found)")
+         + located("dep.kdr:4", "warning", '"eval" before function calls in instructions is '
+                   "deprecated and should be removed (2 occurrences found)")
+         + located("dep.kdr:16", "warning", '"eval" before function calls with results in '
+                   "behaviours is deprecated and should be removed (1 occurrence found)")
+         + located("dep.kdr:20", "error", '"select" (1 occurrence) cannot be mixed with '
+                   '"alt" (2 occurrences)'), 1,
+         files={"dep.kdr": DEPRECATED}, absent=["dep.c"]),
+    Case("deprecated constructs once each", ["-silent", "dep"],
+         located("dep.kdr:3", "warning", '"case ... in var" is deprecated and should be '
+                 'replaced by "case ... var" (1 occurrence found)')
+         + located("dep.kdr:9", "error", '"select" (1 occurrence) cannot be mixed with '
+                   '"alt" (1 occurrence)'), 1,
+         files={"dep.kdr": ONCE_EACH}),
+]
