@@ -20,6 +20,10 @@
 // earlier ones and inherited ones; "others" names every class that no
 // earlier rule of the state named.
 //
+// "keyword_classes" lists the characters of the keyword recogniser's classes
+// 1, 2, ...; scangen writes the recogniser's tables (lengths, codes,
+// classes, automaton) for the terminals marked "keyword" into a second file.
+//
 // Scanner actions (grammar): 1 include a directive's file, 2 leave it, 3 end
 // of the predefined library, 4 keyword "module", 5 identifier-shaped word,
 // 6 keywords "is" and "with", 7 "(".  Counter 1 is set between "[" and "]";
@@ -237,6 +241,10 @@ terminal 120 "module"
 terminal 121 "End Of File"
 
 counters 3
+
+// Classes of the keyword recogniser: the characters of the keywords, classes
+// 1 to 29 in this order; every other byte has class 0.
+keyword_classes '*' '+' '-' '>' '/' '<' '=' 'a' 'c' 'l' 'n' 'd' 'y' 'r' 's' 'b' 'h' 't' 'v' 'e' 'f' 'o' 'u' 'i' 'm' 'p' 'g' 'w' 'x'
 
 // ------------------------------------------------------------ recovery data
 

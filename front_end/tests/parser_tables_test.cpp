@@ -72,20 +72,18 @@ TEST_P(Accepted, Parses) {
   EXPECT_TRUE(r.accepted) << "rejected at fragment token " << r.error_token;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Units, Accepted,
-    testing::Values(
+const Case UNITS[] = {
         Case{"unit", "#end module M is end module"},
         Case{"unit", "type BOOL is false , true end type function F is end function #end module M is end module"},
         Case{"unit", "#end module M ( N ) is end module"},
+    Case{"unit", "#end module M ( N , O ) with F , set is end module"},
         Case{"unit", "#end module M ( N module N is end module , O ) with == , set , F is end module"},
         Case{"unit", "#end module M ( N module N ( O module O is end module ) is end module , P ) is end module"},
         Case{"unit", "with !version \"1.0\" function F is end function"},
-        Case{"unit", "with !version \"1.0\" type T is end type function F is end function function G is end function"}));
+        Case{"unit", "with !version \"1.0\" type T is end type function F is end function function G is end function"}};
+INSTANTIATE_TEST_SUITE_P(Units, Accepted, testing::ValuesIn(UNITS));
 
-INSTANTIATE_TEST_SUITE_P(
-    Declarations, Accepted,
-    testing::Values(
+const Case DECLARATIONS[] = {
         Case{"declaration", ""},
         Case{"declaration", "!int_bits 32 !int_inf - 5 !int_inf + 5 !int_inf 5 !int_sup 7 !int_sup - 7 !int_sup + 7"},
         Case{"declaration", "!int_check 1 !nat_bits 8 !nat_inf 0 !nat_sup 9 !nat_check 0 !num_bits 8 !num_card 3"},
@@ -110,14 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"declaration", "function div is end function function and is end function function xor is end function"},
         Case{"declaration", "function 0 : NAT is end function function 1E5 is end function function 0x_1 is end function"},
         Case{"declaration", "function +- is end function function ** is end function function <=> is end function"},
+    Case{"declaration", "function * is end function function / is end function"},
         Case{"declaration", "process P is stop end process"},
         Case{"declaration",
              "process P [ G : C , raise E : any ] ( X : NAT ) is !implementedby \"p\" require X > 0 ; "
-             "ensure X > 0 ; stop end process"}));
+             "ensure X > 0 ; stop end process"}};
+INSTANTIATE_TEST_SUITE_P(Declarations, Accepted, testing::ValuesIn(DECLARATIONS));
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, Accepted,
-    testing::Values(
+const Case VALUES[] = {
         Case{"value", "X"}, Case{"value", "0"}, Case{"value", "1.5"}, Case{"value", "1E5"}, Case{"value", "'a'"},
         Case{"value", "\"s\""}, Case{"value", "result"}, Case{"value", "result . F"}, Case{"value", "X . F . G"},
         Case{"value", "X . [ E ] F"}, Case{"value", "X . { }"}, Case{"value", "X [ 1 ] . { }"},
@@ -134,22 +132,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"value", "mod"}, Case{"value", "mod ( 1 , 2 )"}, Case{"value", "{ }"}, Case{"value", "{ 1 , 2 , 3 }"},
         Case{"value", "X of T"}, Case{"value", "( X )"}, Case{"value", "A + [ E ] B"},
         Case{"value", "A and then B"}, Case{"value", "A or else B"}, Case{"value", "A +- B"},
-        Case{"value", "A xor B => C <=> D"}, Case{"value", "A div B rem C"}));
+        Case{"value", "A xor B => C <=> D"}, Case{"value", "A div B rem C"},
+    Case{"value", "A ** B * C / D = E <> F >= G <= H or I"}, Case{"value", "F [ E1 -> E2 ]"},
+    Case{"value", "X [ 1 ] . [ E ] { F -> 1 }"}};
+INSTANTIATE_TEST_SUITE_P(Values, Accepted, testing::ValuesIn(VALUES));
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, Accepted,
-    testing::Values(
+const Case PATTERNS[] = {
         Case{"pattern", "any"}, Case{"pattern", "any T"}, Case{"pattern", "1"}, Case{"pattern", "- 1"},
         Case{"pattern", "'c'"}, Case{"pattern", "\"s\""}, Case{"pattern", "X"}, Case{"pattern", "C ( )"},
         Case{"pattern", "C ( X , any , 1 )"}, Case{"pattern", "C ( A -> X , B -> any T , ... )"},
         Case{"pattern", "C ( ... )"}, Case{"pattern", "0 ( X )"}, Case{"pattern", "0x_"}, Case{"pattern", "0x_ ( X )"},
         Case{"pattern", "+ ( X , Y )"}, Case{"pattern", "{ }"}, Case{"pattern", "{ X , Y }"}, Case{"pattern", "( X )"},
         Case{"pattern", "X of T"}, Case{"pattern", "X as C ( Y )"}, Case{"pattern", "X where X > 0"},
-        Case{"pattern", "X , Y | Z , any"}, Case{"pattern", "P F Q"}, Case{"pattern", "P and Q => R"}));
+        Case{"pattern", "X , Y | Z , any"}, Case{"pattern", "P F Q"}, Case{"pattern", "P and Q => R"},
+    Case{"pattern", "P ** Q * R / S - T = U"}, Case{"pattern", "C ( A -> X )"}};
+INSTANTIATE_TEST_SUITE_P(Patterns, Accepted, testing::ValuesIn(PATTERNS));
 
-INSTANTIATE_TEST_SUITE_P(
-    Instructions, Accepted,
-    testing::Values(
+const Case INSTRUCTIONS[] = {
         Case{"instruction", "null"}, Case{"instruction", "X := 1"}, Case{"instruction", "eval F ( 1 )"},
         Case{"instruction", "eval X := F ( 1 )"}, Case{"instruction", "eval F [ E ] ( 1 )"},
         Case{"instruction", "eval + ( 1 , 2 )"}, Case{"instruction", "X [ E ]"}, Case{"instruction", "X [ E ] ( 1 )"},
@@ -169,11 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"instruction", "while A loop null end loop"}, Case{"instruction", "while A loop L in null end loop"},
         Case{"instruction", "for I := 0 while I < 9 by I := I + 1 loop null end loop"},
         Case{"instruction", "for null ; null while A by null loop L in null end loop"},
-        Case{"instruction", "X := 1 ; Y := 2 ; return X"}));
+        Case{"instruction", "X := 1 ; Y := 2 ; return X"}};
+INSTANTIATE_TEST_SUITE_P(Instructions, Accepted, testing::ValuesIn(INSTRUCTIONS));
 
-INSTANTIATE_TEST_SUITE_P(
-    Behaviours, Accepted,
-    testing::Values(
+const Case BEHAVIOURS[] = {
         Case{"behaviour", "stop"}, Case{"behaviour", "null"}, Case{"behaviour", "X := 1"},
         Case{"behaviour", "X := any"}, Case{"behaviour", "X := any T"}, Case{"behaviour", "X := any T where X > 0"},
         Case{"behaviour", "X := any where X > 0"}, Case{"behaviour", "X [ I ] := 1"},
@@ -191,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"behaviour", "loop stop end loop"}, Case{"behaviour", "loop L in break L end loop"},
         Case{"behaviour", "while A loop stop end loop"}, Case{"behaviour", "while A loop L in stop end loop"},
         Case{"behaviour", "for X := 0 while X < 1 by X := X + 1 loop stop end loop"},
+        Case{"behaviour", "for X := 0 while A by null loop L in stop end loop"},
+        Case{"behaviour", "if A then stop end if"}, Case{"behaviour", "G ( A -> 1 )"},
         Case{"behaviour", "hide E : C , raise F , G : any in stop end hide"},
         Case{"behaviour", "disrupt stop by null end disrupt"},
         Case{"behaviour", "par G , H in stop || G -> null || G , H -> stop end par"},
@@ -198,7 +198,32 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"behaviour", "G ( 1 , ? X , !? Y , ? any T )"}, Case{"behaviour", "G ( A -> 1 , B -> ? X , ... )"},
         Case{"behaviour", "G ( ... )"}, Case{"behaviour", "G ( 1 ) where X > 0"}, Case{"behaviour", "G"},
         Case{"behaviour", "G where V"}, Case{"behaviour", "P [ G , H ] ( 1 )"}, Case{"behaviour", "P [ G ]"},
-        Case{"behaviour", "P [ G ] ( 1 )"}, Case{"behaviour", "stop ; null ; stop"}));
+        Case{"behaviour", "P [ G ] ( 1 )"}, Case{"behaviour", "stop ; null ; stop"}};
+INSTANTIATE_TEST_SUITE_P(Behaviours, Accepted, testing::ValuesIn(BEHAVIOURS));
+
+// Together the fragments above reduce every production of the grammar: a
+// settlement or predicate that cut a form off would show here.
+TEST(AcceptedFragments, ReduceEveryProduction) {
+  std::vector<bool> seen(432, false);
+  seen[0] = true; // the accepting production runs no action
+  auto mark = [&](const Case *first, const Case *last) {
+    for (const Case *c = first; c != last; ++c) {
+      ParseResult r = parse(c->context, c->text);
+      for (int p : r.productions)
+        if (p >= 0 && p < static_cast<int>(seen.size())) seen[p] = true;
+    }
+  };
+  mark(std::begin(UNITS), std::end(UNITS));
+  mark(std::begin(DECLARATIONS), std::end(DECLARATIONS));
+  mark(std::begin(VALUES), std::end(VALUES));
+  mark(std::begin(PATTERNS), std::end(PATTERNS));
+  mark(std::begin(INSTRUCTIONS), std::end(INSTRUCTIONS));
+  mark(std::begin(BEHAVIOURS), std::end(BEHAVIOURS));
+  std::string missing;
+  for (std::size_t p = 1; p < seen.size(); ++p)
+    if (!seen[p]) missing += " " + std::to_string(p);
+  EXPECT_EQ(missing, "");
+}
 
 struct Rejection {
   const char *context;
@@ -233,6 +258,20 @@ INSTANTIATE_TEST_SUITE_P(
         Rejection{"declaration", "channel C is end channel", 3},
         Rejection{"declaration", "type T is A with end type", 5},
         Rejection{"declaration", "function F ( in in X : T ) is end function", 4},
+        Rejection{"unit", "#end module M is end", 5},
+        Rejection{"declaration", "type T is list of end type", 5},
+        Rejection{"value", "A +", 2},
+        Rejection{"value", "A and then", 3},
+        Rejection{"value", "F [ ]", 2},
+        Rejection{"value", "X . { F }", 4},
+        Rejection{"pattern", "C ( X ) ( Y )", 4},
+        Rejection{"pattern", "{ X , }", 3},
+        Rejection{"instruction", "X [ I ] [ J ] := 1", 4},
+        Rejection{"instruction", "if A then null else null elsif B then null end if", 6},
+        Rejection{"instruction", "while A null end loop", 2},
+        Rejection{"behaviour", "X := any T T", 4},
+        Rejection{"behaviour", "G ( 1 ) ( 2 )", 4},
+        Rejection{"behaviour", "hide G in stop end hide", 2},
         Rejection{"value", "F ( 1 , )", 4},
         Rejection{"value", "{ 1 , }", 3},
         Rejection{"value", "X . 1", 2},
@@ -397,6 +436,52 @@ TEST(ParserActions, OtherCallsHoldAndDoNothing) {
   EXPECT_EQ(PARSER_ACTIONS(-6, 3), 1);
   EXPECT_EQ(PARSER_ACTIONS(-6, 0), 1);
   for (QZINT what : {-3, -4, -5, -8, -10}) EXPECT_EQ(PARSER_ACTIONS(what, 1), 1);
+}
+
+// The recovery numbers that the generator derives from the correction
+// models and messages, and the parser block's counts.
+TEST(GrammarTables, RecoveryNumbersAndCounts) {
+  const qz_parser_tables &p = GRAMMAR_TABLES.parser_tables;
+  EXPECT_EQ(p.model_count, 11);
+  EXPECT_EQ(p.model_reach, 4);
+  EXPECT_EQ(p.longest_model, 7);
+  EXPECT_EQ(p.validation_length, 2);
+  EXPECT_EQ(p.followers_limit, 5);
+  EXPECT_EQ(p.correction_capacity, 11);
+  EXPECT_EQ(p.first_changing_model, 2);
+  EXPECT_EQ(p.last_keeping_model, 6);
+  const QZINT heads[] = {0, 2, 1, 1, 2, 2, 1, 1, 1, 1, 2, 1};
+  for (int m = 0; m <= 11; ++m) EXPECT_EQ(p.right_context_heads[m], heads[m]) << m;
+  EXPECT_EQ(p.correction_models[0], nullptr);
+  EXPECT_EQ(p.local_messages[12].parameter_count, 2);
+  EXPECT_STREQ(p.global_messages[5], "%sglobal recovery");
+  EXPECT_EQ(p.global_messages[9], nullptr);
+  EXPECT_EQ(p.last_semantic_production, 431);
+  EXPECT_EQ(p.nonterminal_count, 145);
+  EXPECT_EQ(p.last_predicate_list - p.last_reduction, 6); // three lists of two pairs
+}
+
+// Each key terminal's state set holds the states from which a state that
+// shifts the terminal is reachable.
+TEST(GrammarTables, KeyTerminalStateSets) {
+  const qz_parser_tables &p = GRAMMAR_TABLES.parser_tables;
+  const struct {
+    const char *terminal;
+    int states;
+  } sets[] = {{"[", 391},   {"]", 402},    {"then", 391}, {"else", 391},  {"raise", 213}, {"(", 405},
+              {")", 423},   {"var", 206},  {"out", 395},  {"?", 390},     {"...", 393},   {"|", 200},
+              {"elsif", 198}, {"loop", 210}, {"end", 223}, {":=", 214},   {"break", 198}, {"trap", 200},
+              {"case", 210}, {"if", 204},   {";", 206},    {"type", 28},  {"function", 32}};
+  ASSERT_EQ(p.key_terminals[0], 23);
+  for (int k = 1; k <= 23; ++k) {
+    EXPECT_EQ(p.key_terminals[k], keldar_test::terminal_code(sets[k - 1].terminal)) << k;
+    const std::uint64_t *bits = p.key_terminal_states[k];
+    ASSERT_EQ(bits[0], 600u);
+    int count = 0;
+    for (int w = 1; w <= 10; ++w) count += __builtin_popcountll(bits[w]);
+    EXPECT_EQ(bits[11], 0u);
+    EXPECT_EQ(count, sets[k - 1].states) << sets[k - 1].terminal;
+  }
 }
 
 // The grammar description and the scanner's terminal list are written

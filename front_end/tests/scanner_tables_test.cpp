@@ -11,6 +11,7 @@
 // first lexical error.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -340,6 +341,76 @@ TEST(ScannerTables, OperatorsAndPunctuation) {
   });
 }
 
+// Characters that may not directly follow a token: each printable
+// character (and TAB) right after the token gives a lexical error at that
+// character exactly when it is listed for the token.  The underscore and
+// the illegal characters are errors after every token and are left out.
+TEST(ScannerTables, ForbiddenFollowers) {
+  const std::string class11 = "%&/<>@^~", digits = "0123456789";
+  // Letters but the ones named.
+  auto letters_but = [](const std::string &allowed) {
+    std::string out;
+    for (char c = 'A'; c <= 'z'; ++c)
+      if (std::isalpha(static_cast<unsigned char>(c)) && allowed.find(c) == std::string::npos) out += c;
+    return out;
+  };
+  const struct {
+    std::string token, forbidden;
+  } cases[] = {
+      {"x", "?"},
+      {"is", "?"},
+      {"with", "?"},
+      {"module", "?"},
+      {"+", ").]}"},
+      {"=/=", ").]}"},
+      {"->", ").]}"},
+      {"(", ":;[]|}"},
+      {"[", "):;?[|}"},
+      {"|", ").:;?[]}"},
+      {":", "!\"#" + class11 + "')*+." + digits + ":;?[\\]{|}"},
+      {".", "!\"#" + class11 + "')*+" + digits + ":;=?\\]|}"},
+      {"..", "!\"):;?[]{|}" + letters_but("l")},
+      {"1", "\"'?{"},
+      {"0x1F", "\"'?{"},
+      {"01", "\"'.?{"},
+      {"1E5", "\"'.?{"},
+      {"1.5", "\"'.:?{" + letters_but("lwEe")},
+      {"1.5E2", "\"'.:?{" + letters_but("lw")},
+      {"1E+5", "\"'.?{" + letters_but("ilw")},
+      // Tokens that end on their last character.
+      {")", ""},
+      {"]", ""},
+      {"{", ""},
+      {"}", ""},
+      {";", ""},
+      {"?", ""},
+      {",", ""},
+      {"[]", ""},
+      {"||", ""},
+      {":=", ""},
+      {"...", ""},
+      {"!=", ""},
+      {"!?", ""},
+      {"!bits", ""},
+      {"'a'", ""},
+      {"\"s\"", ""},
+  };
+  std::string followers = "\t";
+  for (char c = ' '; c < 0x7f; ++c)
+    if (c != '_' && c != '$' && c != '`') followers += c;
+  for (const auto &c : cases)
+    for (char follower : followers) {
+      RuntimeScanner s;
+      std::string text = c.token + follower + " ";
+      std::string result = s.run(text);
+      std::string at_follower = "ERROR@1:" + std::to_string(c.token.size() + 1);
+      bool error_there = result.size() >= at_follower.size() &&
+                         result.compare(result.size() - at_follower.size(), at_follower.size(), at_follower) == 0;
+      bool forbidden = c.forbidden.find(follower) != std::string::npos;
+      EXPECT_EQ(error_there, forbidden) << "token " << c.token << " followed by '" << follower << "': " << result;
+    }
+}
+
 TEST(ScannerTables, EveryPragma) {
   for (int code = 1; code < EOF_CODE; ++code) {
     std::string name = KELDAR_TERMINAL_NAMES[code];
@@ -483,7 +554,7 @@ TEST(ScannerTables, RecoveryThroughTheTables) {
     const char *text, *tokens, *message;
   } cases[] = {
       {"x $ y", "%IDENTIFIER<x> %IDENTIFIER<y>", "\"$\" is deleted"},
-      {"a -- no line end", "%IDENTIFIER<a>", "error: scanning stops on end-of-file"},
+      {"a (* no end", "%IDENTIFIER<a>", "error: scanning stops on end-of-file"},
   };
   for (auto &c : cases) {
     FILE *messages = std::tmpfile();
