@@ -181,3 +181,6 @@ VALUE SET_V_CALL_PARENTHESISED(VALUE v);
 // any other constant is message 39.  Returns the node.
 PATTERN SET_D_CONSTANT_SIGN(PATTERN p, SPELLING sign);
 VALUE SET_V_CONSTANT_SIGN(VALUE v, SPELLING sign);
+
+// ---------------------------------------------- queries and accessors
+#include "tree/query_tree.h"

@@ -84,9 +84,14 @@ def bits_for(count):
     return bits
 
 
+OPERATIONS = ("eq", "ne", "length", "head", "head_raising", "prepend", "reverse")
+
+
 def read_description(path):
-    """Returns the declared types, in order, keyed by name."""
+    """Returns the declared types, in order, keyed by name, and the
+    operations asked for each type (name: set of operations)."""
     types = {}
+    operations = {}
     current = None  # record or variant receiving fields
     case = None  # case of a variant receiving fields
     with open(path, encoding="utf-8") as description:
@@ -123,6 +128,13 @@ def read_description(path):
                     declare(List(words[1], int(words[2]), words[3]))
                 elif head == "variant" and len(words) == 3 and words[1] in ("heap", "value"):
                     current = declare(Variant(words[2], words[1] == "heap"))
+                elif head == "operations" and len(words) > 2:
+                    if words[1] in operations:
+                        fail(f"operations of {words[1]} given twice")
+                    unknown = [word for word in words[2:] if word not in OPERATIONS]
+                    if unknown:
+                        fail(f"unknown operation {unknown[0]}")
+                    operations[words[1]] = set(words[2:])
                 else:
                     fail("unknown declaration")
             elif isinstance(current, Variant) and head == "case":
@@ -145,7 +157,12 @@ def read_description(path):
             else:
                 fail("unexpected line")
     check_types(types)
-    return types
+    for name, wanted in operations.items():
+        if name not in types:
+            raise DescriptionError(f"operations of unknown type {name}")
+        if wanted - {"eq", "ne"} and not isinstance(types[name], List):
+            raise DescriptionError(f"{name}: list operations of a type that is no list")
+    return types, operations
 
 
 def check_types(types):
@@ -170,8 +187,9 @@ def check_types(types):
 class Tree:
     """The description, with the questions the emitters ask of it."""
 
-    def __init__(self, types):
+    def __init__(self, types, operations=None):
         self.types = types
+        self.operations = operations or {}
 
     def of(self, shape):
         return [item for item in self.types.values() if isinstance(item, shape)]
@@ -300,6 +318,7 @@ def emit_header(tree):
     w("// Constructors, selectors and updaters.")
     for item in tree.types.values():
         emit_declarations(tree, item, w)
+    emit_operation_declarations(tree, w)
     return "\n".join(out) + "\n"
 
 
@@ -553,6 +572,231 @@ def emit_variant_operations(tree, item, w):
             w("}")
             w("")
 
+
+
+
+# ------------------------------------------------------- per-type operations
+# <T>_EQ and <T>_NE of the types that tree.def's "operations" lines name and
+# of every type that their comparisons reach, and the list operations
+# LENGTH, HEAD, HEAD_RAISING, PREPEND and REVERSE of the lists that ask for
+# them.  Declared in tree_types.h, defined in tree_operations.cpp.
+
+OPERATIONS_SOURCE = "tree_operations.cpp"
+
+
+def parts_of(item):
+    """The types whose values ITEM holds (fields, payload, element)."""
+    if isinstance(item, Record):
+        return [kind for _, kind in item.fields]
+    if isinstance(item, Variant):
+        return [kind for case in item.cases for _, kind in case.fields]
+    if isinstance(item, Option):
+        return [item.payload]
+    if isinstance(item, List):
+        return [item.element]
+    return []
+
+
+def comparison_closure(tree, operation):
+    """Types whose OPERATION ("eq" or "ne") is asked for or reached, in
+    declaration order.  Enumerations are compared by their codes inline."""
+    needed, stack = set(), [name for name, wanted in tree.operations.items()
+                            if operation in wanted]
+    while stack:
+        name = stack.pop()
+        item = tree.types.get(name)
+        if name in needed or item is None or isinstance(item, Enum):
+            continue
+        needed.add(name)
+        stack.extend(parts_of(item))
+    return [item for item in tree.types.values() if item.name in needed]
+
+
+def list_operations(tree, item, operation):
+    wanted = tree.operations.get(item.name, set())
+    if operation == "head_raising":
+        return "head" in wanted or "head_raising" in wanted
+    return operation in wanted
+
+
+def emit_operation_declarations(tree, w):
+    w("// Per-type operations (equality, inequality, list operations).")
+    for operation, suffix in (("eq", "EQ"), ("ne", "NE")):
+        for item in comparison_closure(tree, operation):
+            cpp = tree.ctype(item.name)
+            w(f"bool {item.name}_{suffix}({cpp} a, {cpp} b);")
+    for item in tree.of(List):
+        name, element = item.name, tree.ctype(item.element)
+        if list_operations(tree, item, "length"):
+            w(f"uint32_t {name}_LENGTH(::{name} list);")
+        if list_operations(tree, item, "head_raising"):
+            w(f"{element} {name}_HEAD_RAISING(::{name} list, MOLVEN_LIB_EVENT event);")
+        if list_operations(tree, item, "head"):
+            w(f"{element} {name}_HEAD(::{name} list);")
+        if list_operations(tree, item, "prepend"):
+            w(f"::{name} {name}_PREPEND({element} element, ::{name} list);")
+        if list_operations(tree, item, "reverse"):
+            w(f"::{name} {name}_REVERSE(::{name} list);")
+    w("")
+
+
+def compare(tree, kind, a, b, suffix):
+    """C++ expression: true when A and B (of type KIND) are equal (EQ) or
+    differ (NE)."""
+    if kind == "string":
+        return f"{'' if suffix == 'EQ' else '!'}same_text({a}, {b})"
+    if kind in PRIMITIVES or isinstance(tree.types[kind], Enum):
+        return f"({a} {'==' if suffix == 'EQ' else '!='} {b})"
+    return f"{kind}_{suffix}({a}, {b})"
+
+
+def combine(tests, suffix):
+    """All TESTS hold (EQ) or one holds (NE), evaluated in order."""
+    if not tests:
+        return "true" if suffix == "EQ" else "false"
+    joiner = " &&\n         " if suffix == "EQ" else " ||\n         "
+    return joiner.join(tests)
+
+
+def emit_comparison(tree, item, suffix, w):
+    eq = suffix == "EQ"
+    same, differ = ("true", "false") if eq else ("false", "true")
+    cpp = tree.ctype(item.name)
+    w(f"bool {item.name}_{suffix}({cpp} a, {cpp} b) {{")
+    if isinstance(item, List):
+        w(f'  MOLVEN_LIB_ROUTINE_ENTRY(MOLVEN_LIB_ROUTINE_NAME("{item.name}_{suffix}"));')
+        w(f"  bool result = {same};")
+        w("  // The same cell on both sides: the rest is the same list.")
+        w("  while (a != b) {")
+        w("    bool a_empty = a == nullptr || a->TAG == TAG_NIL;")
+        w("    bool b_empty = b == nullptr || b->TAG == TAG_NIL;")
+        w("    if (a_empty || b_empty) {")
+        w(f"      result = a_empty && b_empty ? {same} : {differ};")
+        w("      break;")
+        w("    }")
+        test = compare(tree, item.element, "a->HEAD", "b->HEAD", "NE")
+        w(f"    if ({test}) {{")
+        w(f"      result = {differ};")
+        w("      break;")
+        w("    }")
+        w("    a = a->TAIL;")
+        w("    b = b->TAIL;")
+        w("  }")
+        w("  MOLVEN_LIB_ROUTINE_LEAVE();")
+        w("  return result;")
+    elif isinstance(item, Option):
+        w(f"  if (a.TAG != b.TAG) return {differ};")
+        w(f"  if (a.TAG == TAG_ABSENT) return {same};")
+        w(f"  return {compare(tree, item.payload, 'a.' + item.payload, 'b.' + item.payload, suffix)};")
+    elif isinstance(item, Record) and not item.heap:
+        tests = [compare(tree, kind, f"a.{field}", f"b.{field}", suffix)
+                 for field, kind in item.fields]
+        w(f"  return {combine(tests, suffix)};")
+    elif isinstance(item, Record):
+        w(f"  if (a == b) return {same};")
+        w(f"  if (a == nullptr || b == nullptr) return {differ};")
+        tests = [compare(tree, kind, f"a->{field}", f"b->{field}", suffix)
+                 for field, kind in item.fields]
+        if item.entity:
+            w(f"  return {combine(tests, suffix)};")
+        else:
+            w("  // Binding records lead back to the entities that hold them: a pair")
+            w("  // met again while it is being compared adds no difference.")
+            w(f"  if (BEING_COMPARED(a, b)) return {same};")
+            w("  COMPARING(a, b);")
+            w(f"  bool result = {combine(tests, suffix)};")
+            w("  COMPARED();")
+            w("  return result;")
+    else:
+        access = "->" if item.heap else "."
+        if item.heap:
+            w(f"  if (a == b) return {same};")
+            w(f"  if (a == nullptr || b == nullptr) return {differ};")
+        w(f"  if (a{access}TAG != b{access}TAG) return {differ};")
+        w(f"  switch (a{access}TAG) {{")
+        for case in item.cases:
+            tests = [compare(tree, kind, f"a{access}{case.name}.{field}",
+                             f"b{access}{case.name}.{field}", suffix)
+                     for field, kind in case.fields]
+            w(f"  case TAG_{case.name}:")
+            w(f"    return {combine(tests, suffix)};")
+        w("  }")
+        w(f"  return {same};")
+    w("}")
+    w("")
+
+
+def emit_list_operations_of(tree, item, w):
+    name, element = item.name, tree.ctype(item.element)
+
+    def routine(operation):
+        w(f'  MOLVEN_LIB_ROUTINE_ENTRY(MOLVEN_LIB_ROUTINE_NAME("{name}_{operation}"));')
+
+    if list_operations(tree, item, "length"):
+        w(f"uint32_t {name}_LENGTH(::{name} list) {{")
+        routine("LENGTH")
+        w("  uint32_t length = 0;")
+        w("  for (; list != nullptr && list->TAG == TAG_CONS; list = list->TAIL) length++;")
+        w("  MOLVEN_LIB_ROUTINE_LEAVE();")
+        w("  return length;")
+        w("}")
+        w("")
+    if list_operations(tree, item, "head_raising"):
+        w(f"{element} {name}_HEAD_RAISING(::{name} list, MOLVEN_LIB_EVENT event) {{")
+        routine("HEAD_RAISING")
+        w("  if (list == nullptr || list->TAG != TAG_CONS) TREE_RAISE_EMPTY_LIST(event);")
+        w(f"  {element} head = list->HEAD;")
+        w("  MOLVEN_LIB_ROUTINE_LEAVE();")
+        w("  return head;")
+        w("}")
+        w("")
+    if list_operations(tree, item, "head"):
+        w(f"{element} {name}_HEAD(::{name} list) {{")
+        routine("HEAD")
+        w(f"  {element} head = {name}_HEAD_RAISING(list, MOLVEN_EVENT_UNEXPECTED_0);")
+        w("  MOLVEN_LIB_ROUTINE_LEAVE();")
+        w("  return head;")
+        w("}")
+        w("")
+    if list_operations(tree, item, "prepend"):
+        w(f"::{name} {name}_PREPEND({element} element, ::{name} list) {{")
+        routine("PREPEND")
+        w(f"  ::{name} result = x{name}_CONS(element, list);")
+        w("  MOLVEN_LIB_ROUTINE_LEAVE();")
+        w("  return result;")
+        w("}")
+        w("")
+    if list_operations(tree, item, "reverse"):
+        w(f"::{name} {name}_REVERSE(::{name} list) {{")
+        w(f"  ::{name} result = x{name}_NIL();")
+        w("  for (; list != nullptr && list->TAG == TAG_CONS; list = list->TAIL)")
+        w(f"    result = x{name}_CONS(list->HEAD, result);")
+        w("  return result;")
+        w("}")
+        w("")
+
+
+def emit_operations_source(tree):
+    out = []
+    w = out.append
+    w("// Generated by tools/treegen/treegen.py from tree/tree.def: do not edit.")
+    w("//")
+    w("// Equality and inequality compare field by field in declaration order and")
+    w("// stop at the first difference; the same address on both sides is equal")
+    w("// without looking further, and a pair of binding records met again while")
+    w("// it is being compared counts as equal, so that comparisons of bound trees")
+    w("// end.  List operations are routines of the exception runtime; the head of")
+    w("// an empty list raises at the list scheme library's position.")
+    w('#include "tree/tree.h"')
+    w('#include "tree/operations_support.h"')
+    w('#include "driver/driver.h"')
+    w("")
+    for suffix in ("EQ", "NE"):
+        for item in comparison_closure(tree, suffix.lower()):
+            emit_comparison(tree, item, suffix, w)
+    for item in tree.of(List):
+        emit_list_operations_of(tree, item, w)
+    return "\n".join(out) + "\n"
 
 
 # ------------------------------------------------------------------ dump
@@ -818,13 +1062,15 @@ def main(arguments):
         sys.stderr.write("usage: treegen.py DESCRIPTION OUTPUT_DIRECTORY\n")
         return 2
     try:
-        tree = Tree(read_description(arguments[1]))
+        tree = Tree(*read_description(arguments[1]))
     except (DescriptionError, OSError, ValueError) as problem:
         sys.stderr.write(f"treegen: {problem}\n")
         return 1
     os.makedirs(arguments[2], exist_ok=True)
     write_if_changed(os.path.join(arguments[2], "tree_types.h"), emit_header(tree))
     write_if_changed(os.path.join(arguments[2], GENERATED_SOURCE), emit_source(tree))
+    write_if_changed(os.path.join(arguments[2], OPERATIONS_SOURCE),
+                     emit_operations_source(tree))
     write_if_changed(os.path.join(arguments[2], "tree_dump.h"), emit_dump_header(tree))
     write_if_changed(os.path.join(arguments[2], "tree_dump.cpp"), emit_dump_source(tree))
     return 0

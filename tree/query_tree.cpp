@@ -1,0 +1,556 @@
+// Queries over declaration lists and accessors of values, patterns,
+// statements, behaviours, literals and pragmas.
+//
+// The set operations are written once over any kind of named entity and
+// its list type; each public function names the kind's list constructors.
+// Impossible inputs raise UNEXPECTED here, at this file and line, with an
+// empty text as the exception's data.
+#include <cctype>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/driver.h"
+#include "driver/messages.h"
+#include "front_end/front_end.h"
+#include "runtime/predefined/checked_predefined.h"
+#include "tree/operations_support.h"
+#include "tree/tree.h"
+
+#define QUERY_FAILED() \
+  TREE_RAISE_WITH_EMPTY_TEXT(MOLVEN_EVENT_UNEXPECTED_0, "query_tree.cpp", __LINE__)
+
+namespace {
+
+// ------------------------------------------------ declarations as sets
+
+template <typename X> bool same(X x1, X x2, COMPARISON c) {
+  switch (c) {
+  case COMPARISON_SPELLING: return x1->NAME.UPPER == x2->NAME.UPPER;
+  case COMPARISON_BINDING: return x1->BINDING == x2->BINDING;
+  }
+  QUERY_FAILED();
+}
+
+// An unset (null) list counts as empty.
+template <typename L> bool is_empty(L l) { return l == nullptr || l->TAG != TAG_CONS; }
+
+template <typename X, typename L> bool member(X x, L l, COMPARISON c) {
+  for (; !is_empty(l); l = l->TAIL)
+    if (same(l->HEAD, x, c)) return true;
+  return false;
+}
+
+template <typename X, typename L> L insert(X x, L l, COMPARISON c, L (*cons)(X, L)) {
+  return member(x, l, c) ? l : cons(x, l);
+}
+
+template <typename X, typename L> L list_union(L l1, L l2, COMPARISON c, L (*cons)(X, L)) {
+  L result = l2;
+  for (; !is_empty(l1); l1 = l1->TAIL) result = insert(l1->HEAD, result, c, cons);
+  return result;
+}
+
+// The elements E of L for which KEEP (E) holds, in reverse order.
+template <typename X, typename L, typename Keep>
+L reverse_filter(L l, L (*nil)(), L (*cons)(X, L), Keep keep) {
+  L result = nil();
+  for (; !is_empty(l); l = l->TAIL)
+    if (keep(l->HEAD)) result = cons(l->HEAD, result);
+  return result;
+}
+
+} // namespace
+
+#define SAME_OF(KIND)                                                      \
+  bool SAME_##KIND(KIND x1, KIND x2, COMPARISON c) { return same(x1, x2, c); }
+SAME_OF(CHANNEL)
+SAME_OF(EVENT)
+SAME_OF(FUNCTION)
+SAME_OF(LOOP)
+SAME_OF(PROCESS)
+SAME_OF(TYPE)
+SAME_OF(VARIABLE)
+#undef SAME_OF
+
+#define SETS_OF(KIND)                                                                  \
+  bool KIND##_LIST_MEMBER(KIND x, KIND##_LIST l, COMPARISON c) { return member(x, l, c); } \
+  KIND##_LIST KIND##_LIST_INSERT(KIND x, KIND##_LIST l, COMPARISON c) {                \
+    return insert(x, l, c, x##KIND##_LIST_CONS);                                       \
+  }                                                                                    \
+  KIND##_LIST KIND##_LIST_UNION(KIND##_LIST l1, KIND##_LIST l2, COMPARISON c) {        \
+    return list_union(l1, l2, c, x##KIND##_LIST_CONS);                                 \
+  }
+SETS_OF(EVENT)
+SETS_OF(FUNCTION)
+SETS_OF(TYPE)
+SETS_OF(VARIABLE)
+#undef SETS_OF
+
+bool VARIABLE_LIST_INCLUDED(VARIABLE_LIST l1, VARIABLE_LIST l2, COMPARISON c) {
+  for (; !is_empty(l1); l1 = l1->TAIL)
+    if (!member(l1->HEAD, l2, c)) return false;
+  return true;
+}
+
+bool FUNCTION_LIST_HAS_NAME(const char *text, FUNCTION_LIST l) {
+  uint64_t upper =
+      static_cast<uint64_t>(qz_string_save(&NAME_TABLE, text, static_cast<QZINT>(strlen(text))));
+  for (; !is_empty(l); l = l->TAIL)
+    if (l->HEAD->NAME.UPPER == upper) return true;
+  return false;
+}
+
+VARIABLE_LIST VARIABLE_LIST_INTERSECTION(VARIABLE_LIST l1, VARIABLE_LIST l2, COMPARISON c) {
+  return reverse_filter(l1, xVARIABLE_LIST_NIL, xVARIABLE_LIST_CONS,
+                        [&](VARIABLE e) { return member(e, l2, c); });
+}
+
+VARIABLE_LIST VARIABLE_LIST_DIFFERENCE(VARIABLE_LIST l1, VARIABLE_LIST l2, COMPARISON c) {
+  return reverse_filter(l1, xVARIABLE_LIST_NIL, xVARIABLE_LIST_CONS,
+                        [&](VARIABLE e) { return !member(e, l2, c); });
+}
+
+VARIABLE_LIST VARIABLE_LIST_REMOVE(VARIABLE x, VARIABLE_LIST l, COMPARISON c) {
+  return reverse_filter(l, xVARIABLE_LIST_NIL, xVARIABLE_LIST_CONS,
+                        [&](VARIABLE e) { return !same(e, x, c); });
+}
+
+FUNCTION_LIST FUNCTION_LIST_REMOVE(FUNCTION x, FUNCTION_LIST l, COMPARISON c) {
+  // The cells before the match are copied in order: into a new chain whose
+  // last cell's tail is then set to what follows the match (or to NIL).
+  FUNCTION_LIST result = xFUNCTION_LIST_NIL();
+  FUNCTION_LIST last = nullptr;
+  for (; !is_empty(l); l = l->TAIL) {
+    if (same(l->HEAD, x, c)) {
+      l = l->TAIL;
+      break;
+    }
+    FUNCTION_LIST cell = xFUNCTION_LIST_CONS(l->HEAD, xFUNCTION_LIST_NIL());
+    if (last == nullptr) result = cell;
+    else last->TAIL = cell;
+    last = cell;
+  }
+  FUNCTION_LIST rest = is_empty(l) ? xFUNCTION_LIST_NIL() : l;
+  if (last == nullptr) return rest;
+  last->TAIL = rest;
+  return result;
+}
+
+bool IS_NAMED_ARGUMENT_LIST(ARGUMENT_LIST l) {
+  return !is_empty(l) && GET_ARGUMENT_FORMAL(l->HEAD).TAG == TAG_PRESENT;
+}
+
+bool IS_NAMED_JUNCTION_LIST(JUNCTION_LIST l) {
+  return !is_empty(l) && l->HEAD.FORMAL.TAG == TAG_PRESENT;
+}
+
+// ---------------------------------------------------------- types
+
+TYPE_SET TYPES_OF_VALUE(VALUE v) { return GET_VALUE_TYPES(v); }
+
+TYPE_SET TYPES_OF_PATTERN(PATTERN p) { return GET_PATTERN_TYPES(p); }
+
+TYPE_SET TYPES_OF_ARGUMENT(ARGUMENT a) {
+  switch (a.TAG) {
+  case TAG_A_VALUE: return TYPES_OF_VALUE(a.A_VALUE.VALUE);
+  case TAG_A_PATTERN: return TYPES_OF_PATTERN(a.A_PATTERN.PATTERN);
+  case TAG_A_RESULT:
+  case TAG_A_VALUE_RESULT: {
+    VARIABLE x = a.TAG == TAG_A_RESULT ? a.A_RESULT.VARIABLE : a.A_VALUE_RESULT.VARIABLE;
+    if (x == nullptr || x->BINDING == nullptr) QUERY_FAILED();
+    return SOME_TYPES(xTYPE_LIST_CONS(x->BINDING->TYPE, xTYPE_LIST_NIL()));
+  }
+  }
+  QUERY_FAILED();
+}
+
+namespace {
+
+TYPE first_type(TYPE_SET types) {
+  if (types.TAG != TAG_SOME_TYPES || is_empty(types.SOME_TYPES.TYPES)) QUERY_FAILED();
+  return types.SOME_TYPES.TYPES->HEAD;
+}
+
+} // namespace
+
+TYPE TYPE_OF_VALUE(VALUE v) { return first_type(TYPES_OF_VALUE(v)); }
+
+TYPE TYPE_OF_PATTERN(PATTERN p) { return first_type(TYPES_OF_PATTERN(p)); }
+
+// ------------------------------------------------------ locations
+
+SOURCE_LOCATION LOCATION_OF_VALUE(VALUE v) { return GET_VALUE_LOCATION(v); }
+
+SOURCE_LOCATION LOCATION_OF_PATTERN(PATTERN p) { return GET_PATTERN_LOCATION(p); }
+
+SOURCE_LOCATION LOCATION_OF_BEHAVIOUR(BEHAVIOUR b) {
+  while (b != nullptr && b->TAG == TAG_B_SEQUENCE) {
+    BEHAVIOUR_LIST l = b->B_SEQUENCE.BEHAVIOURS;
+    if (is_empty(l)) QUERY_FAILED();
+    b = l->HEAD;
+  }
+  if (b == nullptr) QUERY_FAILED();
+  return GET_BEHAVIOUR_LOCATION(b, MOLVEN_EVENT_UNEXPECTED_0);
+}
+
+SOURCE_LOCATION LOCATION_OF_INSTRUCTION(INSTRUCTION i) {
+  while (i != nullptr && i->TAG == TAG_I_SEQUENCE) {
+    INSTRUCTION_LIST l = i->I_SEQUENCE.INSTRUCTIONS;
+    if (is_empty(l)) QUERY_FAILED();
+    i = l->HEAD;
+  }
+  if (i == nullptr) QUERY_FAILED();
+  return GET_INSTRUCTION_LOCATION(i, MOLVEN_EVENT_UNEXPECTED_0);
+}
+
+namespace {
+
+template <typename L> auto first(L l) {
+  if (is_empty(l)) QUERY_FAILED();
+  return l->HEAD;
+}
+
+} // namespace
+
+SOURCE_LOCATION LOCATION_OF_BEHAVIOUR_LIST(BEHAVIOUR_LIST l) {
+  return LOCATION_OF_BEHAVIOUR(first(l));
+}
+
+SOURCE_LOCATION LOCATION_OF_INSTRUCTION_LIST(INSTRUCTION_LIST l) {
+  return LOCATION_OF_INSTRUCTION(first(l));
+}
+
+SOURCE_LOCATION LOCATION_OF_PATTERN_LIST(PATTERN_LIST l) { return LOCATION_OF_PATTERN(first(l)); }
+
+SOURCE_LOCATION LOCATION_OF_PATTERN_LIST_LIST(PATTERN_LIST_LIST l) {
+  return LOCATION_OF_PATTERN_LIST(first(l));
+}
+
+SOURCE_LOCATION LOCATION_OF_PATTERN_LIST_LIST_LIST(PATTERN_LIST_LIST_LIST l) {
+  return LOCATION_OF_PATTERN_LIST_LIST(first(l));
+}
+
+SOURCE_LOCATION LOCATION_OF_GUARANTEE_LIST(GUARANTEE_LIST l) { return first(l).LOCATION; }
+
+// ------------------------------------------------------ shapes of "if"
+
+namespace {
+
+template <typename L> bool has_else(VALUE_LIST conditions, L branches) {
+  while (!is_empty(conditions) && !is_empty(branches)) {
+    conditions = conditions->TAIL;
+    branches = branches->TAIL;
+  }
+  if (is_empty(conditions) && is_empty(branches)) return false;
+  if (is_empty(conditions) && is_empty(branches->TAIL)) return true;
+  QUERY_FAILED();
+}
+
+} // namespace
+
+bool HAS_ELSE_BEHAVIOUR(bool only, VALUE_LIST conditions, BEHAVIOUR_LIST branches) {
+  return only || has_else(conditions, branches);
+}
+
+bool HAS_ELSE_INSTRUCTION(VALUE_LIST conditions, INSTRUCTION_LIST branches) {
+  return has_else(conditions, branches);
+}
+
+// --------------------------------------------------- literal shapes
+
+namespace {
+
+const char *identifier_text(uint64_t s) {
+  if (s == 0 || s >= static_cast<uint64_t>(IDENTIFIER_TABLE.top)) QUERY_FAILED();
+  return IDENTIFIER_TABLE.entries[s].text;
+}
+
+bool is_decimal(char c) { return isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// Digits of BASE from TEXT, each followed by at most one '_'; the position
+// after them.
+const char *digits(const char *text, uint32_t base) {
+  while (IS_DIGIT_IN_BASE(static_cast<unsigned char>(*text), base)) {
+    text++;
+    if (*text == '_') text++;
+  }
+  return text;
+}
+
+} // namespace
+
+bool IS_DIGIT_IN_BASE(unsigned char c, uint32_t base) {
+  if (c == '0' || c == '1') return true;
+  if (c >= '2' && c <= '7') return base >= 8;
+  if (c == '8' || c == '9') return base >= 10;
+  if ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')) return base == 16;
+  return false;
+}
+
+bool IS_NATURAL_LITERAL(uint64_t s) {
+  const char *text = identifier_text(s);
+  uint32_t base = 10;
+  if (strlen(text) > 2 && text[0] == '0') {
+    text++;
+    switch (*text) {
+    case 'b': case 'B': base = 2; text++; break;
+    case 'o': case 'O': base = 8; text++; break;
+    case 'x': case 'X': base = 16; text++; break;
+    default: break;
+    }
+  }
+  return *digits(text, base) == '\0';
+}
+
+bool IS_REAL_LITERAL(uint64_t s) {
+  const char *text = identifier_text(s);
+  if (!is_decimal(*text)) return false;
+  text = digits(text, 10);
+  if (*text != 'E' && *text != 'e') return false;
+  return *digits(text + 1, 10) == '\0';
+}
+
+// ------------------------------------------------ values of literals
+
+namespace {
+
+// The conversion's own trap: the event and the text it reports.
+jmp_buf conversion_context;
+MOLVEN_LIB_EVENT conversion_event;
+const char *conversion_sign;
+SPELLING conversion_digits;
+
+[[noreturn]] void too_large() {
+  void *data = MOLVEN_LIB_EXCEPTION_DATA();
+  MOLVEN_LIB_EVENT_DELETE(conversion_event);
+  MOLVEN_LIB_TRAP_LEAVE();
+  if (data != MOLVEN_LIB_NO_DATA) free(data);
+  const char *text = identifier_text(conversion_digits.TEXT);
+  size_t length = strlen(conversion_sign) + strlen(text) + 1;
+  char *shown = static_cast<char *>(malloc(length));
+  if (shown == nullptr) SIGNAL_ERROR(190, NO_FILE, NO_LINE);
+  snprintf(shown, length, "%s%s", conversion_sign, text);
+  SIGNAL_ERROR(18, GET_FILE_NAME(LOCATION_FILE_INDEX(conversion_digits.LOCATION)),
+               LOCATION_LINE(conversion_digits.LOCATION), shown);
+  // Message 18 is fatal: SIGNAL_ERROR does not come back.
+  abort();
+}
+
+} // namespace
+
+uint32_t NATURAL_CONSTANT_VALUE(CONSTANT k) {
+  if (k.TAG == TAG_K_NATURAL) conversion_digits = k.K_NATURAL.DIGITS;
+  else if (k.TAG == TAG_K_INTEGER && k.K_INTEGER.SIGN.TEXT == SYMBOL_PLUS())
+    conversion_digits = k.K_INTEGER.DIGITS;
+  else QUERY_FAILED();
+  conversion_sign = "";
+  if (MOLVEN_LIB_TRAP_ENTRY(conversion_context) != 0) too_large();
+  conversion_event = MOLVEN_LIB_EVENT_CREATE(conversion_context);
+  uint32_t value = ADT_TO_NAT_STRING(identifier_text(conversion_digits.TEXT), conversion_event);
+  MOLVEN_LIB_EVENT_DELETE(conversion_event);
+  MOLVEN_LIB_TRAP_LEAVE();
+  return value;
+}
+
+int32_t INTEGER_CONSTANT_VALUE(CONSTANT k) {
+  bool negative = false;
+  if (k.TAG == TAG_K_NATURAL) {
+    conversion_digits = k.K_NATURAL.DIGITS;
+  } else if (k.TAG == TAG_K_INTEGER) {
+    conversion_digits = k.K_INTEGER.DIGITS;
+    negative = k.K_INTEGER.SIGN.TEXT != SYMBOL_PLUS();
+  } else {
+    QUERY_FAILED();
+  }
+  conversion_sign = negative ? "-" : "";
+  if (MOLVEN_LIB_TRAP_ENTRY(conversion_context) != 0) too_large();
+  conversion_event = MOLVEN_LIB_EVENT_CREATE(conversion_context);
+  int32_t value = ADT_TO_INT_STRING(identifier_text(conversion_digits.TEXT), conversion_event);
+  MOLVEN_LIB_EVENT_DELETE(conversion_event);
+  MOLVEN_LIB_TRAP_LEAVE();
+  return negative ? -value : value;
+}
+
+unsigned char CHARACTER_CONSTANT_VALUE(CONSTANT k) {
+  if (k.TAG != TAG_K_CHARACTER) QUERY_FAILED();
+  return STRING_TO_CHAR(k.K_CHARACTER.TEXT);
+}
+
+// ------------------------------------------------------- predicates
+
+bool IS_ANY_CHANNEL(CHANNEL c) { return c->NAME.UPPER == NAME_ANY(); }
+
+bool IS_EXCEPTION_CHANNEL(CHANNEL c) {
+  if (IS_ANY_CHANNEL(c)) return false;
+  if (c->BINDING == nullptr) QUERY_FAILED();
+  return c->BINDING->IS_EXIT;
+}
+
+bool IS_CONS_FUNCTION(FUNCTION f) { return f->NAME.UPPER == NAME_CONS(); }
+
+bool IS_TRUE_VALUE(VALUE e) {
+  return e != nullptr && e->TAG == TAG_V_CALL && is_empty(e->V_CALL.JUNCTIONS) &&
+         is_empty(e->V_CALL.ARGUMENTS) && !e->V_CALL.INFIX &&
+         e->V_CALL.FUNCTION->NAME.UPPER == NAME_TRUE();
+}
+
+bool IS_IN_MODE(MODE m) { return m == MODE_IN || m == MODE_IN_VAR; }
+
+bool IS_OUT_MODE(MODE m) { return m == MODE_OUT || m == MODE_OUT_VAR; }
+
+namespace {
+
+VARIABLE_BINDING variable_binding(VARIABLE x) {
+  if (x->BINDING == nullptr) QUERY_FAILED();
+  return x->BINDING;
+}
+
+TYPE_BINDING type_binding(TYPE t) {
+  if (t->BINDING == nullptr) QUERY_FAILED();
+  return t->BINDING;
+}
+
+} // namespace
+
+bool VARIABLES_HAVE_SAME_MODE(VARIABLE_LIST l) {
+  if (is_empty(l)) return true;
+  MODE mode = variable_binding(l->HEAD)->MODE;
+  for (l = l->TAIL; !is_empty(l); l = l->TAIL)
+    if (variable_binding(l->HEAD)->MODE != mode) return false;
+  return true;
+}
+
+bool VARIABLES_HAVE_SAME_TYPE(VARIABLE_LIST l) {
+  if (is_empty(l)) return true;
+  TYPE type = variable_binding(l->HEAD)->TYPE;
+  for (l = l->TAIL; !is_empty(l); l = l->TAIL)
+    if (!SAME_TYPE(variable_binding(l->HEAD)->TYPE, type, COMPARISON_SPELLING)) return false;
+  return true;
+}
+
+bool IS_ENUMERATED_TYPE(TYPE t) {
+  TYPE_BINDING b = type_binding(t);
+  if (b->EXTERNAL || b->SCHEME.TAG != TAG_SCHEME_GENERAL) return false;
+  for (FUNCTION_LIST l = b->CONSTRUCTORS; !is_empty(l); l = l->TAIL) {
+    if (l->HEAD->BINDING == nullptr) QUERY_FAILED();
+    if (!is_empty(l->HEAD->BINDING->PARAMETERS)) return false;
+  }
+  return true;
+}
+
+bool IS_RANGE_TYPE(TYPE t) { return type_binding(t)->SCHEME.TAG == TAG_SCHEME_RANGE; }
+
+bool IS_NULL_INSTRUCTION(INSTRUCTION i) { return i != nullptr && i->TAG == TAG_I_NULL; }
+
+// ------------------------------------------- qualified occurrences
+
+bool OCCURS_QUALIFIED_IN_VALUE(VARIABLE x, QUALIFIER q, VALUE e) {
+  // The operand chains (array, field, coercion, update) are followed by
+  // the loop; lists recurse.
+  while (e != nullptr) {
+    switch (e->TAG) {
+    case TAG_V_CONSTANT:
+    case TAG_V_RESULT:
+      return false;
+    case TAG_V_VARIABLE:
+      return SAME_VARIABLE(e->V_VARIABLE.VARIABLE, x, COMPARISON_BINDING) &&
+             e->V_VARIABLE.QUALIFIER == q;
+    case TAG_V_ARRAY:
+      if (OCCURS_QUALIFIED_IN_VALUE(x, q, e->V_ARRAY.VALUE)) return true;
+      e = e->V_ARRAY.INDEX;
+      break;
+    case TAG_V_FIELD:
+      e = e->V_FIELD.VALUE;
+      break;
+    case TAG_V_COERCION:
+      e = e->V_COERCION.VALUE;
+      break;
+    case TAG_V_UPDATE:
+      if (OCCURS_QUALIFIED_IN_VALUE(x, q, e->V_UPDATE.VALUE)) return true;
+      return OCCURS_QUALIFIED_IN_ARGUMENT_LIST(x, q, e->V_UPDATE.ARGUMENTS);
+    case TAG_V_CALL:
+      return OCCURS_QUALIFIED_IN_ARGUMENT_LIST(x, q, e->V_CALL.ARGUMENTS);
+    case TAG_V_LIST:
+      return OCCURS_QUALIFIED_IN_VALUE_LIST(x, q, e->V_LIST.ELEMENTS);
+    default:
+      QUERY_FAILED();
+    }
+  }
+  QUERY_FAILED();
+}
+
+bool OCCURS_QUALIFIED_IN_VALUE_LIST(VARIABLE x, QUALIFIER q, VALUE_LIST l) {
+  for (; !is_empty(l); l = l->TAIL)
+    if (OCCURS_QUALIFIED_IN_VALUE(x, q, l->HEAD)) return true;
+  return false;
+}
+
+bool OCCURS_QUALIFIED_IN_ARGUMENT_LIST(VARIABLE x, QUALIFIER q, ARGUMENT_LIST l) {
+  for (; !is_empty(l); l = l->TAIL)
+    if (l->HEAD.TAG == TAG_A_VALUE && OCCURS_QUALIFIED_IN_VALUE(x, q, l->HEAD.A_VALUE.VALUE))
+      return true;
+  return false;
+}
+
+bool OCCURS_QUALIFIED_IN_GUARANTEE_LIST(VARIABLE x, QUALIFIER q, GUARANTEE_LIST l) {
+  for (; !is_empty(l); l = l->TAIL)
+    if (OCCURS_QUALIFIED_IN_VALUE(x, q, l->HEAD.CONDITION)) return true;
+  return false;
+}
+
+// ----------------------------------------- LOTOS implementation names
+
+uint32_t COUNT_LOTOS_IMPLEMENTEDBY(PRAGMA_LIST l) {
+  uint32_t count = 0;
+  for (; !is_empty(l); l = l->TAIL)
+    if (l->HEAD.TAG == TAG_PRAGMA_IMPLEMENTEDBY &&
+        l->HEAD.PRAGMA_IMPLEMENTEDBY.LANGUAGE.TAG == TAG_LANGUAGE_LOTOS)
+      count++;
+  return count;
+}
+
+uint32_t COUNT_LOTOS_IMPLEMENTEDBY_LISTS(PRAGMA_LIST_LIST l) {
+  uint32_t count = 0;
+  for (; !is_empty(l); l = l->TAIL) count += COUNT_LOTOS_IMPLEMENTEDBY(l->HEAD);
+  return count;
+}
+
+uint32_t COUNT_LOTOS_IMPLEMENTEDBY_FUNCTIONS(FUNCTION_LIST l) {
+  uint32_t count = 0;
+  for (; !is_empty(l); l = l->TAIL)
+    if (l->HEAD->BINDING != nullptr) count += COUNT_LOTOS_IMPLEMENTEDBY(l->HEAD->BINDING->PRAGMAS);
+  return count;
+}
+
+uint32_t COUNT_LOTOS_IMPLEMENTEDBY_PROCESSES(PROCESS_LIST l) {
+  uint32_t count = 0;
+  for (; !is_empty(l); l = l->TAIL)
+    if (l->HEAD->BINDING != nullptr) count += COUNT_LOTOS_IMPLEMENTEDBY(l->HEAD->BINDING->PRAGMAS);
+  return count;
+}
+
+uint32_t COUNT_LOTOS_IMPLEMENTEDBY_TYPES(TYPE_LIST l) {
+  uint32_t count = 0;
+  for (; !is_empty(l); l = l->TAIL) {
+    TYPE_BINDING b = l->HEAD->BINDING;
+    if (b == nullptr) continue;
+    count += COUNT_LOTOS_IMPLEMENTEDBY(b->PRAGMAS) + COUNT_LOTOS_IMPLEMENTEDBY_LISTS(b->WITH_PRAGMAS) +
+             COUNT_LOTOS_IMPLEMENTEDBY_FUNCTIONS(b->CONSTRUCTORS) +
+             COUNT_LOTOS_IMPLEMENTEDBY_FUNCTIONS(b->WITH_FUNCTIONS);
+  }
+  return count;
+}
+
+uint32_t COUNT_LOTOS_IMPLEMENTEDBY_MODULES(MODULE_LIST l) {
+  uint32_t count = 0;
+  for (; !is_empty(l); l = l->TAIL) {
+    MODULE_BINDING b = l->HEAD->BINDING;
+    if (b == nullptr) continue;
+    count += COUNT_LOTOS_IMPLEMENTEDBY_TYPES(b->TYPES) +
+             COUNT_LOTOS_IMPLEMENTEDBY_FUNCTIONS(b->FUNCTIONS) +
+             COUNT_LOTOS_IMPLEMENTEDBY_PROCESSES(b->PROCESSES);
+  }
+  return count;
+}
