@@ -154,9 +154,12 @@ void report_counters() {
   }
 }
 
+// The counters are cleared once reported, so that a further close without a
+// reopening between them (the runtime's end after its close) says nothing twice.
 void close_frame() {
   free_stacks();
   report_counters();
+  reset_counters();
   if (qz_error_state.counts[1] > 0) PARSE_WARNING_FLAG = true;
   if (qz_error_state.counts[2] > 0) PARSE_ERROR_FLAG = true;
 }
