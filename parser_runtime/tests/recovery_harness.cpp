@@ -1,0 +1,136 @@
+// Runtime driver for the recovery tests and the fuzz target (see the header).
+#include "parser_runtime/tests/recovery_harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <unistd.h>
+
+#include "front_end/front_end.h"
+#include "parser_runtime/qz_tables.h"
+#include "parser_runtime/varnok.h"
+
+namespace recovery_test {
+
+namespace {
+
+ParseRun *RUN = nullptr;
+bool stopped = false;
+bool includes_allowed = false;
+std::vector<bool> pushed; // per library directive: whether a file was pushed
+
+// Scanner actions: 1 enters the file named in a library directive's kept
+// text ("library|name|..."), 2 leaves it; the others need nothing here.
+QZINT scanner_actions(QZINT what, QZINT number) {
+  if (what != -5) return 0;
+  if (number == 1) {
+    std::string text(qz_scanner_state.token_text, static_cast<std::size_t>(qz_scanner_state.token_length));
+    std::size_t a = text.find('|'), b = a == std::string::npos ? a : text.find('|', a + 1);
+    bool entered = false;
+    if (includes_allowed && b != std::string::npos) entered = qz_push_include(text.substr(a + 1, b - a - 1).c_str());
+    pushed.push_back(entered);
+  } else if (number == 2 && !pushed.empty()) {
+    if (pushed.back()) qz_pop_include();
+    pushed.pop_back();
+  }
+  return 0;
+}
+
+void semantic_actions(QZINT what, QZINT number) {
+  if (RUN == nullptr) return;
+  if (what == -5) {
+    RUN->actions += 1;
+    if (stopped) RUN->actions_after_stop += 1;
+  } else if (what == -7) {
+    stopped = true;
+    RUN->stops += (RUN->stops.empty() ? "" : ",") + std::to_string(number);
+  }
+}
+
+qz_tables make_tables() {
+  qz_tables t = GRAMMAR_TABLES;
+  t.scanner_tables.scanner_actions = scanner_actions;
+  t.parser_tables.semantic_actions = semantic_actions;
+  return t;
+}
+
+qz_tables TABLES = make_tables();
+FILE *capture = nullptr;
+
+// Opens the runtime on the first parse, reopens it on the later ones.
+void open_runtime(FILE *stream) {
+  static bool opened = false;
+  qz_error_stream = stream;
+  if (!opened) varnok(-4, &TABLES, 1);
+  else varnok(-3, &TABLES);
+  opened = true;
+}
+
+void run_parse(FILE *input, const char *name, ParseRun *run) {
+  RUN = run;
+  stopped = false;
+  pushed.clear();
+  varnok(-2, &TABLES, input, name);
+  qzerr_mngr(-16, 3, "%s:%lu: ");
+  varnok(-5, &TABLES);
+  qzincl_mngr(-8);
+  qzsrc_mngr(-8);
+  qzerr_mngr(-11);
+  varnok(-10, &TABLES);
+  RUN = nullptr;
+}
+
+// Sources are written in a directory of this process's own, so that test
+// processes running side by side never share a file.
+void enter_private_directory() {
+  static std::string directory;
+  if (!directory.empty()) return;
+  char name[] = "/tmp/molven_recovery_XXXXXX";
+  if (mkdtemp(name) == nullptr || chdir(name) != 0) std::abort();
+  directory = name;
+  std::atexit([] { rmdir(directory.c_str()); });
+}
+
+} // namespace
+
+ParseRun parse_source(const std::string &name, const std::string &text,
+                      const std::map<std::string, std::string> &files) {
+  ParseRun run;
+  enter_private_directory();
+  for (const auto &[file, content] : files) {
+    FILE *f = std::fopen(file.c_str(), "w");
+    std::fputs(content.c_str(), f);
+    std::fclose(f);
+  }
+  FILE *f = std::fopen(name.c_str(), "w");
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+  if (capture == nullptr) capture = std::tmpfile();
+  long from = std::ftell(capture);
+  open_runtime(capture);
+  includes_allowed = true;
+  FILE *input = std::fopen(name.c_str(), "r");
+  run_parse(input, name.c_str(), &run);
+  std::fclose(input);
+  std::fflush(capture);
+  std::fseek(capture, from, SEEK_SET);
+  int c;
+  while ((c = std::getc(capture)) != EOF) run.messages += static_cast<char>(c);
+  std::fseek(capture, 0, SEEK_END);
+  std::remove(name.c_str());
+  for (const auto &[file, content] : files) std::remove(file.c_str());
+  return run;
+}
+
+void parse_bytes(const char *data, std::size_t size) {
+  static FILE *sink = std::fopen("/dev/null", "w");
+  ParseRun run;
+  open_runtime(sink);
+  includes_allowed = false;
+  FILE *input = size ? fmemopen(const_cast<char *>(data), size, "r") : std::fopen("/dev/null", "r");
+  run_parse(input, "<input>", &run);
+  std::fclose(input);
+}
+
+} // namespace recovery_test
