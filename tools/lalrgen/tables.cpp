@@ -40,11 +40,24 @@ public:
         t_.report.predicate_states.resize(p.number + 1, 0);
     terminal_actions_.assign(n, std::vector<Logical>(g_.terminal_count + 1));
     goto_actions_.assign(n, {});
+    preference_uses_.assign(g_.preferences.size(), 0);
     for (int s = 0; s < n; ++s) settle_state(s);
     if (!t_.report.unsettled.empty()) {
       error = std::to_string(t_.report.unsettled.size()) + " unsettled conflict(s)";
       return false;
     }
+    // A directive that settles or guards nothing no longer matches the
+    // grammar it was written for.
+    for (std::size_t k = 0; k < g_.preferences.size(); ++k)
+      if (preference_uses_[k] == 0) {
+        error = "line " + std::to_string(g_.preferences[k].line) + ": %prefer-shift settles no conflict";
+        return false;
+      }
+    for (const Predicate &p : g_.predicates)
+      if (t_.report.predicate_states[p.number] == 0) {
+        error = "predicate " + std::to_string(p.number) + " guards no transition";
+        return false;
+      }
     fold();
     number_states();
     assign_rows();
@@ -109,14 +122,18 @@ private:
   }
 
   bool preferred_shift(int s, int a, const std::vector<int> &reductions) {
-    for (const PreferShift &p : g_.preferences) {
+    for (std::size_t k = 0; k < g_.preferences.size(); ++k) {
+      const PreferShift &p = g_.preferences[k];
       if (p.terminal != a) continue;
       bool all = std::all_of(reductions.begin(), reductions.end(), [&](int r) {
         return std::find(p.reductions.begin(), p.reductions.end(), r) != p.reductions.end();
       });
       if (!all) continue;
       for (int it : a_.closure(s))
-        if (a_.item_production(it) == p.shifter && a_.next_symbol(it) == a) return true;
+        if (a_.item_production(it) == p.shifter && a_.next_symbol(it) == a) {
+          ++preference_uses_[k];
+          return true;
+        }
     }
     return false;
   }
@@ -490,6 +507,7 @@ private:
   const Automaton &a_;
   const Grammar &g_;
   ParserTables &t_;
+  std::vector<int> preference_uses_; // conflicts settled, by %prefer-shift directive
   std::vector<std::vector<Logical>> terminal_actions_;
   std::vector<std::vector<std::pair<int, Logical>>> goto_actions_;
   std::vector<int> folded_, number_;

@@ -124,6 +124,15 @@ TEST(Conflicts, PrecedenceNeedsBothLevels) {
   EXPECT_EQ(unsettled.tables.report.unsettled.size(), 2u);
 }
 
+// A preference that settles nothing fails the build: the grammar has
+// drifted from what the directive was written for.
+TEST(Conflicts, PreferenceThatSettlesNothingFails) {
+  Built b;
+  build(std::string(DANGLING_ELSE) + "%prefer-shift \"else\" 2 over 1\n%prefer-shift \"then\" 1 over 3\n", b);
+  EXPECT_FALSE(b.ok);
+  EXPECT_NE(b.error.find("line 12: %prefer-shift settles no conflict"), std::string::npos) << b.error;
+}
+
 TEST(Predicates, GuardedTransitionBecomesAPredicateList) {
   Built b;
   build(R"(
