@@ -57,14 +57,22 @@ class Option:
 
 
 class List:
-    def __init__(self, name, line, element):
+    def __init__(self, name, line, element, nil=None, cons=None):
         self.name, self.line, self.element = name, line, element
+        self.nil_function = nil or f"x{name}_NIL"
+        self.cons_function = cons or f"x{name}_CONS"
 
 
 class Case:
     def __init__(self, name, tag, line, function):
         self.name, self.tag, self.line, self.function = name, tag, line, function
         self.fields = []
+
+    @property
+    def heap_function(self):
+        """C function of a heap constructor: x<CONSTRUCTOR>, or the name
+        given after "function" (declared outside the module tree)."""
+        return self.function if self.function.startswith("MOLVEN_") else f"x{self.function}"
 
 
 class Variant:
@@ -109,6 +117,16 @@ def read_description(path):
                 types[item.name] = item
                 return item
 
+            def where(token):
+                """Declaration of a memory-shortage report: "tree:LINE" for
+                a bare line, else "module:LINE" as given."""
+                if token.isdigit():
+                    return f"tree:{token}"
+                module, _, line = token.partition(":")
+                if not module or not line.isdigit():
+                    fail(f"bad declaration line {token}")
+                return token
+
             head = words[0]
             indented = raw[0].isspace()
             if not indented:
@@ -116,16 +134,16 @@ def read_description(path):
                 if head == "enum" and len(words) > 3 and words[2] == ":":
                     declare(Enum(words[1], words[3:]))
                 elif head == "record" and words[1:2] == ["heap"] and len(words) == 4:
-                    current = declare(Record(words[2], True, int(words[3])))
+                    current = declare(Record(words[2], True, where(words[3])))
                 elif head == "record" and words[1:2] == ["value"] and len(words) == 3:
                     current = declare(Record(words[2], False, None))
                 elif head == "entity" and len(words) == 4:
-                    entity = declare(Record(words[1], True, int(words[2]), True))
+                    entity = declare(Record(words[1], True, where(words[2]), True))
                     entity.fields = [("NAME", "SPELLING"), ("BINDING", words[3])]
                 elif head == "option" and len(words) == 5:
                     declare(Option(*words[1:5]))
-                elif head == "list" and len(words) == 4:
-                    declare(List(words[1], int(words[2]), words[3]))
+                elif head == "list" and len(words) in (4, 6):
+                    declare(List(words[1], where(words[2]), *words[3:]))
                 elif head == "variant" and len(words) == 3 and words[1] in ("heap", "value"):
                     current = declare(Variant(words[2], words[1] == "heap"))
                 elif head == "operations" and len(words) > 2:
@@ -139,9 +157,11 @@ def read_description(path):
                     fail("unknown declaration")
             elif isinstance(current, Variant) and head == "case":
                 rest = words[2:]
-                line = int(rest.pop(0)) if rest and rest[0].isdigit() else None
+                line = where(rest.pop(0)) if rest and rest[0] not in ("as", "function") else None
                 function = words[1]
                 if rest[:1] == ["as"] and len(rest) == 2:
+                    function = rest[1]
+                elif rest[:1] == ["function"] and len(rest) == 2 and current.heap:
                     function = rest[1]
                 elif rest:
                     fail("malformed case")
@@ -273,8 +293,8 @@ class Tree:
                 for field in order if len(kinds[field]) == 1]
 
 
-def declared_at(name, line):
-    return f'"{name} [tree:{line}]"'
+def declared_at(name, where):
+    return f'"{name} [{where}]"'
 
 
 def emit_header(tree):
@@ -379,8 +399,8 @@ def emit_declarations(tree, item, w):
         emit_record_value(tree, item, w)
     elif isinstance(item, List):
         element = tree.ctype(item.element)
-        w(f"::{item.name} x{item.name}_NIL();")
-        w(f"::{item.name} x{item.name}_CONS({element} HEAD, ::{item.name} TAIL);")
+        w(f"::{item.name} {item.nil_function}();")
+        w(f"::{item.name} {item.cons_function}({element} HEAD, ::{item.name} TAIL);")
         for field, result in (("HEAD", element), ("TAIL", f"::{item.name}")):
             w(f"{result} GET_{item.name}_{field}(::{item.name} list, MOLVEN_LIB_EVENT event);")
             w(f"{result} GET_{item.name}_{field}(::{item.name} list);")
@@ -433,7 +453,7 @@ def emit_variant_declarations(tree, item, w):
     for case in item.cases:
         parameters = tree.parameters(case.fields)
         if item.heap:
-            w(f"::{item.name} x{case.function}({parameters});")
+            w(f"::{item.name} {case.heap_function}({parameters});")
             continue
         w(f"inline ::{item.name} {case.function}({parameters}) {{")
         w(clear(item.name, "value"))
@@ -496,18 +516,18 @@ def emit_record_constructor(tree, item, w):
 
 def emit_list_operations(tree, item, w):
     name, cell, element = item.name, heap_struct_name(item), tree.ctype(item.element)
-    w(f"::{name} x{name}_NIL() {{")
+    w(f"::{name} {item.nil_function}() {{")
     w(f"  static ::{name} empty = nullptr;")
     w("  if (empty == nullptr) {")
     w(f"    empty = static_cast<::{name}>(TREE_ALLOCATE(sizeof({cell}), "
-      f"{declared_at('NIL', item.line)}, \"x{name}_NIL\", SOURCE, __LINE__));")
+      f"{declared_at('NIL', item.line)}, \"{item.nil_function}\", SOURCE, __LINE__));")
     w("    empty->TAG = TAG_NIL;")
     w("  }")
     w("  return empty;")
     w("}")
     w("")
-    w(f"::{name} x{name}_CONS({element} HEAD, ::{name} TAIL) {{")
-    w(allocate(name, cell, declared_at("CONS", item.line), f"x{name}_CONS"))
+    w(f"::{name} {item.cons_function}({element} HEAD, ::{name} TAIL) {{")
+    w(allocate(name, cell, declared_at("CONS", item.line), item.cons_function))
     w("  node->TAG = TAG_CONS;")
     w("  node->HEAD = HEAD;")
     w("  node->TAIL = TAIL;")
@@ -539,7 +559,7 @@ def emit_option_selector(tree, item, w):
 def emit_variant_operations(tree, item, w):
     if item.heap:
         for case in item.cases:
-            function = f"x{case.function}"
+            function = case.heap_function
             w(f"::{item.name} {function}({tree.parameters(case.fields)}) {{")
             w(allocate(item.name, heap_struct_name(item),
                        declared_at(case.name, case.line), function))
@@ -761,16 +781,16 @@ def emit_list_operations_of(tree, item, w):
     if list_operations(tree, item, "prepend"):
         w(f"::{name} {name}_PREPEND({element} element, ::{name} list) {{")
         routine("PREPEND")
-        w(f"  ::{name} result = x{name}_CONS(element, list);")
+        w(f"  ::{name} result = {item.cons_function}(element, list);")
         w("  MOLVEN_LIB_ROUTINE_LEAVE();")
         w("  return result;")
         w("}")
         w("")
     if list_operations(tree, item, "reverse"):
         w(f"::{name} {name}_REVERSE(::{name} list) {{")
-        w(f"  ::{name} result = x{name}_NIL();")
+        w(f"  ::{name} result = {item.nil_function}();")
         w("  for (; list != nullptr && list->TAG == TAG_CONS; list = list->TAIL)")
-        w(f"    result = x{name}_CONS(list->HEAD, result);")
+        w(f"    result = {item.cons_function}(list->HEAD, result);")
         w("  return result;")
         w("}")
         w("")

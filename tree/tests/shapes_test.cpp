@@ -505,9 +505,9 @@ TEST(FailedSelectionDeathTest, EndsTheRunWithTheUnexpectedDumpAndSigterm) {
   }
 }
 
-// Allocates behaviour nodes until memory runs out, with the address space
-// limited to a little more than is in use.
-[[noreturn]] void exhaust_memory() {
+// Calls ALLOCATE until memory runs out, with the address space limited to a
+// little more than is in use.
+[[noreturn]] void exhaust_memory(void (*allocate)()) {
   dup2(2, 1);
   setvbuf(stdout, nullptr, _IONBF, 0);
   rlimit limit{};
@@ -518,13 +518,21 @@ TEST(FailedSelectionDeathTest, EndsTheRunWithTheUnexpectedDumpAndSigterm) {
   fclose(statm);
   limit.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (64 << 20);
   setrlimit(RLIMIT_AS, &limit);
-  for (;;) xB_IF(false, xVALUE_LIST_NIL(), xBEHAVIOUR_LIST_NIL(), 0);
+  for (;;) allocate();
 }
 
 TEST(MemoryShortageDeathTest, ConstructorReportsItselfAndRaisesSigterm) {
-  EXPECT_EXIT(exhaust_memory(), ::testing::KilledBySignal(SIGTERM),
+  EXPECT_EXIT(exhaust_memory([] { xB_IF(false, xVALUE_LIST_NIL(), xBEHAVIOUR_LIST_NIL(), 0); }),
+              ::testing::KilledBySignal(SIGTERM),
               "memory shortage in the KELDAR function B_IF \\[tree:1318\\] implemented by the C "
               "function xB_IF \\[tree_types\\.cpp:[0-9]+\\]");
+  // A list of the pattern check names its own module and function.
+  EXPECT_EXIT(exhaust_memory([] {
+                MOLVEN_FUNCTION_CONS_561(SUB_DOMAIN_ANY(nullptr), MOLVEN_FUNCTION_NIL_560());
+              }),
+              ::testing::KilledBySignal(SIGTERM),
+              "memory shortage in the KELDAR function CONS \\[check_pattern:686\\] implemented by "
+              "the C function MOLVEN_FUNCTION_CONS_561 \\[tree_types\\.cpp:[0-9]+\\]");
 }
 
 } // namespace
