@@ -308,72 +308,84 @@ private:
   }
 
   // ------------------------------------------------------------ packing
+  // Rows are first split into sub-rows (a row may reuse, as its secondary
+  // base, a smaller row's sub-row whose entries it all holds; the rest forms
+  // its primary sub-row), then the distinct sub-rows are placed first-fit,
+  // largest first, each at a base of its own.
   struct SubRow {
     bool terminal;
     std::vector<std::pair<int, int>> entries; // (code j, action), ascending j
-    int base;
+    int base = 0;
   };
 
-  bool subset(const std::vector<std::pair<int, int>> &small, const std::vector<std::pair<int, int>> &big) {
+  static bool subset(const std::vector<std::pair<int, int>> &small, const std::vector<std::pair<int, int>> &big) {
     std::size_t i = 0;
     for (const auto &e : big)
       if (i < small.size() && small[i] == e) ++i;
     return i == small.size();
   }
 
-  int place(bool terminal, const std::vector<std::pair<int, int>> &entries) {
-    for (const SubRow &r : placed_)
-      if (r.terminal == terminal && r.entries == entries) return r.base;
-    int base = t_.last_state_code + 1;
-    for (;; ++base) {
+  // The index of the sub-row with these entries, made when new.
+  int sub_row(bool terminal, const std::vector<std::pair<int, int>> &entries) {
+    auto key = std::make_pair(terminal, entries);
+    auto found = sub_row_index_.find(key);
+    if (found != sub_row_index_.end()) return found->second;
+    sub_rows_.push_back({terminal, entries});
+    int index = static_cast<int>(sub_rows_.size()) - 1;
+    sub_row_index_.emplace(key, index);
+    return index;
+  }
+
+  void place(SubRow &r) {
+    for (int base = t_.last_state_code + 1;; ++base) {
       if (used_bases_.count(base)) continue;
       bool free = true;
-      for (const auto &[j, action] : entries) {
+      for (const auto &[j, action] : r.entries) {
         std::size_t i = static_cast<std::size_t>(base + j);
         if (i < slots_.size() && slots_[i].check != 0) {
           free = false;
           break;
         }
       }
-      if (free) break;
+      if (!free) continue;
+      used_bases_.insert(base);
+      for (const auto &[j, action] : r.entries) {
+        std::size_t i = static_cast<std::size_t>(base + j);
+        if (i >= slots_.size()) slots_.resize(i + 1);
+        slots_[i] = {static_cast<std::int16_t>(j), static_cast<std::int16_t>(action)};
+      }
+      r.base = base;
+      return;
     }
-    used_bases_.insert(base);
-    for (const auto &[j, action] : entries) {
-      std::size_t i = static_cast<std::size_t>(base + j);
-      if (i >= slots_.size()) slots_.resize(i + 1);
-      slots_[i] = {static_cast<std::int16_t>(j), static_cast<std::int16_t>(action)};
-    }
-    placed_.push_back({terminal, entries, base});
-    return base;
   }
 
-  Row pack_row(bool terminal, int default_action, const std::vector<std::pair<int, int>> &entries) {
-    Row row;
-    row.default_action = static_cast<std::int16_t>(default_action);
-    if (entries.empty()) return row;
-    if (entries.size() == 1) {
-      row.base = static_cast<std::int16_t>(entries[0].second);
-      row.check = static_cast<std::int16_t>(entries[0].first);
-      return row;
-    }
-    // The largest placed sub-row that this row contains serves as the
-    // secondary base; the rest goes to a primary sub-row.
-    const SubRow *best = nullptr;
-    for (const SubRow &r : placed_)
+  struct Split {
+    int primary = -1, secondary = -1; // sub-row indexes; -1 none
+  };
+
+  Split split_row(bool terminal, const std::vector<std::pair<int, int>> &entries) {
+    Split split;
+    if (entries.size() < 2) return split;
+    // The largest sub-row made so far that this row contains serves as the
+    // secondary base when it holds at least half of the row.
+    int best = -1;
+    for (int k = 0; k < static_cast<int>(sub_rows_.size()); ++k) {
+      const SubRow &r = sub_rows_[k];
       if (r.terminal == terminal && r.entries.size() >= 2 && r.entries.size() < entries.size() &&
-          (!best || r.entries.size() > best->entries.size()) && subset(r.entries, entries))
-        best = &r;
-    if (best && best->entries.size() * 2 >= entries.size()) {
-      int secondary = best->base;
-      std::vector<std::pair<int, int>> rest;
-      for (const auto &e : entries)
-        if (!std::binary_search(best->entries.begin(), best->entries.end(), e)) rest.push_back(e);
-      row.base = static_cast<std::int16_t>(place(terminal, rest));
-      row.check = static_cast<std::int16_t>(secondary);
-      return row;
+          (best < 0 || r.entries.size() > sub_rows_[best].entries.size()) && subset(r.entries, entries))
+        best = k;
     }
-    row.base = static_cast<std::int16_t>(place(terminal, entries));
-    return row;
+    if (best >= 0 && sub_rows_[best].entries.size() * 2 >= entries.size()) {
+      std::vector<std::pair<int, int>> rest;
+      const auto &shared = sub_rows_[best].entries;
+      for (const auto &e : entries)
+        if (!std::binary_search(shared.begin(), shared.end(), e)) rest.push_back(e);
+      split.secondary = best;
+      split.primary = sub_row(terminal, rest);
+    } else {
+      split.primary = sub_row(terminal, entries);
+    }
+    return split;
   }
 
   static int most_frequent(const std::vector<int> &codes, bool reductions_only) {
@@ -395,6 +407,7 @@ private:
       int state;
       int default_action;
       std::vector<std::pair<int, int>> entries;
+      Split split;
     };
     std::vector<Pending> pending;
     for (int s = 1; s <= t_.report.states; ++s) {
@@ -406,7 +419,7 @@ private:
         if (codes[a] < 0 && -codes[a] <= t_.last_reduction && t_.reductions[-codes[a]].production != 0)
           reductions.push_back(codes[a]);
       int d = most_frequent(reductions, true);
-      Pending p{true, s, d, {}};
+      Pending p{true, s, d, {}, {}};
       for (int a = 1; a <= g_.terminal_count; ++a)
         if (codes[a] != 0 && codes[a] != d) p.entries.emplace_back(a, codes[a]);
       pending.push_back(p);
@@ -415,7 +428,7 @@ private:
       std::vector<int> codes;
       for (const auto &[nt, c] : t_.goto_codes[s]) codes.push_back(c);
       int d = most_frequent(codes, false);
-      Pending p{false, s, d, {}};
+      Pending p{false, s, d, {}, {}};
       for (const auto &[nt, c] : t_.goto_codes[s])
         if (c != d) p.entries.emplace_back(nt, c);
       std::sort(p.entries.begin(), p.entries.end());
@@ -423,10 +436,27 @@ private:
     }
     std::stable_sort(pending.begin(), pending.end(),
                      [](const Pending &x, const Pending &y) { return x.entries.size() < y.entries.size(); });
+    for (Pending &p : pending) p.split = split_row(p.terminal, p.entries);
+
+    std::vector<int> order(sub_rows_.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+      return sub_rows_[x].entries.size() > sub_rows_[y].entries.size();
+    });
+    for (int k : order) place(sub_rows_[k]);
+
     t_.terminal_rows.assign(t_.report.states + 1, Row());
     t_.nonterminal_rows.assign(t_.report.goto_states + 1, Row());
     for (const Pending &p : pending) {
-      Row row = pack_row(p.terminal, p.default_action, p.entries);
+      Row row;
+      row.default_action = static_cast<std::int16_t>(p.default_action);
+      if (p.entries.size() == 1) {
+        row.base = static_cast<std::int16_t>(p.entries[0].second);
+        row.check = static_cast<std::int16_t>(p.entries[0].first);
+      } else if (p.split.primary >= 0) {
+        row.base = static_cast<std::int16_t>(sub_rows_[p.split.primary].base);
+        if (p.split.secondary >= 0) row.check = static_cast<std::int16_t>(sub_rows_[p.split.secondary].base);
+      }
       (p.terminal ? t_.terminal_rows : t_.nonterminal_rows)[p.state] = row;
     }
     int first = -1, last = t_.last_state_code;
@@ -515,7 +545,8 @@ private:
   std::map<int, int> row_of_[3];
   std::map<ListKey, int> lists_;
   std::vector<ListKey> list_order_;
-  std::vector<SubRow> placed_;
+  std::vector<SubRow> sub_rows_;
+  std::map<std::pair<bool, std::vector<std::pair<int, int>>>, int> sub_row_index_;
   std::set<int> used_bases_;
   std::vector<VectorElement> slots_;
 };
