@@ -445,7 +445,7 @@ state $P_name_escape {
   others    : $KEYWORD
   '\'' '?' '\\' 'a' 'b' 'f' 'n' 'r' 't' 'v' '0'-'3' : -> identifier
   'x'       : ahead $P_name_hex
-  '"'       : ahead $P_string
+  '"'       : ahead $P_d_after
   eof       : -> identifier
 }
 state $P_name_hex {
@@ -456,36 +456,41 @@ state $P_name_hex2 {
   others    : $KEYWORD
   hex       : -> identifier
 }
-// After a backslash and a double quote both readings hold: the text goes on
-// as a string literal, whose end decides for the identifier and whose
-// failure for the directive.
-state $P_string {
-  others    : $KEYWORD
-  str_char  : ahead $P_string
-  '"'       : -> identifier
-  '\\'      : ahead $P_string_escape
+// After a backslash and a double quote both readings hold.  The look-ahead
+// follows the directive, whose file name ended at that double quote: the
+// keyword reading once the directive reaches the end of "end library", the
+// identifier reading as soon as the directive cannot go on.
+state $P_d_after : ahead_identifier {
+  ws        : ahead $P_d_after
+  '('       : ahead $P_d_after_paren
+  '-'       : ahead $P_d_after_dash
+  ','       : ahead $P_d_sep
 }
-state $P_string_escape {
-  others    : $KEYWORD
-  str_esc   : ahead $P_string
-  '1'-'3'   : ahead $P_string_octal
-  'x'       : ahead $P_string_hex
+expand LOOKAHEAD_COMMENT $P_d_after_paren $P_d_after_dash $P_d_after
+trie $P_d_after ahead_identifier ahead {
+  "end"     : ahead $P_d_end
 }
-state $P_string_octal {
-  others    : $KEYWORD
-  oct       : ahead $P_string_octal2
+state $P_d_end : ahead_identifier {
+  ws        : ahead $P_d_end
+  '('       : ahead $P_d_end_paren
+  '-'       : ahead $P_d_end_dash
 }
-state $P_string_octal2 {
-  others    : $KEYWORD
-  oct       : ahead $P_string
+expand LOOKAHEAD_COMMENT $P_d_end_paren $P_d_end_dash $P_d_end
+trie $P_d_end ahead_identifier ahead {
+  "library" : $KEYWORD
 }
-state $P_string_hex {
-  others    : $KEYWORD
-  hex       : ahead $P_string_hex2
+// After a comma: the next file name.
+state $P_d_sep : ahead_identifier {
+  ws        : ahead $P_d_sep
+  '('       : ahead $P_d_sep_paren
+  '-'       : ahead $P_d_sep_dash
+  '"'       : ahead $P_d_name
 }
-state $P_string_hex2 {
-  others    : $KEYWORD
-  hex       : ahead $P_string
+expand LOOKAHEAD_COMMENT $P_d_sep_paren $P_d_sep_dash $P_d_sep
+state $P_d_name : ahead_identifier {
+  others    : ahead $P_d_name
+  '"'       : ahead $P_d_after
+  eof       : -> identifier
 }
 end macro
 

@@ -211,6 +211,9 @@ TEST(ScannerTables, WordsFollowedByLibrary) {
       // The first escape of a string decides for the identifier.
       {"islibrary \"a\\nb\"", "%IDENTIFIER<islibrary> %STRING<\"a\\nb\">"},
       {"islibrary \"a\\\"b\" x", "%IDENTIFIER<islibrary> %STRING<\"a\\\"b\"> %IDENTIFIER<x>"},
+      // After backslash-double-quote the rest of the directive decides.
+      {"islibrary \"a\\\" end x", "%IDENTIFIER<islibrary> ERROR@1:21"},
+      {"islibrary \"a\\\", x", "%IDENTIFIER<islibrary> ERROR@1:18"},
       {"modulelibrary \"a\\x4F\"", "%IDENTIFIER<modulelibrary> %STRING<\"a\\x4F\">"},
       // A comment after white space, then white space: the keyword reading.
       {"islibrary (*c*) x", "is ERROR@1:17"},
@@ -227,6 +230,12 @@ TEST(ScannerTables, WordsFollowedByLibraryDirective) {
       {"withlibrary\"a\" end library z", "with %IDENTIFIER<x> %IDENTIFIER<z>", "6:with"},
       {"modulelibrary (*c*) \"a\" end library", "module %IDENTIFIER<x>", "4:module"},
       {"islibrary \"a\nb\" end library", "is %IDENTIFIER<x>", "6:is"},
+      // A backslash and a double quote end the name ("a\\" names a file)
+      // when the directive goes on to its end, even where reading a string
+      // literal instead would fail, as with a second name.
+      {"islibrary \"a\\\" end library", "is %IDENTIFIER<x>", "6:is"},
+      {"islibrary \"a\\\" , \"b\" end library", "is %IDENTIFIER<x> %IDENTIFIER<y>", "6:is"},
+      {"modulelibrary \"a\\\"(*c*)end--c\nlibrary", "module %IDENTIFIER<x>", "4:module"},
       // Bytes above 0x7F in the text looked at ahead stay what they are.
       {"islibrary (*\xff*) \"a\xff\" end library", "is %IDENTIFIER<x>", "6:is"},
   };
@@ -235,6 +244,8 @@ TEST(ScannerTables, WordsFollowedByLibraryDirective) {
     s.files["a"] = "x";
     s.files["a\nb"] = "x";
     s.files["a\xff"] = "x";
+    s.files["a\\"] = "x";
+    s.files["b"] = "y";
     EXPECT_EQ(s.run(c.text), c.expected) << c.text;
     ASSERT_FALSE(s.calls.empty());
     EXPECT_EQ(s.calls[0], c.first_call) << c.text;
