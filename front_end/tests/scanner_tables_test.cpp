@@ -422,6 +422,40 @@ TEST(ScannerTables, ForbiddenFollowers) {
     }
 }
 
+// The character after "is", "with", "module" and "library" decides between
+// the keyword (or directive) and the identifier reading.
+TEST(ScannerTables, WordsTheAutomatonRecognises) {
+  const std::string class11 = "%&/<>@^~";
+  const struct {
+    std::string word, keyword_followers, identifier_followers;
+  } cases[] = {
+      {"is", std::string(" \t\n\f\r!#") + class11 + "(*+-=\\", "\"').:;[]{|},"},
+      {"with", std::string(" \t\n!#") + class11 + "(*+-=\\", "\"').:;[]{|},"},
+      {"module", " \t\n\r(),-", "!\"#" + class11 + "'*+.:;=[\\]{|}"},
+      {"library", "", "!#" + class11 + "')*+,.:;=[\\]{|}"},
+  };
+  for (const auto &c : cases) {
+    std::string keyword = c.word == "library" ? "" : c.word;
+    RuntimeScanner at_end;
+    EXPECT_EQ(at_end.run(c.word), keyword.empty() ? "%IDENTIFIER<library>" : keyword) << c.word;
+    for (char follower : c.keyword_followers) {
+      RuntimeScanner s;
+      std::string result = s.run(c.word + follower + " ");
+      EXPECT_EQ(result.substr(0, result.find(' ')), keyword) << c.word << " before '" << follower << "'";
+    }
+    for (char follower : c.identifier_followers) {
+      RuntimeScanner s;
+      std::string result = s.run(c.word + follower + " ");
+      EXPECT_EQ(result.substr(0, result.find(' ')), "%IDENTIFIER<" + c.word + ">")
+          << c.word << " before '" << follower << "'";
+    }
+    for (char follower : std::string("?$\x01")) {
+      RuntimeScanner s;
+      EXPECT_EQ(s.run(c.word + follower), "ERROR@1:" + std::to_string(c.word.size() + 1)) << c.word;
+    }
+  }
+}
+
 TEST(ScannerTables, EveryPragma) {
   for (int code = 1; code < EOF_CODE; ++code) {
     std::string name = KELDAR_TERMINAL_NAMES[code];
