@@ -3,6 +3,8 @@
 //
 // The set operations are written once over any kind of named entity and
 // its list type; each public function names the kind's list constructors.
+// Those that ask for the members of a list again and again hash a long list
+// once (Members), so that they stay linear.
 // Impossible inputs raise UNEXPECTED here, at this file and line, with an
 // empty text as the exception's data.
 #include <cctype>
@@ -10,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <unordered_set>
 
 #include "driver/driver.h"
 #include "driver/messages.h"
@@ -46,10 +50,68 @@ template <typename X, typename L> L insert(X x, L l, COMPARISON c, L (*cons)(X, 
   return member(x, l, c) ? l : cons(x, l);
 }
 
+// The comparison's mode checked once, before a walk builds anything.
+void check_comparison(COMPARISON c) {
+  if (c != COMPARISON_SPELLING && c != COMPARISON_BINDING) QUERY_FAILED();
+}
+
+// What makes two occurrences the same: their upper-case name or their
+// binding record.
+template <typename X> uint64_t key(X x, COMPARISON c) {
+  return c == COMPARISON_SPELLING ? x->NAME.UPPER
+                                  : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(x->BINDING));
+}
+
+// The members of a list, asked for again and again by one set operation:
+// a short list is walked, a longer one is hashed once, so that the
+// operation stays linear.  The caller checks C first: nothing here raises.
+template <typename X, typename L> class Members {
+public:
+  Members(L l, COMPARISON c) : list_(l), c_(c) {
+    size_t length = 0;
+    for (L cell = l; !is_empty(cell); cell = cell->TAIL) length++;
+    if (length <= WALKED) return;
+    try {
+      keys_.reserve(2 * length);
+      for (; !is_empty(l); l = l->TAIL) keys_.insert(key(l->HEAD, c));
+      hashed_ = true;
+    } catch (const std::bad_alloc &) {
+      keys_.clear(); // no room for the table: walk the list instead
+    }
+  }
+
+  bool contains(X x) const { return hashed_ ? keys_.count(key(x, c_)) != 0 : member(x, list_, c_); }
+
+  // X was put in front of the list, giving LIST.
+  void added(X x, L list) {
+    list_ = list;
+    if (!hashed_) return;
+    try {
+      keys_.insert(key(x, c_));
+    } catch (const std::bad_alloc &) {
+      hashed_ = false;
+      keys_.clear();
+    }
+  }
+
+private:
+  static constexpr size_t WALKED = 8;
+  L list_;
+  COMPARISON c_;
+  bool hashed_ = false;
+  std::unordered_set<uint64_t> keys_;
+};
+
 template <typename X, typename L> L list_union(L l1, L l2, COMPARISON c, L (*cons)(X, L)) {
-  L result = l2;
-  for (; !is_empty(l1); l1 = l1->TAIL) result = insert(l1->HEAD, result, c, cons);
-  return result;
+  check_comparison(c);
+  Members<X, L> result(l2, c);
+  L list = l2;
+  for (; !is_empty(l1); l1 = l1->TAIL) {
+    if (result.contains(l1->HEAD)) continue;
+    list = cons(l1->HEAD, list);
+    result.added(l1->HEAD, list);
+  }
+  return list;
 }
 
 // The elements E of L for which KEEP (E) holds, in reverse order.
@@ -89,8 +151,10 @@ SETS_OF(VARIABLE)
 #undef SETS_OF
 
 bool VARIABLE_LIST_INCLUDED(VARIABLE_LIST l1, VARIABLE_LIST l2, COMPARISON c) {
+  check_comparison(c);
+  Members<VARIABLE, VARIABLE_LIST> members(l2, c);
   for (; !is_empty(l1); l1 = l1->TAIL)
-    if (!member(l1->HEAD, l2, c)) return false;
+    if (!members.contains(l1->HEAD)) return false;
   return true;
 }
 
@@ -103,13 +167,17 @@ bool FUNCTION_LIST_HAS_NAME(const char *text, FUNCTION_LIST l) {
 }
 
 VARIABLE_LIST VARIABLE_LIST_INTERSECTION(VARIABLE_LIST l1, VARIABLE_LIST l2, COMPARISON c) {
+  check_comparison(c);
+  Members<VARIABLE, VARIABLE_LIST> members(l2, c);
   return reverse_filter(l1, xVARIABLE_LIST_NIL, xVARIABLE_LIST_CONS,
-                        [&](VARIABLE e) { return member(e, l2, c); });
+                        [&](VARIABLE e) { return members.contains(e); });
 }
 
 VARIABLE_LIST VARIABLE_LIST_DIFFERENCE(VARIABLE_LIST l1, VARIABLE_LIST l2, COMPARISON c) {
+  check_comparison(c);
+  Members<VARIABLE, VARIABLE_LIST> members(l2, c);
   return reverse_filter(l1, xVARIABLE_LIST_NIL, xVARIABLE_LIST_CONS,
-                        [&](VARIABLE e) { return !member(e, l2, c); });
+                        [&](VARIABLE e) { return !members.contains(e); });
 }
 
 VARIABLE_LIST VARIABLE_LIST_REMOVE(VARIABLE x, VARIABLE_LIST l, COMPARISON c) {

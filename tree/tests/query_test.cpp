@@ -70,6 +70,39 @@ TEST(SetOperations, ResultOrders) {
   EXPECT_EQ(texts(operand), "a b");
 }
 
+// Long lists are hashed rather than walked: the orders stay those of the
+// walk (the lists here are long enough to be hashed).
+TEST(SetOperations, LongListsGiveTheSameOrders) {
+  std::vector<VARIABLE> many;
+  for (int i = 0; i < 40; i++) {
+    std::string name = "v" + std::to_string(i);
+    many.push_back(named(name.c_str()));
+  }
+  VARIABLE_LIST all = variables(many);
+  std::vector<VARIABLE> evens, odds_twice;
+  std::string even_names, reversed_odds;
+  for (int i = 0; i < 40; i++) {
+    if (i % 2 == 0) {
+      evens.push_back(many[i]);
+      even_names = "v" + std::to_string(i) + (even_names.empty() ? "" : " ") + even_names;
+    } else {
+      odds_twice.push_back(many[i]);
+      odds_twice.push_back(many[i]);
+      reversed_odds = "v" + std::to_string(i) + (reversed_odds.empty() ? "" : " ") + reversed_odds;
+    }
+  }
+  for (COMPARISON c : {COMPARISON_SPELLING, COMPARISON_BINDING}) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(texts(VARIABLE_LIST_INTERSECTION(all, variables(evens), c)), even_names);
+    EXPECT_EQ(texts(VARIABLE_LIST_DIFFERENCE(all, variables(evens), c)), reversed_odds);
+    // The odd ones, each once, in front of the even ones.
+    EXPECT_EQ(texts(VARIABLE_LIST_UNION(variables(odds_twice), variables(evens), c)),
+              reversed_odds + " " + texts(variables(evens)));
+    EXPECT_TRUE(VARIABLE_LIST_INCLUDED(variables(odds_twice), all, c));
+    EXPECT_FALSE(VARIABLE_LIST_INCLUDED(all, variables(odds_twice), c));
+  }
+}
+
 TEST(SetOperations, FunctionRemoveTakesTheFirstMatchAndKeepsOrder) {
   FUNCTION f = xFUNCTION(NAMED("f"), nullptr), g = xFUNCTION(NAMED("g"), nullptr);
   FUNCTION h = xFUNCTION(NAMED("h"), nullptr);
