@@ -1,0 +1,111 @@
+// The frame around the semantic actions: the result copy of all 52 stacks,
+// the stop after a global recovery, the verdicts at close, the module list a
+// program with imports leaves, and stacks that follow a grown parse stack.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "driver/driver.h"
+#include "front_end/front_end.h"
+#include "front_end/semantic_frame.h"
+#include "front_end/tests/program_harness.h"
+
+namespace {
+
+using keldar_test::parse_program;
+using keldar_test::ProgramRun;
+
+// The frame's open, actions and close on a parse stack set by hand; run in a
+// child process, since the verdict flags of a close stay set for the run.
+// Exits 0 when every check holds, else with the number of the failed one.
+[[noreturn]] void check_frame_by_hand() {
+  qzparser(-2, &GRAMMAR_TABLES); // the parse stack, 200 elements
+  SEMANTIC_ACTIONS(-3, 0);
+  SEMANTIC_ACTIONS(-4, 0);
+  // A rule of three symbols at 10..12: the left-hand side goes to 10.
+  qz_parse_stack.top = 12;
+  qz_parse_stack.length = 2;
+  MODULE_LIST list = xMODULE_LIST_NIL();
+  RESULT<STACK_MODULE_LIST>() = list;
+  RESULT<STACK_ARGUMENT_ELLIPSIS>() = true;
+  reinterpret_cast<unsigned char &>(RESULT<STACK_JUNCTION_ELLIPSIS>()) = 2; // bit 0 clear
+  RESULT<STACK_TYPE_OPTION>() = ABSENT_TYPE();
+  SEMANTIC_ACTIONS(-5, 500); // no action of that number: the copy alone
+  if (ATTRIBUTE<STACK_MODULE_LIST>(1) != list) _exit(1);
+  if (reinterpret_cast<unsigned char &>(ATTRIBUTE<STACK_ARGUMENT_ELLIPSIS>(1)) != 1) _exit(2);
+  if (reinterpret_cast<unsigned char &>(ATTRIBUTE<STACK_JUNCTION_ELLIPSIS>(1)) != 0) _exit(3);
+  if (memcmp(&ATTRIBUTE<STACK_TYPE_OPTION>(1), &RESULT<STACK_TYPE_OPTION>(),
+             sizeof(TYPE_OPTION)) != 0)
+    _exit(4);
+  // An empty rule at 12: the left-hand side goes to 13.
+  qz_parse_stack.length = -1;
+  SEMANTIC_ACTIONS(-5, 500);
+  if (static_cast<MODULE_LIST *>(ATTRIBUTE_STACK_BASES[STACK_MODULE_LIST])[13] != list) _exit(5);
+  // After a global recovery nothing is copied any more, until the next parse.
+  SEMANTIC_ACTIONS(-7, 0);
+  if (!HAS_PARSE_ERRORS()) _exit(6);
+  qz_parse_stack.length = 2;
+  ATTRIBUTE<STACK_MODULE_LIST>(1) = nullptr;
+  SEMANTIC_ACTIONS(-5, 500);
+  if (ATTRIBUTE<STACK_MODULE_LIST>(1) != nullptr) _exit(7);
+  SEMANTIC_ACTIONS(-4, 0);
+  if (HAS_PARSE_ERRORS()) _exit(8);
+  SEMANTIC_ACTIONS(-5, 500);
+  if (ATTRIBUTE<STACK_MODULE_LIST>(1) != list) _exit(9);
+  // The close takes the verdicts from the error manager's counts.
+  qz_error_state.counts[1] = 1;
+  qz_error_state.counts[2] = 0;
+  SEMANTIC_ACTIONS(-10, 0);
+  if (HAS_PARSE_ERRORS() || !HAS_PARSE_WARNINGS()) _exit(10);
+  if (ATTRIBUTE_STACK_BASES[0] != nullptr) _exit(11);
+  _exit(0);
+}
+
+TEST(SemanticFrame, CopiesEveryResultAndStopsAfterGlobalRecovery) {
+  EXPECT_EXIT(check_frame_by_hand(), testing::ExitedWithCode(0), "");
+}
+
+// The names of PROGRAM_MODULE_LIST, one per line.
+std::string module_names() {
+  std::string names;
+  for (MODULE_LIST l = PROGRAM_MODULE_LIST; l->TAG == TAG_CONS; l = l->TAIL) {
+    names += IDENTIFIER_TABLE.entries[l->HEAD->NAME.TEXT].text;
+    names += "\n";
+  }
+  return names;
+}
+
+// Tests run before may have left messages counted in this process, which a
+// parse in a child would inherit.
+void clear_message_counts() { qzerr_mngr(-17); }
+
+TEST(SemanticFrame, ModulesFollowTheirImportsEachOnce) {
+  clear_message_counts();
+  const ProgramRun run = parse_program(
+      {{"C.kdr", "module C is\nend module\n"},
+       {"D.kdr", "module D is\nend module\n"},
+       {"A.kdr", "module A (C) is\nend module\n"},
+       {"B.kdr", "module B (C, D) is\nend module\n"},
+       {"M.kdr", "module M (A, B) is\nend module\n"}},
+      module_names);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.dump, "keldar_predefined\nC\nA\nD\nB\nM\n");
+}
+
+TEST(SemanticFrame, StacksFollowADeepParse) {
+  clear_message_counts();
+  // 400 nested parentheses take the parse stack far beyond its first 200.
+  const std::string value = std::string(400, '(') + "1" + std::string(400, ')');
+  const ProgramRun run = parse_program(
+      {{"M.kdr", "module M is\n  function F : NAT is\n    return " + value +
+                     "\n  end function\nend module\n"}},
+      module_names);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.dump, "keldar_predefined\nM\n");
+}
+
+} // namespace
