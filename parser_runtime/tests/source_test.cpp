@@ -79,6 +79,7 @@ TEST(Source, NineEntriesMoveTheBufferToTheHeap) {
   EXPECT_EQ(qz_source_state.buffer_size, 16);
   for (char c = '1'; c <= '9'; c++) EXPECT_EQ(qz_next_char(), c);  // buffered, then read
   // The static pair is free again for the next source.
+  qzsrc_mngr(-8); // the heap buffer of this source
   text_source t("x");
   qz_next_char();
   qz_lookahead_first();
