@@ -27,9 +27,10 @@
 //
 // Bounds: all simulations run on one copy of the state stack whose
 // overwritten cells are logged and put back; a simulation stops after
-// `simulation_step_limit` actions and a whole search after
-// `search_step_limit`; forced insertions before one input token stop after
-// `forced_insertion_limit` in a row, so that recovery always consumes input.
+// `simulation_step_limit` actions, a whole search after `search_step_limit`
+// and a search path nested `search_nesting_limit` deep; forced insertions
+// before one input token stop after `forced_insertion_limit` in a row, so
+// that recovery always consumes input.
 #include <cstring>
 
 #include "parser_runtime/qz_bitsarray.h"
@@ -42,7 +43,10 @@ namespace {
 // Actions simulated for one window before it counts as failing.
 constexpr QZINT simulation_step_limit = 100000;
 // Actions simulated by one candidate search before it gives up exploring.
-constexpr QZINT search_step_limit = 4000000;
+constexpr QZINT search_step_limit = 500000;
+// Candidate terminals followed one inside the other (default reductions
+// included) before a search path is abandoned; keeps the recursion shallow.
+constexpr QZINT search_nesting_limit = 2000;
 // Forced insertions in a row before the same input token.
 constexpr int forced_insertion_limit = 8;
 constexpr QZINT initial_stack_capacity = 200;
@@ -100,6 +104,7 @@ struct work_t {
   bool incomplete = false;
   bool first_pass = false;
   QZINT budget = 0;
+  QZINT nesting = 0; // candidate terminals being followed, one inside the other
   grow_array<qz_token> prefix;
   grow_array<const char *> comments;
   grow_array<std::uint64_t> key_states; // copy of one key-terminal state set
@@ -449,6 +454,8 @@ void accepted(QZINT k, QZINT m) {
 // Follows candidate terminal t (0: the default path) for position k + 1
 // from top with its action a; the stack copy is put back after.
 void try_terminal(QZINT k, QZINT top, std::int16_t a, QZINT t, QZINT m) {
+  if (W.nesting >= search_nesting_limit) return;
+  W.nesting++;
   QZINT mark = W.log_top;
   bool consumed = false;
   for (QZINT steps = 0; steps < simulation_step_limit && W.budget > 0; steps++) {
@@ -490,6 +497,7 @@ void try_terminal(QZINT k, QZINT top, std::int16_t a, QZINT t, QZINT m) {
     if (!reduce(x, top, a)) break;
   }
   put_back(mark);
+  W.nesting--;
 }
 
 // Candidates for position k + 1 from state: every entry of its terminal row,
@@ -845,6 +853,7 @@ bool recover() {
   qzba_clear_all(W.expected);
   W.incomplete = false;
   W.budget = search_step_limit;
+  W.nesting = 0;
   W.entries_top = 0;
   reset_candidate(W.acceptable);
   reset_candidate(W.breaking);
@@ -852,7 +861,10 @@ bool recover() {
   QZINT top1 = ps.top, state1 = current_state;
   if (!token0_consumed) {
     std::int16_t a = action_of(current_state, terminal_of(0));
-    if (!simulate_parse(0, 0, top1, state1, a)) return no_correction();
+    if (!simulate_parse(0, 0, top1, state1, a)) {
+      copy_parse_stack();
+      return no_correction();
+    }
   }
   W.first_pass = true;
   W.cand.data[1] = terminal_of(0);

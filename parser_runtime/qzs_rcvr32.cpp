@@ -225,7 +225,7 @@ bool find_x(QZINT s, QZINT m, correction *found, bool *second) {
   for (int rank = 0; rank < 2; rank++) {
     qzba classes = rank == 0 ? W.first_rank : W.second_rank;
     for (QZINT c = 3; c <= W.classes; c++) {
-      if (!qzba_test_bit(classes, c) || row[c] == 0) continue;
+      if (!qzba_test_bit(classes, c) || qz_transition_code_of(row[c]) == QZ_ERROR) continue;
       bool tried = false;
       for (QZINT d = 3; d < c && !tried; d++) tried = qzba_test_bit(classes, d) && row[d] == row[c];
       if (tried) continue;
