@@ -11,6 +11,7 @@
 #include "driver/notation_printer.h"
 
 #include "driver/driver.h"
+#include "tree/query_tree.h"
 
 namespace {
 
@@ -18,22 +19,6 @@ namespace {
 [[noreturn]] void impossible(int line) {
   MOLVEN_LIB_EVENT_RAISING(MOLVEN_EVENT_UNEXPECTED_0, MOLVEN_LIB_NO_DATA, "notation_printer.cpp",
                            line, MOLVEN_LIB_KIND_RAISE);
-}
-
-// The candidate types of a value or pattern, whichever the constructor.
-TYPE_SET types_of_value(VALUE v) { return GET_VALUE_TYPES(v); }
-TYPE_SET types_of_pattern(PATTERN p) { return GET_PATTERN_TYPES(p); }
-
-// Every variable of L has the mode of the first, and a type of the same
-// name (letter case ignored) as the first's.
-bool variables_share_mode_and_type(VARIABLE_LIST l) {
-  if (l->TAG == TAG_NIL) return true;
-  const VARIABLE_BINDING first = l->HEAD->BINDING;
-  for (VARIABLE_LIST rest = l->TAIL; rest->TAG == TAG_CONS; rest = rest->TAIL) {
-    const VARIABLE_BINDING b = rest->HEAD->BINDING;
-    if (b->MODE != first->MODE || b->TYPE->NAME.UPPER != first->TYPE->NAME.UPPER) return false;
-  }
-  return true;
 }
 
 // Writes the elements of a list with ", " between two of them.
@@ -105,8 +90,8 @@ void show_qualifier(QUALIFIER q) {
 void show_argument_type(const ARGUMENT &a) {
   SHOW_OPTIONAL_VARIABLE(GET_ARGUMENT_FORMAL(a), " : ");
   switch (a.TAG) {
-  case TAG_A_VALUE: SHOW_TYPES(types_of_value(a.A_VALUE.VALUE)); return;
-  case TAG_A_PATTERN: SHOW_TYPES(types_of_pattern(a.A_PATTERN.PATTERN)); return;
+  case TAG_A_VALUE: SHOW_TYPES(TYPES_OF_VALUE(a.A_VALUE.VALUE)); return;
+  case TAG_A_PATTERN: SHOW_TYPES(TYPES_OF_PATTERN(a.A_PATTERN.PATTERN)); return;
   case TAG_A_RESULT: SHOW_TYPE(a.A_RESULT.VARIABLE->BINDING->TYPE); return;
   case TAG_A_VALUE_RESULT: SHOW_TYPE(a.A_VALUE_RESULT.VARIABLE->BINDING->TYPE); return;
   }
@@ -393,7 +378,7 @@ void SHOW_VARIABLE_LIST(VARIABLE_LIST l, bool with_types) {
     show_separated(l, SHOW_VARIABLE);
     return;
   }
-  if (!variables_share_mode_and_type(l)) {
+  if (!VARIABLES_HAVE_SAME_MODE(l) || !VARIABLES_HAVE_SAME_TYPE(l)) {
     show_separated(l, [](VARIABLE x) { SHOW_VARIABLE_DECLARATION(x, true, true); });
     return;
   }
