@@ -15,6 +15,9 @@
 //                                 constructor, also have a form without
 //                                 event that raises UNEXPECTED
 //   SET_<RECORD>_<FIELD>(v, r)    copy of value record R with FIELD := V
+//   <T>_EQ(a, b), <T>_NE(a, b)   comparisons, and list operations
+//   <LIST>_LENGTH, _HEAD, _HEAD_RAISING, _PREPEND, _REVERSE, for the types
+//                                 that tree.def's "operations" lines name
 // Fields are also read and written directly: node->V_CALL.FUNCTION,
 // binding->KIND, list->HEAD.  Heap nodes and cells come from an arena and
 // are never freed; a node of a variant has room for its largest
