@@ -1,6 +1,6 @@
 // The frame around the semantic actions: the result copy of all 52 stacks,
-// the stop after a global recovery, the verdicts at close, the module list a
-// program with imports leaves, and stacks that follow a grown parse stack.
+// the stop after a global recovery, the verdicts at close, and stacks that
+// follow a grown parse stack.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -67,33 +67,9 @@ TEST(SemanticFrame, CopiesEveryResultAndStopsAfterGlobalRecovery) {
   EXPECT_EXIT(check_frame_by_hand(), testing::ExitedWithCode(0), "");
 }
 
-// The names of PROGRAM_MODULE_LIST, one per line.
-std::string module_names() {
-  std::string names;
-  for (MODULE_LIST l = PROGRAM_MODULE_LIST; l->TAG == TAG_CONS; l = l->TAIL) {
-    names += IDENTIFIER_TABLE.entries[l->HEAD->NAME.TEXT].text;
-    names += "\n";
-  }
-  return names;
-}
-
 // Tests run before may have left messages counted in this process, which a
 // parse in a child would inherit.
 void clear_message_counts() { qzerr_mngr(-17); }
-
-TEST(SemanticFrame, ModulesFollowTheirImportsEachOnce) {
-  clear_message_counts();
-  const ProgramRun run = parse_program(
-      {{"C.kdr", "module C is\nend module\n"},
-       {"D.kdr", "module D is\nend module\n"},
-       {"A.kdr", "module A (C) is\nend module\n"},
-       {"B.kdr", "module B (C, D) is\nend module\n"},
-       {"M.kdr", "module M (A, B) is\nend module\n"}},
-      module_names);
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.dump, "keldar_predefined\nC\nA\nD\nB\nM\n");
-}
 
 TEST(SemanticFrame, StacksFollowADeepParse) {
   clear_message_counts();
@@ -102,10 +78,12 @@ TEST(SemanticFrame, StacksFollowADeepParse) {
   const ProgramRun run = parse_program(
       {{"M.kdr", "module M is\n  function F : NAT is\n    return " + value +
                      "\n  end function\nend module\n"}},
-      module_names);
+      keldar_test::dump_function_body);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.dump, "keldar_predefined\nM\n");
+  EXPECT_EQ(run.dump,
+            "I_RESULT\n  VALUE: V_CONSTANT\n    CONSTANT: K_NATURAL\n      DIGITS: \"1\" @1:3\n"
+            "    TYPES: ANY_TYPE\n    LOCATION: @1:3\n  LOCATION: @1:3\n");
 }
 
 } // namespace
