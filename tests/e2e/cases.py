@@ -274,10 +274,14 @@ CASES += [
     Case("text after an imported module is never read", ["-silent", "-analysis", "m"],
          files={"m.kdr": module("m", "n", HELLO),
                 "n.kdr": Text("module n is\nend module\n(( not KELDAR\n")}),
-    Case("a library named twice is read twice", ["-silent", "-analysis", "m"],
-         files={"m.kdr": module("m", body='   library "t" end library\n' + HELLO +
-                                '   library "t.kdr" end library\n'),
-                "t.kdr": Text('   process Q [G : any] is\n      G ("q")\n   end process\n')}),
+    Case("a library named twice is read twice", ["-silent", "m"],
+         located("t.kdr:2", "error", '"select" (2 occurrences) cannot be mixed with "alt" '
+                 '(1 occurrence)'), 1,
+         files={"m.kdr": module("m", body='   library "t" end library\n'
+                                '   process MAIN [G : any] is\n      alt G [] G end alt\n'
+                                '   end process\n   library "t.kdr" end library\n'),
+                "t.kdr": Text('   process Q [G : any] is\n      select G [] G end select\n'
+                              '   end process\n')}),
     Case("module imported twice by one file", ["-silent", "-analysis", "m"],
          located("m.kdr:1", "warning", 'module "n.kdr" is imported twice'),
          files={"m.kdr": module("m", "n, n", HELLO), "n.kdr": module("n")}),
