@@ -458,7 +458,12 @@ TEST(GrammarTables, RecoveryNumbersAndCounts) {
   EXPECT_EQ(p.global_messages[9], nullptr);
   EXPECT_EQ(p.last_semantic_production, 431);
   EXPECT_EQ(p.nonterminal_count, 145);
-  EXPECT_EQ(p.last_predicate_list - p.last_reduction, 6); // three lists of two pairs
+  // Three lists of one test and the default: two for predicate 1, then one
+  // for predicate 2.
+  ASSERT_EQ(p.last_predicate_list - p.last_reduction, 6);
+  const int predicates[] = {1, -1, 1, -1, 2, -1};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(p.predicate_lists[k].predicate < 0 ? -1 : p.predicate_lists[k].predicate,
+                                       predicates[k]) << k;
 }
 
 // Each key terminal's state set holds the states from which a state that

@@ -234,6 +234,10 @@ private:
       for (int a = 1; a <= g_.terminal_count; ++a) note_list(true, terminal_actions_[s][a]);
       for (const auto &[nt, l] : goto_actions_[s]) note_list(false, l);
     }
+    // Lists by predicate number; within one, in the order they were met.
+    std::stable_sort(list_order_.begin(), list_order_.end(),
+                     [](const ListKey &x, const ListKey &y) { return std::get<1>(x) < std::get<1>(y); });
+    for (std::size_t k = 0; k < list_order_.size(); ++k) lists_[list_order_[k]] = static_cast<int>(k);
     t_.last_predicate_list = t_.last_reduction + 2 * static_cast<int>(lists_.size());
     t_.last_state_code = t_.last_predicate_list + t_.report.states;
     t_.last_goto_state_code = t_.last_predicate_list + t_.report.goto_states;
