@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 #include "driver/driver.h"
 #include "driver/messages.h"
@@ -55,7 +56,7 @@ constexpr size_t ELEMENT_WIDTHS[ATTRIBUTE_STACK_COUNT] = {
 #undef ATTRIBUTE_STACK_WIDTH
 };
 constexpr bool FLAG_STACK[ATTRIBUTE_STACK_COUNT] = {
-#define ATTRIBUTE_STACK_IS_FLAG(number, type, name) __is_same(type, FLAG),
+#define ATTRIBUTE_STACK_IS_FLAG(number, type, name) std::is_same_v<type, FLAG>,
     ATTRIBUTE_STACKS(ATTRIBUTE_STACK_IS_FLAG)
 #undef ATTRIBUTE_STACK_IS_FLAG
 };
