@@ -1,7 +1,7 @@
 // Front-end throughput: parses generated KELDAR programs of growing size to
 // their tree and reports lines per second for each, so that both the speed
 // and its linear growth can be read.  Usage: front_end_bench [lines ...]
-// (default 50000 100000 200000 400000).  Each program is one module of
+// (default 100000 200000 400000).  Each program is one module of
 // functions and processes that use most constructs of the language; the
 // time is that of the parse alone (scanning, parsing, semantic actions),
 // in a child process per program.
@@ -90,7 +90,7 @@ std::string count_declarations() {
 int main(int argc, char **argv) {
   std::vector<long> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
-  if (sizes.empty()) sizes = {50000, 100000, 200000, 400000};
+  if (sizes.empty()) sizes = {100000, 200000, 400000};
   printf("%10s %12s %14s  %s\n", "lines", "seconds", "lines/second", "tree");
   for (long size : sizes) {
     long lines = 0;
