@@ -223,3 +223,15 @@ TEST(XSets, PrintedAsCAndCompiledIn) {
   EXPECT_EQ(small_display[3].value, 5);
   X_release(&small);
 }
+
+TEST(XSets, EmptyArraysArePrintedWithTheirFullSize) {
+  X_header set{};
+  X_create(&set, "none", 10, 2, nullptr, nullptr);
+  FILE *f = std::tmpfile();
+  X_root_print_arrays_as_c(&set.root, f, "none");
+  // A search in the compiled-in table reads bucket key % 11: all 11 exist.
+  EXPECT_EQ(contents(f), "\n\nstatic QZINT none_hash_display [11] /* empty */;\n;\n\n\n"
+                         "static QZINT none_hash_lnk [23] /* empty */;\n");
+  std::fclose(f);
+  X_release(&set);
+}
