@@ -111,9 +111,12 @@ void CHECK_KDR_FILE(char *name, const char *filename, uint32_t line) {
     if (strlen(name) + 4 >= FILE_NAME_SIZE) REFUSE_LONG_FILE_NAME(name);
     strcat(name, ".kdr");
   }
+  // A directory opens for reading on this system but is no source.
   FILE *file = fopen(name, "r");
-  if (file != nullptr) {
-    fclose(file);
+  struct stat status;
+  bool readable = file != nullptr && fstat(fileno(file), &status) == 0 && !S_ISDIR(status.st_mode);
+  if (file != nullptr) fclose(file);
+  if (readable) {
   } else if (strcmp(filename, NO_FILE) != 0) {
     SIGNAL_ERROR(9, filename, line, "library", name);
   } else {
