@@ -1,5 +1,5 @@
 // Small builders shared by the semantic actions of values, patterns,
-// arguments, instructions and behaviours.
+// arguments, instructions, behaviours and offers.
 //
 // The grammar cannot always tell which kind of name it reads: a word name
 // is parsed as a FUNCTION, the identifier in "A [I]" as a VARIABLE, and the
@@ -28,7 +28,7 @@ inline VALUE NAME_VALUE(ENTITY name, QUALIFIER qualifier, SOURCE_LOCATION locati
   return xV_VARIABLE(AS_VARIABLE(name), qualifier, ANY_TYPE(), location);
 }
 
-// The one-element lists.
+// The one-element argument list.
 inline ARGUMENT_LIST ONE_ARGUMENT(ARGUMENT argument) {
   return xARGUMENT_LIST_CONS(argument, xARGUMENT_LIST_NIL());
 }
