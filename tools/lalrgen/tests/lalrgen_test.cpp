@@ -256,22 +256,31 @@ TEST_F(KeldarTables, KeyTerminalSetsHoldEveryStateThatShiftsThem) {
 
 // The tool ---------------------------------------------------------------
 
-int run_tool(const std::string &grammar, const std::string &output) {
-  std::string command = std::string(LALRGEN_PATH) + " " + grammar + " " + output + " >/dev/null 2>&1";
+// Runs the tool; its standard output and error in `report`.
+int run_tool(const std::string &grammar, const std::string &output, std::string &report) {
+  std::string log = temp_path("report");
+  std::string command = std::string(LALRGEN_PATH) + " " + grammar + " " + output + " >" + log + " 2>&1";
   int status = std::system(command.c_str());
+  report = read_file(log);
+  std::remove(log.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(Tool, KeldarGrammarWithAnExtraConflictFails) {
-  std::string output = temp_path("out.inc");
-  EXPECT_EQ(run_tool(KELDAR_GRAMMAR_FILE, output), 0);
+  std::string output = temp_path("out.inc"), report;
+  EXPECT_EQ(run_tool(KELDAR_GRAMMAR_FILE, output, report), 0);
   EXPECT_NE(read_file(output).find("#define KELDAR_PARSER_BLOCK"), std::string::npos);
+  EXPECT_NE(report.find(" states kept ("), std::string::npos) << report;
+  EXPECT_NE(report.find("1 by preferred shift, 0 unsettled"), std::string::npos) << report;
   std::remove(output.c_str());
   // Two values side by side are ambiguous with every infix operator.
   std::string grammar =
       write_file("keldar.grammar", read_file(KELDAR_GRAMMAR_FILE) + "432 432 value ::= value value\n");
-  EXPECT_EQ(run_tool(grammar, output), 1);
+  EXPECT_EQ(run_tool(grammar, output, report), 1);
   EXPECT_TRUE(read_file(output).empty());
+  EXPECT_NE(report.find("conflict on"), std::string::npos) << report;
+  EXPECT_NE(report.find("reduce by production 432"), std::string::npos) << report;
+  EXPECT_NE(report.find("unsettled conflict(s)"), std::string::npos) << report;
   std::remove(grammar.c_str());
   std::remove(output.c_str());
 }
