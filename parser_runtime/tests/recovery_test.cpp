@@ -108,6 +108,16 @@ TEST(ParserRecovery, ForcedInsertionAndGlobalRecovery) {
        at("user.kdr:4", skipped, "\t     ^", "error: global recovery") +
            at("user.kdr:4", skipped, "\t\t       ^", "warning: parsing resumes on \";\""),
        "0"},
+      // No stack position takes ";" as it stands: the walk through the
+      // transitions completes a construct with two states ("loop" and an
+      // instruction, the first path in table order), which later tokens
+      // then contradict.
+      {"a construct is completed to resume", with_body("x := 1 2 3 4 5 ; null"),
+       at("user.kdr:4", "      x := 1 2 3 4 5 ; null", "\t     ^", "error: global recovery") +
+           at("user.kdr:4", "      x := 1 2 3 4 5 ; null", "\t\t     ^", "warning: parsing resumes on \";\"") +
+           at("user.kdr:5", "   end function", "       ^", "warning: \"function\" is replaced by \"loop\"") +
+           at("user.kdr:6", "end module", "    ^", "warning: \"function end\" is inserted before \"module\""),
+       "2"},
       {"a listed recovery resumes on a key terminal", with_body("null ; x 1 1 1 1 ; null"),
        at("user.kdr:4", listed, "\t       ^", "error: \"[\", \"(\", \"end\", \":=\", \";\" is expected") +
            at("user.kdr:4", listed, "\t       ^", "error: global recovery") +
