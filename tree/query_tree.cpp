@@ -438,7 +438,8 @@ int32_t INTEGER_CONSTANT_VALUE(CONSTANT k) {
   int32_t value = ADT_TO_INT_STRING(identifier_text(conversion_digits.TEXT), conversion_event);
   MOLVEN_LIB_EVENT_DELETE(conversion_event);
   MOLVEN_LIB_TRAP_LEAVE();
-  return negative ? -value : value;
+  // The sign is read back from the global: a local would not survive the trap's longjmp.
+  return conversion_sign[0] == '-' ? -value : value;
 }
 
 unsigned char CHARACTER_CONSTANT_VALUE(CONSTANT k) {
