@@ -181,11 +181,31 @@ const char *qz_include_path(QZINT n) {
   return table->entries[index].text;
 }
 
+// The last path found, asked again for every token of its file.  A path
+// that is the table's own stored copy of the entry found, in a table that
+// has not changed since, is found at that entry again.
+struct qz_include_index_cache {
+  const char *path;
+  const qz_string_table *table;
+  const qz_string_entry *entries;
+  QZINT top;
+  QZINT string_index;
+};
+static qz_include_index_cache last_found;
+
 QZINT qz_include_index(const char *path) {
   qz_string_table *table = path_table();
   if (table == nullptr || table->buckets == nullptr || path == nullptr) return -1;
-  QZINT index = qz_string_lookup(table, path, (QZINT)std::strlen(path));
-  if (index == 0) return -1;
+  QZINT index;
+  const qz_include_index_cache &c = last_found;
+  if (path == c.path && table == c.table && table->entries == c.entries && table->top == c.top &&
+      table->entries[c.string_index].text == path) {
+    index = c.string_index;
+  } else {
+    index = qz_string_lookup(table, path, (QZINT)std::strlen(path));
+    if (index == 0) return -1;
+    last_found = {path, table, table->entries, table->top, index};
+  }
   return I.separate ? index - I.path_base : index;
 }
 

@@ -52,7 +52,8 @@ static void grow_records(void) {
   P.record_capacity = capacity;
 }
 
-std::int16_t qz_row_action(const qz_row *row, QZINT j) {
+// The action of column j in a compressed row (inlined into the parse loop).
+static inline __attribute__((always_inline)) std::int16_t row_action(const qz_row *row, QZINT j) {
   if (row->base <= B.last_state_code) return j == row->check ? row->base : row->default_action;
   QZINT i = row->base + j;
   if (i >= B.vector_first && i <= B.vector_last && B.check_vector[i - B.vector_first].check == j)
@@ -65,6 +66,8 @@ std::int16_t qz_row_action(const qz_row *row, QZINT j) {
   return row->default_action;
 }
 
+std::int16_t qz_row_action(const qz_row *row, QZINT j) { return row_action(row, j); }
+
 static const qz_row *terminal_row(QZINT state) {
   if (state < 0 || state > B.last_state_code - B.last_predicate_list)
     qz_internal_error("qzparser", "terminal row of an impossible state");
@@ -74,7 +77,7 @@ static const qz_row *terminal_row(QZINT state) {
 static std::int16_t goto_action(QZINT state, QZINT nonterminal) {
   if (state < 0 || state > B.last_goto_state_code - B.last_predicate_list)
     qz_internal_error("qzparser", "nonterminal row of an impossible state");
-  return qz_row_action(&B.nonterminal_rows[state], nonterminal);
+  return row_action(&B.nonterminal_rows[state], nonterminal);
 }
 
 static QZINT terminal_of(QZINT index) { return qz_get_token(index)->terminal; }
@@ -181,7 +184,7 @@ static bool parse(void) {
   for (;;) {
     // Loop head: (re)start in state s with look-ahead la.
     current().state = (std::int16_t)s;
-    std::int16_t a = qz_row_action(terminal_row(s), la);
+    std::int16_t a = row_action(terminal_row(s), la);
     for (auto &r : P.records) r.top = r.bottom;
     bool shift_mark = false;
     for (;;) {
@@ -209,7 +212,7 @@ static bool parse(void) {
         }
         depth += 1;
         s = t;
-        a = qz_row_action(terminal_row(t), la);
+        a = row_action(terminal_row(t), la);
         continue;
       }
       if (x > B.last_reduction) {

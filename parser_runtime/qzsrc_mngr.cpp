@@ -6,6 +6,7 @@
 // look-ahead; a source that needs more, or finds the pair taken by a
 // suspended source, uses heap arrays.  Relocation records renumber lines.
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,7 +74,9 @@ static void take_buffer(QZINT size) {
 
 static qz_char raw_char(void) {
   if (S.input != nullptr) {
-    int c = std::getc(S.input);
+    // One thread reads the sources: the character comes straight from the
+    // stream's buffer, without taking its lock.
+    int c = getc_unlocked(S.input);
     return (qz_char)(c == EOF ? -1 : c);
   }
   if (S.string_text == nullptr) return -1;

@@ -60,10 +60,11 @@ void qztoken_mngr(QZINT what, QZINT n) {
 }
 
 bool qz_token_room(QZINT i) {
-  QZINT used = T.page_limit - T.first_page;
   // Never recycle the page about to be written, whatever lowest_kept says.
   QZINT keep_from = T.lowest_kept < i ? T.lowest_kept : i;
   QZINT d = keep_from / QZ_TOKEN_PAGE - T.first_page;
+  if (d <= 0 && i / QZ_TOKEN_PAGE < T.page_limit) return true; // nothing to recycle or add
+  QZINT used = T.page_limit - T.first_page;
   if (d > used) d = used;
   if (d > 0) {
     // The first d pages are no longer needed: they become the pages of the
@@ -88,7 +89,7 @@ static qz_token *slot(QZINT i) {
   return &T.pages[i / QZ_TOKEN_PAGE - T.first_page][i % QZ_TOKEN_PAGE];
 }
 
-qz_token *qz_get_token(QZINT i) {
+qz_token *qz_get_token_scanning(QZINT i) {
   if (i < 0 || i / QZ_TOKEN_PAGE < T.first_page) return nullptr;
   const qz_tables *tables = qz_parser_state.tables;
   while (T.last_scanned < i) {

@@ -237,7 +237,16 @@ extern qz_token_state_t qz_token_state;
 // -3 (QZINT pages) allocate; -4 reset the indexes; -8 renumber; -10 free
 void qztoken_mngr(QZINT what, QZINT n);
 bool qz_token_room(QZINT i);
-qz_token *qz_get_token(QZINT i);
+// Token i, scanning up to it when needed; null below the kept pages.
+qz_token *qz_get_token_scanning(QZINT i);
+inline qz_token *qz_get_token(QZINT i) {
+  const qz_token_state_t &t = qz_token_state;
+  if (i >= 0 && i <= t.last_scanned) {
+    const QZINT page = i / QZ_TOKEN_PAGE - t.first_page;
+    if (page >= 0) return &t.pages[page][i % QZ_TOKEN_PAGE];
+  }
+  return qz_get_token_scanning(i);
+}
 QZINT qz_replace_tokens(const qz_token *tokens, QZINT n, QZINT p, QZINT m);
 
 // ---------------------------------------------------------------------------
