@@ -12,7 +12,7 @@
 
 namespace {
 
-SPELLING literal_spelling(int n, SOURCE_LOCATION location) { return MAKE_SPELLING(SYMBOL_TEXT(n), location); }
+SPELLING literal_spelling(int n, SOURCE_LOCATION location) { return SYMBOL_SPELLING(n, location); }
 
 void constant_kind(bool unsigned_literal) {
   RESULT<STACK_CONSTANT>() = ATTRIBUTE<STACK_CONSTANT>(1);
@@ -24,10 +24,10 @@ void constant_kind(bool unsigned_literal) {
 bool PERFORM_CONSTANTS_ACTION(int action) {
   switch (action) {
   case 138: // sign ::= "-"
-    RESULT<STACK_SPELLING>() = MAKE_SPELLING("-", LOC(1));
+    RESULT<STACK_SPELLING>() = FIXED_SPELLING("-", LOC(1));
     return true;
   case 139: // sign ::= "+"
-    RESULT<STACK_SPELLING>() = MAKE_SPELLING("+", LOC(1));
+    RESULT<STACK_SPELLING>() = FIXED_SPELLING("+", LOC(1));
     return true;
   case 140: // natural-constant ::= %NATURAL
     RESULT<STACK_CONSTANT>() = K_NATURAL(literal_spelling(1, LOC(1)));

@@ -248,7 +248,7 @@ bool PERFORM_DECLARATIONS_ACTION(int action) {
     RESULT<STACK_PRAGMA_LIST>() = ATTRIBUTE<STACK_PRAGMA_LIST>(2);
     return true;
   case 305:
-    RESULT<STACK_FUNCTION>() = xFUNCTION(MAKE_SPELLING("set", LOC(1)), nullptr);
+    RESULT<STACK_FUNCTION>() = xFUNCTION(FIXED_SPELLING("set", LOC(1)), nullptr);
     RESULT<STACK_PRAGMA_LIST>() = ATTRIBUTE<STACK_PRAGMA_LIST>(2);
     return true;
   // declared-type-name ::= type-name

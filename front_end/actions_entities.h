@@ -16,10 +16,10 @@ template <typename ENTITY> inline VARIABLE AS_VARIABLE(ENTITY name) { return xVA
 template <typename ENTITY> inline EVENT AS_EVENT(ENTITY name) { return xEVENT(name->NAME, nullptr); }
 template <typename ENTITY> inline PROCESS AS_PROCESS(ENTITY name) { return xPROCESS(name->NAME, nullptr); }
 
-// An unbound function named TEXT, as the list literals of values and
+// An unbound function named TEXT (a fixed text), as the list literals of values and
 // patterns name their constructors.
 inline FUNCTION NAMED_FUNCTION(const char *text, SOURCE_LOCATION location) {
-  return xFUNCTION(MAKE_SPELLING(text, location), nullptr);
+  return xFUNCTION(FIXED_SPELLING(text, location), nullptr);
 }
 
 // The value of a name read as a plain variable.

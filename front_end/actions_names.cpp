@@ -15,14 +15,14 @@ namespace {
 
 // symbol 1's text, as written, located at symbol 1.
 void spelling_of_token() {
-  RESULT<STACK_SPELLING>() = MAKE_SPELLING(SYMBOL_TEXT(1), LOC(1));
+  RESULT<STACK_SPELLING>() = SYMBOL_SPELLING(1, LOC(1));
 }
 
 SPELLING name_spelling() { return ATTRIBUTE<STACK_SPELLING>(1); }
 
-// An operator symbol as a function named SYMBOL at symbol 1.
+// An operator symbol as a function named SYMBOL (a fixed text) at symbol 1.
 void operator_function(const char *symbol) {
-  RESULT<STACK_FUNCTION>() = xFUNCTION(MAKE_SPELLING(symbol, LOC(1)), nullptr);
+  RESULT<STACK_FUNCTION>() = xFUNCTION(FIXED_SPELLING(symbol, LOC(1)), nullptr);
 }
 
 void adding_function(const char *symbol) {
@@ -45,7 +45,7 @@ void bracketed_name() {
 
 // channel-name ::= "any"
 void any_channel() {
-  RESULT<STACK_CHANNEL>() = xCHANNEL(MAKE_SPELLING("any", LOC(1)), ANY_CHANNEL_BINDING());
+  RESULT<STACK_CHANNEL>() = xCHANNEL(FIXED_SPELLING("any", LOC(1)), ANY_CHANNEL_BINDING());
 }
 
 // event-names ::= event-name

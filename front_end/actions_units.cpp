@@ -83,7 +83,7 @@ void declared_and_more_imports() {
 }
 
 // The keyword "set" in a "with" list names a function "set".
-FUNCTION set_function() { return xFUNCTION(MAKE_SPELLING("set", LOC(1)), nullptr); }
+FUNCTION set_function() { return xFUNCTION(FIXED_SPELLING("set", LOC(1)), nullptr); }
 
 } // namespace
 

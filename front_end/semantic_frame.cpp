@@ -1,7 +1,8 @@
 // SEMANTIC_ACTIONS: the frame around the grammar's semantic actions.
 //
-// The 52 attribute stacks are typed arrays indexed like the parse stack;
-// element 0 of each is the result slot.  The frame follows the runtime's
+// The 52 attribute stacks are one array of records indexed like the parse
+// stack, a record holding one element of every stack; record 0 holds the
+// result slots.  The frame follows the runtime's
 // what protocol: it allocates the stacks when the runtime opens, clears the
 // error flag before each parse, runs an action per reduction and copies the
 // result slots of every stack to the left-hand side's element (so that a
@@ -10,12 +11,14 @@
 // runtime closes, frees the stacks, reports the deprecation counters and
 // records whether the parse reported errors or warnings.  Actions are found
 // in the group files actions_<group>.cpp, listed by the build in
-// action_groups.inc; each group answers whether it knew the action.
+// action_groups.inc; each group answers whether it knew the action, and the
+// group that knew it is remembered.
 #include "front_end/semantic_frame.h"
 
 #include <cstring>
 #include <initializer_list>
 #include <type_traits>
+#include <vector>
 
 #include "driver/driver.h"
 #include "driver/messages.h"
@@ -26,7 +29,7 @@
 #include "front_end/action_groups.inc"
 #undef ACTION_GROUP_DECLARATION
 
-void *ATTRIBUTE_STACK_BASES[ATTRIBUTE_STACK_COUNT];
+ATTRIBUTE_RECORD *ATTRIBUTE_RECORDS = nullptr;
 int64_t ATTRIBUTE_STACK_SIZE = 0;
 
 TYPE_OPTION CURRENT_TYPE;
@@ -49,78 +52,142 @@ namespace {
 bool PARSE_ERROR_FLAG = false;
 bool PARSE_WARNING_FLAG = false;
 
-// Element width of each stack, and which stacks hold flags.
-constexpr size_t ELEMENT_WIDTHS[ATTRIBUTE_STACK_COUNT] = {
-#define ATTRIBUTE_STACK_WIDTH(number, type, name) sizeof(type),
-    ATTRIBUTE_STACKS(ATTRIBUTE_STACK_WIDTH)
-#undef ATTRIBUTE_STACK_WIDTH
-};
-constexpr bool FLAG_STACK[ATTRIBUTE_STACK_COUNT] = {
-#define ATTRIBUTE_STACK_IS_FLAG(number, type, name) std::is_same_v<type, FLAG>,
-    ATTRIBUTE_STACKS(ATTRIBUTE_STACK_IS_FLAG)
-#undef ATTRIBUTE_STACK_IS_FLAG
-};
-
 // The highest action number; 0 and those of rules without action run none.
 constexpr QZINT LAST_ACTION = 431;
 
-// Every group in turn until one knows the action.
-void perform_action(int action) {
-#define ACTION_GROUP_DECLARATION(group) \
-  if (PERFORM_##group##_ACTION(action)) return;
+using ACTION_GROUP = bool (*)(int action);
+constexpr ACTION_GROUP ACTION_GROUPS[] = {
+#define ACTION_GROUP_DECLARATION(group) PERFORM_##group##_ACTION,
 #include "front_end/action_groups.inc"
 #undef ACTION_GROUP_DECLARATION
-  (void)action;
+};
+constexpr int GROUP_COUNT = static_cast<int>(sizeof ACTION_GROUPS / sizeof ACTION_GROUPS[0]);
+constexpr signed char GROUP_UNKNOWN = -1; // not asked yet
+constexpr signed char GROUP_NONE = -2;    // no group knows the action
+
+// The group that knew each action, found by asking every group in turn on
+// the action's first run; later runs go straight to it.
+signed char GROUP_OF_ACTION[LAST_ACTION + 1];
+bool GROUPS_INITIALISED = false;
+
+void perform_action(int action) {
+  if (!GROUPS_INITIALISED) {
+    for (signed char &group : GROUP_OF_ACTION) group = GROUP_UNKNOWN;
+    GROUPS_INITIALISED = true;
+  }
+  signed char &known = GROUP_OF_ACTION[action];
+  if (known >= 0) {
+    ACTION_GROUPS[known](action);
+    return;
+  }
+  if (known == GROUP_NONE) return;
+  // An action left by a raise stays unknown and is asked for again.
+  for (int group = 0; group < GROUP_COUNT; ++group) {
+    if (ACTION_GROUPS[group](action)) {
+      known = static_cast<signed char>(group);
+      return;
+    }
+  }
+  known = GROUP_NONE;
 }
 
-size_t stack_bytes(int64_t size, int k) { return static_cast<size_t>(size + 2) * ELEMENT_WIDTHS[k]; }
+size_t stack_bytes(int64_t size) { return static_cast<size_t>(size + 2) * sizeof(ATTRIBUTE_RECORD); }
 
 // Stacks start zeroed, so that even a slot no action wrote holds a valid
 // value of its type.
 void allocate_stacks() {
-  for (int k = 0; k < ATTRIBUTE_STACK_COUNT; ++k) {
-    if (ATTRIBUTE_STACK_BASES[k] != nullptr) qz_free(ATTRIBUTE_STACK_BASES[k]);
-    ATTRIBUTE_STACK_SIZE = qz_parse_stack_size();
-    ATTRIBUTE_STACK_BASES[k] = qz_calloc(1, stack_bytes(ATTRIBUTE_STACK_SIZE, k));
-  }
+  if (ATTRIBUTE_RECORDS != nullptr) qz_free(ATTRIBUTE_RECORDS);
+  ATTRIBUTE_STACK_SIZE = qz_parse_stack_size();
+  ATTRIBUTE_RECORDS = static_cast<ATTRIBUTE_RECORD *>(qz_calloc(1, stack_bytes(ATTRIBUTE_STACK_SIZE)));
 }
 
-// The parser grew its stack: every attribute stack follows before the next
+// The parser grew its stack: the attribute stacks follow before the next
 // action; they never shrink.
 void grow_stacks_if_needed() {
   const int64_t size = qz_parse_stack_size();
   if (size <= ATTRIBUTE_STACK_SIZE) return;
-  for (int k = 0; k < ATTRIBUTE_STACK_COUNT; ++k) {
-    ATTRIBUTE_STACK_BASES[k] = qz_realloc_zero(ATTRIBUTE_STACK_BASES[k],
-                                               stack_bytes(ATTRIBUTE_STACK_SIZE, k),
-                                               stack_bytes(size, k));
-  }
+  ATTRIBUTE_RECORDS = static_cast<ATTRIBUTE_RECORD *>(
+      qz_realloc_zero(ATTRIBUTE_RECORDS, stack_bytes(ATTRIBUTE_STACK_SIZE), stack_bytes(size)));
   ATTRIBUTE_STACK_SIZE = size;
 }
 
 void free_stacks() {
-  for (int k = ATTRIBUTE_STACK_COUNT - 1; k >= 0; --k) {
-    if (ATTRIBUTE_STACK_BASES[k] != nullptr) qz_free(ATTRIBUTE_STACK_BASES[k]);
-    ATTRIBUTE_STACK_BASES[k] = nullptr;
+  if (ATTRIBUTE_RECORDS != nullptr) qz_free(ATTRIBUTE_RECORDS);
+  ATTRIBUTE_RECORDS = nullptr;
+}
+
+// A flag keeps only its bit 0 when copied; other attributes are copied whole.
+template <typename ELEMENT> void keep_bit_0(ELEMENT &element) {
+  if constexpr (std::is_same_v<ELEMENT, FLAG>) reinterpret_cast<unsigned char &>(element) &= 1;
+}
+
+// A record copied in 16-byte pieces, unrolled: the compiler's own copy of a
+// record this size is a string move, whose start-up costs more than the
+// copy itself.
+typedef uint64_t RECORD_PIECE __attribute__((vector_size(16), may_alias, aligned(8)));
+static_assert(std::is_trivially_copyable_v<ATTRIBUTE_RECORD>);
+constexpr size_t RECORD_PIECES = sizeof(ATTRIBUTE_RECORD) / sizeof(RECORD_PIECE);
+constexpr size_t RECORD_TAIL = sizeof(ATTRIBUTE_RECORD) % sizeof(RECORD_PIECE);
+
+void copy_record(ATTRIBUTE_RECORD &to, const ATTRIBUTE_RECORD &from) {
+  if (&to == &from) return;
+  RECORD_PIECE *target = reinterpret_cast<RECORD_PIECE *>(&to);
+  const RECORD_PIECE *source = reinterpret_cast<const RECORD_PIECE *>(&from);
+#pragma GCC unroll 64
+  for (size_t i = 0; i < RECORD_PIECES; ++i) target[i] = source[i];
+  if constexpr (RECORD_TAIL != 0) {
+    memcpy(reinterpret_cast<unsigned char *>(&to) + sizeof(ATTRIBUTE_RECORD) - RECORD_TAIL,
+           reinterpret_cast<const unsigned char *>(&from) + sizeof(ATTRIBUTE_RECORD) - RECORD_TAIL,
+           RECORD_TAIL);
   }
 }
 
-// Element FIRST of every stack := element 0; flags keep their bit 0.
+// Element FIRST of every stack := element 0: one record copy, then the
+// flags reduced to their bit 0.
 void copy_results() {
   const QZINT first = FIRST_SYMBOL_INDEX();
   if (first < 0 || first > ATTRIBUTE_STACK_SIZE + 1) {
     MOLVEN_LIB_EVENT_RAISING(MOLVEN_EVENT_UNEXPECTED_0, MOLVEN_LIB_NO_DATA, __FILE__, __LINE__,
                              MOLVEN_LIB_KIND_RAISE);
   }
-  for (int k = 0; k < ATTRIBUTE_STACK_COUNT; ++k) {
-    unsigned char *base = static_cast<unsigned char *>(ATTRIBUTE_STACK_BASES[k]);
-    const size_t width = ELEMENT_WIDTHS[k];
-    if (FLAG_STACK[k]) {
-      base[first] = base[0] & 1;
-    } else {
-      memcpy(base + first * width, base, width);
-    }
-  }
+  ATTRIBUTE_RECORD &left = ATTRIBUTE_RECORDS[first];
+  copy_record(left, ATTRIBUTE_RECORDS[0]);
+#define ATTRIBUTE_FLAG_BIT(number, type, name) keep_bit_0(left.ATTRIBUTE_##name);
+  ATTRIBUTE_STACKS(ATTRIBUTE_FLAG_BIT)
+#undef ATTRIBUTE_FLAG_BIT
+}
+
+// The indexes of the spellings made in this parse: by IDENTIFIER_TABLE
+// index for token texts, by address for fixed texts.  Both tables only grow
+// during a parse; the memo is forgotten before each parse.
+struct SPELLING_MEMO {
+  uint64_t TEXT = 0; // 0: not made yet
+  uint64_t UPPER = 0;
+};
+std::vector<SPELLING_MEMO> TOKEN_SPELLINGS;
+struct FIXED_SPELLING_MEMO {
+  const char *FIXED_TEXT = nullptr;
+  SPELLING_MEMO INDEXES;
+};
+constexpr size_t FIXED_SPELLING_SLOTS = 256;
+FIXED_SPELLING_MEMO FIXED_SPELLINGS[FIXED_SPELLING_SLOTS];
+
+void forget_spellings() {
+  TOKEN_SPELLINGS.clear();
+  for (FIXED_SPELLING_MEMO &memo : FIXED_SPELLINGS) memo = FIXED_SPELLING_MEMO();
+}
+
+bool still_valid(const SPELLING_MEMO &memo) {
+  return memo.TEXT != 0 && memo.TEXT < static_cast<uint64_t>(IDENTIFIER_TABLE.top) &&
+         memo.UPPER < static_cast<uint64_t>(NAME_TABLE.top);
+}
+
+SPELLING remembered(SPELLING_MEMO &memo, const char *text, SOURCE_LOCATION location) {
+  if (still_valid(memo)) return SPELLING(memo.TEXT, memo.UPPER, location);
+  const SPELLING spelling = MAKE_SPELLING(text, location);
+  memo.TEXT = spelling.TEXT;
+  memo.UPPER = spelling.UPPER;
+  return spelling;
 }
 
 void reset_counters() {
@@ -173,7 +240,10 @@ void SEMANTIC_ACTIONS(QZINT what, QZINT action) {
     allocate_stacks();
     reset_counters();
     break;
-  case -4: PARSE_ERROR_FLAG = false; break;
+  case -4:
+    PARSE_ERROR_FLAG = false;
+    forget_spellings();
+    break;
   case -5:
     if (PARSE_ERROR_FLAG) return;
     grow_stacks_if_needed();
@@ -229,3 +299,19 @@ const char *SYMBOL_TEXT(int n) {
 const char *SYMBOL_FILE_NAME(int n) { return POSITION_FILE_NAME(SYMBOL_TOKEN(n).position); }
 
 SOURCE_LOCATION LOC(int n) { return POSITION_LOCATION(SYMBOL_TOKEN(n).position); }
+
+SPELLING SYMBOL_SPELLING(int n, SOURCE_LOCATION location) {
+  const QZINT entry = SYMBOL_TOKEN(n).string_entry;
+  if (entry < 0 || entry >= IDENTIFIER_TABLE.top) return MAKE_SPELLING(SYMBOL_TEXT(n), location);
+  if (static_cast<size_t>(entry) >= TOKEN_SPELLINGS.size()) {
+    TOKEN_SPELLINGS.resize(static_cast<size_t>(IDENTIFIER_TABLE.top) + 1024);
+  }
+  return remembered(TOKEN_SPELLINGS[static_cast<size_t>(entry)], SYMBOL_TEXT(n), location);
+}
+
+SPELLING FIXED_SPELLING(const char *text, SOURCE_LOCATION location) {
+  FIXED_SPELLING_MEMO &memo =
+      FIXED_SPELLINGS[(reinterpret_cast<uintptr_t>(text) >> 2) % FIXED_SPELLING_SLOTS];
+  if (memo.FIXED_TEXT != text) memo = {text, SPELLING_MEMO()};
+  return remembered(memo.INDEXES, text, location);
+}

@@ -12,7 +12,8 @@
 // CMake edit): SEMANTIC_ACTIONS asks each group in turn.  Inside an action:
 //     ATTRIBUTE<k>(n)   symbol n's attribute in stack k (n from 1), typed
 //     RESULT<k>()       element 0 of stack k: the left-hand side's attribute
-//     SYMBOL_TOKEN(n), SYMBOL_TEXT(n), LOC(n), SYMBOL_FILE_NAME(n)
+//     SYMBOL_TOKEN(n), SYMBOL_TEXT(n), LOC(n), SYMBOL_FILE_NAME(n),
+//     SYMBOL_SPELLING(n, location), FIXED_SPELLING(text, location)
 // k is the stack number or its STACK_ name below.  After the action the
 // frame copies element 0 of all 52 stacks to the left-hand side, so a stack
 // the action does not write passes on what the last writer left in it.
@@ -108,10 +109,28 @@ ATTRIBUTE_STACKS(ATTRIBUTE_STACK_TYPE_OF)
 #undef ATTRIBUTE_STACK_TYPE_OF
 template <int K> using ATTRIBUTE_TYPE = typename ATTRIBUTE_STACK_TYPE<K>::ELEMENT;
 
-// The 52 arrays, each of ATTRIBUTE_STACK_SIZE + 2 elements of its type;
-// element i belongs to parse-stack element i, element 0 is the result slot.
-extern void *ATTRIBUTE_STACK_BASES[ATTRIBUTE_STACK_COUNT];
+// The 52 stacks are held as one array of records, one record per parse-stack
+// element, each record holding that element's attribute in every stack:
+// ATTRIBUTE_RECORDS[i].ATTRIBUTE_<name>.  The array has
+// ATTRIBUTE_STACK_SIZE + 2 records; record i belongs to parse-stack element
+// i, record 0 holds the result slots, so that the copy of the results to the
+// left-hand side is one record copy.
+struct ATTRIBUTE_RECORD {
+#define ATTRIBUTE_RECORD_FIELD(number, type, name) ::type ATTRIBUTE_##name;
+  ATTRIBUTE_STACKS(ATTRIBUTE_RECORD_FIELD)
+#undef ATTRIBUTE_RECORD_FIELD
+};
+extern ATTRIBUTE_RECORD *ATTRIBUTE_RECORDS;
 extern int64_t ATTRIBUTE_STACK_SIZE;
+
+// The field of stack K in a record: ATTRIBUTE_FIELD<K>::of(record).
+template <int K> struct ATTRIBUTE_FIELD;
+#define ATTRIBUTE_FIELD_OF(number, type, name)                                         \
+  template <> struct ATTRIBUTE_FIELD<number> {                                         \
+    static ::type &of(ATTRIBUTE_RECORD &record) { return record.ATTRIBUTE_##name; } \
+  };
+ATTRIBUTE_STACKS(ATTRIBUTE_FIELD_OF)
+#undef ATTRIBUTE_FIELD_OF
 
 // Parse-stack index of right-hand-side symbol N (from 1) of the rule being
 // reduced; the left-hand side goes to index FIRST_SYMBOL_INDEX().
@@ -120,14 +139,12 @@ inline QZINT FIRST_SYMBOL_INDEX() { return qz_parse_stack.top - qz_parse_stack.l
 
 // Symbol N's attribute in stack K.
 template <int K> inline ATTRIBUTE_TYPE<K> &ATTRIBUTE(int n) {
-  return static_cast<ATTRIBUTE_TYPE<K> *>(ATTRIBUTE_STACK_BASES[K])[SYMBOL_INDEX(n)];
+  return ATTRIBUTE_FIELD<K>::of(ATTRIBUTE_RECORDS[SYMBOL_INDEX(n)]);
 }
 
 // The result slot of stack K (the left-hand side's attribute once the
 // action returns).
-template <int K> inline ATTRIBUTE_TYPE<K> &RESULT() {
-  return static_cast<ATTRIBUTE_TYPE<K> *>(ATTRIBUTE_STACK_BASES[K])[0];
-}
+template <int K> inline ATTRIBUTE_TYPE<K> &RESULT() { return ATTRIBUTE_FIELD<K>::of(ATTRIBUTE_RECORDS[0]); }
 
 // ------------------------------------------------ tokens and locations
 
@@ -146,6 +163,12 @@ const char *SYMBOL_FILE_NAME(int n);
 // LOC(n): the SOURCE_LOCATION of symbol N's token (include index of its file,
 // line through CLAMP_LINE_NUMBER).
 SOURCE_LOCATION LOC(int n);
+
+// MAKE_SPELLING (SYMBOL_TEXT (n), LOCATION), and the same for a text that
+// never changes (a string literal): the two table indexes of each text are
+// found once per parse and remembered.
+SPELLING SYMBOL_SPELLING(int n, SOURCE_LOCATION location);
+SPELLING FIXED_SPELLING(const char *text, SOURCE_LOCATION location);
 
 // The location of a source position, computed like LOC (also used by the
 // scanner actions for the current token).

@@ -42,7 +42,7 @@ using keldar_test::ProgramRun;
   // An empty rule at 12: the left-hand side goes to 13.
   qz_parse_stack.length = -1;
   SEMANTIC_ACTIONS(-5, 500);
-  if (static_cast<MODULE_LIST *>(ATTRIBUTE_STACK_BASES[STACK_MODULE_LIST])[13] != list) _exit(5);
+  if (ATTRIBUTE_RECORDS[13].ATTRIBUTE_MODULE_LIST != list) _exit(5);
   // After a global recovery nothing is copied any more, until the next parse.
   SEMANTIC_ACTIONS(-7, 0);
   if (!HAS_PARSE_ERRORS()) _exit(6);
@@ -59,7 +59,7 @@ using keldar_test::ProgramRun;
   qz_error_state.counts[2] = 0;
   SEMANTIC_ACTIONS(-10, 0);
   if (HAS_PARSE_ERRORS() || !HAS_PARSE_WARNINGS()) _exit(10);
-  if (ATTRIBUTE_STACK_BASES[0] != nullptr) _exit(11);
+  if (ATTRIBUTE_RECORDS != nullptr) _exit(11);
   _exit(0);
 }
 
