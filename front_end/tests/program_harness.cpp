@@ -31,6 +31,8 @@ const char *const PREDEFINED_LIBRARY = "keldar_predefined.kdr";
   snprintf(SOURCE_FILE_NAME, FILE_NAME_SIZE, "%s", source.c_str());
   FILE *library = fopen(PREDEFINED_LIBRARY, "r");
   if (library == nullptr) _exit(101);
+  // Messages counted by earlier parses of this process are not this one's.
+  qzerr_mngr(-17);
   varnok(-4, &GRAMMAR_TABLES, 1);
   qzstr_mngr(-3, &NAME_TABLE);
   varnok(-2, &GRAMMAR_TABLES, library, PREDEFINED_LIBRARY);

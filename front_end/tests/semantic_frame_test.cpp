@@ -67,12 +67,7 @@ TEST(SemanticFrame, CopiesEveryResultAndStopsAfterGlobalRecovery) {
   EXPECT_EXIT(check_frame_by_hand(), testing::ExitedWithCode(0), "");
 }
 
-// Tests run before may have left messages counted in this process, which a
-// parse in a child would inherit.
-void clear_message_counts() { qzerr_mngr(-17); }
-
 TEST(SemanticFrame, StacksFollowADeepParse) {
-  clear_message_counts();
   // 400 nested parentheses take the parse stack far beyond its first 200.
   const std::string value = std::string(400, '(') + "1" + std::string(400, ')');
   const ProgramRun run = parse_program(
@@ -84,6 +79,18 @@ TEST(SemanticFrame, StacksFollowADeepParse) {
   EXPECT_EQ(run.dump,
             "I_RESULT\n  VALUE: V_CONSTANT\n    CONSTANT: K_NATURAL\n      DIGITS: \"1\" @1:3\n"
             "    TYPES: ANY_TYPE\n    LOCATION: @1:3\n  LOCATION: @1:3\n");
+}
+
+// Messages counted in this process before a parse (by earlier tests) are
+// not the parse's own: its verdicts start from zero counts.
+TEST(SemanticFrame, CountsLeftBeforeTheParseAreNotItsOwn) {
+  qz_error_state.counts[1] = 1;
+  qz_error_state.counts[2] = 1;
+  const ProgramRun run = parse_program(keldar_test::function_program("    null"),
+                                       keldar_test::dump_function_body);
+  qzerr_mngr(-17);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.dump, "I_NULL\n  LOCATION: @1:3\n");
 }
 
 } // namespace
