@@ -4,7 +4,9 @@
 // (default 100000 200000 400000).  Each program is one module of
 // functions and processes that use most constructs of the language; the
 // time is that of the parse alone (scanning, parsing, semantic actions),
-// in a child process per program.
+// in a child process per parse.  Each program is parsed RUNS times and the
+// fastest parse counts, so that other work on a shared machine disturbs the
+// figures less.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -85,6 +87,8 @@ std::string count_declarations() {
   return std::to_string(functions) + " functions, " + std::to_string(processes) + " processes";
 }
 
+constexpr int RUNS = 3;
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -94,11 +98,15 @@ int main(int argc, char **argv) {
   printf("%10s %12s %14s  %s\n", "lines", "seconds", "lines/second", "tree");
   for (long size : sizes) {
     long lines = 0;
-    const keldar_test::ProgramRun run = keldar_test::parse_program({{"M.kdr", program(size, lines)}},
-                                                                   count_declarations);
-    if (run.status != 0 || run.parse_seconds <= 0) {
-      printf("%10ld parse failed (status %d)\n%s", lines, run.status, run.output.c_str());
-      return 1;
+    const keldar_test::SourceFiles files = {{"M.kdr", program(size, lines)}};
+    keldar_test::ProgramRun run;
+    for (int r = 0; r < RUNS; ++r) {
+      keldar_test::ProgramRun attempt = keldar_test::parse_program(files, count_declarations);
+      if (attempt.status != 0 || attempt.parse_seconds <= 0) {
+        printf("%10ld parse failed (status %d)\n%s", lines, attempt.status, attempt.output.c_str());
+        return 1;
+      }
+      if (r == 0 || attempt.parse_seconds < run.parse_seconds) run = attempt;
     }
     printf("%10ld %12.3f %14.0f  %s\n", lines, run.parse_seconds, lines / run.parse_seconds,
            run.dump.c_str());
