@@ -43,7 +43,7 @@ namespace {
 // Actions simulated for one window before it counts as failing.
 constexpr QZINT simulation_step_limit = 100000;
 // Actions simulated by one candidate search before it gives up exploring.
-constexpr QZINT search_step_limit = 500000;
+constexpr QZINT search_step_limit = 200000;
 // Candidate terminals followed one inside the other (default reductions
 // included) before a search path is abandoned; keeps the recursion shallow.
 constexpr QZINT search_nesting_limit = 2000;
