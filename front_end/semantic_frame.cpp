@@ -117,8 +117,11 @@ void free_stacks() {
 }
 
 // A flag keeps only its bit 0 when copied; other attributes are copied whole.
-template <typename ELEMENT> void keep_bit_0(ELEMENT &element) {
-  if constexpr (std::is_same_v<ELEMENT, FLAG>) reinterpret_cast<unsigned char &>(element) &= 1;
+// The bit is taken from the source, which the copy has not just written.
+template <typename ELEMENT> void keep_bit_0(ELEMENT &element, const ELEMENT &source) {
+  if constexpr (std::is_same_v<ELEMENT, FLAG>) {
+    reinterpret_cast<unsigned char &>(element) = reinterpret_cast<const unsigned char &>(source) & 1;
+  }
 }
 
 // A record copied in 16-byte pieces, unrolled: the compiler's own copy of a
@@ -152,7 +155,8 @@ void copy_results() {
   }
   ATTRIBUTE_RECORD &left = ATTRIBUTE_RECORDS[first];
   copy_record(left, ATTRIBUTE_RECORDS[0]);
-#define ATTRIBUTE_FLAG_BIT(number, type, name) keep_bit_0(left.ATTRIBUTE_##name);
+#define ATTRIBUTE_FLAG_BIT(number, type, name) \
+  keep_bit_0(left.ATTRIBUTE_##name, ATTRIBUTE_RECORDS[0].ATTRIBUTE_##name);
   ATTRIBUTE_STACKS(ATTRIBUTE_FLAG_BIT)
 #undef ATTRIBUTE_FLAG_BIT
 }
