@@ -93,6 +93,10 @@ void type_declaration() {
 // A channel named EXIT, in any letter case, is the exception channel.
 void channel_declaration() {
   CHANNEL channel = ATTRIBUTE<STACK_CHANNEL>(2);
+  // The name "any" comes bound to the shared channel any; a declaration
+  // written with that name is the user's own channel, to be judged by the
+  // later checks, not a second binding of the shared one.
+  if (channel->BINDING == ANY_CHANNEL_BINDING()) channel = xCHANNEL(channel->NAME, nullptr);
   bool is_exit = channel->NAME.UPPER == NAME_EXIT();
   SET_CHANNEL_BINDING(channel, xCHANNEL_BINDING(is_exit, ATTRIBUTE<STACK_VARIABLE_LIST_LIST>(4)));
   RESULT<STACK_CHANNEL>() = channel;

@@ -132,6 +132,8 @@ CASES = [
          Expected("recovery_library.out"), 1,
          files={"m.kdr": Fixture("recovery_library.kdr"), "types.kdr": Fixture("recovery_types.kdr")},
          absent=["m.c"]),
+    Case("a channel declared with the name any is no internal error", ["-silent", "-analysis", "test"],
+         files={"test.kdr": Text("module test is\n   channel any is () end channel\nend module\n")}),
     Case("fatal message of the front end", ["-silent", "m"],
          'm.kdr:1: error: module file "absent.kdr" is not readable\n', 1,
          files={"m.kdr": Fixture("m_imports_absent.kdr")}),
