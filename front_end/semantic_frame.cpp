@@ -15,6 +15,9 @@
 // group that knew it is remembered.
 #include "front_end/semantic_frame.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <initializer_list>
 #include <type_traits>
@@ -93,28 +96,66 @@ void perform_action(int action) {
 
 size_t stack_bytes(int64_t size) { return static_cast<size_t>(size + 2) * sizeof(ATTRIBUTE_RECORD); }
 
+// The records live in an anonymous mapping where one can be made: its pages
+// come zeroed from the system and are touched only as deep as the stack
+// goes, and growing it moves the mapping instead of copying and clearing the
+// records.  Otherwise they live on the heap.
+size_t RECORDS_MAPPED_BYTES = 0; // 0: on the heap
+
+size_t whole_pages(size_t bytes) {
+  static const size_t PAGE = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return (bytes + PAGE - 1) / PAGE * PAGE;
+}
+
+void release_records() {
+  if (ATTRIBUTE_RECORDS == nullptr) return;
+  if (RECORDS_MAPPED_BYTES != 0) munmap(ATTRIBUTE_RECORDS, RECORDS_MAPPED_BYTES);
+  else qz_free(ATTRIBUTE_RECORDS);
+  ATTRIBUTE_RECORDS = nullptr;
+  RECORDS_MAPPED_BYTES = 0;
+}
+
 // Stacks start zeroed, so that even a slot no action wrote holds a valid
 // value of its type.
 void allocate_stacks() {
-  if (ATTRIBUTE_RECORDS != nullptr) qz_free(ATTRIBUTE_RECORDS);
+  release_records();
   ATTRIBUTE_STACK_SIZE = qz_parse_stack_size();
-  ATTRIBUTE_RECORDS = static_cast<ATTRIBUTE_RECORD *>(qz_calloc(1, stack_bytes(ATTRIBUTE_STACK_SIZE)));
+  const size_t bytes = whole_pages(stack_bytes(ATTRIBUTE_STACK_SIZE));
+  void *mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped != MAP_FAILED) {
+    ATTRIBUTE_RECORDS = static_cast<ATTRIBUTE_RECORD *>(mapped);
+    RECORDS_MAPPED_BYTES = bytes;
+  } else {
+    ATTRIBUTE_RECORDS = static_cast<ATTRIBUTE_RECORD *>(qz_calloc(1, stack_bytes(ATTRIBUTE_STACK_SIZE)));
+  }
 }
 
 // The parser grew its stack: the attribute stacks follow before the next
-// action; they never shrink.
+// action; they never shrink.  A mapping that cannot grow goes to the heap.
 void grow_stacks_if_needed() {
   const int64_t size = qz_parse_stack_size();
   if (size <= ATTRIBUTE_STACK_SIZE) return;
-  ATTRIBUTE_RECORDS = static_cast<ATTRIBUTE_RECORD *>(
-      qz_realloc_zero(ATTRIBUTE_RECORDS, stack_bytes(ATTRIBUTE_STACK_SIZE), stack_bytes(size)));
+  if (RECORDS_MAPPED_BYTES != 0) {
+    const size_t bytes = whole_pages(stack_bytes(size));
+    void *moved = mremap(ATTRIBUTE_RECORDS, RECORDS_MAPPED_BYTES, bytes, MREMAP_MAYMOVE);
+    if (moved != MAP_FAILED) {
+      ATTRIBUTE_RECORDS = static_cast<ATTRIBUTE_RECORD *>(moved);
+      RECORDS_MAPPED_BYTES = bytes;
+      ATTRIBUTE_STACK_SIZE = size;
+      return;
+    }
+    void *heap = qz_calloc(1, stack_bytes(size));
+    memcpy(heap, ATTRIBUTE_RECORDS, stack_bytes(ATTRIBUTE_STACK_SIZE));
+    release_records();
+    ATTRIBUTE_RECORDS = static_cast<ATTRIBUTE_RECORD *>(heap);
+  } else {
+    ATTRIBUTE_RECORDS = static_cast<ATTRIBUTE_RECORD *>(
+        qz_realloc_zero(ATTRIBUTE_RECORDS, stack_bytes(ATTRIBUTE_STACK_SIZE), stack_bytes(size)));
+  }
   ATTRIBUTE_STACK_SIZE = size;
 }
 
-void free_stacks() {
-  if (ATTRIBUTE_RECORDS != nullptr) qz_free(ATTRIBUTE_RECORDS);
-  ATTRIBUTE_RECORDS = nullptr;
-}
+void free_stacks() { release_records(); }
 
 // A flag keeps only its bit 0 when copied; other attributes are copied whole.
 // The bit is taken from the source, which the copy has not just written.
@@ -124,25 +165,55 @@ template <typename ELEMENT> void keep_bit_0(ELEMENT &element, const ELEMENT &sou
   }
 }
 
-// A record copied in 16-byte pieces, unrolled: the compiler's own copy of a
-// record this size is a string move, whose start-up costs more than the
-// copy itself.
-typedef uint64_t RECORD_PIECE __attribute__((vector_size(16), may_alias, aligned(8)));
+// A record copied in pieces of 16 bytes, or of 64 bytes where the processor
+// has such moves, unrolled: the compiler's own copy of a record this size is
+// a string move, whose start-up costs more than the copy itself.
+typedef uint64_t PIECE_16 __attribute__((vector_size(16)));
+typedef uint64_t PIECE_32 __attribute__((vector_size(32)));
+typedef uint64_t PIECE_64 __attribute__((vector_size(64)));
 static_assert(std::is_trivially_copyable_v<ATTRIBUTE_RECORD>);
-constexpr size_t RECORD_PIECES = sizeof(ATTRIBUTE_RECORD) / sizeof(RECORD_PIECE);
-constexpr size_t RECORD_TAIL = sizeof(ATTRIBUTE_RECORD) % sizeof(RECORD_PIECE);
+
+// Copies the first SIZE bytes of FROM to TO in pieces of type PIECE, then
+// the rest in smaller pieces.
+template <typename PIECE, size_t SIZE>
+inline __attribute__((always_inline)) void copy_pieces(unsigned char *to, const unsigned char *from) {
+  constexpr size_t PIECES = SIZE / sizeof(PIECE);
+#pragma GCC unroll 64
+  for (size_t i = 0; i < PIECES; ++i) {
+    PIECE piece;
+    memcpy(&piece, from + i * sizeof(PIECE), sizeof(PIECE));
+    memcpy(to + i * sizeof(PIECE), &piece, sizeof(PIECE));
+  }
+  constexpr size_t DONE = PIECES * sizeof(PIECE);
+  if constexpr (SIZE - DONE >= 32 && sizeof(PIECE) > 32) {
+    copy_pieces<PIECE_32, SIZE - DONE>(to + DONE, from + DONE);
+  } else if constexpr (SIZE - DONE >= 16 && sizeof(PIECE) > 16) {
+    copy_pieces<PIECE_16, SIZE - DONE>(to + DONE, from + DONE);
+  } else if constexpr (SIZE > DONE) {
+    memcpy(to + DONE, from + DONE, SIZE - DONE);
+  }
+}
+
+void copy_record_16(ATTRIBUTE_RECORD &to, const ATTRIBUTE_RECORD &from) {
+  copy_pieces<PIECE_16, sizeof(ATTRIBUTE_RECORD)>(reinterpret_cast<unsigned char *>(&to),
+                                                  reinterpret_cast<const unsigned char *>(&from));
+}
+
+__attribute__((target("avx512f"), noinline)) void copy_record_64(ATTRIBUTE_RECORD &to,
+                                                                const ATTRIBUTE_RECORD &from) {
+  copy_pieces<PIECE_64, sizeof(ATTRIBUTE_RECORD)>(reinterpret_cast<unsigned char *>(&to),
+                                                  reinterpret_cast<const unsigned char *>(&from));
+}
+
+const bool HAS_64_BYTE_MOVES = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0;
+}();
 
 void copy_record(ATTRIBUTE_RECORD &to, const ATTRIBUTE_RECORD &from) {
   if (&to == &from) return;
-  RECORD_PIECE *target = reinterpret_cast<RECORD_PIECE *>(&to);
-  const RECORD_PIECE *source = reinterpret_cast<const RECORD_PIECE *>(&from);
-#pragma GCC unroll 64
-  for (size_t i = 0; i < RECORD_PIECES; ++i) target[i] = source[i];
-  if constexpr (RECORD_TAIL != 0) {
-    memcpy(reinterpret_cast<unsigned char *>(&to) + sizeof(ATTRIBUTE_RECORD) - RECORD_TAIL,
-           reinterpret_cast<const unsigned char *>(&from) + sizeof(ATTRIBUTE_RECORD) - RECORD_TAIL,
-           RECORD_TAIL);
-  }
+  if (HAS_64_BYTE_MOVES) copy_record_64(to, from);
+  else copy_record_16(to, from);
 }
 
 // Element FIRST of every stack := element 0: one record copy, then the
