@@ -373,9 +373,10 @@ static step perform(scan_context &x) {
 static void store_token(void) {
   qz_token_state_t &T = qz_token_state;
   QZINT i = T.last_scanned + 1;
-  qz_token_room(i);
+  if (!qz_token_fits(i)) qz_token_room(i);
   T.last_scanned = i;
-  *qz_get_token(i) = {S.token_code, S.token_string, S.token_position, S.token_comment};
+  T.pages[i / QZ_TOKEN_PAGE - T.first_page][i % QZ_TOKEN_PAGE] = {S.token_code, S.token_string,
+                                                                 S.token_position, S.token_comment};
 }
 
 void qz_scan_token(void) {

@@ -73,27 +73,12 @@ static void take_buffer(QZINT size) {
 }
 
 static qz_char raw_char(void) {
-  if (S.input != nullptr) {
-    // One thread reads the sources: the character comes straight from the
-    // stream's buffer, without taking its lock.
-    int c = getc_unlocked(S.input);
-    return (qz_char)(c == EOF ? -1 : c);
-  }
+  if (S.input != nullptr) return qz_file_char(S.input);
   if (S.string_text == nullptr) return -1;
   unsigned char c = (unsigned char)S.string_text[S.string_index + 1];
   if (c == 0) return -1;
   S.string_index += 1;
   return (qz_char)c;
-}
-
-static qz_source_index advanced(qz_source_index p, qz_char c) {
-  if (c == '\n') {
-    p.line += 1;
-    p.column = 1;
-  } else {
-    p.column += 1;
-  }
-  return p;
 }
 
 static void start_source(FILE *input, const char *name) {
@@ -164,7 +149,7 @@ void qzsrc_mngr(QZINT what, ...) {
   va_end(args);
 }
 
-qz_char qz_next_char(void) {
+qz_char qz_next_char_general(void) {
   S.previous_char = S.current_char;
   if (S.reading_buffer) {
     if (S.buffer_index < S.buffer_top) {
@@ -175,7 +160,7 @@ qz_char qz_next_char(void) {
     }
     S.reading_buffer = false;
   }
-  S.current_position = advanced(S.current_position, S.previous_char);
+  S.current_position = qz_advanced_position(S.current_position, S.previous_char);
   S.current_char = raw_char();
   return S.current_char;
 }
@@ -186,7 +171,7 @@ qz_char qz_lookahead_next(void) {
     i = S.buffer_top;
     S.buffer_top += 1;
     if (S.buffer_top >= S.buffer_size) resize_buffer(2 * S.buffer_size, S.buffer_top);
-    S.buffer_positions[S.buffer_top] = advanced(S.buffer_positions[i], S.buffer[i]);
+    S.buffer_positions[S.buffer_top] = qz_advanced_position(S.buffer_positions[i], S.buffer[i]);
     S.buffer[S.buffer_top] = raw_char();
   }
   S.lookahead_index = i + 1;
@@ -247,7 +232,7 @@ void qz_push_text(qz_char previous, const char *text, QZINT n, qz_source_index p
     qz_char c = (qz_char)(signed char)text[k];
     S.buffer[S.buffer_index + k] = c;
     S.buffer_positions[S.buffer_index + k] = p;
-    p = advanced(p, c);
+    p = qz_advanced_position(p, c);
   }
   S.previous_char = previous;
   S.current_char = S.buffer[S.buffer_index];

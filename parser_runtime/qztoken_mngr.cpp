@@ -60,10 +60,10 @@ void qztoken_mngr(QZINT what, QZINT n) {
 }
 
 bool qz_token_room(QZINT i) {
+  if (qz_token_fits(i)) return true; // nothing to recycle or add
   // Never recycle the page about to be written, whatever lowest_kept says.
   QZINT keep_from = T.lowest_kept < i ? T.lowest_kept : i;
   QZINT d = keep_from / QZ_TOKEN_PAGE - T.first_page;
-  if (d <= 0 && i / QZ_TOKEN_PAGE < T.page_limit) return true; // nothing to recycle or add
   QZINT used = T.page_limit - T.first_page;
   if (d > used) d = used;
   if (d > 0) {

@@ -136,7 +136,35 @@ extern qz_source_state_t qz_source_state;
 // -19 (const char *file_name, QZINT line_shift), -20 (const char *file_name,
 // QZINT line): push a relocation record
 void qzsrc_mngr(QZINT what, ...);
-qz_char qz_next_char(void);
+// Position p moved past character c: the next line after a newline, else
+// the next column.
+inline qz_source_index qz_advanced_position(qz_source_index p, qz_char c) {
+  if (c == '\n') {
+    p.line += 1;
+    p.column = 1;
+  } else {
+    p.column += 1;
+  }
+  return p;
+}
+// A byte of the stream (0 to 255), or -1 at its end.  One thread reads the
+// sources: the byte comes straight from the stream's buffer, without its lock.
+inline qz_char qz_file_char(FILE *input) {
+  const int c = getc_unlocked(input);
+  return (qz_char)(c == EOF ? -1 : c);
+}
+qz_char qz_next_char_general(void);
+// The next character, with its position.  Reading a file outside the
+// look-ahead buffer, which is how nearly every character is read, is done
+// inline; the other cases are qz_next_char_general's.
+inline qz_char qz_next_char(void) {
+  qz_source_state_t &s = qz_source_state;
+  if (s.reading_buffer || s.input == nullptr) return qz_next_char_general();
+  s.previous_char = s.current_char;
+  s.current_position = qz_advanced_position(s.current_position, s.previous_char);
+  s.current_char = qz_file_char(s.input);
+  return s.current_char;
+}
 qz_char qz_lookahead_first(void);
 qz_char qz_lookahead_next(void);
 void qz_lookahead_back(QZINT n);
@@ -237,6 +265,13 @@ extern qz_token_state_t qz_token_state;
 // -3 (QZINT pages) allocate; -4 reset the indexes; -8 renumber; -10 free
 void qztoken_mngr(QZINT what, QZINT n);
 bool qz_token_room(QZINT i);
+// Whether token i can be written with no page recycled or added, so that
+// qz_token_room(i) would have nothing to do.
+inline bool qz_token_fits(QZINT i) {
+  const qz_token_state_t &t = qz_token_state;
+  const QZINT keep_from = t.lowest_kept < i ? t.lowest_kept : i;
+  return keep_from / QZ_TOKEN_PAGE <= t.first_page && i / QZ_TOKEN_PAGE < t.page_limit;
+}
 // Token i, scanning up to it when needed; null below the kept pages.
 qz_token *qz_get_token_scanning(QZINT i);
 inline qz_token *qz_get_token(QZINT i) {
