@@ -130,6 +130,18 @@ void allocate_stacks() {
   }
 }
 
+// Maps the pages of a grown part at once: a stack that deepened once tends
+// to deepen further, and one call costs less than a fault per page.  Where
+// the system cannot, the pages come on first touch as before.
+void populate(char *start, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  madvise(start, bytes, MADV_POPULATE_WRITE);
+#else
+  (void)start;
+  (void)bytes;
+#endif
+}
+
 // The parser grew its stack: the attribute stacks follow before the next
 // action; they never shrink.  A mapping that cannot grow goes to the heap.
 void grow_stacks_if_needed() {
@@ -139,6 +151,7 @@ void grow_stacks_if_needed() {
     const size_t bytes = whole_pages(stack_bytes(size));
     void *moved = mremap(ATTRIBUTE_RECORDS, RECORDS_MAPPED_BYTES, bytes, MREMAP_MAYMOVE);
     if (moved != MAP_FAILED) {
+      populate(static_cast<char *>(moved) + RECORDS_MAPPED_BYTES, bytes - RECORDS_MAPPED_BYTES);
       ATTRIBUTE_RECORDS = static_cast<ATTRIBUTE_RECORD *>(moved);
       RECORDS_MAPPED_BYTES = bytes;
       ATTRIBUTE_STACK_SIZE = size;
