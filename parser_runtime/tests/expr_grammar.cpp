@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "parser_runtime/tests/test_support.h"
+
 expr_observations expr;
 
 namespace {
@@ -60,14 +62,6 @@ const char *const terminal_names[7] = {nullptr, "+", "*", "(", ")", "num", "End 
 const QZINT keyword_set[2] = {0, 0};
 const QZINT generic_set[2] = {1, 5};
 const QZINT empty_set[1] = {0};
-const char *const scanner_messages[7] = {nullptr,
-                                         "%s\"%s\" is deleted",
-                                         "%sthis unknown keyword is erased",
-                                         "end-of-line",
-                                         "end-of-file",
-                                         "%sscanning stops on end-of-file",
-                                         nullptr};
-const char *const severity_titles[3] = {"", "\001warning: ", "\002error: "};
 
 const qz_reduction reductions[8] = {
     {0, 0, 0, 0},  {4, 4, 0, 19}, {3, 3, 2, 19}, {6, 6, 0, 20},
@@ -129,7 +123,7 @@ const qz_tables EXPR_TABLES = {
     qzscanner,
     qzparser,
     {255, 6, 0, 0, 0, 9, 1, 2, {0, 1}, keyword_set, generic_set, rows, nullptr, terminal_names,
-     nullptr, nullptr, classes.bytes + 128, empty_set, empty_set, scanner_messages, nullptr, nullptr,
+     nullptr, nullptr, classes.bytes + 128, empty_set, empty_set, TEST_SCANNER_MESSAGES, nullptr, nullptr,
      qzsrecovery, nullptr},
     {2,       7,       8,      0,        12,      17,        21,      43,
      6,       3,       6,      0,        5,       6,         0,       0,
@@ -137,13 +131,14 @@ const qz_tables EXPR_TABLES = {
      terminal_rows, nonterminal_rows, check_vector, nullptr, predicate_lists, nullptr, nullptr, nullptr,
      nullptr, nullptr, empty_set, empty_set, nullptr, empty_set, qz_scan_token, nullptr,
      parser_actions, nullptr, semantic_actions},
-    severity_titles,
+    TEST_SEVERITY_TITLES,
     "%ld warnings and %ld errors are reported",
     nullptr,
 };
 
-bool expr_parse_text(const char *text) {
+bool expr_parse_text(const char *text, bool accept_at_eof) {
   expr = expr_observations{};
+  expr.accept_predicate = accept_at_eof;
   varnok(-4, &EXPR_TABLES, 0);
   varnok(-2, &EXPR_TABLES, (FILE *)nullptr, text);
   std::int32_t errors = qz_error_state.counts[2];

@@ -31,7 +31,7 @@ extern expr_observations expr;
 
 // Parses `text` (an in-memory source) with EXPR_TABLES through varnok: opens
 // the runtime, starts the source, parses and closes; true when the parse
-// reported no error.
-bool expr_parse_text(const char *text);
+// reported no error.  `accept_at_eof` is the value of predicate 1.
+bool expr_parse_text(const char *text, bool accept_at_eof = true);
 
 #endif

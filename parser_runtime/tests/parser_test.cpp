@@ -60,14 +60,7 @@ TEST(Parser, PredicateDecidesAcceptanceAndSeesTheSimulatedTop) {
   // below the state reached after E.
   EXPECT_EQ(expr.predicate_top, 7);
 
-  expr.accept_predicate = false;
-  varnok(-4, &EXPR_TABLES, 0);
-  varnok(-2, &EXPR_TABLES, (FILE *)nullptr, "4");
-  expr.accept_predicate = false;
-  varnok(-5, &EXPR_TABLES);
-  qzsrc_mngr(-8);
-  qzerr_mngr(-11);
-  varnok(-8, &EXPR_TABLES, 1);
+  expr_parse_text("4", false);
   EXPECT_NE(out.text().find("error: impossible recovery from syntax error"), std::string::npos);
 }
 
