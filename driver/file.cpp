@@ -82,6 +82,16 @@ bool FILE_EXISTS(const char *path) {
   return stat(path, &status) == 0;
 }
 
+bool IS_READABLE_FILE(const char *path) {
+  // A directory opens for reading on this system but holds no text.
+  FILE *file = fopen(path, "r");
+  if (file == nullptr) return false;
+  struct stat status;
+  const bool readable = fstat(fileno(file), &status) == 0 && !S_ISDIR(status.st_mode);
+  fclose(file);
+  return readable;
+}
+
 const char *BASE_NAME(const char *path, const char *suffix) {
   const char *slash = strrchr(path, '/');
   const char *base = slash != nullptr ? slash + 1 : path;
@@ -111,13 +121,8 @@ void CHECK_KDR_FILE(char *name, const char *filename, uint32_t line) {
     if (strlen(name) + 4 >= FILE_NAME_SIZE) REFUSE_LONG_FILE_NAME(name);
     strcat(name, ".kdr");
   }
-  // A directory opens for reading on this system but is no source.
-  FILE *file = fopen(name, "r");
-  struct stat status;
-  bool readable = file != nullptr && fstat(fileno(file), &status) == 0 && !S_ISDIR(status.st_mode);
-  if (file != nullptr) fclose(file);
-  if (readable) {
-  } else if (strcmp(filename, NO_FILE) != 0) {
+  if (IS_READABLE_FILE(name)) return;
+  if (strcmp(filename, NO_FILE) != 0) {
     SIGNAL_ERROR(9, filename, line, "library", name);
   } else {
     SIGNAL_ERROR(7, NO_FILE, NO_LINE, name);

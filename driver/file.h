@@ -16,6 +16,9 @@
 // True when the file's status can be obtained.
 bool FILE_EXISTS(const char *path);
 
+// True when PATH opens for reading and is not a directory.
+bool IS_READABLE_FILE(const char *path);
+
 // The part of PATH after its last '/', with SUFFIX (when neither null nor
 // empty) removed once from its end, letter case ignored.  The result lives in
 // a private buffer overwritten by the next call.
