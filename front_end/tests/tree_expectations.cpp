@@ -19,24 +19,21 @@ bool matches_expected_tree(const std::string &name, const std::string &dump) {
   return false;
 }
 
-void expect_body_trees(const char *prefix, const std::vector<BodyCase> &cases, bool process) {
-  for (const BodyCase &c : cases) {
-    SCOPED_TRACE(c.name);
-    const ProgramRun run = process ? parse_program(process_program(c.body), dump_process_body)
-                                   : parse_program(function_program(c.body), dump_function_body);
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, "");
-    const std::string name = std::string(prefix) + "_" + c.name + ".txt";
-    EXPECT_TRUE(matches_expected_tree(name, run.dump)) << "actual dump in " << actual_tree_path(name);
-  }
-}
-
 void expect_program_tree(const SourceFiles &files, std::string (*dump)(), const std::string &output,
                          const std::string &name) {
   const ProgramRun run = parse_program(files, dump);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, output);
   EXPECT_TRUE(matches_expected_tree(name, run.dump)) << "actual dump in " << actual_tree_path(name);
+}
+
+void expect_body_trees(const char *prefix, const std::vector<BodyCase> &cases, bool process) {
+  for (const BodyCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string(prefix) + "_" + c.name + ".txt";
+    if (process) expect_program_tree(process_program(c.body), dump_process_body, "", name);
+    else expect_program_tree(function_program(c.body), dump_function_body, "", name);
+  }
 }
 
 } // namespace keldar_test
