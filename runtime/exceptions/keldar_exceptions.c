@@ -39,6 +39,7 @@ struct MOLVEN_LIB_CELL_RECORD {
   MOLVEN_LIB_CELL up;
   MOLVEN_LIB_CELL down;
   MOLVEN_LIB_EVENT events;      /* in creation order */
+  MOLVEN_LIB_EVENT last_event;  /* the tail of events */
   MOLVEN_LIB_EXCEPTION exception;
 };
 
@@ -52,7 +53,6 @@ void *MOLVEN_LIB_NO_DATA = NULL;
 const char *MOLVEN_LIB_ERROR_MESSAGE = NULL;
 
 static MOLVEN_LIB_CELL stackpointer = NULL;
-static MOLVEN_LIB_EVENT last_event = NULL;
 
 /* Prints the text, flushes and ends the process; never returns, even when a
    handler of SIGTERM returns. */
@@ -78,6 +78,7 @@ static MOLVEN_LIB_CELL MOLVEN_LIB_STACK_CELL (const char *name)
   cell->up = NULL;
   cell->down = NULL;
   cell->events = NULL;
+  cell->last_event = NULL;
   cell->exception = NULL;
   return cell;
 }
@@ -105,8 +106,6 @@ static void MOLVEN_LIB_EXCEPTION_FREE (MOLVEN_LIB_EVENT event)
   assert (event != NULL);
   while (event != NULL) {
     MOLVEN_LIB_EVENT next = event->next;
-    if (last_event == event)
-      last_event = NULL;
     free (event);
     event = next;
   }
@@ -192,18 +191,11 @@ MOLVEN_LIB_EVENT MOLVEN_LIB_EVENT_CREATE (jmp_buf context)
   event->cell = stackpointer;
   event->number = stackpointer->number_excep_declared;
   event->next = NULL;
-  if (stackpointer->events == NULL) {
+  if (stackpointer->events == NULL)
     stackpointer->events = event;
-  } else {
-    /* last_event is the trap's tail when the trap creates its events in a
-       row, as generated code does; otherwise find the tail. */
-    MOLVEN_LIB_EVENT tail = last_event;
-    if (tail == NULL || tail->cell != stackpointer || tail->next != NULL)
-      for (tail = stackpointer->events; tail->next != NULL; tail = tail->next)
-        ;
-    tail->next = event;
-  }
-  last_event = event;
+  else
+    stackpointer->last_event->next = event;
+  stackpointer->last_event = event;
   return event;
 }
 
@@ -221,8 +213,8 @@ void MOLVEN_LIB_EVENT_DELETE (MOLVEN_LIB_EVENT event)
     previous = *link;
   }
   *link = event->next;
-  if (last_event == event)
-    last_event = previous;
+  if (stackpointer->last_event == event)
+    stackpointer->last_event = previous;
   free (event);
   stackpointer->number_excep_declared--;
   if (stackpointer->number_excep_declared == 0) {
