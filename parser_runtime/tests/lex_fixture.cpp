@@ -22,6 +22,8 @@
 
 #include <cstring>
 
+#include "parser_runtime/tests/test_support.h"
+
 lex_observations lex;
 
 namespace {
@@ -115,14 +117,6 @@ QZINT keywords(const char *text, QZINT length) {
 
 const char *const names[T_EOF + 1] = {nullptr};
 const QZINT empty_set[1] = {0};
-const char *const scanner_messages[7] = {nullptr,
-                                         "%s\"%s\" is deleted",
-                                         "%sthis unknown keyword is erased",
-                                         "end-of-line",
-                                         "end-of-file",
-                                         "%sscanning stops on end-of-file",
-                                         nullptr};
-const char *const severity_titles[3] = {"", "\001warning: ", "\002error: "};
 
 void build(builder &b) {
   for (int code = -128; code < 256; code++) b.classes[code + 128] = (unsigned char)class_of(code < 0 ? code + 256 : code);
@@ -225,13 +219,13 @@ void build(builder &b) {
   s.terminal_names = names;
   s.char_classes = b.classes + 128;
   s.dont_delete = s.dont_insert = empty_set;
-  s.global_messages = scanner_messages;
+  s.global_messages = TEST_SCANNER_MESSAGES;
   s.scanner_actions = scanner_actions;
   s.scanner_recovery = qzsrecovery;
   s.keyword_recognizer = keywords;
   t.parser_tables.eof_code = T_EOF;
   t.parser_tables.scan = qz_scan_token;
-  t.severity_titles = severity_titles;
+  t.severity_titles = TEST_SEVERITY_TITLES;
 }
 
 } // namespace

@@ -136,10 +136,9 @@ TEST_F(message_fixture, CurrentSourceStreamIsEchoedAndLeftWhereItWas) {
 }
 
 TEST_F(message_fixture, FileMessagesTakeTheSeverityInFrontOfTheTitle) {
-  const char *titles[3] = {"", "\001warning: ", "\002error: "};
   out.clear();
-  qzhmsg("lib.kdr", "%sfile problem", titles[2] + 1);
-  qztmsg(nullptr, "%slast", titles[1] + 1);
+  qzhmsg("lib.kdr", "%sfile problem", TEST_SEVERITY_TITLES[2] + 1);
+  qztmsg(nullptr, "%slast", TEST_SEVERITY_TITLES[1] + 1);
   EXPECT_EQ(out.text(), "lib.kdr: error: file problem\n\"\": warning: last\n");
   EXPECT_EQ(qz_error_state.saved_messages[1].line, UINT64_MAX);
 }

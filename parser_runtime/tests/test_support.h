@@ -1,4 +1,5 @@
-// Test helpers: capturing the runtime's message stream.
+// Test helpers: capturing the runtime's message stream; the message tables
+// of the hand-made fixtures.
 #ifndef MOLVEN_PARSER_RUNTIME_TESTS_TEST_SUPPORT_H
 #define MOLVEN_PARSER_RUNTIME_TESTS_TEST_SUPPORT_H
 
@@ -31,5 +32,15 @@ struct captured_stream {
     qz_error_stream = file;
   }
 };
+
+// Scanner messages and severity titles in the runtime's formats.
+inline const char *const TEST_SCANNER_MESSAGES[7] = {nullptr,
+                                                     "%s\"%s\" is deleted",
+                                                     "%sthis unknown keyword is erased",
+                                                     "end-of-line",
+                                                     "end-of-file",
+                                                     "%sscanning stops on end-of-file",
+                                                     nullptr};
+inline const char *const TEST_SEVERITY_TITLES[3] = {"", "\001warning: ", "\002error: "};
 
 #endif
