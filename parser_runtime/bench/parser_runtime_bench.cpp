@@ -157,11 +157,10 @@ result scan_and_parse(const qz_tables *tables, input &in, const char *name) {
   auto start = std::chrono::steady_clock::now();
   varnok(-5, tables);
   double time = seconds(std::chrono::steady_clock::now() - start).count();
-  // The token manager renumbers its pages at the end; the count of tokens
-  // is the number of the end-of-file token, read before closing.
-  result r{time, 0};
+  // The token manager renumbers its pages at the end: the caller takes the
+  // count of tokens from the scan-only run.
   close_on(tables);
-  return r;
+  return {time, 0};
 }
 
 void report(const char *what, const input &in, const result &r) {
