@@ -233,10 +233,8 @@ void MOLVEN_LIB_EVENT_RAISING (MOLVEN_LIB_EVENT event, void *data,
 {
   MOLVEN_LIB_EXCEPTION exception;
   if (event == MOLVEN_LIB_NO_EVENT) {
-    fprintf (stdout, "%s:%d: unexpected code reached\n", file, line);
-    fflush (stdout);
-    raise (SIGTERM);
-    abort ();
+    fprintf (stdout, "%s:%d: ", file, line);
+    MOLVEN_LIB_EXCEPTION_ERROR ("unexpected code reached\n");
   }
   stackpointer = event->cell;
   exception = (MOLVEN_LIB_EXCEPTION) malloc (sizeof *exception);
