@@ -107,13 +107,11 @@ static void run_case (void *arg)
   if (MOLVEN_LIB_TRAP_ENTRY (context) == 0) {
     E = MOLVEN_LIB_EVENT_CREATE (context);
     apply (k, E);
-    MOLVEN_LIB_EVENT_DELETE (E);
-    MOLVEN_LIB_TRAP_LEAVE ();
   } else {
     MOLVEN_LIB_TRAP_DUMP ("E", 0);
-    MOLVEN_LIB_EVENT_DELETE (E);
-    MOLVEN_LIB_TRAP_LEAVE ();
   }
+  MOLVEN_LIB_EVENT_DELETE (E);
+  MOLVEN_LIB_TRAP_LEAVE ();
 }
 
 /* The output with the header's directory (if any) cut from a dump line. */
