@@ -63,32 +63,6 @@ LOOP COPY_LOOP(LOOP l) {
   return xLOOP(l->NAME, binding);
 }
 
-void SET_D_CONSTANT_CALL(PATTERN p, SOURCE_LOCATION l, SPELLING s) {
-  FUNCTION f = xFUNCTION(s, nullptr);
-  ARGUMENT_LIST none = xARGUMENT_LIST_NIL();
-  clear(p);
-  p->TAG = TAG_D_CALL;
-  p->D_CALL.FUNCTION = f;
-  p->D_CALL.ARGUMENTS = none;
-  p->D_CALL.FROM_IDENTIFIER = 1;
-  p->D_CALL.TYPES = ANY_TYPE();
-  p->D_CALL.LOCATION = l;
-}
-
-void SET_V_CONSTANT_CALL(VALUE v, SOURCE_LOCATION l, SPELLING s) {
-  FUNCTION f = xFUNCTION(s, nullptr);
-  JUNCTION_LIST no_junctions = xJUNCTION_LIST_NIL();
-  ARGUMENT_LIST no_arguments = xARGUMENT_LIST_NIL();
-  clear(v);
-  v->TAG = TAG_V_CALL;
-  v->V_CALL.FUNCTION = f;
-  v->V_CALL.JUNCTIONS = no_junctions;
-  v->V_CALL.ARGUMENTS = no_arguments;
-  v->V_CALL.FROM_IDENTIFIER = 1;
-  v->V_CALL.TYPES = ANY_TYPE();
-  v->V_CALL.LOCATION = l;
-}
-
 void SET_D_CALL(PATTERN p, FUNCTION f, ARGUMENT_LIST a, TYPE_SET t, SOURCE_LOCATION l) {
   clear(p);
   p->TAG = TAG_D_CALL;
@@ -107,6 +81,18 @@ void SET_V_CALL(VALUE v, FUNCTION f, ARGUMENT_LIST a, TYPE_SET t, SOURCE_LOCATIO
   v->V_CALL.ARGUMENTS = a;
   v->V_CALL.TYPES = t;
   v->V_CALL.LOCATION = l;
+}
+
+void SET_D_CONSTANT_CALL(PATTERN p, SOURCE_LOCATION l, SPELLING s) {
+  FUNCTION f = xFUNCTION(s, nullptr);
+  SET_D_CALL(p, f, xARGUMENT_LIST_NIL(), ANY_TYPE(), l);
+  p->D_CALL.FROM_IDENTIFIER = 1;
+}
+
+void SET_V_CONSTANT_CALL(VALUE v, SOURCE_LOCATION l, SPELLING s) {
+  FUNCTION f = xFUNCTION(s, nullptr);
+  SET_V_CALL(v, f, xARGUMENT_LIST_NIL(), ANY_TYPE(), l);
+  v->V_CALL.FROM_IDENTIFIER = 1;
 }
 
 void SET_B_PROCESS(BEHAVIOUR b, JUNCTION_LIST j, ARGUMENT_LIST a, bool junction_ellipsis,
