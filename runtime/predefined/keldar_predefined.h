@@ -126,16 +126,27 @@ enum {
 /* Allocation                                                         */
 
 #if defined (__GNUC__) || defined (__clang__)
-__attribute__ ((noreturn))
+#define ADT_NORETURN __attribute__ ((noreturn))
+#else
+#define ADT_NORETURN
 #endif
+
+/* Flushes the message printed before and ends the process with SIGTERM;
+   never returns, even when a handler of SIGTERM returns. */
+ADT_NORETURN static inline void ADT_STOP (void)
+{
+  fflush (stdout);
+  raise (SIGTERM);
+  abort ();
+}
+
+ADT_NORETURN
 static inline void ADT_MEMORY_SHORTAGE (const char *function, const char *file,
                                         int line)
 {
   fprintf (stdout, "memory shortage in function %s [%s:%d]\n", function, file,
            line);
-  fflush (stdout);
-  raise (SIGTERM);
-  abort ();
+  ADT_STOP ();
 }
 
 static inline ADT_STRING ADT_STRING_ALLOCATE (size_t size,
@@ -156,18 +167,14 @@ static inline ADT_STRING ADT_STRING_ALLOCATE (size_t size,
       ADT_MEMORY_SHORTAGE ((name), __FILE__, __LINE__);                 \
   } while (0)
 
-#if defined (__GNUC__) || defined (__clang__)
-__attribute__ ((noreturn))
-#endif
+ADT_NORETURN
 static inline void MOLVEN_ALLOC_SHORTAGE (const char *keldar_name,
                                           const char *c_name,
                                           const char *file, int line)
 {
   fprintf (stdout, "memory shortage in the KELDAR function %s implemented "
            "by the C function %s [%s:%d]\n", keldar_name, c_name, file, line);
-  fflush (stdout);
-  raise (SIGTERM);
-  abort ();
+  ADT_STOP ();
 }
 
 /* variable := a new zero-filled block of the body type, as the C type. */
@@ -184,15 +191,11 @@ static inline void MOLVEN_ALLOC_SHORTAGE (const char *keldar_name,
 /* Uses its argument without effect. */
 #define molven_use(x) ((void) (x))
 
-#if defined (__GNUC__) || defined (__clang__)
-__attribute__ ((noreturn))
-#endif
+ADT_NORETURN
 static inline void MOLVEN_NO_ITERATOR_CALLED (const char *type_name)
 {
   fprintf (stdout, "no iterator for type %s\n", type_name);
-  fflush (stdout);
-  raise (SIGTERM);
-  abort ();
+  ADT_STOP ();
 }
 
 /* Stands for the iterator of a type that has none: reaching it stops the
