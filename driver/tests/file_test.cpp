@@ -116,6 +116,14 @@ TEST(BaseName, RefusesABaseThatDoesNotFit) {
       testing::ExitedWithCode(1), "is too long \\(maximum length is 1023\\)");
 }
 
+TEST_F(InTemporaryDirectory, ReadableFileIsNeitherAbsentNorADirectory) {
+  write_file("m.kdr", "");
+  mkdir("d.kdr", 0755);
+  EXPECT_TRUE(IS_READABLE_FILE("m.kdr"));
+  EXPECT_FALSE(IS_READABLE_FILE("d.kdr"));
+  EXPECT_FALSE(IS_READABLE_FILE("absent.kdr"));
+}
+
 TEST_F(InTemporaryDirectory, CheckKdrFileCompletesTheName) {
   write_file("m.kdr", "");
   write_file("x.kdr", "");
