@@ -162,17 +162,14 @@ void header_end() {
   expected = false;
 }
 
-// Tries NAME itself (DIR null) or "DIR/lib/NAME" into PATH; true when it can
-// be opened for reading.  A candidate too long for PATH names no file that
+// Tries NAME itself (DIR null) or "DIR/lib/NAME" into PATH; true when it is
+// a readable file (not a directory).  A candidate too long for PATH names no file that
 // the compiler could record, and is passed over.
 bool probe(const char *dir, const char *name, char (&path)[FILE_NAME_SIZE]) {
   const int written = dir == nullptr ? snprintf(path, sizeof path, "%s", name)
                                      : snprintf(path, sizeof path, "%s/lib/%s", dir, name);
   if (written < 0 || static_cast<size_t>(written) >= sizeof path) return false;
-  FILE *file = fopen(path, "r");
-  if (file == nullptr) return false;
-  fclose(file);
-  return true;
+  return IS_READABLE_FILE(path);
 }
 
 } // namespace
