@@ -56,9 +56,7 @@ static MOLVEN_LIB_CELL stackpointer = NULL;
 
 /* Prints the text, flushes and ends the process; never returns, even when a
    handler of SIGTERM returns. */
-#if defined (__GNUC__) || defined (__clang__)
-__attribute__ ((noreturn))
-#endif
+MOLVEN_LIB_NORETURN
 static void MOLVEN_LIB_EXCEPTION_ERROR (const char *text)
 {
   fprintf (stdout, "%s", text);

@@ -43,6 +43,13 @@ typedef struct MOLVEN_LIB_EVENT_RECORD *MOLVEN_LIB_EVENT;
    raise of it reports the position and ends the program with SIGTERM. */
 #define MOLVEN_LIB_NO_EVENT ((MOLVEN_LIB_EVENT) 0)
 
+/* Marks a function that never returns. */
+#if defined (__GNUC__) || defined (__clang__)
+#define MOLVEN_LIB_NORETURN __attribute__ ((noreturn))
+#else
+#define MOLVEN_LIB_NORETURN
+#endif
+
 /* Qualifier of locals assigned after a trap was entered and read after the
    jump back to it. */
 #define MOLVEN_CLOBBERED volatile
@@ -69,16 +76,12 @@ void MOLVEN_LIB_TRAP_ENTERING (void);
 void MOLVEN_LIB_TRAP_LEAVE (void);
 MOLVEN_LIB_EVENT MOLVEN_LIB_EVENT_CREATE (jmp_buf context);
 void MOLVEN_LIB_EVENT_DELETE (MOLVEN_LIB_EVENT event);
-#if defined (__GNUC__) || defined (__clang__)
-__attribute__ ((noreturn))
-#endif
+MOLVEN_LIB_NORETURN
 void MOLVEN_LIB_EVENT_RAISING (MOLVEN_LIB_EVENT event, void *data,
                                const char *file, int line, int kind);
 void *MOLVEN_LIB_EXCEPTION_DATA (void);
 void MOLVEN_LIB_TRAP_DUMP (const char *event_name, int with_stack);
-#if defined (__GNUC__) || defined (__clang__)
-__attribute__ ((noreturn))
-#endif
+MOLVEN_LIB_NORETURN
 void MOLVEN_LIB_UNREACHEABLE (void);
 
 /* Opens a trap: pushes its cell, then yields setjmp's value taken in the

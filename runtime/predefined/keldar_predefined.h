@@ -125,22 +125,16 @@ enum {
 /* ------------------------------------------------------------------ */
 /* Allocation                                                         */
 
-#if defined (__GNUC__) || defined (__clang__)
-#define ADT_NORETURN __attribute__ ((noreturn))
-#else
-#define ADT_NORETURN
-#endif
-
 /* Flushes the message printed before and ends the process with SIGTERM;
    never returns, even when a handler of SIGTERM returns. */
-ADT_NORETURN static inline void ADT_STOP (void)
+MOLVEN_LIB_NORETURN static inline void ADT_STOP (void)
 {
   fflush (stdout);
   raise (SIGTERM);
   abort ();
 }
 
-ADT_NORETURN
+MOLVEN_LIB_NORETURN
 static inline void ADT_MEMORY_SHORTAGE (const char *function, const char *file,
                                         int line)
 {
@@ -167,7 +161,7 @@ static inline ADT_STRING ADT_STRING_ALLOCATE (size_t size,
       ADT_MEMORY_SHORTAGE ((name), __FILE__, __LINE__);                 \
   } while (0)
 
-ADT_NORETURN
+MOLVEN_LIB_NORETURN
 static inline void MOLVEN_ALLOC_SHORTAGE (const char *keldar_name,
                                           const char *c_name,
                                           const char *file, int line)
@@ -191,7 +185,7 @@ static inline void MOLVEN_ALLOC_SHORTAGE (const char *keldar_name,
 /* Uses its argument without effect. */
 #define molven_use(x) ((void) (x))
 
-ADT_NORETURN
+MOLVEN_LIB_NORETURN
 static inline void MOLVEN_NO_ITERATOR_CALLED (const char *type_name)
 {
   fprintf (stdout, "no iterator for type %s\n", type_name);
