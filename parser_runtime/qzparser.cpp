@@ -52,18 +52,38 @@ static void grow_records(void) {
   P.record_capacity = capacity;
 }
 
-// The action of column j in a compressed row (inlined into the parse loop).
-static inline __attribute__((always_inline)) std::int16_t row_action(const qz_row *row, QZINT j) {
-  if (row->base <= B.last_state_code) return j == row->check ? row->base : row->default_action;
-  QZINT i = row->base + j;
-  if (i >= B.vector_first && i <= B.vector_last && B.check_vector[i - B.vector_first].check == j)
-    return B.check_vector[i - B.vector_first].action;
-  if (row->check != 0) {
-    i = row->check + j;
-    if (i >= B.vector_first && i <= B.vector_last && B.check_vector[i - B.vector_first].check == j)
-      return B.check_vector[i - B.vector_first].action;
+// What a row lookup needs of the tables.  The parse loop keeps a copy in
+// locals, where the compiler can hold it in registers across the calls to
+// the scanner and the actions (it cannot know that those leave B alone).
+struct row_lookup {
+  QZINT last_state_code;          // rows whose base is not above it hold one entry
+  const qz_vector_element *check; // check vector, element of index `first`
+  QZINT first;                    // vector_first
+  std::uint64_t count;            // elements, 0 for an empty vector
+
+  explicit row_lookup(const qz_parser_tables &b)
+      : last_state_code(b.last_state_code), check(b.check_vector), first(b.vector_first),
+        count(b.vector_last >= b.vector_first ? (std::uint64_t)(b.vector_last - b.vector_first + 1) : 0) {}
+
+  // Element i of the check vector if it belongs to column j, else null.  One
+  // unsigned comparison tests both ends of the vector.
+  const qz_vector_element *element(QZINT i, QZINT j) const {
+    const std::uint64_t k = (std::uint64_t)(i - first);
+    return k < count && check[k].check == j ? &check[k] : nullptr;
   }
-  return row->default_action;
+
+  // The action of column j in a compressed row.
+  std::int16_t action(const qz_row *row, QZINT j) const {
+    if (row->base <= last_state_code) return j == row->check ? row->base : row->default_action;
+    if (const qz_vector_element *e = element(row->base + j, j)) return e->action;
+    if (row->check != 0)
+      if (const qz_vector_element *e = element(row->check + j, j)) return e->action;
+    return row->default_action;
+  }
+};
+
+static inline __attribute__((always_inline)) std::int16_t row_action(const qz_row *row, QZINT j) {
+  return row_lookup(B).action(row, j);
 }
 
 std::int16_t qz_row_action(const qz_row *row, QZINT j) { return row_action(row, j); }
@@ -72,12 +92,6 @@ static const qz_row *terminal_row(QZINT state) {
   if (state < 0 || state > B.last_state_code - B.last_predicate_list)
     qz_internal_error("qzparser", "terminal row of an impossible state");
   return &B.terminal_rows[state];
-}
-
-static std::int16_t goto_action(QZINT state, QZINT nonterminal) {
-  if (state < 0 || state > B.last_goto_state_code - B.last_predicate_list)
-    qz_internal_error("qzparser", "nonterminal row of an impossible state");
-  return row_action(&B.nonterminal_rows[state], nonterminal);
 }
 
 static QZINT terminal_of(QZINT index) { return qz_get_token(index)->terminal; }
@@ -162,12 +176,6 @@ static void perform_if_any(qz_action_record &r) {
   if (r.top != r.bottom) qz_perform_actions(&r);
 }
 
-static void record(std::int16_t a) {
-  qz_action_record &r = current();
-  if (r.top >= P.record_capacity) grow_records();
-  r.actions[++r.top] = a;
-}
-
 // No recovery routine: report the error at the error token and stop.
 static bool no_recovery(void) {
   const char *title = P.tables->severity_titles[2];
@@ -177,6 +185,19 @@ static bool no_recovery(void) {
 }
 
 static bool parse(void) {
+  // Loop invariants in locals: the tables do not change during a parse, and
+  // the compiler cannot know that across the calls to the scanner and the
+  // actions.
+  const row_lookup rows(B);
+  const QZINT last_state_code = B.last_state_code;
+  const QZINT last_predicate_list = B.last_predicate_list;
+  const QZINT last_reduction = B.last_reduction;
+  const std::uint64_t last_goto_state = (std::uint64_t)(B.last_goto_state_code - last_predicate_list);
+  const qz_row *const terminal_rows = B.terminal_rows;
+  const qz_row *const nonterminal_rows = B.nonterminal_rows;
+  const qz_reduction *const reductions = B.reductions;
+  const qz_scan_slot scan = B.scan;
+
   for (auto &r : P.records) r.bottom = r.top;
   depth = PS.bottom;
   QZINT la = B.eof_code;
@@ -184,57 +205,104 @@ static bool parse(void) {
   for (;;) {
     // Loop head: (re)start in state s with look-ahead la.
     current().state = (std::int16_t)s;
-    std::int16_t a = row_action(terminal_row(s), la);
+    std::int16_t a = rows.action(terminal_row(s), la);
     for (auto &r : P.records) r.top = r.bottom;
     bool shift_mark = false;
+    // The current record (its top and actions), the simulated depth and the
+    // state stack in locals; each is stored back before a call that reads
+    // it and reloaded after a call that may have moved it (actions may run
+    // a nested parse, which grows the arrays).
+    qz_action_record *cur = &current();
+    QZINT top = cur->top;
+    std::int16_t *actions = cur->actions;
+    std::int16_t *states = P.states;
+    QZINT d = depth;
     for (;;) {
-      if (a < -B.last_state_code) a = qz_look_further(a, T.current);
-      record(a);
+      if (a < -last_state_code) {
+        cur->top = top;
+        depth = d;
+        a = qz_look_further(a, T.current);
+        actions = cur->actions;
+      }
+      if (top >= P.record_capacity) {
+        cur->top = top;
+        grow_records();
+        actions = cur->actions;
+      }
+      actions[++top] = a;
       QZINT x = a;
       if (a > 0) {
+        cur->top = top;
         perform_if_any(pending());
+        actions = cur->actions;
+        states = P.states;
         T.current += 1;
-        while (T.last_scanned < T.current) B.scan();
+        while (T.last_scanned < T.current) scan();
         la = terminal_of(T.current);
         shift_mark = true;
       } else {
         x = -a;
       }
-      if (x > B.last_predicate_list) {
-        if (x > B.last_state_code) qz_internal_error("qzparser", "action beyond the states");
-        QZINT t = x - B.last_predicate_list;
-        if (depth >= P.capacity) grow_stacks();
-        P.states[depth + 1] = (std::int16_t)t;
-        if (shift_mark) {
-          shift_mark = false;
-          pending().state = (std::int16_t)t;
-          pending_record = 1 - pending_record;
+      if (x > last_predicate_list) {
+        if (x > last_state_code) qz_internal_error("qzparser", "action beyond the states");
+        // t is a state of the tables (1 .. last_state_code -
+        // last_predicate_list): its terminal row needs no range test.
+        QZINT t = x - last_predicate_list;
+        if (d >= P.capacity) {
+          grow_stacks();
+          states = P.states;
         }
-        depth += 1;
+        states[d + 1] = (std::int16_t)t;
+        if (shift_mark) {
+          // The record of the token just shifted becomes pending; the one
+          // performed at the shift becomes current.
+          shift_mark = false;
+          cur->top = top;
+          cur = &pending();
+          cur->state = (std::int16_t)t;
+          pending_record = 1 - pending_record;
+          top = cur->top;
+          actions = cur->actions;
+        }
+        d += 1;
         s = t;
-        a = row_action(terminal_row(t), la);
+        a = rows.action(&terminal_rows[t], la);
         continue;
       }
-      if (x > B.last_reduction) {
+      if (x > last_reduction) {
+        cur->top = top;
+        depth = d;
         perform_if_any(pending());
-        current().top -= 1; // the list code is not an action to perform
+        actions = cur->actions;
+        states = P.states;
+        top -= 1; // the list code is not an action to perform
+        cur->top = top;
         a = choose_predicate(x);
-        if (current().state > 0) current().state = (std::int16_t)-current().state;
+        if (cur->state > 0) cur->state = (std::int16_t)-cur->state;
         continue;
       }
       if (x == 0) break; // error
-      const qz_reduction &row = B.reductions[x];
+      const qz_reduction &row = reductions[x];
       if (row.production == 0) {
+        cur->top = top;
+        depth = d;
         perform_if_any(pending());
-        perform_if_any(current());
+        perform_if_any(*cur);
         qztoken_mngr(-8, 0);
         return true;
       }
-      depth -= row.length;
+      d -= row.length;
       a = row.next;
-      if (a > B.last_state_code) a = goto_action(P.states[depth], a - B.last_state_code);
+      if (a > last_state_code) {
+        const QZINT state = states[d];
+        if ((std::uint64_t)state > last_goto_state)
+          qz_internal_error("qzparser", "nonterminal row of an impossible state");
+        a = rows.action(&nonterminal_rows[state], a - last_state_code);
+      }
     }
     // Error.
+    cur->top = top;
+    depth = d;
     if (pending().top != pending().bottom && pending().state < 0) qz_perform_actions(&pending());
     P.current_state = T.current == T.executed ? std::abs((int)current().state) : pending().state;
     bool resumes = B.recovery ? B.recovery(-5, nullptr, 0) != 0 : no_recovery();
