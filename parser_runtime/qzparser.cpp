@@ -33,8 +33,6 @@ static QZINT depth = 0;        // simulated depth d
 static qz_action_record &pending(void) { return P.records[pending_record]; }
 static qz_action_record &current(void) { return P.records[1 - pending_record]; }
 
-QZINT qz_parse_stack_size(void) { return P.capacity; }
-
 static void grow_stacks(void) {
   QZINT capacity = 2 * P.capacity;
   PS.base = static_cast<qz_parse_element *>(

@@ -323,7 +323,8 @@ struct qz_parser_state_t {
 extern qz_parser_state_t qz_parser_state;
 
 QZINT qzparser(QZINT what, const qz_tables *tables);
-QZINT qz_parse_stack_size(void);
+// Inline: the semantic frame asks at every reduction whether the stack grew.
+inline QZINT qz_parse_stack_size(void) { return qz_parser_state.capacity; }
 std::int16_t qz_row_action(const qz_row *row, QZINT code);
 std::int16_t qz_look_further(std::int16_t action, QZINT index);
 void qz_perform_actions(qz_action_record *record);
