@@ -42,15 +42,18 @@ constexpr case_tables cases;
 } // namespace
 
 static inline QZINT class_of(qz_char c) { return B.char_classes[c]; }
-static inline bool reads_ahead(QZINT state) { return B.transition_rows[state][1] != 0; }
 
-static void append(char c) {
-  if (S.token_length + 2 >= S.token_size) {
-    S.token_size *= 2;
-    S.token_text = static_cast<char *>(qz_realloc(S.token_text, (std::size_t)S.token_size));
-  }
+// The token text always has room for one more character and its zero.
+[[gnu::noinline]] static void grow_text(void) {
+  S.token_size *= 2;
+  S.token_text = static_cast<char *>(qz_realloc(S.token_text, (std::size_t)S.token_size));
+}
+
+// Appends without terminating: the text is terminated where it is read as a
+// string (before the grammar's actions and predicates, at the end of a token).
+static inline void append(char c) {
+  if (S.token_length + 2 >= S.token_size) grow_text();
   S.token_text[S.token_length++] = c;
-  S.token_text[S.token_length] = 0;
 }
 
 static void terminate_text(void) { S.token_text[S.token_length] = 0; }
@@ -66,6 +69,27 @@ static QZINT grammar_call(QZINT what, QZINT number) {
   return B.scanner_actions ? B.scanner_actions(what, number) : 0;
 }
 
+// Classes whose entry in the start state reads the character into a state
+// that does not read ahead, keeping nothing (the start of layout).
+static bool starts_layout[256];
+// The entry that ends skipped text having kept and read nothing.
+constexpr qz_transition skip_entry = qz_transition_entry(QZ_END, 0, false, false);
+
+static bool is_plain_stay(qz_transition e) {
+  return (e & ~QZ_OPERAND_MASK) == qz_transition_entry(QZ_STAY, 0, true, false);
+}
+
+static void find_layout_starts(void) {
+  const qz_transition *start = B.transition_rows[1];
+  for (QZINT c = 0; c < 256; c++) {
+    qz_transition e = c >= 2 && c <= B.last_class ? start[c] : 0;
+    QZINT target = qz_transition_operand(e);
+    starts_layout[c] = start[1] == 0 && qz_transition_code_of(e) == QZ_GOTO &&
+                       (e & (QZ_READ | QZ_KEEP)) == QZ_READ && target >= 1 && target <= B.state_count &&
+                       B.transition_rows[target][1] == 0;
+  }
+}
+
 static void open_scanner(const qz_tables *tables) {
   qzcheck_magic(tables->magic, QZ_MAGIC, "SCANNER");
   S.tables = tables;
@@ -79,6 +103,7 @@ static void open_scanner(const qz_tables *tables) {
   S.include_stack = nullptr;
   S.include_capacity = S.include_depth = 0;
   B.char_classes[-1] = 2;
+  find_layout_starts();
   if (!B.flags[QZ_NO_COMMENTS]) qzcomment_mngr(-3, 1024);
 }
 
@@ -138,8 +163,8 @@ static void push_include_state(void) {
 
 // Built-in predicates.  In a reading-ahead state "previous" is the character
 // before the read-ahead position and "after" the next character read ahead.
-static bool previous_is_newline(QZINT state) {
-  if (reads_ahead(state)) {
+static bool previous_is_newline(bool ahead) {
+  if (ahead) {
     const qz_source_state_t &src = qz_source_state;
     QZINT i = src.lookahead_index - 1;
     return i >= 0 && src.buffer[i] == '\n';
@@ -147,9 +172,9 @@ static bool previous_is_newline(QZINT state) {
   return qz_source_state.previous_char == '\n';
 }
 
-static bool after_is_line_end(QZINT state) {
+static bool after_is_line_end(bool ahead) {
   qz_char after;
-  if (reads_ahead(state)) {
+  if (ahead) {
     after = qz_lookahead_next();
     qz_lookahead_back(1);
   } else {
@@ -158,19 +183,20 @@ static bool after_is_line_end(QZINT state) {
   return after == '\n' || after == -1;
 }
 
-static bool predicate_holds(const qz_action_entry &a, QZINT state) {
+// `ahead`: whether the current state reads ahead.
+static bool predicate_holds(const qz_action_entry &a, bool ahead) {
   if (!a.builtin) {
     bool holds = grammar_call(-6, a.number) != 0;
     return a.parameter ? !holds : holds;
   }
   switch (a.number) {
   case 0: return true;
-  case 1: return previous_is_newline(state);
+  case 1: return previous_is_newline(ahead);
   case 2: return counter(a) != 0;
   case 3: return counter(a) == 0;
-  case 4: return !previous_is_newline(state);
-  case 5: return after_is_line_end(state);
-  case 6: return !after_is_line_end(state);
+  case 4: return !previous_is_newline(ahead);
+  case 5: return after_is_line_end(ahead);
+  case 6: return !after_is_line_end(ahead);
   default: qz_internal_error("qzscanner32", "unknown built-in predicate");
   }
 }
@@ -185,6 +211,8 @@ enum class step { perform, start_token, complete, done };
 
 struct scan_context {
   QZINT state;
+  const qz_transition *row; // transition row of `state`
+  bool ahead;               // whether `state` reads ahead
   QZINT cls;
   qz_transition entry;
   unsigned completing_code; // code of the entry that completed the token
@@ -255,7 +283,7 @@ static bool delays_action(qz_transition next) {
 static step action_entry(QZINT index, scan_context &x) {
   const qz_action_entry *a = &B.action_entries[index];
   if (a->is_predicate) {
-    while (!predicate_holds(*a, x.state)) {
+    while (!predicate_holds(*a, x.ahead)) {
       ++a;
       ++index;
       if (!a->is_predicate) qz_internal_error("qzscanner32", "predicate list without default");
@@ -277,6 +305,7 @@ static step action_entry(QZINT index, scan_context &x) {
 
 static step end_of_token(unsigned code, QZINT operand, scan_context &x) {
   x.completing_code = code;
+  terminate_text();
   if (code == QZ_END_KEYWORD || code == QZ_END_KEYWORD_ACTION) {
     QZINT keyword = B.keyword_recognizer ? B.keyword_recognizer(S.token_text, S.token_length) : 0;
     if (keyword != 0) {
@@ -305,42 +334,63 @@ static step end_of_token(unsigned code, QZINT operand, scan_context &x) {
   return step::complete;
 }
 
+// Enters `state`: its row and read-ahead flag are looked up once here rather
+// than on every transition.
+static inline void enter(scan_context &x, QZINT state) {
+  x.state = state;
+  x.row = B.transition_rows[state];
+  x.ahead = x.row[1] != 0;
+}
+
+// A run of one kind: reads on while the row gives entry e (STAY, READ, and
+// KEEP when `keep`).  The length lives in a local meanwhile, since every
+// store into the text could otherwise alias it.
+template <bool keep> static inline void run(scan_context &x, qz_transition e) {
+  QZINT length = S.token_length;
+  do {
+    if (keep) {
+      if (length + 2 >= S.token_size) {
+        S.token_length = length;
+        grow_text();
+      }
+      S.token_text[length++] = (char)qz_source_state.current_char;
+    }
+    x.cls = class_of(qz_next_char());
+  } while (x.row[x.cls] == e);
+  S.token_length = length;
+}
+
 // Performs x.entry in x.state.
 static step perform(scan_context &x) {
   for (;;) {
     qz_transition e = x.entry;
     unsigned code = qz_transition_code_of(e);
     QZINT operand = qz_transition_operand(e);
-    if (code >= QZ_STAY && code <= QZ_END_ACTION && reads_ahead(x.state))
+    if (x.ahead && code >= QZ_STAY && code <= QZ_END_ACTION)
       x.cls = class_of(qz_source_state.current_char); // reading ahead ends
     if (e & QZ_KEEP) append((char)qz_source_state.current_char);
     if (e & QZ_READ) x.cls = class_of(qz_next_char());
     switch (code) {
     case QZ_STAY: {
-      qz_transition again = B.transition_rows[x.state][x.cls];
+      qz_transition again = x.row[x.cls];
       if (again == e) {
         if (!(e & QZ_READ)) qz_internal_error("qzscanner32", "stay without reading");
-        // Runs of one kind: keep reading while the row gives the same entry.
-        const qz_transition *row = B.transition_rows[x.state];
-        bool keep = (e & QZ_KEEP) != 0;
-        do {
-          if (keep) append((char)qz_source_state.current_char);
-          x.cls = class_of(qz_next_char());
-        } while (row[x.cls] == e);
-        again = row[x.cls];
+        if (e & QZ_KEEP) run<true>(x, e);
+        else run<false>(x, e);
+        again = x.row[x.cls];
       }
       x.entry = again;
       continue;
     }
     case QZ_GOTO:
-      x.state = operand;
-      x.entry = B.transition_rows[x.state][x.cls];
+      enter(x, operand);
+      x.entry = x.row[x.cls];
       continue;
     case QZ_START_LOOKAHEAD:
     case QZ_LOOKAHEAD:
       x.cls = class_of(code == QZ_START_LOOKAHEAD ? qz_lookahead_first() : qz_lookahead_next());
-      x.state = operand;
-      x.entry = B.transition_rows[x.state][x.cls];
+      enter(x, operand);
+      x.entry = x.row[x.cls];
       continue;
     case QZ_ACTION: {
       step next = action_entry(operand, x);
@@ -349,9 +399,10 @@ static step perform(scan_context &x) {
     }
     case QZ_ERROR: {
       QZINT cell = x.cls;
+      terminate_text();
       if (B.scanner_recovery && B.scanner_recovery(-5, x.state, &cell)) {
         x.cls = cell;
-        x.entry = B.transition_rows[x.state][x.cls];
+        x.entry = x.row[x.cls];
         continue;
       }
       S.token_code = B.eof_code;
@@ -387,12 +438,24 @@ void qz_scan_token(void) {
   for (;;) {
     // Start of a token.
     S.token_length = 0;
-    terminate_text();
     S.token_position = qz_source_state.current_position;
     S.mark = -1;
     S.token_previous = qz_source_state.previous_char;
-    x.state = 1;
-    x.entry = B.transition_rows[x.state][x.cls];
+    enter(x, 1);
+    x.entry = x.row[x.cls];
+    if (starts_layout[x.cls]) {
+      // Layout between tokens, read here without the general loop: the
+      // character leads into a state that reads over more of its kind and
+      // ends with a skip, after which the token starts again.
+      enter(x, qz_transition_operand(x.entry));
+      do x.cls = class_of(qz_next_char());
+      while (is_plain_stay(x.row[x.cls]));
+      x.entry = x.row[x.cls];
+      if (x.entry == skip_entry) {
+        S.token_code = 0;
+        continue;
+      }
+    }
     if (perform(x) == step::start_token) continue;
     // Token complete.
     if (S.token_code == B.eof_code && S.include_depth > 0) {
