@@ -134,37 +134,44 @@ std::int16_t qz_look_further(std::int16_t a, QZINT i) {
 static void copy_position(qz_parse_element &e, const qz_token &t) { e.token.position = t.position; }
 
 void qz_perform_actions(qz_action_record *r) {
+  // The stack's base and top in locals between the action calls, which see
+  // them in PS (and may move the stack: they are reloaded after each call).
+  qz_parse_element *base = PS.base;
+  QZINT top = PS.top;
   for (QZINT k = r->bottom + 1; k <= r->top; k++) {
     QZINT a = r->actions[k];
     bool shifted = a > 0;
     if (shifted) {
-      PS.base[PS.top].token = *qz_get_token(T.executed);
+      base[top].token = *qz_get_token(T.executed);
       T.executed += 1;
     } else {
       a = -a;
     }
     if (a > B.last_predicate_list) {
-      PS.top += 1;
-      PS.base[PS.top].state = a - B.last_predicate_list;
+      PS.top = ++top;
+      base[top].state = a - B.last_predicate_list;
       continue;
     }
     const qz_reduction &row = B.reductions[a];
     PS.production = row.production;
     if (row.production == 0) continue;
     bool semantic = row.production <= B.last_semantic_production && row.code < 10000;
-    PS.length = row.length;
+    QZINT length = row.length;
     if (a > B.last_nt_reduction && !shifted) {
-      PS.length -= 1;
-      if (row.length == 0) copy_position(PS.base[PS.top], *qz_get_token(T.executed));
-      PS.top -= 1;
+      length -= 1;
+      if (row.length == 0) copy_position(base[top], *qz_get_token(T.executed));
+      PS.top = --top;
     }
+    PS.length = length;
     if (semantic) {
       if (B.semantic_actions) B.semantic_actions(-5, row.code);
     } else if (B.parser_actions) {
       B.parser_actions(-5, row.code);
     }
-    PS.top -= PS.length;
-    PS.base[PS.top].token.terminal = semantic ? 0 : -1;
+    base = PS.base;
+    top = PS.top - PS.length;
+    PS.top = top;
+    base[top].token.terminal = semantic ? 0 : -1;
   }
   T.lowest_kept = T.executed - T.look_back;
   r->top = r->bottom;
