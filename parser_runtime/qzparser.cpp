@@ -12,6 +12,7 @@
 // is performed, so the two stacks agree at every performed position.
 #include <cstring>
 #include <cstdlib>
+#include <utility>
 
 #include "parser_runtime/qz_internal.h"
 #include "parser_runtime/qz_tables.h"
@@ -218,6 +219,7 @@ static bool parse(void) {
     // it and reloaded after a call that may have moved it (actions may run
     // a nested parse, which grows the arrays).
     qz_action_record *cur = &current();
+    qz_action_record *pend = &pending();
     QZINT top = cur->top;
     std::int16_t *actions = cur->actions;
     std::int16_t *states = P.states;
@@ -238,9 +240,11 @@ static bool parse(void) {
       QZINT x = a;
       if (a > 0) {
         cur->top = top;
-        perform_if_any(pending());
-        actions = cur->actions;
-        states = P.states;
+        if (pend->top != pend->bottom) {
+          qz_perform_actions(pend);
+          actions = cur->actions;
+          states = P.states;
+        }
         T.current += 1;
         while (T.last_scanned < T.current) scan();
         la = terminal_of(T.current);
@@ -263,7 +267,7 @@ static bool parse(void) {
           // performed at the shift becomes current.
           shift_mark = false;
           cur->top = top;
-          cur = &pending();
+          std::swap(cur, pend);
           cur->state = (std::int16_t)t;
           pending_record = 1 - pending_record;
           top = cur->top;
@@ -277,7 +281,7 @@ static bool parse(void) {
       if (x > last_reduction) {
         cur->top = top;
         depth = d;
-        perform_if_any(pending());
+        perform_if_any(*pend);
         actions = cur->actions;
         states = P.states;
         top -= 1; // the list code is not an action to perform
@@ -291,7 +295,7 @@ static bool parse(void) {
       if (row.production == 0) {
         cur->top = top;
         depth = d;
-        perform_if_any(pending());
+        perform_if_any(*pend);
         perform_if_any(*cur);
         qztoken_mngr(-8, 0);
         return true;
