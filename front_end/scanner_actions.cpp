@@ -44,6 +44,9 @@ constexpr QZINT IMPORT_SLOTS = 256;
 constexpr QZINT LIBRARY_COUNTER = 2;
 
 bool IMPORTS_EXPECTED[DEPTHS];
+// How many entries of IMPORTS_EXPECTED are set: while none is, a word cannot
+// import, which every identifier asks.
+QZINT DEPTHS_EXPECTING_IMPORTS = 0;
 bool AWAITING_MODULE_NAME = false;
 bool AWAITING_END_MODULE = false;
 QZINT IMPORTED_MODULES[DEPTHS][IMPORT_SLOTS];
@@ -135,7 +138,9 @@ void module_keyword() {
     if (qz_include_depth() > 1) POP_SOURCE_FILE(INCLUDED_MODULE);
     AWAITING_MODULE_NAME = false;
   } else {
-    IMPORTS_EXPECTED[depth_row(qz_include_depth())] = true;
+    bool &expected = IMPORTS_EXPECTED[depth_row(qz_include_depth())];
+    if (!expected) ++DEPTHS_EXPECTING_IMPORTS;
+    expected = true;
     AWAITING_MODULE_NAME = true;
   }
   AWAITING_END_MODULE = false;
@@ -144,6 +149,7 @@ void module_keyword() {
 // Action 5: a word of a module header's import list imports the module file
 // named after it.
 void identifier_word() {
+  if (DEPTHS_EXPECTING_IMPORTS == 0) return;
   if (!IMPORTS_EXPECTED[depth_row(qz_include_depth())] || AWAITING_MODULE_NAME) return;
   const char *word = qz_scanner_state.token_text;
   const size_t length = static_cast<size_t>(qz_scanner_state.token_length);
@@ -160,6 +166,7 @@ void header_end() {
   if (!expected) return;
   AWAITING_END_MODULE = true;
   expected = false;
+  --DEPTHS_EXPECTING_IMPORTS;
 }
 
 // Tries NAME itself (DIR null) or "DIR/lib/NAME" into PATH; true when it is
