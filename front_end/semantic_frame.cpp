@@ -260,6 +260,16 @@ struct FIXED_SPELLING_MEMO {
 constexpr size_t FIXED_SPELLING_SLOTS = 256;
 FIXED_SPELLING_MEMO FIXED_SPELLINGS[FIXED_SPELLING_SLOTS];
 
+// The include index of the file of the last location made, by the address
+// of the file's path as the source manager keeps it: during a parse the path
+// table only grows and its paths stay where they are, so an address keeps
+// its index.  Forgotten before each parse.
+struct FILE_INDEX_MEMO {
+  const char *FILE_NAME = nullptr;
+  uint32_t INDEX = 0;
+};
+FILE_INDEX_MEMO LAST_FILE;
+
 void forget_spellings() {
   TOKEN_SPELLINGS.clear();
   for (FIXED_SPELLING_MEMO &memo : FIXED_SPELLINGS) memo = FIXED_SPELLING_MEMO();
@@ -331,6 +341,7 @@ void SEMANTIC_ACTIONS(QZINT what, QZINT action) {
   case -4:
     PARSE_ERROR_FLAG = false;
     forget_spellings();
+    LAST_FILE = FILE_INDEX_MEMO();
     break;
   case -5:
     if (PARSE_ERROR_FLAG) return;
@@ -358,6 +369,12 @@ namespace {
 // Renumbering applies to the main source only, and is looked at when the
 // action runs, not when the token was scanned.
 bool renumbered() { return qz_source_state.relocations != nullptr && qz_include_depth() == 0; }
+
+uint32_t include_index(const char *file_name) {
+  const QZINT index = qz_include_index(file_name);
+  // A negative index (a file never recorded) is stored as the largest one.
+  return index < 0 || index > LOCATION_FILE_MAX ? LOCATION_FILE_MAX : static_cast<uint32_t>(index);
+}
 } // namespace
 
 const char *POSITION_FILE_NAME(const qz_source_index &position) {
@@ -369,13 +386,15 @@ uint64_t POSITION_LINE(const qz_source_index &position) {
 }
 
 SOURCE_LOCATION POSITION_LOCATION(const qz_source_index &position) {
-  const char *file_name = POSITION_FILE_NAME(position);
-  const QZINT index = qz_include_index(file_name);
-  // A negative index (a file never recorded) is stored as the largest one.
-  const uint32_t file_index = index < 0 || index > LOCATION_FILE_MAX
-                                  ? LOCATION_FILE_MAX
-                                  : static_cast<uint32_t>(index);
-  return MAKE_LOCATION(file_index, CLAMP_LINE_NUMBER(POSITION_LINE(position), file_name));
+  if (renumbered()) {
+    const char *file_name = qz_position_file_name(position);
+    return MAKE_LOCATION(include_index(file_name),
+                         CLAMP_LINE_NUMBER(qz_position_line(position), file_name));
+  }
+  if (position.file_name != LAST_FILE.FILE_NAME || position.file_name == nullptr) {
+    LAST_FILE = {position.file_name, include_index(position.file_name)};
+  }
+  return MAKE_LOCATION(LAST_FILE.INDEX, CLAMP_LINE_NUMBER(position.line, position.file_name));
 }
 
 const qz_token &SYMBOL_TOKEN(int n) { return qz_parse_stack.base[SYMBOL_INDEX(n)].token; }
