@@ -19,11 +19,6 @@ namespace {
 constexpr size_t CHUNK_SIZE = 1 << 22;
 constexpr size_t HUGE_PAGE_SIZE = 1 << 21;
 
-// Every tree node holds at most 8-byte scalars (pointers, 64-bit indexes).
-constexpr size_t ALIGNMENT = 8;
-
-char *chunk_next = nullptr;
-size_t chunk_left = 0;
 
 [[noreturn]] void memory_shortage(const char *declared, const char *function, const char *file,
                                   int line) {
@@ -52,20 +47,17 @@ char *mapped_chunk(size_t size) {
 
 } // namespace
 
-void *TREE_ALLOCATE(size_t size, const char *declared, const char *function, const char *file,
-                    int line) {
-  size = (size + ALIGNMENT - 1) & ~(ALIGNMENT - 1);
-  if (size > chunk_left) {
-    if (size > SIZE_MAX - HUGE_PAGE_SIZE) memory_shortage(declared, function, file, line);
-    size_t chunk = size > CHUNK_SIZE ? (size + HUGE_PAGE_SIZE - 1) & ~(HUGE_PAGE_SIZE - 1) : CHUNK_SIZE;
-    char *fresh = mapped_chunk(chunk);
-    if (fresh == nullptr) fresh = static_cast<char *>(calloc(1, chunk));
-    if (fresh == nullptr) memory_shortage(declared, function, file, line);
-    chunk_next = fresh;
-    chunk_left = chunk;
-  }
-  void *block = chunk_next;
-  chunk_next += size;
-  chunk_left -= size;
-  return block;
+char *TREE_CHUNK_NEXT = nullptr;
+size_t TREE_CHUNK_LEFT = 0;
+
+void *TREE_ALLOCATE_FROM_NEW_CHUNK(size_t size, const char *declared, const char *function,
+                                   const char *file, int line) {
+  if (size > SIZE_MAX - HUGE_PAGE_SIZE) memory_shortage(declared, function, file, line);
+  size_t chunk = size > CHUNK_SIZE ? (size + HUGE_PAGE_SIZE - 1) & ~(HUGE_PAGE_SIZE - 1) : CHUNK_SIZE;
+  char *fresh = mapped_chunk(chunk);
+  if (fresh == nullptr) fresh = static_cast<char *>(calloc(1, chunk));
+  if (fresh == nullptr) memory_shortage(declared, function, file, line);
+  TREE_CHUNK_NEXT = fresh + size;
+  TREE_CHUNK_LEFT = chunk - size;
+  return fresh;
 }

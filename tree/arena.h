@@ -6,9 +6,25 @@
 
 #include <cstddef>
 
+// The free part of the current chunk, and the allocation that takes a new
+// chunk (the rare path of TREE_ALLOCATE, with SIZE already rounded up).
+extern char *TREE_CHUNK_NEXT;
+extern size_t TREE_CHUNK_LEFT;
+void *TREE_ALLOCATE_FROM_NEW_CHUNK(size_t size, const char *declared, const char *function,
+                                   const char *file, int line);
+
 // SIZE zero-filled bytes, aligned for any tree node.  When memory runs out,
 // prints "memory shortage in the KELDAR function DECLARED implemented by the
 // C function FUNCTION [FILE:LINE]" on standard output, flushes it and raises
-// SIGTERM: it never returns null.
-void *TREE_ALLOCATE(size_t size, const char *declared, const char *function, const char *file,
-                    int line);
+// SIGTERM: it never returns null.  Inline: it runs for every node.
+inline void *TREE_ALLOCATE(size_t size, const char *declared, const char *function,
+                           const char *file, int line) {
+  // Every tree node holds at most 8-byte scalars (pointers, 64-bit indexes).
+  constexpr size_t ALIGNMENT = 8;
+  size = (size + ALIGNMENT - 1) & ~(ALIGNMENT - 1);
+  if (size > TREE_CHUNK_LEFT) return TREE_ALLOCATE_FROM_NEW_CHUNK(size, declared, function, file, line);
+  void *block = TREE_CHUNK_NEXT;
+  TREE_CHUNK_NEXT += size;
+  TREE_CHUNK_LEFT -= size;
+  return block;
+}

@@ -26,10 +26,9 @@ const char *GET_FILE_NAME(uint32_t index);
 
 // ------------------------------------------------------------- locations
 
-SOURCE_LOCATION MAKE_LOCATION(uint32_t file, uint32_t line) {
-  uint32_t file_byte = file <= LOCATION_FILE_MAX ? file : LOCATION_FILE_MAX;
-  if (line >= LOCATION_LINE_MAX) line = CLAMP_LINE_NUMBER(line, GET_FILE_NAME(file));
-  return file_byte | (line << 8);
+SOURCE_LOCATION MAKE_LOCATION_OF_LONG_LINE(uint32_t file, uint32_t line) {
+  const uint32_t file_byte = file <= LOCATION_FILE_MAX ? file : LOCATION_FILE_MAX;
+  return file_byte | (CLAMP_LINE_NUMBER(line, GET_FILE_NAME(file)) << 8);
 }
 
 SOURCE_LOCATION NO_LOCATION() { return MAKE_LOCATION(0, 0); }

@@ -54,8 +54,15 @@ constexpr uint32_t LOCATION_LINE_MAX = 0xFFFFFF;
 inline uint32_t LOCATION_FILE_INDEX(SOURCE_LOCATION location) { return location & 0xFF; }
 inline uint32_t LOCATION_LINE(SOURCE_LOCATION location) { return location >> 8; }
 
-// FILE (254 when larger) and LINE (clamped by CLAMP_LINE_NUMBER).
-SOURCE_LOCATION MAKE_LOCATION(uint32_t file, uint32_t line);
+// MAKE_LOCATION for a line beyond the field (its rare path).
+SOURCE_LOCATION MAKE_LOCATION_OF_LONG_LINE(uint32_t file, uint32_t line);
+
+// FILE (254 when larger) and LINE (clamped by CLAMP_LINE_NUMBER).  Inline:
+// every node made from the source gets one.
+inline SOURCE_LOCATION MAKE_LOCATION(uint32_t file, uint32_t line) {
+  if (line >= LOCATION_LINE_MAX) return MAKE_LOCATION_OF_LONG_LINE(file, line);
+  return (file <= LOCATION_FILE_MAX ? file : LOCATION_FILE_MAX) | (line << 8);
+}
 
 // The location of what the compiler makes itself: 0.
 SOURCE_LOCATION NO_LOCATION();
