@@ -9,6 +9,7 @@
 // first); the first text saved gets index 2.
 #include <cstring>
 
+#include "parser_runtime/qz_hash.h"
 #include "parser_runtime/qz_internal.h"
 
 qz_string_table qz_global_string_table;
@@ -31,11 +32,16 @@ static char *new_page(qz_string_table *t) {
 }
 
 static QZINT bucket_of(const char *text, QZINT length) {
-  return (QZINT)(qz_hash(text, length) % (std::uint64_t)QZ_STRING_BUCKETS);
+  return (QZINT)(qz_hash_inline(text, length) % (std::uint64_t)QZ_STRING_BUCKETS);
 }
 
+// Short texts, which most are, are compared in place rather than by a call.
 static bool same_text(const qz_string_entry &e, const char *text, QZINT length) {
-  return e.length == length && (length == 0 || std::memcmp(e.text, text, (std::size_t)length) == 0);
+  if (e.length != length) return false;
+  if (length > 16) return std::memcmp(e.text, text, (std::size_t)length) == 0;
+  for (QZINT i = 0; i < length; i++)
+    if (e.text[i] != text[i]) return false;
+  return true;
 }
 
 void qz_string_table_init(qz_string_table *t) {
@@ -115,15 +121,15 @@ QZINT qz_string_add(qz_string_table *t, const char *text, QZINT length) {
   return index;
 }
 
-QZINT qz_string_save(qz_string_table *t, const char *text, QZINT length) {
-  QZINT b = bucket_of(text, length);
+// qz_string_save past the head of the chain: the rest of the chain, or a
+// new entry.  Apart so that the common case, a hit at the head, stays small.
+[[gnu::noinline]] static QZINT save_past_head(qz_string_table *t, QZINT b, const char *text, QZINT length) {
   QZINT i = t->buckets[b];
   if (i == 0) {
     QZINT index = qz_string_add(t, text, length);
     t->buckets[b] = index;
     return index;
   }
-  if (same_text(t->entries[i], text, length)) return i;
   for (QZINT before = i, j = t->entries[i].next; j != 0; before = j, j = t->entries[j].next) {
     if (same_text(t->entries[j], text, length)) {
       t->entries[before].next = t->entries[j].next;
@@ -138,6 +144,13 @@ QZINT qz_string_save(qz_string_table *t, const char *text, QZINT length) {
   }
   t->entries[i].next = t->top; // the chain held its head alone
   return qz_string_add(t, text, length);
+}
+
+QZINT qz_string_save(qz_string_table *t, const char *text, QZINT length) {
+  const QZINT b = bucket_of(text, length);
+  const QZINT i = t->buckets[b];
+  if (i != 0 && same_text(t->entries[i], text, length)) return i;
+  return save_past_head(t, b, text, length);
 }
 
 QZINT qz_string_lookup(const qz_string_table *t, const char *text, QZINT length) {
