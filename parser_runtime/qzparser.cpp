@@ -211,7 +211,7 @@ static bool parse(void) {
   for (;;) {
     // Loop head: (re)start in state s with look-ahead la.
     current().state = (std::int16_t)s;
-    std::int16_t a = rows.action(terminal_row(s), la);
+    QZINT a = rows.action(terminal_row(s), la); // an int16 action code, widened once
     for (auto &r : P.records) r.top = r.bottom;
     bool shift_mark = false;
     // The current record (its top and actions), the simulated depth and the
@@ -228,7 +228,7 @@ static bool parse(void) {
       if (a < -last_state_code) {
         cur->top = top;
         depth = d;
-        a = qz_look_further(a, T.current);
+        a = qz_look_further((std::int16_t)a, T.current);
         actions = cur->actions;
       }
       if (top >= P.record_capacity) {
@@ -236,7 +236,7 @@ static bool parse(void) {
         grow_records();
         actions = cur->actions;
       }
-      actions[++top] = a;
+      actions[++top] = (std::int16_t)a;
       QZINT x = a;
       if (a > 0) {
         cur->top = top;
