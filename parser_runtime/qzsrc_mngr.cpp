@@ -15,6 +15,7 @@
 qz_source_state_t qz_source_state;
 
 static const QZINT static_size = 8;
+static const std::size_t file_block = 32768;
 static qz_char static_chars[static_size];
 static qz_source_index static_positions[static_size];
 static bool static_in_use = false;
@@ -72,8 +73,29 @@ static void take_buffer(QZINT size) {
   }
 }
 
+// Keeps inline_end to its rule (see varnok.h) after reading_buffer, the
+// input or the block changed.
+static void sync_inline_end(void) {
+  S.inline_end = !S.reading_buffer && S.input != nullptr ? S.file_end : S.file_bytes;
+}
+
+// Reads the next block of the file; false at its end.  Blocks keep the
+// stream's offset just past the bytes taken, so a message's echo of a source
+// line, which reads the stream and seeks back, leaves them as they were.
+static bool read_block(void) {
+  if (S.file_bytes == nullptr) S.file_bytes = static_cast<unsigned char *>(qz_malloc(file_block));
+  const std::size_t n = std::fread(S.file_bytes, 1, file_block, S.input);
+  S.file_next = S.file_bytes;
+  S.file_end = S.file_bytes + n;
+  sync_inline_end();
+  return n > 0;
+}
+
 static qz_char raw_char(void) {
-  if (S.input != nullptr) return qz_file_char(S.input);
+  if (S.input != nullptr) {
+    if (S.file_next == S.file_end && !read_block()) return -1;
+    return *S.file_next++;
+  }
   if (S.string_text == nullptr) return -1;
   unsigned char c = (unsigned char)S.string_text[S.string_index + 1];
   if (c == 0) return -1;
@@ -93,6 +115,9 @@ static void start_source(FILE *input, const char *name) {
   S.string_text = input ? nullptr : name;
   S.string_index = -1;
   S.relocations = nullptr;
+  S.file_bytes = nullptr;
+  S.file_next = S.file_end = nullptr;
+  sync_inline_end();
 }
 
 static void free_relocations(void) {
@@ -136,6 +161,10 @@ void qzsrc_mngr(QZINT what, ...) {
     release_buffer();
     S.reading_buffer = false;
     free_relocations();
+    if (S.file_bytes != nullptr) qz_free(S.file_bytes);
+    S.file_bytes = nullptr;
+    S.file_next = S.file_end = nullptr;
+    sync_inline_end();
     break;
   case -19:
   case -20: {
@@ -159,6 +188,7 @@ qz_char qz_next_char_general(void) {
       return S.current_char;
     }
     S.reading_buffer = false;
+    sync_inline_end();
   }
   S.current_position = qz_advanced_position(S.current_position, S.previous_char);
   S.current_char = raw_char();
@@ -187,6 +217,7 @@ qz_char qz_lookahead_first(void) {
     S.buffer_positions[0] = S.current_position;
     S.buffer_top = S.buffer_index = S.lookahead_index = 0;
     S.reading_buffer = true;
+    sync_inline_end();
   }
   return qz_lookahead_next();
 }
@@ -223,6 +254,7 @@ void qz_push_text(qz_char previous, const char *text, QZINT n, qz_source_index p
     S.buffer_top = n;
     S.buffer_index = n;
     S.reading_buffer = true;
+    sync_inline_end();
   }
   S.buffer[S.buffer_index] = S.current_char;
   S.buffer_positions[S.buffer_index] = S.current_position;

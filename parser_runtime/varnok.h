@@ -128,6 +128,14 @@ struct qz_source_state_t { // saved and restored whole by the include manager
   const char *string_text;
   QZINT string_index;
   qz_relocation *relocations; // newest first
+  // Bytes of `input` read in blocks: `file_next` .. `file_end` are still to
+  // be taken from `file_bytes` (owned, or null before the first block).
+  unsigned char *file_bytes;
+  const unsigned char *file_next;
+  const unsigned char *file_end;
+  // qz_next_char takes bytes inline below `inline_end`: `file_end` while the
+  // characters come straight from the file, else `file_bytes` (none).
+  const unsigned char *inline_end;
 };
 extern qz_source_state_t qz_source_state;
 
@@ -147,22 +155,17 @@ inline qz_source_index qz_advanced_position(qz_source_index p, qz_char c) {
   }
   return p;
 }
-// A byte of the stream (0 to 255), or -1 at its end.  One thread reads the
-// sources: the byte comes straight from the stream's buffer, without its lock.
-inline qz_char qz_file_char(FILE *input) {
-  const int c = getc_unlocked(input);
-  return (qz_char)(c == EOF ? -1 : c);
-}
 qz_char qz_next_char_general(void);
-// The next character, with its position.  Reading a file outside the
-// look-ahead buffer, which is how nearly every character is read, is done
-// inline; the other cases are qz_next_char_general's.
+// The next character, with its position.  A byte of a file already read in,
+// outside the look-ahead buffer, which is how nearly every character is
+// read, is taken inline with one test; the other cases (the look-ahead
+// buffer, a text, the next block, the end) are qz_next_char_general's.
 inline qz_char qz_next_char(void) {
   qz_source_state_t &s = qz_source_state;
-  if (s.reading_buffer || s.input == nullptr) return qz_next_char_general();
+  if (s.file_next >= s.inline_end) return qz_next_char_general();
   s.previous_char = s.current_char;
   s.current_position = qz_advanced_position(s.current_position, s.previous_char);
-  s.current_char = qz_file_char(s.input);
+  s.current_char = *s.file_next++;
   return s.current_char;
 }
 qz_char qz_lookahead_first(void);

@@ -152,3 +152,39 @@ TEST(Source, RelocationsRenameAndRenumber) {
   qzsrc_mngr(-8);
   EXPECT_EQ(qz_source_state.relocations, nullptr);
 }
+
+// Files are read in blocks of 32768 bytes: characters, positions, look-ahead
+// and push-back are the same on both sides of a block's end and past the
+// second block, and bytes above 127 stay positive.
+TEST(Source, FileReadAcrossBlockEnds) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 70000; i++) bytes += std::string(i % 97, (char)('a' + i % 26)) + "\xe9\n";
+  file_source s(bytes);
+  auto byte = [&bytes](std::size_t k) { return (qz_char)(unsigned char)bytes[k]; };
+  std::uint64_t line = 1, column = 0;
+  for (std::size_t k = 0; k < bytes.size(); k++) {
+    if (k == 32766) {
+      // Byte 32765 is current: look ahead over the block's end, and back.
+      EXPECT_EQ(qz_lookahead_first(), byte(k));
+      for (std::size_t j = k + 1; j < k + 6; j++) EXPECT_EQ(qz_lookahead_next(), byte(j));
+      qz_lookahead_back(6);
+    }
+    if (k == 40000) {
+      // Two characters pushed back before the current byte 39999, which
+      // then comes again at its own position.
+      qz_push_text(qz_source_state.previous_char, "xy", 2, qz_source_state.current_position);
+      EXPECT_EQ(qz_source_state.current_char, 'x');
+      EXPECT_EQ(qz_next_char(), 'y');
+      EXPECT_EQ(qz_next_char(), byte(k - 1));
+      EXPECT_EQ(qz_source_state.current_position.line, line);
+      EXPECT_EQ(qz_source_state.current_position.column, column);
+    }
+    ASSERT_EQ(qz_next_char(), byte(k)) << k;
+    column += 1;
+    ASSERT_EQ(qz_source_state.current_position.line, line) << k;
+    ASSERT_EQ(qz_source_state.current_position.column, column) << k;
+    if (byte(k) == '\n') line += 1, column = 0;
+  }
+  EXPECT_EQ(qz_next_char(), -1);
+  EXPECT_EQ(qz_next_char(), -1);
+}
