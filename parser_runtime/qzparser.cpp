@@ -198,7 +198,9 @@ static bool parse(void) {
   const QZINT last_state_code = B.last_state_code;
   const QZINT last_predicate_list = B.last_predicate_list;
   const QZINT last_reduction = B.last_reduction;
-  const std::uint64_t last_goto_state = (std::uint64_t)(B.last_goto_state_code - last_predicate_list);
+  // States 0 .. goto_rows - 1 have a nonterminal row (none when negative).
+  const QZINT last_goto_state = B.last_goto_state_code - last_predicate_list;
+  const std::uint64_t goto_rows = last_goto_state >= 0 ? (std::uint64_t)last_goto_state + 1 : 0;
   const qz_row *const terminal_rows = B.terminal_rows;
   const qz_row *const nonterminal_rows = B.nonterminal_rows;
   const qz_reduction *const reductions = B.reductions;
@@ -304,7 +306,7 @@ static bool parse(void) {
       a = row.next;
       if (a > last_state_code) {
         const QZINT state = states[d];
-        if ((std::uint64_t)state > last_goto_state)
+        if ((std::uint64_t)state >= goto_rows) // also catches a negative state
           qz_internal_error("qzparser", "nonterminal row of an impossible state");
         a = rows.action(&nonterminal_rows[state], a - last_state_code);
       }
