@@ -426,8 +426,16 @@ static void store_token(void) {
   QZINT i = T.last_scanned + 1;
   if (!qz_token_fits(i)) qz_token_room(i);
   T.last_scanned = i;
-  T.pages[i / QZ_TOKEN_PAGE - T.first_page][i % QZ_TOKEN_PAGE] = {S.token_code, S.token_string,
-                                                                 S.token_position, S.token_comment};
+  const std::uint64_t u = (std::uint64_t)i; // i >= 0: the page and slot are a shift and a mask
+  T.pages[(QZINT)(u / QZ_TOKEN_PAGE) - T.first_page][u % QZ_TOKEN_PAGE] = {S.token_code, S.token_string,
+                                                                          S.token_position, S.token_comment};
+}
+
+static void start_token(qz_source_index position, qz_char previous) {
+  S.token_length = 0;
+  S.token_position = position;
+  S.mark = -1;
+  S.token_previous = previous;
 }
 
 void qz_scan_token(void) {
@@ -436,18 +444,14 @@ void qz_scan_token(void) {
   S.current_action = -1;
   x.cls = class_of(qz_source_state.current_char);
   for (;;) {
-    // Start of a token.
-    S.token_length = 0;
-    S.token_position = qz_source_state.current_position;
-    S.mark = -1;
-    S.token_previous = qz_source_state.previous_char;
-    enter(x, 1);
-    x.entry = x.row[x.cls];
     if (starts_layout[x.cls]) {
-      // Layout between tokens, read here without the general loop: the
-      // character leads into a state that reads over more of its kind and
-      // ends with a skip, after which the token starts again.
-      enter(x, qz_transition_operand(x.entry));
+      // Layout between tokens, read here without the general loop, and
+      // before the token's start is noted, since it is nearly always
+      // skipped whole: the character leads into a state that reads over
+      // more of its kind and ends with a skip, after which a token starts.
+      const qz_source_index position = qz_source_state.current_position;
+      const qz_char previous = qz_source_state.previous_char;
+      enter(x, qz_transition_operand(B.transition_rows[1][x.cls]));
       do x.cls = class_of(qz_next_char());
       while (is_plain_stay(x.row[x.cls]));
       x.entry = x.row[x.cls];
@@ -455,6 +459,11 @@ void qz_scan_token(void) {
         S.token_code = 0;
         continue;
       }
+      start_token(position, previous); // the layout goes on otherwise
+    } else {
+      start_token(qz_source_state.current_position, qz_source_state.previous_char);
+      enter(x, 1);
+      x.entry = x.row[x.cls];
     }
     if (perform(x) == step::start_token) continue;
     // Token complete.
