@@ -149,7 +149,6 @@ void module_keyword() {
 // Action 5: a word of a module header's import list imports the module file
 // named after it.
 void identifier_word() {
-  if (DEPTHS_EXPECTING_IMPORTS == 0) return;
   if (!IMPORTS_EXPECTED[depth_row(qz_include_depth())] || AWAITING_MODULE_NAME) return;
   const char *word = qz_scanner_state.token_text;
   const size_t length = static_cast<size_t>(qz_scanner_state.token_length);
@@ -241,7 +240,9 @@ QZINT SCANNER_ACTIONS(QZINT what, QZINT action) {
     AWAITING_END_MODULE = false;
     break;
   case 4: module_keyword(); break;
-  case 5: identifier_word(); break;
+  case 5:
+    if (DEPTHS_EXPECTING_IMPORTS != 0) identifier_word(); // saves a call on nearly every word
+    break;
   case 6: header_end(); break;
   case 7: AWAITING_MODULE_NAME = false; break;
   default: break;
