@@ -164,7 +164,12 @@ inline qz_char qz_next_char(void) {
   qz_source_state_t &s = qz_source_state;
   if (s.file_next >= s.inline_end) return qz_next_char_general();
   s.previous_char = s.current_char;
-  s.current_position = qz_advanced_position(s.current_position, s.previous_char);
+  if (s.previous_char == '\n') { // in place: a column step touches the column only
+    s.current_position.line += 1;
+    s.current_position.column = 1;
+  } else {
+    s.current_position.column += 1;
+  }
   s.current_char = *s.file_next++;
   return s.current_char;
 }
