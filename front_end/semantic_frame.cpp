@@ -1,12 +1,10 @@
 // SEMANTIC_ACTIONS: the frame around the grammar's semantic actions.
 //
 // The 52 attribute stacks are one array of records indexed like the parse
-// stack, a record holding one element of every stack; record 0 holds the
-// result slots.  The frame follows the runtime's
+// stack, a record holding one element of every stack; actions write the
+// left-hand side's attributes in place.  The frame follows the runtime's
 // what protocol: it allocates the stacks when the runtime opens, clears the
-// error flag before each parse, runs an action per reduction and copies the
-// result slots of every stack to the left-hand side's element (so that a
-// stack an action leaves alone passes on its last value), stops running
+// error flag before each parse, runs an action per reduction, stops running
 // actions once the parser's global recovery has skipped input, and, when the
 // runtime closes, frees the stacks, reports the deprecation counters and
 // records whether the parse reported errors or warnings.  Actions are found
@@ -20,7 +18,6 @@
 
 #include <cstring>
 #include <initializer_list>
-#include <type_traits>
 #include <vector>
 
 #include "driver/driver.h"
@@ -170,79 +167,13 @@ void grow_stacks_if_needed() {
 
 void free_stacks() { release_records(); }
 
-// A flag keeps only its bit 0 when copied; other attributes are copied whole.
-// The bit is taken from the source, which the copy has not just written.
-template <typename ELEMENT> void keep_bit_0(ELEMENT &element, const ELEMENT &source) {
-  if constexpr (std::is_same_v<ELEMENT, FLAG>) {
-    reinterpret_cast<unsigned char &>(element) = reinterpret_cast<const unsigned char &>(source) & 1;
-  }
-}
-
-// A record copied in pieces of 16 bytes, or of 64 bytes where the processor
-// has such moves, unrolled: the compiler's own copy of a record this size is
-// a string move, whose start-up costs more than the copy itself.
-typedef uint64_t PIECE_16 __attribute__((vector_size(16)));
-typedef uint64_t PIECE_32 __attribute__((vector_size(32)));
-typedef uint64_t PIECE_64 __attribute__((vector_size(64)));
-static_assert(std::is_trivially_copyable_v<ATTRIBUTE_RECORD>);
-
-// Copies the first SIZE bytes of FROM to TO in pieces of type PIECE, then
-// the rest in smaller pieces.
-template <typename PIECE, size_t SIZE>
-inline __attribute__((always_inline)) void copy_pieces(unsigned char *to, const unsigned char *from) {
-  constexpr size_t PIECES = SIZE / sizeof(PIECE);
-#pragma GCC unroll 64
-  for (size_t i = 0; i < PIECES; ++i) {
-    PIECE piece;
-    memcpy(&piece, from + i * sizeof(PIECE), sizeof(PIECE));
-    memcpy(to + i * sizeof(PIECE), &piece, sizeof(PIECE));
-  }
-  constexpr size_t DONE = PIECES * sizeof(PIECE);
-  if constexpr (SIZE - DONE >= 32 && sizeof(PIECE) > 32) {
-    copy_pieces<PIECE_32, SIZE - DONE>(to + DONE, from + DONE);
-  } else if constexpr (SIZE - DONE >= 16 && sizeof(PIECE) > 16) {
-    copy_pieces<PIECE_16, SIZE - DONE>(to + DONE, from + DONE);
-  } else if constexpr (SIZE > DONE) {
-    memcpy(to + DONE, from + DONE, SIZE - DONE);
-  }
-}
-
-void copy_record_16(ATTRIBUTE_RECORD &to, const ATTRIBUTE_RECORD &from) {
-  copy_pieces<PIECE_16, sizeof(ATTRIBUTE_RECORD)>(reinterpret_cast<unsigned char *>(&to),
-                                                  reinterpret_cast<const unsigned char *>(&from));
-}
-
-__attribute__((target("avx512f"), noinline)) void copy_record_64(ATTRIBUTE_RECORD &to,
-                                                                const ATTRIBUTE_RECORD &from) {
-  copy_pieces<PIECE_64, sizeof(ATTRIBUTE_RECORD)>(reinterpret_cast<unsigned char *>(&to),
-                                                  reinterpret_cast<const unsigned char *>(&from));
-}
-
-const bool HAS_64_BYTE_MOVES = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") != 0;
-}();
-
-void copy_record(ATTRIBUTE_RECORD &to, const ATTRIBUTE_RECORD &from) {
-  if (&to == &from) return;
-  if (HAS_64_BYTE_MOVES) copy_record_64(to, from);
-  else copy_record_16(to, from);
-}
-
-// Element FIRST of every stack := element 0: one record copy, then the
-// flags reduced to their bit 0.
-void copy_results() {
+// The left-hand side's element must lie in the stacks.
+void check_left_hand_side() {
   const QZINT first = FIRST_SYMBOL_INDEX();
   if (first < 0 || first > ATTRIBUTE_STACK_SIZE + 1) {
     MOLVEN_LIB_EVENT_RAISING(MOLVEN_EVENT_UNEXPECTED_0, MOLVEN_LIB_NO_DATA, __FILE__, __LINE__,
                              MOLVEN_LIB_KIND_RAISE);
   }
-  ATTRIBUTE_RECORD &left = ATTRIBUTE_RECORDS[first];
-  copy_record(left, ATTRIBUTE_RECORDS[0]);
-#define ATTRIBUTE_FLAG_BIT(number, type, name) \
-  keep_bit_0(left.ATTRIBUTE_##name, ATTRIBUTE_RECORDS[0].ATTRIBUTE_##name);
-  ATTRIBUTE_STACKS(ATTRIBUTE_FLAG_BIT)
-#undef ATTRIBUTE_FLAG_BIT
 }
 
 // The indexes of the spellings made in this parse: by IDENTIFIER_TABLE
@@ -346,8 +277,8 @@ void SEMANTIC_ACTIONS(QZINT what, QZINT action) {
   case -5:
     if (PARSE_ERROR_FLAG) return;
     grow_stacks_if_needed();
+    check_left_hand_side();
     if (action >= 1 && action <= LAST_ACTION) perform_action(static_cast<int>(action));
-    copy_results();
     break;
   case -7: PARSE_ERROR_FLAG = true; break;
   case -10: close_frame(); break;

@@ -11,12 +11,15 @@
 // any other number.  The build finds the group files by their name (no
 // CMake edit): SEMANTIC_ACTIONS asks each group in turn.  Inside an action:
 //     ATTRIBUTE<k>(n)   symbol n's attribute in stack k (n from 1), typed
-//     RESULT<k>()       element 0 of stack k: the left-hand side's attribute
+//     RESULT<k>()       the left-hand side's attribute in stack k
 //     SYMBOL_TOKEN(n), SYMBOL_TEXT(n), LOC(n), SYMBOL_FILE_NAME(n),
 //     SYMBOL_SPELLING(n, location), FIXED_SPELLING(text, location)
-// k is the stack number or its STACK_ name below.  After the action the
-// frame copies element 0 of all 52 stacks to the left-hand side, so a stack
-// the action does not write passes on what the last writer left in it.
+// k is the stack number or its STACK_ name below.  The left-hand side takes
+// the element of the first symbol (of an empty rule, the next element), and
+// RESULT writes there in place, with no copy: so read symbol 1's attribute in
+// a stack before setting that stack's result, and set every attribute that a
+// rule using the symbol reads, since a stack the action leaves alone passes
+// on symbol 1's attribute (an empty rule's is unset).
 // Example, action 1 (compilation-unit ::= predefined-library module-declaration):
 //     case 1:
 //       PROGRAM_MODULE_LIST = xMODULE_LIST_CONS(ATTRIBUTE<STACK_MODULE>(1),
@@ -113,8 +116,9 @@ template <int K> using ATTRIBUTE_TYPE = typename ATTRIBUTE_STACK_TYPE<K>::ELEMEN
 // element, each record holding that element's attribute in every stack:
 // ATTRIBUTE_RECORDS[i].ATTRIBUTE_<name>.  The array has
 // ATTRIBUTE_STACK_SIZE + 2 records; record i belongs to parse-stack element
-// i, record 0 holds the result slots, so that the copy of the results to the
-// left-hand side is one record copy.
+// i.  Results are written in place because a separate result record copied
+// to the left-hand side after every action (52 attributes, 736 bytes, most
+// of them unchanged) cost more than most actions.
 struct ATTRIBUTE_RECORD {
 #define ATTRIBUTE_RECORD_FIELD(number, type, name) ::type ATTRIBUTE_##name;
   ATTRIBUTE_STACKS(ATTRIBUTE_RECORD_FIELD)
@@ -138,13 +142,14 @@ inline QZINT SYMBOL_INDEX(int n) { return qz_parse_stack.top - qz_parse_stack.le
 inline QZINT FIRST_SYMBOL_INDEX() { return qz_parse_stack.top - qz_parse_stack.length; }
 
 // Symbol N's attribute in stack K.
-template <int K> inline ATTRIBUTE_TYPE<K> &ATTRIBUTE(int n) {
+template <int K> inline const ATTRIBUTE_TYPE<K> &ATTRIBUTE(int n) {
   return ATTRIBUTE_FIELD<K>::of(ATTRIBUTE_RECORDS[SYMBOL_INDEX(n)]);
 }
 
-// The result slot of stack K (the left-hand side's attribute once the
-// action returns).
-template <int K> inline ATTRIBUTE_TYPE<K> &RESULT() { return ATTRIBUTE_FIELD<K>::of(ATTRIBUTE_RECORDS[0]); }
+// The left-hand side's attribute in stack K.
+template <int K> inline ATTRIBUTE_TYPE<K> &RESULT() {
+  return ATTRIBUTE_FIELD<K>::of(ATTRIBUTE_RECORDS[FIRST_SYMBOL_INDEX()]);
+}
 
 // ------------------------------------------------ tokens and locations
 

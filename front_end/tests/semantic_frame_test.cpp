@@ -1,4 +1,4 @@
-// The frame around the semantic actions: the result copy of all 52 stacks,
+// The frame around the semantic actions: results written in place,
 // the stop after a global recovery, the verdicts at close, and stacks that
 // follow a grown parse stack.
 #include <gtest/gtest.h>
@@ -24,46 +24,40 @@ using keldar_test::ProgramRun;
   qzparser(-2, &GRAMMAR_TABLES); // the parse stack, 200 elements
   SEMANTIC_ACTIONS(-3, 0);
   SEMANTIC_ACTIONS(-4, 0);
-  // A rule of three symbols at 10..12: the left-hand side goes to 10.
+  // A rule of three symbols at 10..12: the left-hand side is element 10, and
+  // keeps the first symbol's attributes that the action does not set.
   qz_parse_stack.top = 12;
   qz_parse_stack.length = 2;
   MODULE_LIST list = xMODULE_LIST_NIL();
-  RESULT<STACK_MODULE_LIST>() = list;
-  RESULT<STACK_ARGUMENT_ELLIPSIS>() = true;
-  reinterpret_cast<unsigned char &>(RESULT<STACK_JUNCTION_ELLIPSIS>()) = 2; // bit 0 clear
-  RESULT<STACK_TYPE_OPTION>() = ABSENT_TYPE();
-  SEMANTIC_ACTIONS(-5, 500); // no action of that number: the copy alone
-  if (ATTRIBUTE<STACK_MODULE_LIST>(1) != list) _exit(1);
-  if (reinterpret_cast<unsigned char &>(ATTRIBUTE<STACK_ARGUMENT_ELLIPSIS>(1)) != 1) _exit(2);
-  if (reinterpret_cast<unsigned char &>(ATTRIBUTE<STACK_JUNCTION_ELLIPSIS>(1)) != 0) _exit(3);
-  if (memcmp(&ATTRIBUTE<STACK_TYPE_OPTION>(1), &RESULT<STACK_TYPE_OPTION>(),
-             sizeof(TYPE_OPTION)) != 0)
-    _exit(4);
-  // An empty rule at 12: the left-hand side goes to 13.
+  ATTRIBUTE_RECORDS[10].ATTRIBUTE_MODULE_LIST = list;
+  if (&RESULT<STACK_MODULE_LIST>() != &ATTRIBUTE_RECORDS[10].ATTRIBUTE_MODULE_LIST) _exit(1);
+  SEMANTIC_ACTIONS(-5, 500); // no action of that number
+  if (ATTRIBUTE<STACK_MODULE_LIST>(1) != list) _exit(2);
+  // An empty rule at 12: the left-hand side is element 13.  Action 340
+  // (declarations ::= %empty) sets its five declaration lists.
   qz_parse_stack.length = -1;
-  SEMANTIC_ACTIONS(-5, 500);
-  if (ATTRIBUTE_RECORDS[13].ATTRIBUTE_MODULE_LIST != list) _exit(5);
-  // After a global recovery nothing is copied any more, until the next parse.
+  SEMANTIC_ACTIONS(-5, 340);
+  if (ATTRIBUTE_RECORDS[13].ATTRIBUTE_FUNCTION_LIST == nullptr) _exit(3);
+  // After a global recovery no action runs any more, until the next parse.
   SEMANTIC_ACTIONS(-7, 0);
-  if (!HAS_PARSE_ERRORS()) _exit(6);
-  qz_parse_stack.length = 2;
-  ATTRIBUTE<STACK_MODULE_LIST>(1) = nullptr;
-  SEMANTIC_ACTIONS(-5, 500);
-  if (ATTRIBUTE<STACK_MODULE_LIST>(1) != nullptr) _exit(7);
+  if (!HAS_PARSE_ERRORS()) _exit(4);
+  ATTRIBUTE_RECORDS[13].ATTRIBUTE_FUNCTION_LIST = nullptr;
+  SEMANTIC_ACTIONS(-5, 340);
+  if (ATTRIBUTE_RECORDS[13].ATTRIBUTE_FUNCTION_LIST != nullptr) _exit(5);
   SEMANTIC_ACTIONS(-4, 0);
-  if (HAS_PARSE_ERRORS()) _exit(8);
-  SEMANTIC_ACTIONS(-5, 500);
-  if (ATTRIBUTE<STACK_MODULE_LIST>(1) != list) _exit(9);
+  if (HAS_PARSE_ERRORS()) _exit(6);
+  SEMANTIC_ACTIONS(-5, 340);
+  if (ATTRIBUTE_RECORDS[13].ATTRIBUTE_FUNCTION_LIST == nullptr) _exit(7);
   // The close takes the verdicts from the error manager's counts.
   qz_error_state.counts[1] = 1;
   qz_error_state.counts[2] = 0;
   SEMANTIC_ACTIONS(-10, 0);
-  if (HAS_PARSE_ERRORS() || !HAS_PARSE_WARNINGS()) _exit(10);
-  if (ATTRIBUTE_RECORDS != nullptr) _exit(11);
+  if (HAS_PARSE_ERRORS() || !HAS_PARSE_WARNINGS()) _exit(8);
+  if (ATTRIBUTE_RECORDS != nullptr) _exit(9);
   _exit(0);
 }
 
-TEST(SemanticFrame, CopiesEveryResultAndStopsAfterGlobalRecovery) {
+TEST(SemanticFrame, WritesResultsInPlaceAndStopsAfterGlobalRecovery) {
   EXPECT_EXIT(check_frame_by_hand(), testing::ExitedWithCode(0), "");
 }
 
