@@ -278,7 +278,9 @@ bool qz_token_room(QZINT i);
 inline bool qz_token_fits(QZINT i) {
   const qz_token_state_t &t = qz_token_state;
   const QZINT keep_from = t.lowest_kept < i ? t.lowest_kept : i;
-  return keep_from / QZ_TOKEN_PAGE <= t.first_page && i / QZ_TOKEN_PAGE < t.page_limit;
+  // keep_from / QZ_TOKEN_PAGE <= first_page and i / QZ_TOKEN_PAGE <
+  // page_limit without the signed divisions (i and first_page are never negative).
+  return keep_from < (t.first_page + 1) * QZ_TOKEN_PAGE && i < t.page_limit * QZ_TOKEN_PAGE;
 }
 // Token i, scanning up to it when needed; null below the kept pages.
 qz_token *qz_get_token_scanning(QZINT i);
