@@ -35,10 +35,15 @@ static QZINT bucket_of(const char *text, QZINT length) {
   return (QZINT)(qz_hash_inline(text, length) % (std::uint64_t)QZ_STRING_BUCKETS);
 }
 
-// Short texts, which most are, are compared in place rather than by a call.
 static bool same_text(const qz_string_entry &e, const char *text, QZINT length) {
+  return e.length == length && (length == 0 || std::memcmp(e.text, text, (std::size_t)length) == 0);
+}
+
+// Whether a text of at most `short_text` bytes is e's, compared in place:
+// most texts are that short, and a call to memcmp would cost more.
+static const QZINT short_text = 16;
+static bool same_short_text(const qz_string_entry &e, const char *text, QZINT length) {
   if (e.length != length) return false;
-  if (length > 16) return std::memcmp(e.text, text, (std::size_t)length) == 0;
   for (QZINT i = 0; i < length; i++)
     if (e.text[i] != text[i]) return false;
   return true;
@@ -121,15 +126,16 @@ QZINT qz_string_add(qz_string_table *t, const char *text, QZINT length) {
   return index;
 }
 
-// qz_string_save past the head of the chain: the rest of the chain, or a
-// new entry.  Apart so that the common case, a hit at the head, stays small.
-[[gnu::noinline]] static QZINT save_past_head(qz_string_table *t, QZINT b, const char *text, QZINT length) {
+// qz_string_save in every case: the text found in its chain (moved to the
+// front) or added at the chain's end.
+[[gnu::noinline]] static QZINT save_in_chain(qz_string_table *t, QZINT b, const char *text, QZINT length) {
   QZINT i = t->buckets[b];
   if (i == 0) {
     QZINT index = qz_string_add(t, text, length);
     t->buckets[b] = index;
     return index;
   }
+  if (same_text(t->entries[i], text, length)) return i;
   for (QZINT before = i, j = t->entries[i].next; j != 0; before = j, j = t->entries[j].next) {
     if (same_text(t->entries[j], text, length)) {
       t->entries[before].next = t->entries[j].next;
@@ -146,11 +152,13 @@ QZINT qz_string_add(qz_string_table *t, const char *text, QZINT length) {
   return qz_string_add(t, text, length);
 }
 
+// The common case, a short text at the head of its chain, is found here
+// without a call; every other goes to save_in_chain.
 QZINT qz_string_save(qz_string_table *t, const char *text, QZINT length) {
   const QZINT b = bucket_of(text, length);
   const QZINT i = t->buckets[b];
-  if (i != 0 && same_text(t->entries[i], text, length)) return i;
-  return save_past_head(t, b, text, length);
+  if (i != 0 && length <= short_text && same_short_text(t->entries[i], text, length)) return i;
+  return save_in_chain(t, b, text, length);
 }
 
 QZINT qz_string_lookup(const qz_string_table *t, const char *text, QZINT length) {
