@@ -1,13 +1,12 @@
 // RECOGNIZE_KEYWORD: the keyword check the scanner runs on every
 // identifier-shaped word and every run of operator characters.
 //
-// The keyword list comes from scangen (keldar.lex): lengths, terminal codes
-// and the classes of the keywords' characters.  The keywords are put once
-// into a small open-addressed hash table keyed by length, first and last
-// byte; a word is looked up there and compared with the keyword's terminal
-// name.  Keywords are lower case only: any other spelling gives 0, and a word
-// whose first byte is no keyword character (class 0) is refused before any
-// hashing, which is how most identifiers (capitalised) leave.  "is", "with",
+// The tables come from scangen (keldar.lex): a discrimination automaton over
+// the recogniser's character classes looks at characters from either end of
+// the word until one keyword is left; then the length is checked and the
+// characters not yet looked at are compared with the keyword's terminal
+// name.  Keywords are lower case only: any other spelling, and any byte
+// outside the keywords' characters (class 0), gives 0.  "is", "with",
 // "module", "library" and the pragma names are not keywords here: the
 // scanner's automaton recognises them itself.
 #include <cstdint>
@@ -18,55 +17,45 @@ namespace {
 
 #include "front_end/keldar_keyword_tables.inc"
 
-constexpr unsigned SLOT_BITS = 9;
-constexpr unsigned SLOTS = 1u << SLOT_BITS; // over 7 times the keyword count: chains stay short
-
-struct KEYWORD_SLOT {
-  const char *name; // terminal name; null for an empty slot
-  QZINT length;
-  QZINT code;
-};
-
-struct KEYWORD_TABLE {
-  KEYWORD_SLOT slots[SLOTS];
-  QZINT longest;
-};
-
-unsigned slot_of(const unsigned char *word, QZINT length) {
-  const std::uint32_t key = (std::uint32_t)word[0] | (std::uint32_t)word[length - 1] << 8 |
-                            (std::uint32_t)length << 16;
-  return (key * 0x9E3779B1u) >> (32 - SLOT_BITS);
-}
-
-KEYWORD_TABLE build_table() {
-  KEYWORD_TABLE table{};
-  const char *const *names = GRAMMAR_TABLES.scanner_tables.terminal_names;
-  for (QZINT k = 1; KELDAR_KEYWORD_CODES[k] != 0; ++k) {
-    const QZINT code = KELDAR_KEYWORD_CODES[k];
-    const QZINT length = KELDAR_KEYWORD_LENGTHS[k];
-    const char *name = names[code];
-    unsigned s = slot_of(reinterpret_cast<const unsigned char *>(name), length);
-    while (table.slots[s].name != nullptr) s = (s + 1) % SLOTS;
-    table.slots[s] = {name, length, code};
-    if (length > table.longest) table.longest = length;
-  }
-  return table;
-}
-
-// Built before main: the grammar tables it reads are constant-initialised.
-const KEYWORD_TABLE TABLE = build_table();
+// Fields of an automaton entry.
+constexpr std::uint64_t CHECK = 0x1f;
+constexpr std::uint64_t FINAL = 1u << 5;
+constexpr std::uint64_t FROM_BACK = 1u << 6;
+constexpr int SHIFT = 7;
 
 } // namespace
 
 QZINT RECOGNIZE_KEYWORD(const char *text, QZINT length) {
-  const unsigned char *word = reinterpret_cast<const unsigned char *>(text);
-  if (length <= 0 || length > TABLE.longest || KELDAR_KEYWORD_CLASSES[word[0]] == 0) return 0;
-  for (unsigned s = slot_of(word, length);; s = (s + 1) % SLOTS) {
-    const KEYWORD_SLOT &slot = TABLE.slots[s];
-    if (slot.name == nullptr) return 0;
-    if (slot.length != length) continue;
-    QZINT i = 0;
-    while (i < length && word[i] == static_cast<unsigned char>(slot.name[i])) ++i;
-    if (i == length) return slot.code;
+  if (length < 0) return 0;
+  const unsigned char *front = reinterpret_cast<const unsigned char *>(text);
+  const unsigned char *back = front + length - 1;
+  QZINT remaining = length;
+  std::uint64_t base = 1;
+  bool from_back = false;
+  std::uint64_t keyword;
+  for (;;) {
+    if (remaining == 0) {
+      std::uint64_t entry = KELDAR_KEYWORD_AUTOMATON[base];
+      if ((entry & CHECK) != 0 || (entry & FINAL) == 0) return 0;
+      keyword = entry >> SHIFT;
+      break;
+    }
+    std::uint64_t c = KELDAR_KEYWORD_CLASSES[from_back ? *back-- : *front++];
+    if (c == 0) return 0;
+    --remaining;
+    std::uint64_t entry = KELDAR_KEYWORD_AUTOMATON[base + c];
+    if ((entry & CHECK) != c) return 0;
+    if ((entry & FINAL) != 0) {
+      keyword = entry >> SHIFT;
+      break;
+    }
+    from_back = (entry & FROM_BACK) != 0;
+    base = entry >> SHIFT;
   }
+  if (KELDAR_KEYWORD_LENGTHS[keyword] != length) return 0;
+  const char *name = GRAMMAR_TABLES.scanner_tables.terminal_names[KELDAR_KEYWORD_CODES[keyword]];
+  const unsigned char *start = reinterpret_cast<const unsigned char *>(text);
+  for (const unsigned char *p = front; p <= back; ++p)
+    if (*p != static_cast<unsigned char>(name[p - start])) return 0;
+  return KELDAR_KEYWORD_CODES[keyword];
 }
