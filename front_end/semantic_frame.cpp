@@ -328,15 +328,11 @@ SOURCE_LOCATION POSITION_LOCATION(const qz_source_index &position) {
   return MAKE_LOCATION(LAST_FILE.INDEX, CLAMP_LINE_NUMBER(position.line, position.file_name));
 }
 
-const qz_token &SYMBOL_TOKEN(int n) { return qz_parse_stack.base[SYMBOL_INDEX(n)].token; }
-
 const char *SYMBOL_TEXT(int n) {
   return IDENTIFIER_TABLE.entries[SYMBOL_TOKEN(n).string_entry].text;
 }
 
 const char *SYMBOL_FILE_NAME(int n) { return POSITION_FILE_NAME(SYMBOL_TOKEN(n).position); }
-
-SOURCE_LOCATION LOC(int n) { return POSITION_LOCATION(SYMBOL_TOKEN(n).position); }
 
 SPELLING SYMBOL_SPELLING(int n, SOURCE_LOCATION location) {
   const QZINT entry = SYMBOL_TOKEN(n).string_entry;

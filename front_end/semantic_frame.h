@@ -156,7 +156,7 @@ template <int K> inline ATTRIBUTE_TYPE<K> &RESULT() {
 // The token of symbol N: the scanned token of a terminal, the first token of
 // a nonterminal's phrase (of an empty phrase only its position is defined:
 // that of the next token).
-const qz_token &SYMBOL_TOKEN(int n);
+inline const qz_token &SYMBOL_TOKEN(int n) { return qz_parse_stack.base[SYMBOL_INDEX(n)].token; }
 
 // The text of symbol N's token as scanned (a literal keeps its quotes).
 const char *SYMBOL_TEXT(int n);
@@ -165,9 +165,11 @@ const char *SYMBOL_TEXT(int n);
 // when the source manager holds renumbering records).
 const char *SYMBOL_FILE_NAME(int n);
 
-// LOC(n): the SOURCE_LOCATION of symbol N's token (include index of its file,
-// line through CLAMP_LINE_NUMBER).
-SOURCE_LOCATION LOC(int n);
+// The location of a source position: include index of its file, line
+// through CLAMP_LINE_NUMBER (also used by the scanner actions for the current
+// token); LOC(n): that of symbol N's token.
+SOURCE_LOCATION POSITION_LOCATION(const qz_source_index &position);
+inline SOURCE_LOCATION LOC(int n) { return POSITION_LOCATION(SYMBOL_TOKEN(n).position); }
 
 // MAKE_SPELLING (SYMBOL_TEXT (n), LOCATION), and the same for a text that
 // never changes (a string literal): the two table indexes of each text are
@@ -175,9 +177,7 @@ SOURCE_LOCATION LOC(int n);
 SPELLING SYMBOL_SPELLING(int n, SOURCE_LOCATION location);
 SPELLING FIXED_SPELLING(const char *text, SOURCE_LOCATION location);
 
-// The location of a source position, computed like LOC (also used by the
-// scanner actions for the current token).
-SOURCE_LOCATION POSITION_LOCATION(const qz_source_index &position);
+// The file name and line of a source position, renumbered like locations.
 const char *POSITION_FILE_NAME(const qz_source_index &position);
 uint64_t POSITION_LINE(const qz_source_index &position);
 

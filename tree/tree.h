@@ -54,6 +54,13 @@ constexpr uint32_t LOCATION_LINE_MAX = 0xFFFFFF;
 inline uint32_t LOCATION_FILE_INDEX(SOURCE_LOCATION location) { return location & 0xFF; }
 inline uint32_t LOCATION_LINE(SOURCE_LOCATION location) { return location >> 8; }
 
+// LINE when at most 16777215; otherwise message 11 (printed once per run)
+// at FILE_NAME and 16777215.  Inline, with its rare path out of line.
+uint32_t CLAMP_LONG_LINE_NUMBER(uint64_t line, const char *file_name);
+inline uint32_t CLAMP_LINE_NUMBER(uint64_t line, const char *file_name) {
+  return line <= LOCATION_LINE_MAX ? static_cast<uint32_t>(line) : CLAMP_LONG_LINE_NUMBER(line, file_name);
+}
+
 // MAKE_LOCATION for a line beyond the field (its rare path).
 SOURCE_LOCATION MAKE_LOCATION_OF_LONG_LINE(uint32_t file, uint32_t line);
 
@@ -67,9 +74,6 @@ inline SOURCE_LOCATION MAKE_LOCATION(uint32_t file, uint32_t line) {
 // The location of what the compiler makes itself: 0.
 SOURCE_LOCATION NO_LOCATION();
 
-// LINE when at most 16777215; otherwise message 11 (printed once per run)
-// at FILE_NAME and 16777215.
-uint32_t CLAMP_LINE_NUMBER(uint64_t line, const char *file_name);
 
 // Writes "file:line"; file index 0 prints the base name of its path.
 void SOURCE_LOCATION_PRINT(FILE *stream, SOURCE_LOCATION location);
