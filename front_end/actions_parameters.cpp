@@ -20,10 +20,12 @@ void event_declaration(int names, int channel) {
 }
 
 // event-declarations ::= event-declaration "," event-declarations
-// The last cell is left as the rightmost declaration's action wrote it.
+// The joined list's last cell is the rest's (set after the join, which
+// reads the first declaration's in the same element).
 void more_event_declarations() {
   RESULT<STACK_EVENT_LIST>() = ATTRIBUTE<STACK_EVENT_LIST>(1);
   APPEND_EVENT_LISTS(ATTRIBUTE<STACK_EVENT_LIST_LAST>(1), ATTRIBUTE<STACK_EVENT_LIST>(3));
+  RESULT<STACK_EVENT_LIST_LAST>() = ATTRIBUTE<STACK_EVENT_LIST_LAST>(3);
 }
 
 // variable-declaration ::= variable-names ":" type-name
@@ -36,9 +38,11 @@ void variable_declaration() {
 
 // variable-declarations ::= variable-declaration "," variable-declarations
 // parameter-declarations ::= parameter-declaration "," parameter-declarations
+// The joined list's last cell is the rest's, as for event declarations.
 void more_variable_declarations() {
   RESULT<STACK_VARIABLE_LIST>() = ATTRIBUTE<STACK_VARIABLE_LIST>(1);
   APPEND_VARIABLE_LISTS(ATTRIBUTE<STACK_VARIABLE_LIST_LAST>(1), ATTRIBUTE<STACK_VARIABLE_LIST>(3));
+  RESULT<STACK_VARIABLE_LIST_LAST>() = ATTRIBUTE<STACK_VARIABLE_LIST_LAST>(3);
 }
 
 // parameter-declaration ::= parameter-mode variable-declaration
