@@ -64,8 +64,7 @@ bool argument_part_action(int action) {
     return true;
   case 124: // optional-argument-part ::= argument-part
   case 134: // optional-pattern-argument-part ::= pattern-argument-part
-    PASS_ARGUMENTS(1);
-    return true;
+    return true; // the list and its "..." flag, in place
   case 119: // operator-argument-part ::= "(" "?" variable-name ")"
     SET_ARGUMENTS(ONE_ARGUMENT(A_RESULT(ABSENT_VARIABLE(), ATTRIBUTE<STACK_VARIABLE>(3))), false);
     return true;
@@ -92,8 +91,7 @@ bool actual_events_action(int action) {
     SET_JUNCTIONS(ATTRIBUTE<STACK_JUNCTION_LIST>(1), false);
     return true;
   case 128: // actual-events ::= named-event-arguments
-    PASS_JUNCTIONS(1);
-    return true;
+    return true; // the list and its "..." flag, in place
   case 129: // named-event-argument ::= event-name "->" event-name
     RESULT<STACK_JUNCTION>() = JUNCTION(PRESENT_EVENT(ATTRIBUTE<STACK_EVENT>(1)), ATTRIBUTE<STACK_EVENT>(3));
     return true;

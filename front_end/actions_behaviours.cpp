@@ -79,7 +79,7 @@ bool auxiliary_action(int action) {
     RESULT<STACK_BEHAVIOUR_LIST>() = behaviour_before_rest();
     return true;
   case 355: // behaviour-case-branch ::= pattern-alternatives "->" behaviour
-    RESULT<STACK_PATTERN_LIST_LIST>() = ATTRIBUTE<STACK_PATTERN_LIST_LIST>(1);
+            // (the alternatives, in place)
     RESULT<STACK_BEHAVIOUR>() = behaviour_of(3);
     return true;
   case 356: // behaviour-case-branches ::= behaviour-case-branch

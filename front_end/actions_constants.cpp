@@ -14,10 +14,8 @@ namespace {
 
 SPELLING literal_spelling(int n, SOURCE_LOCATION location) { return SYMBOL_SPELLING(n, location); }
 
-void constant_kind(bool unsigned_literal) {
-  RESULT<STACK_CONSTANT>() = ATTRIBUTE<STACK_CONSTANT>(1);
-  RESULT<STACK_UNSIGNED_LITERAL>() = unsigned_literal;
-}
+// The constant is symbol 1's, in place; only its kind is added.
+void constant_kind(bool unsigned_literal) { RESULT<STACK_UNSIGNED_LITERAL>() = unsigned_literal; }
 
 } // namespace
 

@@ -113,8 +113,8 @@ void guarantee() {
 }
 
 // function-profile ::= event-parameters value-parameters optional-result-type
+// (the event parameters, in place)
 void function_profile() {
-  RESULT<STACK_EVENT_LIST>() = ATTRIBUTE<STACK_EVENT_LIST>(1);
   RESULT<STACK_TYPE_OPTION>() = ATTRIBUTE<STACK_TYPE_OPTION>(3);
   RESULT<STACK_VARIABLE_LIST>() = ATTRIBUTE<STACK_VARIABLE_LIST>(2);
 }
@@ -187,7 +187,7 @@ bool PERFORM_DECLARATIONS_ACTION(int action) {
   case 283:
   case 284:
   case 285:
-  case 286: RESULT<STACK_CONSTANT>() = ATTRIBUTE<STACK_CONSTANT>(1); return true;
+  case 286: return true; // the constant, in place
 
   // constructor-parameters ::= (empty) | "(" variable-declarations ")"
   case 287: RESULT<STACK_VARIABLE_LIST>() = xVARIABLE_LIST_NIL(); return true;
@@ -208,8 +208,7 @@ bool PERFORM_DECLARATIONS_ACTION(int action) {
   // type-definition ::= (empty)
   case 292: type_definition(SCHEME_GENERAL()); return true;
   // type-definition ::= constructor-declarations
-  case 293:
-    RESULT<STACK_FUNCTION_LIST>() = ATTRIBUTE<STACK_FUNCTION_LIST>(1);
+  case 293: // (the constructors, in place)
     RESULT<STACK_SCHEME>() = SCHEME_GENERAL();
     return true;
   // type-definition ::= "list" "of" type-name
@@ -247,8 +246,7 @@ bool PERFORM_DECLARATIONS_ACTION(int action) {
     type_with_functions(ATTRIBUTE<STACK_FUNCTION_LIST>(3), ATTRIBUTE<STACK_PRAGMA_LIST_LIST>(3));
     return true;
   // type-with-function ::= function-name function-pragmas | "set" function-pragmas
-  case 304:
-    RESULT<STACK_FUNCTION>() = ATTRIBUTE<STACK_FUNCTION>(1);
+  case 304: // (the function, in place)
     RESULT<STACK_PRAGMA_LIST>() = ATTRIBUTE<STACK_PRAGMA_LIST>(2);
     return true;
   case 305:
@@ -289,7 +287,7 @@ bool PERFORM_DECLARATIONS_ACTION(int action) {
   case 319: function_profile(); return true;
   // function-body ::= (empty) | instruction
   case 320: RESULT<STACK_INSTRUCTION>() = xI_NULL(NO_LOCATION()); return true;
-  case 321: RESULT<STACK_INSTRUCTION>() = ATTRIBUTE<STACK_INSTRUCTION>(1); return true;
+  case 321: return true; // the instruction, in place
   // function-declaration ::= "function" function-name function-profile "is"
   //   function-pragmas preconditions postconditions function-body "end" "function"
   case 322: function_declaration(); return true;

@@ -78,7 +78,7 @@ bool auxiliary_action(int action) {
         xPATTERN_LIST_LIST_CONS(ATTRIBUTE<STACK_PATTERN_LIST>(1), ATTRIBUTE<STACK_PATTERN_LIST_LIST>(3));
     return true;
   case 224: // instruction-case-branch ::= pattern-alternatives "->" instruction
-    RESULT<STACK_PATTERN_LIST_LIST>() = ATTRIBUTE<STACK_PATTERN_LIST_LIST>(1);
+            // (the alternatives, in place)
     RESULT<STACK_INSTRUCTION>() = instruction_of(3);
     return true;
   case 225: // instruction-case-branches ::= instruction-case-branch

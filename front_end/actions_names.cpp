@@ -30,13 +30,6 @@ void adding_function(const char *symbol) {
   RESULT<STACK_SIGN_OPERATOR>() = true;
 }
 
-void move_function() { RESULT<STACK_FUNCTION>() = ATTRIBUTE<STACK_FUNCTION>(1); }
-
-void prefix_operator(bool sign) {
-  move_function();
-  RESULT<STACK_SIGN_OPERATOR>() = sign;
-}
-
 // bracketed-name ::= word-name "[" identifier "]"
 void bracketed_name() {
   RESULT<STACK_BRACKET_HEAD>() = ATTRIBUTE<STACK_FUNCTION>(1);
@@ -85,18 +78,18 @@ bool PERFORM_NAMES_ACTION(int action) {
 
   // named-infix-operator ::= identifier-function | special-identifier2-function
   case 5:
-  case 6: move_function(); return true;
+  case 6: return true; // symbol 1's function, in place
   // identifier-function ::= identifier
   // special-identifier2-function ::= special-identifier2
   case 7:
   case 8: RESULT<STACK_FUNCTION>() = xFUNCTION(name_spelling(), nullptr); return true;
   // power-operator ::= power-symbol
-  case 9: move_function(); return true;
+  case 9: return true; // symbol 1's function, in place
   // power-symbol ::= "**"
   case 10: operator_function("**"); return true;
   // multiplying-operator ::= word-multiplying-operator | symbol-multiplying-operator
   case 11:
-  case 12: move_function(); return true;
+  case 12: return true; // symbol 1's function, in place
   // word-multiplying-operator ::= "div" | "mod" | "rem"
   case 13: operator_function("div"); return true;
   case 14: operator_function("mod"); return true;
@@ -105,12 +98,12 @@ bool PERFORM_NAMES_ACTION(int action) {
   case 16: operator_function("*"); return true;
   case 17: operator_function("/"); return true;
   // adding-operator ::= adding-symbol
-  case 18: move_function(); return true;
+  case 18: return true; // symbol 1's function, in place
   // adding-symbol ::= "+" | "-"
   case 19: adding_function("+"); return true;
   case 20: adding_function("-"); return true;
   // relational-operator ::= relational-symbol
-  case 21: move_function(); return true;
+  case 21: return true; // symbol 1's function, in place
   // relational-symbol ::= "==" | "=" | "!=" | "<>" | ">" | ">=" | "<" | "<="
   case 22: operator_function("=="); return true;
   case 23: operator_function("="); return true;
@@ -123,10 +116,10 @@ bool PERFORM_NAMES_ACTION(int action) {
   // logical-operator ::= "and" "then" | "or" "else" | logical-connective
   case 30: operator_function("and then"); return true;
   case 31: operator_function("or else"); return true;
-  case 32: move_function(); return true;
+  case 32: return true; // symbol 1's function, in place
   // logical-connective ::= word-logical-operator | symbol-logical-operator
   case 33:
-  case 34: move_function(); return true;
+  case 34: return true; // symbol 1's function, in place
   // word-logical-operator ::= "and" | "or" | "xor"
   case 35: operator_function("and"); return true;
   case 36: operator_function("or"); return true;
@@ -162,19 +155,21 @@ bool PERFORM_NAMES_ACTION(int action) {
   case 52:
   case 53:
   case 54:
-  case 55: move_function(); return true;
+  case 55: return true; // symbol 1's function, in place
   // special-function-name ::= special-identifier1 | numeral
   case 56:
   case 57: RESULT<STACK_FUNCTION>() = xFUNCTION(name_spelling(), nullptr); return true;
   // prefix-operator ::= special-identifier2-function | power-symbol
   //   | symbol-multiplying-operator | adding-symbol | relational-symbol
   //   | symbol-logical-operator
+  // (symbol 1's function, in place; only an adding symbol is a sign, and
+  // its flag is in place too)
   case 58:
   case 59:
-  case 60: prefix_operator(false); return true;
-  case 61: prefix_operator(ATTRIBUTE<STACK_SIGN_OPERATOR>(1)); return true;
+  case 60: RESULT<STACK_SIGN_OPERATOR>() = false; return true;
+  case 61: return true;
   case 62:
-  case 63: prefix_operator(false); return true;
+  case 63: RESULT<STACK_SIGN_OPERATOR>() = false; return true;
 
   // loop-name, module-name, process-name, type-name, variable-name ::= identifier
   case 68: RESULT<STACK_LOOP>() = xLOOP(name_spelling(), nullptr); return true;

@@ -42,8 +42,7 @@ bool PERFORM_OFFERS_ACTION(int action) {
     SET_ARGUMENTS(ATTRIBUTE<STACK_ARGUMENT_LIST>(1), false);
     return true;
   case 380: // optional-offers ::= named-offers
-    PASS_ARGUMENTS(1);
-    return true;
+    return true; // the list and its "..." flag, in place
   default: return false;
   }
 }

@@ -20,27 +20,24 @@ void event_declaration(int names, int channel) {
 }
 
 // event-declarations ::= event-declaration "," event-declarations
-// The joined list's last cell is the rest's (set after the join, which
-// reads the first declaration's in the same element).
+// The joined list is the first declaration's, in place; its last cell is
+// the rest's (set after the join, which reads the first declaration's in the
+// same element).
 void more_event_declarations() {
-  RESULT<STACK_EVENT_LIST>() = ATTRIBUTE<STACK_EVENT_LIST>(1);
   APPEND_EVENT_LISTS(ATTRIBUTE<STACK_EVENT_LIST_LAST>(1), ATTRIBUTE<STACK_EVENT_LIST>(3));
   RESULT<STACK_EVENT_LIST_LAST>() = ATTRIBUTE<STACK_EVENT_LIST_LAST>(3);
 }
 
 // variable-declaration ::= variable-names ":" type-name
+// (the names' list and last cell, in place)
 void variable_declaration() {
-  VARIABLE_LIST variables = ATTRIBUTE<STACK_VARIABLE_LIST>(1);
-  RESULT<STACK_VARIABLE_LIST_LAST>() = ATTRIBUTE<STACK_VARIABLE_LIST_LAST>(1);
-  RESULT<STACK_VARIABLE_LIST>() = variables;
-  SET_VARIABLE_BINDINGS(variables, ATTRIBUTE<STACK_TYPE>(3));
+  SET_VARIABLE_BINDINGS(ATTRIBUTE<STACK_VARIABLE_LIST>(1), ATTRIBUTE<STACK_TYPE>(3));
 }
 
 // variable-declarations ::= variable-declaration "," variable-declarations
 // parameter-declarations ::= parameter-declaration "," parameter-declarations
 // The joined list's last cell is the rest's, as for event declarations.
 void more_variable_declarations() {
-  RESULT<STACK_VARIABLE_LIST>() = ATTRIBUTE<STACK_VARIABLE_LIST>(1);
   APPEND_VARIABLE_LISTS(ATTRIBUTE<STACK_VARIABLE_LIST_LAST>(1), ATTRIBUTE<STACK_VARIABLE_LIST>(3));
   RESULT<STACK_VARIABLE_LIST_LAST>() = ATTRIBUTE<STACK_VARIABLE_LIST_LAST>(3);
 }
@@ -65,7 +62,7 @@ bool PERFORM_PARAMETERS_ACTION(int action) {
   // event-declaration ::= event-names ":" channel-name
   case 76: event_declaration(1, 3); return true;
   // event-declarations ::= event-declaration
-  case 77: RESULT<STACK_EVENT_LIST>() = ATTRIBUTE<STACK_EVENT_LIST>(1); return true;
+  case 77: return true; // the declaration's list, in place
   // event-declarations ::= event-declaration "," event-declarations
   case 78: more_event_declarations(); return true;
   // event-parameters ::= (empty) | "[" event-declarations "]"
@@ -75,7 +72,7 @@ bool PERFORM_PARAMETERS_ACTION(int action) {
   // variable-declaration ::= variable-names ":" type-name
   case 81: variable_declaration(); return true;
   // variable-declarations ::= variable-declaration
-  case 82: RESULT<STACK_VARIABLE_LIST>() = ATTRIBUTE<STACK_VARIABLE_LIST>(1); return true;
+  case 82: return true; // the declaration's list, in place
   // variable-declarations ::= variable-declaration "," variable-declarations
   case 83: more_variable_declarations(); return true;
   // value-parameters ::= (empty) | "(" ")" | "(" parameter-declarations ")"
@@ -93,7 +90,7 @@ bool PERFORM_PARAMETERS_ACTION(int action) {
   // parameter-declaration ::= parameter-mode variable-declaration
   case 93: parameter_declaration(); return true;
   // parameter-declarations ::= parameter-declaration
-  case 94: RESULT<STACK_VARIABLE_LIST>() = ATTRIBUTE<STACK_VARIABLE_LIST>(1); return true;
+  case 94: return true; // the declaration's list, in place
   // parameter-declarations ::= parameter-declaration "," parameter-declarations
   case 95: more_variable_declarations(); return true;
 

@@ -87,9 +87,8 @@ PATTERN pattern(int action) {
 
 bool PERFORM_PATTERNS_ACTION(int action) {
   switch (action) {
-  case 192: // pattern ::= constant
+  case 192: // pattern ::= constant  (its kind, UNSIGNED_LITERAL, in place)
     RESULT<STACK_PATTERN>() = xD_CONSTANT(ATTRIBUTE<STACK_CONSTANT>(1), ANY_TYPE(), LOC(1));
-    RESULT<STACK_UNSIGNED_LITERAL>() = ATTRIBUTE<STACK_UNSIGNED_LITERAL>(1);
     return true;
   case 211: // patterns ::= pattern
     RESULT<STACK_PATTERN_LIST>() = xPATTERN_LIST_CONS(pattern_of(1), xPATTERN_LIST_NIL());

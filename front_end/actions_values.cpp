@@ -86,9 +86,8 @@ bool operand_action(int action) {
   case 165: // operand ::= postfix-value
     operand(value_of(1));
     return true;
-  case 166: // operand ::= constant
+  case 166: // operand ::= constant  (its kind, UNSIGNED_LITERAL, in place)
     RESULT<STACK_VALUE>() = xV_CONSTANT(ATTRIBUTE<STACK_CONSTANT>(1), ANY_TYPE(), LOC(1));
-    RESULT<STACK_UNSIGNED_LITERAL>() = ATTRIBUTE<STACK_UNSIGNED_LITERAL>(1);
     return true;
   case 167: // operand ::= numeral "[" actual-events "]" optional-argument-part
     operand(call(CALL_WITH_EVENTS(spelled_function(1))));
@@ -153,8 +152,7 @@ bool PERFORM_VALUES_ACTION(int action) {
   case 151: // optional-field-event ::= "[" event-name "]"
     RESULT<STACK_EVENT_OPTION>() = PRESENT_EVENT(ATTRIBUTE<STACK_EVENT>(2));
     return true;
-  case 154: // value ::= operand
-    RESULT<STACK_VALUE>() = value_of(1);
+  case 154: // value ::= operand  (the operand, in place)
     return true;
   case 155: // value ::= value "of" type-name
     RESULT<STACK_VALUE>() = xV_COERCION(value_of(1), ATTRIBUTE<STACK_TYPE>(3), ANY_TYPE(), LOC(2));
