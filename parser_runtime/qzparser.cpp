@@ -81,11 +81,7 @@ struct row_lookup {
   }
 };
 
-static inline __attribute__((always_inline)) std::int16_t row_action(const qz_row *row, QZINT j) {
-  return row_lookup(B).action(row, j);
-}
-
-std::int16_t qz_row_action(const qz_row *row, QZINT j) { return row_action(row, j); }
+std::int16_t qz_row_action(const qz_row *row, QZINT j) { return row_lookup(B).action(row, j); }
 
 static const qz_row *terminal_row(QZINT state) {
   if (state < 0 || state > B.last_state_code - B.last_predicate_list)
@@ -195,7 +191,6 @@ static bool parse(void) {
   // the compiler cannot know that across the calls to the scanner and the
   // actions.
   const row_lookup rows(B);
-  const QZINT last_state_code = B.last_state_code;
   const QZINT last_predicate_list = B.last_predicate_list;
   const QZINT last_reduction = B.last_reduction;
   // States 0 .. goto_rows - 1 have a nonterminal row (none when negative).
@@ -227,7 +222,7 @@ static bool parse(void) {
     std::int16_t *states = P.states;
     QZINT d = depth;
     for (;;) {
-      if (a < -last_state_code) {
+      if (a < -rows.last_state_code) {
         cur->top = top;
         depth = d;
         a = qz_look_further((std::int16_t)a, T.current);
@@ -255,7 +250,7 @@ static bool parse(void) {
         x = -a;
       }
       if (x > last_predicate_list) {
-        if (x > last_state_code) qz_internal_error("qzparser", "action beyond the states");
+        if (x > rows.last_state_code) qz_internal_error("qzparser", "action beyond the states");
         // t is a state of the tables (1 .. last_state_code -
         // last_predicate_list): its terminal row needs no range test.
         QZINT t = x - last_predicate_list;
@@ -304,11 +299,11 @@ static bool parse(void) {
       }
       d -= row.length;
       a = row.next;
-      if (a > last_state_code) {
+      if (a > rows.last_state_code) {
         const QZINT state = states[d];
         if ((std::uint64_t)state >= goto_rows) // also catches a negative state
           qz_internal_error("qzparser", "nonterminal row of an impossible state");
-        a = rows.action(&nonterminal_rows[state], a - last_state_code);
+        a = rows.action(&nonterminal_rows[state], a - rows.last_state_code);
       }
     }
     // Error.
