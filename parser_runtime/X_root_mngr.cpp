@@ -221,10 +221,12 @@ void X_root_lock(X_root *root) {
   if (root->user_oflw) root->user_oflw(root, old_size, root->size);
 }
 
-bool X_write_bytes(int descriptor, const void *data, std::size_t n) {
-  const char *p = static_cast<const char *>(data);
+// All n bytes at p through transfer (read or write), resumed after an
+// interruption; false on an error or an early end.
+template <typename Byte, typename Transfer>
+static bool transfer_all(Transfer transfer, int descriptor, Byte *p, std::size_t n) {
   while (n > 0) {
-    ssize_t done = ::write(descriptor, p, n);
+    ssize_t done = transfer(descriptor, p, n);
     if (done < 0 && errno == EINTR) continue;
     if (done <= 0) return false;
     p += done;
@@ -233,16 +235,12 @@ bool X_write_bytes(int descriptor, const void *data, std::size_t n) {
   return true;
 }
 
+bool X_write_bytes(int descriptor, const void *data, std::size_t n) {
+  return transfer_all(::write, descriptor, static_cast<const char *>(data), n);
+}
+
 bool X_read_bytes(int descriptor, void *data, std::size_t n) {
-  char *p = static_cast<char *>(data);
-  while (n > 0) {
-    ssize_t done = ::read(descriptor, p, n);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    p += done;
-    n -= (std::size_t)done;
-  }
-  return true;
+  return transfer_all(::read, descriptor, static_cast<char *>(data), n);
 }
 
 bool X_root_write(const X_root *root, int descriptor) {
