@@ -190,7 +190,7 @@ qz_char qz_next_char_general(void) {
     S.reading_buffer = false;
     sync_inline_end();
   }
-  S.current_position = qz_advanced_position(S.current_position, S.previous_char);
+  qz_advance_position(S.current_position, S.previous_char);
   S.current_char = raw_char();
   return S.current_char;
 }
@@ -201,7 +201,8 @@ qz_char qz_lookahead_next(void) {
     i = S.buffer_top;
     S.buffer_top += 1;
     if (S.buffer_top >= S.buffer_size) resize_buffer(2 * S.buffer_size, S.buffer_top);
-    S.buffer_positions[S.buffer_top] = qz_advanced_position(S.buffer_positions[i], S.buffer[i]);
+    S.buffer_positions[S.buffer_top] = S.buffer_positions[i];
+    qz_advance_position(S.buffer_positions[S.buffer_top], S.buffer[i]);
     S.buffer[S.buffer_top] = raw_char();
   }
   S.lookahead_index = i + 1;
@@ -264,7 +265,7 @@ void qz_push_text(qz_char previous, const char *text, QZINT n, qz_source_index p
     qz_char c = (qz_char)(signed char)text[k];
     S.buffer[S.buffer_index + k] = c;
     S.buffer_positions[S.buffer_index + k] = p;
-    p = qz_advanced_position(p, c);
+    qz_advance_position(p, c);
   }
   S.previous_char = previous;
   S.current_char = S.buffer[S.buffer_index];

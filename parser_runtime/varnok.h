@@ -144,16 +144,15 @@ extern qz_source_state_t qz_source_state;
 // -19 (const char *file_name, QZINT line_shift), -20 (const char *file_name,
 // QZINT line): push a relocation record
 void qzsrc_mngr(QZINT what, ...);
-// Position p moved past character c: the next line after a newline, else
-// the next column.
-inline qz_source_index qz_advanced_position(qz_source_index p, qz_char c) {
+// Moves position p past character c: to the next line after a newline, else
+// to the next column.  In place: a column step touches the column only.
+inline void qz_advance_position(qz_source_index &p, qz_char c) {
   if (c == '\n') {
     p.line += 1;
     p.column = 1;
   } else {
     p.column += 1;
   }
-  return p;
 }
 qz_char qz_next_char_general(void);
 // The next character, with its position.  A byte of a file already read in,
@@ -164,12 +163,7 @@ inline qz_char qz_next_char(void) {
   qz_source_state_t &s = qz_source_state;
   if (s.file_next >= s.inline_end) return qz_next_char_general();
   s.previous_char = s.current_char;
-  if (s.previous_char == '\n') { // in place: a column step touches the column only
-    s.current_position.line += 1;
-    s.current_position.column = 1;
-  } else {
-    s.current_position.column += 1;
-  }
+  qz_advance_position(s.current_position, s.previous_char);
   s.current_char = *s.file_next++;
   return s.current_char;
 }
