@@ -426,9 +426,7 @@ static void store_token(void) {
   QZINT i = T.last_scanned + 1;
   if (!qz_token_fits(i)) qz_token_room(i);
   T.last_scanned = i;
-  const std::uint64_t u = (std::uint64_t)i; // i >= 0: the page and slot are a shift and a mask
-  T.pages[(QZINT)(u / QZ_TOKEN_PAGE) - T.first_page][u % QZ_TOKEN_PAGE] = {S.token_code, S.token_string,
-                                                                          S.token_position, S.token_comment};
+  *qz_token_slot(i) = {S.token_code, S.token_string, S.token_position, S.token_comment};
 }
 
 static void start_token(qz_source_index position, qz_char previous) {

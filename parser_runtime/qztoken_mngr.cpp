@@ -60,7 +60,6 @@ void qztoken_mngr(QZINT what, QZINT n) {
 }
 
 bool qz_token_room(QZINT i) {
-  if (qz_token_fits(i)) return true; // nothing to recycle or add
   // Never recycle the page about to be written, whatever lowest_kept says.
   QZINT keep_from = T.lowest_kept < i ? T.lowest_kept : i;
   QZINT d = keep_from / QZ_TOKEN_PAGE - T.first_page;
@@ -85,26 +84,22 @@ bool qz_token_room(QZINT i) {
   return true;
 }
 
-static qz_token *slot(QZINT i) {
-  return &T.pages[i / QZ_TOKEN_PAGE - T.first_page][i % QZ_TOKEN_PAGE];
-}
-
 qz_token *qz_get_token_scanning(QZINT i) {
   if (i < 0 || i / QZ_TOKEN_PAGE < T.first_page) return nullptr;
   const qz_tables *tables = qz_parser_state.tables;
   while (T.last_scanned < i) {
-    qz_token *last = slot(T.last_scanned);
+    qz_token *last = qz_token_slot(T.last_scanned);
     if (last->terminal == tables->parser_tables.eof_code) {
       qz_token copy = *last;
       QZINT next = T.last_scanned + 1;
       if (next / QZ_TOKEN_PAGE >= T.page_limit) qz_token_room(next);
-      *slot(next) = copy;
+      *qz_token_slot(next) = copy;
       T.last_scanned = next;
     } else {
       tables->parser_tables.scan();
     }
   }
-  return slot(i);
+  return qz_token_slot(i);
 }
 
 QZINT qz_replace_tokens(const qz_token *tokens, QZINT n, QZINT p, QZINT m) {
@@ -112,14 +107,14 @@ QZINT qz_replace_tokens(const qz_token *tokens, QZINT n, QZINT p, QZINT m) {
   if (shift > 0) {
     QZINT new_last = T.last_scanned + shift;
     if (new_last / QZ_TOKEN_PAGE >= T.page_limit) qz_token_room(new_last);
-    for (QZINT j = T.last_scanned; j >= p + m; j--) *slot(j + shift) = *slot(j);
+    for (QZINT j = T.last_scanned; j >= p + m; j--) *qz_token_slot(j + shift) = *qz_token_slot(j);
   } else if (shift < 0) {
-    for (QZINT j = p + m; j <= T.last_scanned; j++) *slot(j + shift) = *slot(j);
+    for (QZINT j = p + m; j <= T.last_scanned; j++) *qz_token_slot(j + shift) = *qz_token_slot(j);
   }
   T.last_scanned += shift;
   for (QZINT k = 0; k < n; k++) {
     if ((p + k) / QZ_TOKEN_PAGE >= T.page_limit) qz_token_room(p + k);
-    *slot(p + k) = tokens[k];
+    *qz_token_slot(p + k) = tokens[k];
   }
   return p;
 }

@@ -276,6 +276,13 @@ inline bool qz_token_fits(QZINT i) {
   // page_limit without the signed divisions (i and first_page are never negative).
   return keep_from < (t.first_page + 1) * QZ_TOKEN_PAGE && i < t.page_limit * QZ_TOKEN_PAGE;
 }
+// The slot of token i, which must be on a page held (so i >= 0: the page
+// and slot are a shift and a mask).
+inline qz_token *qz_token_slot(QZINT i) {
+  const qz_token_state_t &t = qz_token_state;
+  const std::uint64_t u = (std::uint64_t)i;
+  return &t.pages[(QZINT)(u / QZ_TOKEN_PAGE) - t.first_page][u % QZ_TOKEN_PAGE];
+}
 // Token i, scanning up to it when needed; null below the kept pages.
 qz_token *qz_get_token_scanning(QZINT i);
 inline qz_token *qz_get_token(QZINT i) {
