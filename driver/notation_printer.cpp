@@ -21,11 +21,12 @@ namespace {
                            line, MOLVEN_LIB_KIND_RAISE);
 }
 
-// Writes the elements of a list with ", " between two of them.
-template <typename LIST, typename SHOW> void show_separated(LIST l, SHOW show) {
+// Writes the elements of a list with SEPARATOR between two of them.
+template <typename LIST, typename SHOW>
+void show_separated(LIST l, SHOW show, const char *separator = ", ") {
   for (LIST rest = l; rest->TAG == TAG_CONS; rest = rest->TAIL) {
     show(rest->HEAD);
-    if (rest->TAIL->TAG == TAG_CONS) SHOW_STRING(", ");
+    if (rest->TAIL->TAG == TAG_CONS) SHOW_STRING(separator);
   }
 }
 
@@ -390,12 +391,7 @@ void SHOW_VARIABLE_LIST(VARIABLE_LIST l, bool with_types) {
   }
 }
 
-void SHOW_TYPE_LIST(TYPE_LIST l, const char *separator) {
-  for (TYPE_LIST rest = l; rest->TAG == TAG_CONS; rest = rest->TAIL) {
-    SHOW_TYPE(rest->HEAD);
-    if (rest->TAIL->TAG == TAG_CONS) SHOW_STRING(separator);
-  }
-}
+void SHOW_TYPE_LIST(TYPE_LIST l, const char *separator) { show_separated(l, SHOW_TYPE, separator); }
 
 void SHOW_TYPES(TYPE_SET ts) {
   switch (ts.TAG) {
@@ -451,13 +447,15 @@ void SHOW_VALUE_PARAMETERS(VARIABLE_LIST l, bool with_names) {
 }
 
 void SHOW_FUNCTION_LOCATIONS(FUNCTION_LIST l, bool with_names) {
-  for (FUNCTION_LIST rest = l; rest->TAG == TAG_CONS; rest = rest->TAIL) {
-    SHOW_STRING("\t");
-    SHOW_FUNCTION_HEADER(rest->HEAD, with_names);
-    SHOW_STRING(" at ");
-    SOURCE_LOCATION_PRINT(SHOW_STREAM, rest->HEAD->NAME.LOCATION);
-    if (rest->TAIL->TAG == TAG_CONS) SHOW_STRING("\n");
-  }
+  show_separated(
+      l,
+      [with_names](FUNCTION f) {
+        SHOW_STRING("\t");
+        SHOW_FUNCTION_HEADER(f, with_names);
+        SHOW_STRING(" at ");
+        SOURCE_LOCATION_PRINT(SHOW_STREAM, f->NAME.LOCATION);
+      },
+      "\n");
 }
 
 void SHOW_CALL_PROFILE(FUNCTION f, JUNCTION_LIST j, ARGUMENT_LIST a, bool junction_ellipsis,
