@@ -406,6 +406,17 @@ SPELLING conversion_digits;
   abort();
 }
 
+// CONVERSION_DIGITS converted by CONVERT under the conversion's own trap;
+// message 18 when the conversion raises.
+template <typename T> T converted(T (*convert)(const char *, MOLVEN_LIB_EVENT)) {
+  if (MOLVEN_LIB_TRAP_ENTRY(conversion_context) != 0) too_large();
+  conversion_event = MOLVEN_LIB_EVENT_CREATE(conversion_context);
+  T value = convert(identifier_text(conversion_digits.TEXT), conversion_event);
+  MOLVEN_LIB_EVENT_DELETE(conversion_event);
+  MOLVEN_LIB_TRAP_LEAVE();
+  return value;
+}
+
 } // namespace
 
 uint32_t NATURAL_CONSTANT_VALUE(CONSTANT k) {
@@ -414,12 +425,7 @@ uint32_t NATURAL_CONSTANT_VALUE(CONSTANT k) {
     conversion_digits = k.K_INTEGER.DIGITS;
   else QUERY_FAILED();
   conversion_sign = "";
-  if (MOLVEN_LIB_TRAP_ENTRY(conversion_context) != 0) too_large();
-  conversion_event = MOLVEN_LIB_EVENT_CREATE(conversion_context);
-  uint32_t value = ADT_TO_NAT_STRING(identifier_text(conversion_digits.TEXT), conversion_event);
-  MOLVEN_LIB_EVENT_DELETE(conversion_event);
-  MOLVEN_LIB_TRAP_LEAVE();
-  return value;
+  return converted(ADT_TO_NAT_STRING);
 }
 
 int32_t INTEGER_CONSTANT_VALUE(CONSTANT k) {
@@ -433,13 +439,8 @@ int32_t INTEGER_CONSTANT_VALUE(CONSTANT k) {
     QUERY_FAILED();
   }
   conversion_sign = negative ? "-" : "";
-  if (MOLVEN_LIB_TRAP_ENTRY(conversion_context) != 0) too_large();
-  conversion_event = MOLVEN_LIB_EVENT_CREATE(conversion_context);
-  int32_t value = ADT_TO_INT_STRING(identifier_text(conversion_digits.TEXT), conversion_event);
-  MOLVEN_LIB_EVENT_DELETE(conversion_event);
-  MOLVEN_LIB_TRAP_LEAVE();
-  // The sign is read back from the global: a local would not survive the trap's longjmp.
-  return conversion_sign[0] == '-' ? -value : value;
+  const int32_t value = converted(ADT_TO_INT_STRING);
+  return negative ? -value : value;
 }
 
 unsigned char CHARACTER_CONSTANT_VALUE(CONSTANT k) {
@@ -586,19 +587,22 @@ uint32_t COUNT_LOTOS_IMPLEMENTEDBY_LISTS(PRAGMA_LIST_LIST l) {
   return count;
 }
 
-uint32_t COUNT_LOTOS_IMPLEMENTEDBY_FUNCTIONS(FUNCTION_LIST l) {
+namespace {
+
+// The count over the pragmas of the bound elements of a function or
+// process list.
+template <typename L> uint32_t count_of_bound(L l) {
   uint32_t count = 0;
   for (; !is_empty(l); l = l->TAIL)
     if (l->HEAD->BINDING != nullptr) count += COUNT_LOTOS_IMPLEMENTEDBY(l->HEAD->BINDING->PRAGMAS);
   return count;
 }
 
-uint32_t COUNT_LOTOS_IMPLEMENTEDBY_PROCESSES(PROCESS_LIST l) {
-  uint32_t count = 0;
-  for (; !is_empty(l); l = l->TAIL)
-    if (l->HEAD->BINDING != nullptr) count += COUNT_LOTOS_IMPLEMENTEDBY(l->HEAD->BINDING->PRAGMAS);
-  return count;
-}
+} // namespace
+
+uint32_t COUNT_LOTOS_IMPLEMENTEDBY_FUNCTIONS(FUNCTION_LIST l) { return count_of_bound(l); }
+
+uint32_t COUNT_LOTOS_IMPLEMENTEDBY_PROCESSES(PROCESS_LIST l) { return count_of_bound(l); }
 
 uint32_t COUNT_LOTOS_IMPLEMENTEDBY_TYPES(TYPE_LIST l) {
   uint32_t count = 0;
