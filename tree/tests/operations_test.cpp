@@ -14,12 +14,6 @@ SOURCE_LOCATION at(uint32_t line) { return MAKE_LOCATION(3, line); }
 VARIABLE variable(const char *name, uint32_t line = 1) { return xVARIABLE(NAMED(name, at(line)), nullptr); }
 TYPE type(const char *name) { return xTYPE(NAMED(name, at(1)), nullptr); }
 
-VARIABLE_LIST variables(std::vector<VARIABLE> elements) {
-  VARIABLE_LIST l = xVARIABLE_LIST_NIL();
-  for (auto e = elements.rbegin(); e != elements.rend(); ++e) l = xVARIABLE_LIST_CONS(*e, l);
-  return l;
-}
-
 // EQ gives EXPECTED, NE its negation.
 #define EXPECT_EQUALITY(T, a, b, expected)            \
   do {                                                \

@@ -20,21 +20,8 @@ VARIABLE named(const char *name) {
   return xVARIABLE(NAMED(name, at(1)), xVARIABLE_BINDING(MODE_IN, nullptr, false, 0));
 }
 
-VARIABLE_LIST variables(std::vector<VARIABLE> elements) {
-  VARIABLE_LIST l = xVARIABLE_LIST_NIL();
-  for (auto e = elements.rbegin(); e != elements.rend(); ++e) l = xVARIABLE_LIST_CONS(*e, l);
-  return l;
-}
-
 // The texts of the elements, in list order: "b a c d".
-std::string texts(VARIABLE_LIST l) {
-  std::string result;
-  for (; l->TAG == TAG_CONS; l = l->TAIL)
-    result += std::string(result.empty() ? "" : " ") + IDENTIFIER_TABLE.entries[l->HEAD->NAME.TEXT].text;
-  return result;
-}
-
-std::string texts(FUNCTION_LIST l) {
+template <typename L> std::string texts(L l) {
   std::string result;
   for (; l->TAG == TAG_CONS; l = l->TAIL)
     result += std::string(result.empty() ? "" : " ") + IDENTIFIER_TABLE.entries[l->HEAD->NAME.TEXT].text;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "driver/driver.h"
 #include "parser_runtime/varnok.h"
@@ -32,4 +33,11 @@ constexpr const char *USER_FILE = "m.kdr";
 // A spelling of TEXT at LOCATION, interned in the tables.
 inline SPELLING NAMED(const char *text, SOURCE_LOCATION location = 0) {
   return MAKE_SPELLING(text, location);
+}
+
+// The list of ELEMENTS, in order.
+inline VARIABLE_LIST variables(const std::vector<VARIABLE> &elements) {
+  VARIABLE_LIST l = xVARIABLE_LIST_NIL();
+  for (auto e = elements.rbegin(); e != elements.rend(); ++e) l = xVARIABLE_LIST_CONS(*e, l);
+  return l;
 }
