@@ -98,15 +98,14 @@ QZINT &library_counter() { return qz_scanner_state.counters[LIBRARY_COUNTER]; }
 // NAME (LENGTH bytes) must fit a name buffer with its ".kdr" and hold no
 // control character.
 void check_name(const char *name, size_t length, INCLUDED_KIND kind) {
-  const TOKEN_PLACE place = current_token_place();
   for (size_t i = 0; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
     if (c < 0x20 || c == 0x7F) {
-      refuse_name(place, "%s file name contains a control character", kind, 0);
+      refuse_name(current_token_place(), "%s file name contains a control character", kind, 0);
     }
   }
   if (length > INCLUDED_NAME_MAX) {
-    refuse_name(place, "%s file name is too long (maximum length is %u)", kind,
+    refuse_name(current_token_place(), "%s file name is too long (maximum length is %u)", kind,
                 INCLUDED_NAME_MAX);
   }
 }
@@ -114,19 +113,16 @@ void check_name(const char *name, size_t length, INCLUDED_KIND kind) {
 // Action 1: the file named between the first two vertical bars of the
 // directive's kept text ("library |a|", ", |b|", ", |b| end library").
 void include_library_file() {
+  const TOKEN_PLACE place = current_token_place();
   const char *text = qz_scanner_state.token_text;
   const char *open = strchr(text, '|');
   const char *close = open != nullptr ? strchr(open + 1, '|') : nullptr;
-  if (close == nullptr) {
-    const TOKEN_PLACE place = current_token_place();
-    SIGNAL_ERROR(13, place.file, place.line);
-  }
+  if (close == nullptr) SIGNAL_ERROR(13, place.file, place.line);
   const size_t length = static_cast<size_t>(close - open - 1);
   check_name(open + 1, length, INCLUDED_LIBRARY);
   char name[FILE_NAME_SIZE];
   memcpy(name, open + 1, length);
   name[length] = '\0';
-  const TOKEN_PLACE place = current_token_place();
   CHECK_KDR_FILE(name, place.file, place.line);
   PUSH_SOURCE_FILE(name, true, INCLUDED_LIBRARY);
 }
