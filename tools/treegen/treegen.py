@@ -1032,13 +1032,11 @@ def emit_dump_source(tree):
               "cell = cell->TAIL) {" % item.name)
             w('    d.at(indent, "- ");')
             w(f"    {dump_function(tree, item.element)}(d, indent + 4, cell->HEAD);")
-            w("  }")
-            w("  // A list whose last cell has no tail yet ends in null.")
-            w("  ::%s last = value;" % item.name)
-            w("  while (last->TAIL != nullptr && last->TAIL->TAG == TAG_CONS) last = last->TAIL;")
-            w("  if (last->TAIL == nullptr) {")
-            w('    d.at(indent, "- ");')
-            w('    d.line("<null tail>");')
+            w("    // A list whose last cell has no tail yet ends in null.")
+            w("    if (cell->TAIL == nullptr) {")
+            w('      d.at(indent, "- ");')
+            w('      d.line("<null tail>");')
+            w("    }")
             w("  }")
         else:
             access = "value->" if item.heap else "value."
