@@ -10,8 +10,7 @@
 // stay at their defaults; the pragmas themselves are kept in PRAGMAS for
 // the expansion phase.  CURRENT_TYPE holds the type being declared from its
 // name on, so that every constructor gets it as result type.
-#include "front_end/build_tree.h"
-#include "front_end/semantic_frame.h"
+#include "front_end/actions_entities.h"
 
 namespace {
 
@@ -250,7 +249,7 @@ bool PERFORM_DECLARATIONS_ACTION(int action) {
     RESULT<STACK_PRAGMA_LIST>() = ATTRIBUTE<STACK_PRAGMA_LIST>(2);
     return true;
   case 305:
-    RESULT<STACK_FUNCTION>() = xFUNCTION(FIXED_SPELLING("set", LOC(1)), nullptr);
+    RESULT<STACK_FUNCTION>() = NAMED_FUNCTION("set", LOC(1));
     RESULT<STACK_PRAGMA_LIST>() = ATTRIBUTE<STACK_PRAGMA_LIST>(2);
     return true;
   // declared-type-name ::= type-name

@@ -1,5 +1,4 @@
-// Small builders shared by the semantic actions of values, patterns,
-// arguments, instructions, behaviours and offers.
+// Small builders shared by the semantic actions.
 //
 // The grammar cannot always tell which kind of name it reads: a word name
 // is parsed as a FUNCTION, the identifier in "A [I]" as a VARIABLE, and the
@@ -16,8 +15,8 @@ template <typename ENTITY> inline VARIABLE AS_VARIABLE(ENTITY name) { return xVA
 template <typename ENTITY> inline EVENT AS_EVENT(ENTITY name) { return xEVENT(name->NAME, nullptr); }
 template <typename ENTITY> inline PROCESS AS_PROCESS(ENTITY name) { return xPROCESS(name->NAME, nullptr); }
 
-// An unbound function named TEXT (a fixed text), as the list literals of values and
-// patterns name their constructors.
+// An unbound function named TEXT (a fixed text): an operator symbol, the
+// keyword "set", the constructors of a list literal.
 inline FUNCTION NAMED_FUNCTION(const char *text, SOURCE_LOCATION location) {
   return xFUNCTION(FIXED_SPELLING(text, location), nullptr);
 }

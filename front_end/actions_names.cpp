@@ -8,8 +8,7 @@
 // located at its (first) keyword.  Name lists are built right to left and
 // carry their last cell beside them, so that declaration lists can be
 // joined in place.
-#include "front_end/build_tree.h"
-#include "front_end/semantic_frame.h"
+#include "front_end/actions_entities.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ SPELLING name_spelling() { return ATTRIBUTE<STACK_SPELLING>(1); }
 
 // An operator symbol as a function named SYMBOL (a fixed text) at symbol 1.
 void operator_function(const char *symbol) {
-  RESULT<STACK_FUNCTION>() = xFUNCTION(FIXED_SPELLING(symbol, LOC(1)), nullptr);
+  RESULT<STACK_FUNCTION>() = NAMED_FUNCTION(symbol, LOC(1));
 }
 
 void adding_function(const char *symbol) {

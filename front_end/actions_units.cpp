@@ -13,8 +13,7 @@
 // A scheme library parses into PARSED_SCHEME_TYPE, PARSED_SCHEME_FUNCTIONS
 // and PARSED_SCHEME_VERSION, which the loader reads after the parse.
 #include "driver/file.h"
-#include "front_end/build_tree.h"
-#include "front_end/semantic_frame.h"
+#include "front_end/actions_entities.h"
 
 namespace {
 
@@ -82,9 +81,6 @@ void declared_and_more_imports() {
       rest_last->TAG == TAG_CONS ? rest_last : ATTRIBUTE<STACK_MODULE_LIST_LAST>(2);
 }
 
-// The keyword "set" in a "with" list names a function "set".
-FUNCTION set_function() { return xFUNCTION(FIXED_SPELLING("set", LOC(1)), nullptr); }
-
 } // namespace
 
 bool PERFORM_UNITS_ACTION(int action) {
@@ -105,7 +101,9 @@ bool PERFORM_UNITS_ACTION(int action) {
     RESULT<STACK_FUNCTION_LIST>() =
         xFUNCTION_LIST_CONS(ATTRIBUTE<STACK_FUNCTION>(1), xFUNCTION_LIST_NIL());
     return true;
-  case 65: RESULT<STACK_FUNCTION_LIST>() = xFUNCTION_LIST_CONS(set_function(), xFUNCTION_LIST_NIL()); return true;
+  case 65: // (the keyword "set" names a function "set")
+    RESULT<STACK_FUNCTION_LIST>() = xFUNCTION_LIST_CONS(NAMED_FUNCTION("set", LOC(1)), xFUNCTION_LIST_NIL());
+    return true;
   // with-list ::= function-name "," with-list | "set" "," with-list
   case 66:
     RESULT<STACK_FUNCTION_LIST>() =
@@ -113,7 +111,7 @@ bool PERFORM_UNITS_ACTION(int action) {
     return true;
   case 67:
     RESULT<STACK_FUNCTION_LIST>() =
-        xFUNCTION_LIST_CONS(set_function(), ATTRIBUTE<STACK_FUNCTION_LIST>(3));
+        xFUNCTION_LIST_CONS(NAMED_FUNCTION("set", LOC(1)), ATTRIBUTE<STACK_FUNCTION_LIST>(3));
     return true;
 
   // predefined-library ::= declarations %END_OF_PREDEFINED_LIBRARY
