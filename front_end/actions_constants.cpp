@@ -12,8 +12,6 @@
 
 namespace {
 
-SPELLING literal_spelling(int n, SOURCE_LOCATION location) { return SYMBOL_SPELLING(n, location); }
-
 // The constant is symbol 1's, in place; only its kind is added.
 void constant_kind(bool unsigned_literal) { RESULT<STACK_UNSIGNED_LITERAL>() = unsigned_literal; }
 
@@ -28,14 +26,14 @@ bool PERFORM_CONSTANTS_ACTION(int action) {
     RESULT<STACK_SPELLING>() = FIXED_SPELLING("+", LOC(1));
     return true;
   case 140: // natural-constant ::= %NATURAL
-    RESULT<STACK_CONSTANT>() = K_NATURAL(literal_spelling(1, LOC(1)));
+    RESULT<STACK_CONSTANT>() = K_NATURAL(SYMBOL_SPELLING(1, LOC(1)));
     return true;
   case 141: // integer-constant ::= sign %NATURAL  (both spellings at the sign)
-    RESULT<STACK_CONSTANT>() = K_INTEGER(ATTRIBUTE<STACK_SPELLING>(1), literal_spelling(2, LOC(1)));
+    RESULT<STACK_CONSTANT>() = K_INTEGER(ATTRIBUTE<STACK_SPELLING>(1), SYMBOL_SPELLING(2, LOC(1)));
     return true;
   case 142: // real-constant ::= %REAL1
   case 143: // real-constant ::= %REAL2
-    RESULT<STACK_CONSTANT>() = K_REAL(ABSENT_SPELLING(), literal_spelling(1, LOC(1)));
+    RESULT<STACK_CONSTANT>() = K_REAL(ABSENT_SPELLING(), SYMBOL_SPELLING(1, LOC(1)));
     return true;
   case 144: // character-constant ::= %CHARACTER
     RESULT<STACK_CONSTANT>() = K_CHARACTER(SYMBOL_TEXT(1));
