@@ -27,11 +27,7 @@ using keldar_test::SourceFiles;
 const char *const PREDEFINED_FILE = "keldar_predefined.kdr";
 
 // The parts of a parse that the cases dump.
-std::string dump_main_module() {
-  MODULE_LIST l = PROGRAM_MODULE_LIST;
-  while (l->TAIL->TAG == TAG_CONS) l = l->TAIL;
-  return TREE_DUMP(l->HEAD);
-}
+std::string dump_main_module() { return TREE_DUMP(keldar_test::main_module()); }
 
 std::string dump_module_names() {
   std::string names;

@@ -103,11 +103,13 @@ SourceFiles process_program(const std::string &body) {
   return {{"M.kdr", "module M is\n  process P is\n" + body + "\n  end process\nend module\n"}};
 }
 
-MODULE_BINDING main_module_binding() {
+MODULE main_module() {
   MODULE_LIST l = PROGRAM_MODULE_LIST;
   while (l->TAIL->TAG == TAG_CONS) l = l->TAIL;
-  return l->HEAD->BINDING;
+  return l->HEAD;
 }
+
+MODULE_BINDING main_module_binding() { return main_module()->BINDING; }
 
 std::string dump_function_body() { return TREE_DUMP(main_module_binding()->FUNCTIONS->HEAD->BINDING->BODY); }
 std::string dump_process_body() { return TREE_DUMP(main_module_binding()->PROCESSES->HEAD->BINDING->BODY); }

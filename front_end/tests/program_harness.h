@@ -30,7 +30,8 @@ using SourceFiles = std::vector<std::pair<std::string, std::string>>; // name, t
 
 ProgramRun parse_program(const SourceFiles &files, std::string (*dump)());
 
-// The binding of the last module of PROGRAM_MODULE_LIST (the main one).
+// The last module of PROGRAM_MODULE_LIST (the main one), and its binding.
+MODULE main_module();
 MODULE_BINDING main_module_binding();
 
 std::string read_file(const std::string &path); // "" when unreadable
