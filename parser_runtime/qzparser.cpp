@@ -196,9 +196,6 @@ static bool parse(void) {
   // States 0 .. goto_rows - 1 have a nonterminal row (none when negative).
   const QZINT last_goto_state = B.last_goto_state_code - last_predicate_list;
   const std::uint64_t goto_rows = last_goto_state >= 0 ? (std::uint64_t)last_goto_state + 1 : 0;
-  const qz_row *const terminal_rows = B.terminal_rows;
-  const qz_row *const nonterminal_rows = B.nonterminal_rows;
-  const qz_reduction *const reductions = B.reductions;
   const qz_scan_slot scan = B.scan;
 
   for (auto &r : P.records) r.bottom = r.top;
@@ -272,7 +269,7 @@ static bool parse(void) {
         }
         d += 1;
         s = t;
-        a = rows.action(&terminal_rows[t], la);
+        a = rows.action(&B.terminal_rows[t], la);
         continue;
       }
       if (x > last_reduction) {
@@ -288,7 +285,7 @@ static bool parse(void) {
         continue;
       }
       if (x == 0) break; // error
-      const qz_reduction &row = reductions[x];
+      const qz_reduction &row = B.reductions[x];
       if (row.production == 0) {
         cur->top = top;
         depth = d;
@@ -303,7 +300,7 @@ static bool parse(void) {
         const QZINT state = states[d];
         if ((std::uint64_t)state >= goto_rows) // also catches a negative state
           qz_internal_error("qzparser", "nonterminal row of an impossible state");
-        a = rows.action(&nonterminal_rows[state], a - rows.last_state_code);
+        a = rows.action(&B.nonterminal_rows[state], a - rows.last_state_code);
       }
     }
     // Error.
