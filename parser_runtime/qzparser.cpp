@@ -196,7 +196,6 @@ static bool parse(void) {
   // States 0 .. goto_rows - 1 have a nonterminal row (none when negative).
   const QZINT last_goto_state = B.last_goto_state_code - last_predicate_list;
   const std::uint64_t goto_rows = last_goto_state >= 0 ? (std::uint64_t)last_goto_state + 1 : 0;
-  const qz_scan_slot scan = B.scan;
 
   for (auto &r : P.records) r.bottom = r.top;
   depth = PS.bottom;
@@ -240,7 +239,7 @@ static bool parse(void) {
           states = P.states;
         }
         T.current += 1;
-        while (T.last_scanned < T.current) scan();
+        while (T.last_scanned < T.current) B.scan();
         la = terminal_of(T.current);
         shift_mark = true;
       } else {
