@@ -92,23 +92,6 @@ void show_condition_types(TYPE_SET ts) {
   write("\nthe condition has type ", ts, " instead of BOOL\n");
 }
 
-// " [channels, ...] (types, ...)": the profile that a process call uses.
-void show_call_parameters(JUNCTION_LIST j, ARGUMENT_LIST a, bool junction_ellipsis,
-                          bool argument_ellipsis) {
-  if (j->TAG == TAG_CONS || junction_ellipsis) {
-    show(" [");
-    SHOW_JUNCTION_CHANNELS(j);
-    show_ellipsis(junction_ellipsis, j->TAG == TAG_CONS);
-    show("]");
-  }
-  if (a->TAG == TAG_CONS || argument_ellipsis) {
-    show(" (");
-    SHOW_ARGUMENT_TYPES(a);
-    show_ellipsis(argument_ellipsis, a->TAG == TAG_CONS);
-    show(")");
-  }
-}
-
 // The part common to messages 88 and 89: "X is modified in the 1st and 3rd
 // parallel branches".
 void show_branch_ordinals(BEHAVIOUR_LIST branches, VARIABLE x, BRANCH_QUERY query, bool flag) {
@@ -500,22 +483,12 @@ void EXPLAIN_PROCESS_PROFILE(PROCESS p, JUNCTION_LIST j, ARGUMENT_LIST a, bool j
   // The profile that the call uses.
   show("\nthe call uses process profile:\n\t");
   SHOW_PROCESS(p);
-  show_call_parameters(j, a, junction_ellipsis, argument_ellipsis);
+  SHOW_ACTUAL_PARAMETER_TYPES(j, a, junction_ellipsis, argument_ellipsis);
   // The declared profile.
-  const PROCESS_BINDING b = p->BINDING;
-  const bool with_names = IS_NAMED_JUNCTION_LIST(j) || IS_NAMED_ARGUMENT_LIST(a);
   show("\nbut the called process has profile:\n\t");
   SHOW_PROCESS(p);
-  if (b->EVENTS->TAG == TAG_CONS) {
-    show(" [");
-    SHOW_EVENT_PARAMETERS(b->EVENTS, with_names);
-    show("]");
-  }
-  if (b->PARAMETERS->TAG == TAG_CONS) {
-    show(" (");
-    SHOW_VALUE_PARAMETERS(b->PARAMETERS, with_names);
-    show(")");
-  }
+  SHOW_FORMAL_PARAMETERS(p->BINDING->EVENTS, p->BINDING->PARAMETERS,
+                         IS_NAMED_JUNCTION_LIST(j) || IS_NAMED_ARGUMENT_LIST(a));
   show("\n");
 }
 

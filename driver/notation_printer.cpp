@@ -407,21 +407,25 @@ void SHOW_TYPES(TYPE_SET ts) {
 void SHOW_FUNCTION_HEADER(FUNCTION f, bool with_names) {
   const FUNCTION_BINDING b = f->BINDING;
   SHOW_FUNCTION(f);
-  if (b->EVENTS->TAG == TAG_CONS) {
-    SHOW_STRING(" [");
-    SHOW_EVENT_PARAMETERS(b->EVENTS, with_names);
-    SHOW_STRING("]");
-  }
-  if (b->PARAMETERS->TAG == TAG_CONS) {
-    SHOW_STRING(" (");
-    SHOW_VALUE_PARAMETERS(b->PARAMETERS, with_names);
-    SHOW_STRING(")");
-  }
+  SHOW_FORMAL_PARAMETERS(b->EVENTS, b->PARAMETERS, with_names);
   SHOW_STRING(" : ");
   if (b->RESULT_TYPE.TAG == TAG_PRESENT) {
     SHOW_TYPE(b->RESULT_TYPE.TYPE);
   } else {
     SHOW_NO_RESULT();
+  }
+}
+
+void SHOW_FORMAL_PARAMETERS(EVENT_LIST events, VARIABLE_LIST parameters, bool with_names) {
+  if (events->TAG == TAG_CONS) {
+    SHOW_STRING(" [");
+    SHOW_EVENT_PARAMETERS(events, with_names);
+    SHOW_STRING("]");
+  }
+  if (parameters->TAG == TAG_CONS) {
+    SHOW_STRING(" (");
+    SHOW_VALUE_PARAMETERS(parameters, with_names);
+    SHOW_STRING(")");
   }
 }
 
@@ -461,6 +465,13 @@ void SHOW_FUNCTION_LOCATIONS(FUNCTION_LIST l, bool with_names) {
 void SHOW_CALL_PROFILE(FUNCTION f, JUNCTION_LIST j, ARGUMENT_LIST a, bool junction_ellipsis,
                        bool argument_ellipsis, TYPE_SET ts) {
   SHOW_FUNCTION(f);
+  SHOW_ACTUAL_PARAMETER_TYPES(j, a, junction_ellipsis, argument_ellipsis);
+  SHOW_STRING(" : ");
+  SHOW_TYPES(ts);
+}
+
+void SHOW_ACTUAL_PARAMETER_TYPES(JUNCTION_LIST j, ARGUMENT_LIST a, bool junction_ellipsis,
+                                 bool argument_ellipsis) {
   if (j->TAG == TAG_CONS || junction_ellipsis) {
     SHOW_STRING(" [");
     SHOW_JUNCTION_CHANNELS(j);
@@ -473,8 +484,6 @@ void SHOW_CALL_PROFILE(FUNCTION f, JUNCTION_LIST j, ARGUMENT_LIST a, bool juncti
     show_ellipsis(argument_ellipsis, a->TAG == TAG_CONS);
     SHOW_STRING(")");
   }
-  SHOW_STRING(" : ");
-  SHOW_TYPES(ts);
 }
 
 void SHOW_JUNCTION_CHANNELS(JUNCTION_LIST l) {

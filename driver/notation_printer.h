@@ -86,6 +86,9 @@ void SHOW_TYPES(TYPE_SET ts);
 
 // "F [E : C, ...] (X : T, out Y : U) : R" (names only WITH_NAMES).
 void SHOW_FUNCTION_HEADER(FUNCTION f, bool with_names);
+// " [E : C, ...] (X : T, ...)" of a declared function or process, each
+// part only when its list is not empty.
+void SHOW_FORMAL_PARAMETERS(EVENT_LIST events, VARIABLE_LIST parameters, bool with_names);
 void SHOW_EVENT_PARAMETERS(EVENT_LIST l, bool with_names);
 void SHOW_VALUE_PARAMETERS(VARIABLE_LIST l, bool with_names);
 // One line per function: a tab, its header, " at file:line"; no newline
@@ -96,5 +99,9 @@ void SHOW_FUNCTION_LOCATIONS(FUNCTION_LIST l, bool with_names);
 // arguments, the result types TS that the context allows.
 void SHOW_CALL_PROFILE(FUNCTION f, JUNCTION_LIST j, ARGUMENT_LIST a, bool junction_ellipsis,
                        bool argument_ellipsis, TYPE_SET ts);
+// " [C, ...] (T, ...)" of a call: each part when its list is not empty or
+// ends with "...".
+void SHOW_ACTUAL_PARAMETER_TYPES(JUNCTION_LIST j, ARGUMENT_LIST a, bool junction_ellipsis,
+                                 bool argument_ellipsis);
 void SHOW_JUNCTION_CHANNELS(JUNCTION_LIST l);
 void SHOW_ARGUMENT_TYPES(ARGUMENT_LIST l);

@@ -461,21 +461,9 @@ TEST_F(Explanations, NopointerCycleListsTheFirstComponent) {
             "\tA at m.kdr:10\n\tB at keldar_predefined.kdr:20\n");
 }
 
-// Runs BODY the way the compiler runs its phases; an UNEXPECTED raise ends
-// the process with the trap dump (on standard error here) and SIGTERM.
-void expect_unexpected(void (*body)()) {
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        MOLVEN_INIT(body);
-      },
-      testing::KilledBySignal(SIGTERM),
-      "explanations\\.cpp:[0-9]+: \"UNEXPECTED\" event raised\n$");
-}
-
 TEST_F(Explanations, ImpossibleArgumentsRaiseUnexpected) {
-  expect_unexpected([] { EXPLAIN_NOPOINTER_CYCLE(xTYPE_LIST_NIL()); });
-  expect_unexpected([] {
+  expect_unexpected("explanations", [] { EXPLAIN_NOPOINTER_CYCLE(xTYPE_LIST_NIL()); });
+  expect_unexpected("explanations", [] {
     SHOW_STREAM = stdout;
     EXPLAIN_AMBIGUOUS_CONSTANT_OR_CALL(xFUNCTION_LIST_NIL(), type("INT"), name("-"), name("1"));
   });

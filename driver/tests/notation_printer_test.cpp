@@ -297,21 +297,9 @@ TEST_F(NotationPrinter, DepthDecrease) {
   EXPECT_EQ(DECREMENT_DEPTH(1), 0u);
 }
 
-// Runs BODY the way the compiler runs its phases; an UNEXPECTED raise ends
-// the process with the trap dump (on standard error here) and SIGTERM.
-void expect_unexpected(void (*body)()) {
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        MOLVEN_INIT(body);
-      },
-      testing::KilledBySignal(SIGTERM),
-      "notation_printer\\.cpp:[0-9]+: \"UNEXPECTED\" event raised\n$");
-}
-
 TEST_F(NotationPrinter, ImpossibleCasesRaiseUnexpected) {
-  expect_unexpected([] { DECREMENT_DEPTH(0); });
-  expect_unexpected([] {
+  expect_unexpected("notation_printer", [] { DECREMENT_DEPTH(0); });
+  expect_unexpected("notation_printer", [] {
     SHOW_STREAM = stdout;
     VALUE lonely = xV_CALL(function("+"), xJUNCTION_LIST_NIL(), arguments({positional(nat("1"))}),
                            true, false, false, false, false, ANY_TYPE(), 0);

@@ -3,11 +3,16 @@
 // writes, and builders of names, entities, values, patterns and lists.
 #pragma once
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "driver/driver.h"
 #include "driver/notation_printer.h"
@@ -138,6 +143,18 @@ inline FUNCTION declared(const char *f, VARIABLE_LIST parameters, TYPE result,
                         events, xGUARANTEE_LIST_NIL(), xGUARANTEE_LIST_NIL(), xI_NULL(0), false,
                         ORIGIN_USER_DEFINED, xPRAGMA_LIST_NIL(), false, "", 0, 0, nullptr);
   return xFUNCTION(name(f, location), b);
+}
+
+// Runs BODY the way the compiler runs its phases; an UNEXPECTED raise ends
+// the process with the trap dump (on standard error here), naming a line of
+// SOURCE (a file name without ".cpp"), and SIGTERM.
+inline void expect_unexpected(const std::string &source, void (*body)()) {
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        MOLVEN_INIT(body);
+      },
+      testing::KilledBySignal(SIGTERM), source + "\\.cpp:[0-9]+: \"UNEXPECTED\" event raised\n$");
 }
 
 } // namespace notation_test
