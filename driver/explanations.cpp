@@ -470,16 +470,7 @@ void EXPLAIN_PROCESS_PROFILE(PROCESS p, JUNCTION_LIST j, ARGUMENT_LIST a, bool j
   // The call, without a colon after "behaviour" and with every argument.
   show("in behaviour\n\t");
   SHOW_PROCESS(p);
-  if (j->TAG == TAG_CONS) {
-    show(" [");
-    SHOW_JUNCTION_LIST(j, junction_ellipsis);
-    show("]");
-  }
-  if (a->TAG == TAG_CONS || argument_ellipsis) {
-    show(" (");
-    SHOW_ARGUMENT_LIST(a, argument_ellipsis, false, UNLIMITED_DEPTH);
-    show(")");
-  }
+  SHOW_ACTUAL_PARAMETERS(j, a, junction_ellipsis, argument_ellipsis, UNLIMITED_DEPTH);
   // The profile that the call uses.
   show("\nthe call uses process profile:\n\t");
   SHOW_PROCESS(p);

@@ -283,6 +283,11 @@ void SHOW_CALL(FUNCTION f, JUNCTION_LIST j, ARGUMENT_LIST a, bool infix, bool ju
     return;
   }
   SHOW_FUNCTION(f);
+  SHOW_ACTUAL_PARAMETERS(j, a, junction_ellipsis, argument_ellipsis, DECREMENT_DEPTH(level));
+}
+
+void SHOW_ACTUAL_PARAMETERS(JUNCTION_LIST j, ARGUMENT_LIST a, bool junction_ellipsis,
+                            bool argument_ellipsis, uint32_t level) {
   if (j->TAG == TAG_CONS) {
     SHOW_STRING(" [");
     SHOW_JUNCTION_LIST(j, junction_ellipsis);
@@ -290,7 +295,7 @@ void SHOW_CALL(FUNCTION f, JUNCTION_LIST j, ARGUMENT_LIST a, bool infix, bool ju
   }
   if (a->TAG == TAG_CONS || argument_ellipsis) {
     SHOW_STRING(" (");
-    SHOW_ARGUMENT_LIST(a, argument_ellipsis, false, DECREMENT_DEPTH(level));
+    SHOW_ARGUMENT_LIST(a, argument_ellipsis, false, level);
     SHOW_STRING(")");
   }
 }

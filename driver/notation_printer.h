@@ -53,6 +53,11 @@ void SHOW_CONSTANT(CONSTANT k);
 void SHOW_CALL(FUNCTION f, JUNCTION_LIST j, ARGUMENT_LIST a, bool infix, bool junction_ellipsis,
                bool argument_ellipsis, uint32_t level);
 
+// " [E, ...] (A, ...)" after the name of a prefix call: the events only when
+// there are some, the arguments (each at LEVEL) when there are some or "...".
+void SHOW_ACTUAL_PARAMETERS(JUNCTION_LIST j, ARGUMENT_LIST a, bool junction_ellipsis,
+                            bool argument_ellipsis, uint32_t level);
+
 // One actual parameter or offer; RECEPTION (offers of an action) writes a
 // pattern as "?P".
 void SHOW_ARGUMENT(bool reception, uint32_t level, ARGUMENT a);
