@@ -5,8 +5,6 @@
 void CHECK_CONTEXT() {}
 void EXPAND_MODULES() {}
 void CHECK_UPDATE() {}
-void BIND_TABLE_ALLOCATE(uint64_t) {}
-void BIND_TABLE_FREE() {}
 void BIND_TYPES() {}
 void BIND_CHANNELS() {}
 void BIND_VARIABLES() {}
