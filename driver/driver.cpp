@@ -11,45 +11,22 @@
 // trap's SIGTERM.
 #include "driver/driver.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "base/file.h"
+#include "base/messages.h"
+#include "base/outermost_trap.h"
+#include "base/string_tables.h"
 #include "checks/checks.h"
 #include "codegen/codegen.h"
-#include "driver/file.h"
-#include "driver/messages.h"
 #include "expansion_binding/expansion_binding.h"
 #include "flow/flow.h"
 #include "front_end/front_end.h"
 #include "front_end/semantic_frame.h"
-
-const char *const PROGRAM_NAME = "molven";
-
-bool VERBOSE_FLAG = true;
-bool DEPEND_FLAG = false;
-bool ANALYSIS_FLAG = false;
-bool NOINDENT_FLAG = false;
-bool C_GENERATION_FLAG = true;
-
-char SOURCE_FILE_NAME[FILE_NAME_SIZE];
-char MODULE_NAME[FILE_NAME_SIZE];
-char C_FILE_NAME[FILE_NAME_SIZE];
-
-FILE *C_FILE = nullptr;
-FILE *SHOW_STREAM = nullptr;
-
-qz_string_table NAME_TABLE;
-qz_string_table C_IDENTIFIER_TABLE;
-qz_string_table LOTOS_IDENTIFIER_TABLE;
-qz_string_table INCLUDED_FILE_TABLE;
-QZINT C_RESERVED_LAST = 0;
-QZINT LOTOS_RESERVED_LAST = 0;
-
-jmp_buf MOLVEN_EVENT_CONTEXT;
-MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;
+#include "notation/notation_printer.h"
 
 namespace {
 
@@ -323,44 +300,12 @@ const char *file_argument = nullptr;
 
 } // namespace
 
-void FATAL_EXIT() {
-  if (C_FILE_NAME[0] != '\0') DELETE_C_FILE(C_FILE_NAME);
-  exit(1);
-}
-
 void SET_MODULE_NAME(const char *source, char dest[FILE_NAME_SIZE]) {
   const char *base = BASE_NAME(source, ".kdr");
   const size_t length = strlen(base);
   if (length > MODULE_NAME_MAX) SIGNAL_ERROR(4, NO_FILE, NO_LINE, MODULE_NAME_MAX);
   memcpy(dest, base, length + 1);
 }
-
-void MOLVEN_INIT(void (*rest)()) {
-  MOLVEN_LIB_EVENT_INIT();
-  const int event_number = MOLVEN_LIB_TRAP_ENTRY(MOLVEN_EVENT_CONTEXT);
-  if (event_number == 0) {
-    MOLVEN_EVENT_UNEXPECTED_0 = MOLVEN_LIB_EVENT_CREATE(MOLVEN_EVENT_CONTEXT);
-    rest();
-  } else if (event_number == 1) {
-    MOLVEN_LIB_TRAP_DUMP("UNEXPECTED", MOLVEN_LIB_ROUTINE_DIAGNOSTICS);
-    MOLVEN_LIB_TRAP_LEAVE();
-    fflush(stdout);
-    raise(SIGTERM);
-    abort(); // SIGTERM was ignored or handled: stop abnormally all the same
-  }
-  MOLVEN_LIB_UNREACHEABLE();
-}
-
-const char *GET_ENVIRONMENT_VARIABLE(const char *name) {
-  const char *value = getenv(name);
-  return value != nullptr ? value : "";
-}
-
-void SHOW_TO_STDOUT() { SHOW_STREAM = stdout; }
-
-void SHOW_STRING(const char *text) { fprintf(SHOW_STREAM, "%s", text); }
-
-bool IS_C_GENERATION() { return C_GENERATION_FLAG; }
 
 void MOLVEN_MAIN(int argc, char **argv) {
   C_FILE_NAME[0] = '\0';

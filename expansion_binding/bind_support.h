@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
-#include "driver/driver.h"
-#include "driver/messages.h"
-#include "front_end/front_end.h"
+#include "base/location.h"
+#include "base/messages.h"
 #include "tree/tree.h"
 
 namespace binding {

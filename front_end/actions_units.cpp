@@ -12,7 +12,7 @@
 //
 // A scheme library parses into PARSED_SCHEME_TYPE, PARSED_SCHEME_FUNCTIONS
 // and PARSED_SCHEME_VERSION, which the loader reads after the parse.
-#include "driver/file.h"
+#include "base/file.h"
 #include "front_end/actions_entities.h"
 
 namespace {

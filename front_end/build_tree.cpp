@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/driver.h"
-#include "driver/messages.h"
+#include "base/messages.h"
+#include "base/string_tables.h"
 #include "front_end/front_end.h"
 
 namespace {

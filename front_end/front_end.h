@@ -28,7 +28,4 @@ QZINT PARSER_ACTIONS(QZINT what, QZINT number);
 // Semantic actions: build the tree on every reduction.
 void SEMANTIC_ACTIONS(QZINT what, QZINT number);
 
-// The path of an include index, without a leading "./".
-const char *GET_FILE_NAME(uint32_t index);
-
 #endif

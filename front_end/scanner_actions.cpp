@@ -24,9 +24,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/driver.h"
-#include "driver/file.h"
-#include "driver/messages.h"
+#include "base/file.h"
+#include "base/messages.h"
+#include "base/options.h"
 #include "front_end/front_end.h"
 #include "front_end/semantic_frame.h"
 #include "front_end/varnok_actions.h"
@@ -244,10 +244,4 @@ QZINT SCANNER_ACTIONS(QZINT what, QZINT action) {
   default: break;
   }
   return 0;
-}
-
-const char *GET_FILE_NAME(uint32_t index) {
-  const char *path = qz_include_path(static_cast<QZINT>(index));
-  if (path == nullptr) return "";
-  return strncmp(path, "./", 2) == 0 ? path + 2 : path;
 }

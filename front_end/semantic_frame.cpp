@@ -20,8 +20,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "driver/driver.h"
-#include "driver/messages.h"
+#include "base/messages.h"
+#include "base/string_tables.h"
 #include "front_end/front_end.h"
 
 // One declaration per group file found by the build.

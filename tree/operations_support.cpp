@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/driver.h"
-#include "driver/messages.h"
+#include "base/messages.h"
 
 // The list scheme library's file and the line of its head's raise.
 static const char SCHEME_LIST_FILE[] = "scheme_list.kdr";

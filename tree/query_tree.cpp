@@ -15,9 +15,7 @@
 #include <new>
 #include <unordered_set>
 
-#include "driver/driver.h"
-#include "driver/messages.h"
-#include "front_end/front_end.h"
+#include "base/messages.h"
 #include "runtime/predefined/checked_predefined.h"
 #include "tree/operations_support.h"
 #include "tree/tree.h"

@@ -1,9 +1,9 @@
 // Raising of the tree's failed selections.
 //
 // A checked selector that finds no field raises the event its caller gave
-// (the compiler's UNEXPECTED event, in practice) with no data; the top-level
-// trap of the driver then prints the position of the failed test and ends
-// the run.
+// (the compiler's UNEXPECTED event, in practice) with no data; the
+// outermost trap then prints the position of the failed test and ends the
+// run.
 #include "tree/tree.h"
 
 void TREE_SELECTION_FAILED(MOLVEN_LIB_EVENT event, const char *file, int line) {

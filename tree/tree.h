@@ -30,53 +30,14 @@
 #include <cstdint>
 #include <cstdio>
 
-// The compiler records no routine names and prints no call stack.
-#ifndef MOLVEN_LIB_NO_DIAGNOSTICS
-#define MOLVEN_LIB_NO_DIAGNOSTICS
-#endif
-#include "runtime/exceptions/keldar_exceptions.h"
-
-// A position in the source: the include index of the file in bits 0-7 (at
-// most 254), the line in bits 8-31 (at most 16777215).  0 marks what the
-// compiler makes itself.
-typedef uint32_t SOURCE_LOCATION;
+#include "base/location.h"
+#include "base/outermost_trap.h"
+#include "base/string_tables.h"
 
 #include "tree/tree_types.h"
 
 // Raises EVENT for a failed selection, with no data, at FILE:LINE.
 [[noreturn]] void TREE_SELECTION_FAILED(MOLVEN_LIB_EVENT event, const char *file, int line);
-
-// ------------------------------------------------------------- locations
-
-constexpr uint32_t LOCATION_FILE_MAX = 254;
-constexpr uint32_t LOCATION_LINE_MAX = 0xFFFFFF;
-
-inline uint32_t LOCATION_FILE_INDEX(SOURCE_LOCATION location) { return location & 0xFF; }
-inline uint32_t LOCATION_LINE(SOURCE_LOCATION location) { return location >> 8; }
-
-// LINE when at most 16777215; otherwise message 11 (printed once per run)
-// at FILE_NAME and 16777215.  Inline, with its rare path out of line.
-uint32_t CLAMP_LONG_LINE_NUMBER(uint64_t line, const char *file_name);
-inline uint32_t CLAMP_LINE_NUMBER(uint64_t line, const char *file_name) {
-  return line <= LOCATION_LINE_MAX ? static_cast<uint32_t>(line) : CLAMP_LONG_LINE_NUMBER(line, file_name);
-}
-
-// MAKE_LOCATION for a line beyond the field (its rare path).
-SOURCE_LOCATION MAKE_LOCATION_OF_LONG_LINE(uint32_t file, uint32_t line);
-
-// FILE (254 when larger) and LINE (clamped by CLAMP_LINE_NUMBER).  Inline:
-// every node made from the source gets one.
-inline SOURCE_LOCATION MAKE_LOCATION(uint32_t file, uint32_t line) {
-  if (line >= LOCATION_LINE_MAX) return MAKE_LOCATION_OF_LONG_LINE(file, line);
-  return (file <= LOCATION_FILE_MAX ? file : LOCATION_FILE_MAX) | (line << 8);
-}
-
-// The location of what the compiler makes itself: 0.
-SOURCE_LOCATION NO_LOCATION();
-
-
-// Writes "file:line"; file index 0 prints the base name of its path.
-void SOURCE_LOCATION_PRINT(FILE *stream, SOURCE_LOCATION location);
 
 // ------------------------------------------------------------- spellings
 

@@ -10,16 +10,9 @@
 // UNEXPECTED event.
 #include <cstring>
 
-#include "driver/driver.h"
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "tree/tree.h"
 
-#if __has_include("front_end/front_end.h")
-#include "front_end/front_end.h"
-#else
-// The path of an include index, without a leading "./" (front end).
-const char *GET_FILE_NAME(uint32_t index);
-#endif
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The binding table's slots, levels and sizing; the mark table; the counter.
 #include <gtest/gtest.h>
 
-#include "driver/driver.h"
+#include "base/string_tables.h"
 #include "expansion_binding/bind_table.h"
 #include "expansion_binding/tests/binding_test_support.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/driver.h"
+#include "base/string_tables.h"
 #include "parser_runtime/varnok.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/string_tables.h"
 #include "front_end/semantic_frame.h"
 #include "front_end/tests/program_harness.h"
 #include "tree/tree_dump.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/driver.h"
+#include "base/string_tables.h"
 #include "front_end/build_tree.h"
 #include "parser_runtime/varnok.h"
 

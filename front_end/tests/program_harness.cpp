@@ -11,7 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "driver/driver.h"
+#include "base/options.h"
+#include "base/string_tables.h"
 #include "front_end/front_end.h"
 #include "front_end/semantic_frame.h"
 #include "parser_runtime/varnok.h"

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "driver/driver.h"
 #include "front_end/front_end.h"
 #include "front_end/semantic_frame.h"
 #include "front_end/tests/program_harness.h"

@@ -9,8 +9,8 @@
 #define MOLVEN_LIB_NO_DIAGNOSTICS
 #include "checked_predefined.h"
 
-/* The compiler's UNEXPECTED event, created by the driver's start-up. */
-extern MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;
+/* Set by the compiler's outermost trap. */
+MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0 = MOLVEN_LIB_NO_EVENT;
 
 #define UNEXPECTED MOLVEN_EVENT_UNEXPECTED_0
 

@@ -1,8 +1,8 @@
 /*
  * checked_predefined.h: the predefined library's checked functions in the
  * form the compiler uses itself.  Each behaves as a routine of the exception
- * runtime and raises the compiler's UNEXPECTED event (the driver's
- * MOLVEN_EVENT_UNEXPECTED_0) when its operation is undefined: the
+ * runtime and raises the compiler's UNEXPECTED event
+ * (MOLVEN_EVENT_UNEXPECTED_0) when its operation is undefined: the
  * predecessor and successor functions by their own test, the others through
  * the predefined operation they wrap (whose failure line then applies).
  */
@@ -14,6 +14,10 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The compiler's UNEXPECTED event: null until the compiler's outermost trap
+   declares it (MOLVEN_INIT), which every run does before anything raises. */
+extern MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;
 
 ADT_BOOL BOOL_PRED (ADT_BOOL a);
 ADT_BOOL BOOL_SUCC (ADT_BOOL a);

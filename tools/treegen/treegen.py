@@ -483,7 +483,6 @@ def emit_source(tree):
     w("// the given event otherwise.")
     w('#include "tree/tree.h"')
     w('#include "tree/arena.h"')
-    w('#include "driver/driver.h"')
     w("")
     w(f'static const char SOURCE[] = "{GENERATED_SOURCE}";')
     w("")
@@ -811,7 +810,6 @@ def emit_operations_source(tree):
     w("// an empty list raises at the list scheme library's position.")
     w('#include "tree/tree.h"')
     w('#include "tree/operations_support.h"')
-    w('#include "driver/driver.h"')
     w("")
     for suffix in ("EQ", "NE"):
         for item in comparison_closure(tree, suffix.lower()):
@@ -842,8 +840,6 @@ DUMP_PREAMBLE = GENERATED_NOTICE + r"""
 
 #include <cstdio>
 #include <unordered_map>
-
-#include "driver/driver.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "tree/tests/tree_test_support.h"
 
 namespace {

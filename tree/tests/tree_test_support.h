@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/driver.h"
+#include "base/outermost_trap.h"
 #include "parser_runtime/varnok.h"
 #include "tree/tree.h"
 

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <string>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "tree/tests/tree_test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 /*
  * checked_predefined_test.c: the compiler's checked predefined functions.
- * UNEXPECTED is declared by an outermost trap as the driver's start-up
+ * UNEXPECTED is declared by an outermost trap as the compiler's start-up
  * does; each case prints its result, or the dump of the UNEXPECTED raise
  * with the call stack, which shows that a successful call leaves no routine
  * cell behind and a refused one leaves its own (unnamed, as the compiler
@@ -8,8 +8,6 @@
  */
 #include "checked_predefined.h"
 #include "runtime_check.h"
-
-MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;
 
 typedef enum {
   NAT_PRED_, INT_PRED_, INT_SUCC_, CHAR_PRED_, CHAR_SUCC_, BOOL_PRED_,

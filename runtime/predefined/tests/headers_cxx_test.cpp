@@ -12,9 +12,6 @@
 
 static_assert(MOLVEN_LIB_ROUTINE_DIAGNOSTICS == 0, "compiler configuration");
 
-// Defined in C++ as the driver defines it; the checked functions (C) use it.
-MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;
-
 int main() {
   if (std::strcmp(MOLVEN_LIB_ROUTINE_NAME("NAME"), "") != 0) return 1;
   MOLVEN_LIB_EVENT_INIT();

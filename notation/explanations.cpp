@@ -5,12 +5,12 @@
 // (QUOTE_DEPTH).  The few shapes that several explanations share (the
 // action line, the offer types, a "case" line, "has type ... instead of
 // BOOL") are the helpers at the top.
-#include "driver/explanations.h"
+#include "notation/explanations.h"
 
 #include <string>
 
-#include "driver/driver.h"
-#include "driver/notation_printer.h"
+#include "base/string_tables.h"
+#include "notation/notation_printer.h"
 #include "runtime/predefined/keldar_predefined.h"
 #include "tree/query_tree.h"
 

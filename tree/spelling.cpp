@@ -1,9 +1,6 @@
-// Source locations, spellings and interned name constants.
+// Spellings and interned name constants.
 //
-// A location packs the include index of its file (bits 0-7) and its line
-// (bits 8-31) into 32 bits; indexes and lines beyond the fields are clamped,
-// an overflowing line with message 11 (which the message printer shows once
-// per run).  A spelling holds two string-table indexes: the text as written
+// A spelling holds two string-table indexes: the text as written
 // (IDENTIFIER_TABLE) and its upper-case form (NAME_TABLE), the identifier
 // number under which binding ignores letter case.  The name constants are
 // entered into their table on first request only, so that a constant nobody
@@ -11,40 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/driver.h"
-#include "driver/file.h"
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "parser_runtime/varnok.h"
 #include "tree/tree.h"
-
-#if __has_include("front_end/front_end.h")
-#include "front_end/front_end.h"
-#else
-// The path of an include index, without a leading "./" (front end).
-const char *GET_FILE_NAME(uint32_t index);
-#endif
-
-// ------------------------------------------------------------- locations
-
-SOURCE_LOCATION MAKE_LOCATION_OF_LONG_LINE(uint32_t file, uint32_t line) {
-  const uint32_t file_byte = file <= LOCATION_FILE_MAX ? file : LOCATION_FILE_MAX;
-  return file_byte | (CLAMP_LINE_NUMBER(line, GET_FILE_NAME(file)) << 8);
-}
-
-SOURCE_LOCATION NO_LOCATION() { return MAKE_LOCATION(0, 0); }
-
-uint32_t CLAMP_LONG_LINE_NUMBER(uint64_t line, const char *file_name) {
-  SIGNAL_ERROR(11, file_name, static_cast<uint32_t>(line), LOCATION_LINE_MAX);
-  return LOCATION_LINE_MAX;
-}
-
-void SOURCE_LOCATION_PRINT(FILE *stream, SOURCE_LOCATION location) {
-  uint32_t file = LOCATION_FILE_INDEX(location);
-  // The predefined library (and every item at NO_LOCATION) prints without
-  // its directory.
-  const char *name = file != 0 ? GET_FILE_NAME(file) : BASE_NAME(GET_FILE_NAME(0), "");
-  fprintf(stream, "%s:%u", name, LOCATION_LINE(location));
-}
 
 // ------------------------------------------------------------- spellings
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/explanations.h"
-#include "driver/tests/notation_test_support.h"
+#include "notation/explanations.h"
+#include "notation/tests/notation_test_support.h"
 
 namespace {
 

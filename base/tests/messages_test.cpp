@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/driver.h"
-#include "driver/messages.h"
+#include "base/messages.h"
+#include "base/options.h"
 
 namespace {
 

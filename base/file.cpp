@@ -7,7 +7,7 @@
 // shell sees the file name and no command line has to be built; standard
 // output is flushed first, so that what the compiler printed precedes what
 // the program prints.
-#include "driver/file.h"
+#include "base/file.h"
 
 #include <spawn.h>
 #include <strings.h>
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 
 extern char **environ;
 

@@ -8,10 +8,15 @@
 // Parentheses depend on the kind of the operand only, never on the
 // PARENTHESISED flags of the tree nor on the budget, so a cut-off operand
 // that needs them prints "(...)".  The printers keep no state.
-#include "driver/notation_printer.h"
+#include "notation/notation_printer.h"
 
-#include "driver/driver.h"
-#include "tree/query_tree.h"
+#include "tree/tree.h"
+
+FILE *SHOW_STREAM = nullptr;
+
+void SHOW_TO_STDOUT() { SHOW_STREAM = stdout; }
+
+void SHOW_STRING(const char *text) { fprintf(SHOW_STREAM, "%s", text); }
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/driver.h"
+#include "base/options.h"
 
 // True when the file's status can be obtained.
 bool FILE_EXISTS(const char *path);

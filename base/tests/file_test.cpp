@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/driver.h"
-#include "driver/file.h"
-#include "driver/messages.h"
+#include "base/file.h"
+#include "base/messages.h"
+#include "base/options.h"
 
 namespace {
 

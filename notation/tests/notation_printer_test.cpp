@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/tests/notation_test_support.h"
+#include "notation/tests/notation_test_support.h"
 
 namespace {
 
@@ -305,6 +305,13 @@ TEST_F(NotationPrinter, ImpossibleCasesRaiseUnexpected) {
                            true, false, false, false, false, ANY_TYPE(), 0);
     SHOW_VALUE(lonely, 5);
   });
+}
+
+TEST(ShowString, WritesTheTextUninterpreted) {
+  SHOW_TO_STDOUT();
+  testing::internal::CaptureStdout();
+  SHOW_STRING("100% %s %d\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "100% %s %d\n");
 }
 
 } // namespace

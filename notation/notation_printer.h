@@ -15,8 +15,19 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "tree/tree.h"
+
+// The stream of the explanations and of these printers; null until the
+// driver sets it, after the expansion.
+extern FILE *SHOW_STREAM;
+
+// SHOW_STREAM := standard output.
+void SHOW_TO_STDOUT();
+
+// Writes TEXT on SHOW_STREAM as it is (no conversion).
+void SHOW_STRING(const char *text);
 
 // The budget that never runs out.
 constexpr uint32_t UNLIMITED_DEPTH = 0xFFFFFFFF;

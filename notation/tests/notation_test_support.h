@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/driver.h"
-#include "driver/notation_printer.h"
+#include "base/string_tables.h"
+#include "notation/notation_printer.h"
 
 namespace notation_test {
 

@@ -7,14 +7,14 @@
 // message's effect: a delayed error is counted and stops the run at the
 // driver's next STOP_IF_DELAYED_ERRORS, any other fatal message ends the run
 // at once through FATAL_EXIT.
-#include "driver/messages.h"
+#include "base/messages.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/driver.h"
+#include "base/options.h"
 
 const char NO_FILE[1024] = "";
 uint32_t DELAYED_ERROR_COUNT = 0;

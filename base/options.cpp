@@ -1,0 +1,32 @@
+// The options of the run, its names, and the fatal exit.
+#include "base/options.h"
+
+#include <cstdlib>
+
+#include "base/file.h"
+
+const char *const PROGRAM_NAME = "molven";
+
+bool VERBOSE_FLAG = true;
+bool DEPEND_FLAG = false;
+bool ANALYSIS_FLAG = false;
+bool NOINDENT_FLAG = false;
+bool C_GENERATION_FLAG = true;
+
+char SOURCE_FILE_NAME[FILE_NAME_SIZE];
+char MODULE_NAME[FILE_NAME_SIZE];
+char C_FILE_NAME[FILE_NAME_SIZE];
+
+FILE *C_FILE = nullptr;
+
+void FATAL_EXIT() {
+  if (C_FILE_NAME[0] != '\0') DELETE_C_FILE(C_FILE_NAME);
+  exit(1);
+}
+
+const char *GET_ENVIRONMENT_VARIABLE(const char *name) {
+  const char *value = getenv(name);
+  return value != nullptr ? value : "";
+}
+
+bool IS_C_GENERATION() { return C_GENERATION_FLAG; }

@@ -1,0 +1,43 @@
+// The options of the run and the names it works on.
+//
+// The driver sets these from the command line before the parse and leaves
+// them alone afterwards; every phase may read them.  They live for the whole
+// run.  FATAL_EXIT is the one way a run stops on an error.
+#pragma once
+
+#include <cstdio>
+
+// Room of every file and module name held here, terminator included.
+constexpr unsigned FILE_NAME_SIZE = 1024;
+
+// Longest module name (message 4).
+constexpr unsigned MODULE_NAME_MAX = 254;
+
+// The compiler's version, printed "%.2f".
+constexpr double MOLVEN_VERSION = 3.13;
+
+// Begins every progress line and every message without location.
+extern const char *const PROGRAM_NAME;
+
+extern bool VERBOSE_FLAG;      // progress lines, banner, unbuffered output
+extern bool DEPEND_FLAG;       // "-depend": parse, list the files read, stop
+extern bool ANALYSIS_FLAG;     // "-analysis": every check, no C file
+extern bool NOINDENT_FLAG;     // "-noindent": leave the C file as written
+extern bool C_GENERATION_FLAG; // "-c" (default) sets, "-lotos" clears
+
+// The source as named (no leading "./", ".kdr" appended when missing), its
+// module name, and the C file written in the current directory; C_FILE_NAME
+// stays empty until known, so that an earlier fatal stop deletes nothing.
+extern char SOURCE_FILE_NAME[FILE_NAME_SIZE];
+extern char MODULE_NAME[FILE_NAME_SIZE];
+extern char C_FILE_NAME[FILE_NAME_SIZE];
+
+extern FILE *C_FILE; // the C file being written by the generator
+
+// Ends the run with status 1, deleting the C file once its name is known.
+[[noreturn]] void FATAL_EXIT();
+
+// The value of an environment variable, "" when unset.
+const char *GET_ENVIRONMENT_VARIABLE(const char *name);
+
+bool IS_C_GENERATION();

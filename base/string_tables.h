@@ -1,0 +1,23 @@
+// The string tables: each text held once and named by its index.
+//
+//   IDENTIFIER_TABLE        texts as written (the parser runtime's own table)
+//   NAME_TABLE              upper-case texts; its next free index is the
+//                           identifier count that sizes per-identifier tables
+//   C_IDENTIFIER_TABLE      C reserved words (up to C_RESERVED_LAST), then
+//                           the C names given in pragmas
+//   LOTOS_IDENTIFIER_TABLE  the same for LOTOS (LOTOS_RESERVED_LAST)
+//   INCLUDED_FILE_TABLE     the path of every file read, predefined library
+//                           first
+// The driver opens them before the parse and closes them at the end of the
+// run; they only grow in between.
+#pragma once
+
+#include "parser_runtime/varnok.h"
+
+inline qz_string_table &IDENTIFIER_TABLE = qz_global_string_table;
+extern qz_string_table NAME_TABLE;
+extern qz_string_table C_IDENTIFIER_TABLE;
+extern qz_string_table LOTOS_IDENTIFIER_TABLE;
+extern qz_string_table INCLUDED_FILE_TABLE;
+extern QZINT C_RESERVED_LAST;
+extern QZINT LOTOS_RESERVED_LAST;

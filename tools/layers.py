@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Checks that the compiler's folders form layers that only point down.
+
+Usage: layers.py SOURCE_DIRECTORY LAYER...
+
+The LAYERs are the top-level folders of the compiler, bottom to top (the top
+CMakeLists passes MOLVEN_LAYERS).  Every C or C++ file of a layer's folder,
+its tests and benchmarks excepted, may include only files of its own layer
+or of layers below it.  A top-level folder that holds such files but is no
+layer (tools and tests excepted) is reported too, so that a new folder gets
+its place in the order.  Prints each fault and exits with status 1 when
+there is one.
+"""
+
+import os
+import re
+import sys
+
+SOURCE_SUFFIXES = (".c", ".cpp", ".h", ".hpp", ".inc")
+# Folders that are not part of the compiler's code, and subfolders whose
+# programs may use any layer.
+OUTSIDE = {"tools", "tests", "build", "install"}
+UNCHECKED_SUBFOLDERS = {"tests", "bench"}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def top_folder(relative):
+    return relative.split("/", 1)[0]
+
+
+def sources(root, folder):
+    """Paths (relative to ROOT) of the checked files of FOLDER."""
+    for directory, subdirectories, files in os.walk(os.path.join(root, folder)):
+        subdirectories[:] = [d for d in subdirectories
+                             if d not in UNCHECKED_SUBFOLDERS and not d.startswith(".")]
+        for name in files:
+            if name.endswith(SOURCE_SUFFIXES):
+                yield os.path.relpath(os.path.join(directory, name), root)
+
+
+def included_folder(relative, target):
+    """Top-level folder of an include TARGET written in file RELATIVE: a
+    path with a folder is taken from the source root, a "../" path from the
+    file's own folder; a bare name stays in the file's folder."""
+    if target.startswith("../") or target.startswith("./"):
+        target = os.path.normpath(os.path.join(os.path.dirname(relative), target))
+    elif "/" not in target:
+        return top_folder(relative)
+    return top_folder(target)
+
+
+def faults(root, layers):
+    rank = {layer: position for position, layer in enumerate(layers)}
+    found = []
+    for entry in sorted(os.listdir(root)):
+        if entry in OUTSIDE or entry.startswith((".", "build")) or entry in rank:
+            continue
+        if os.path.isdir(os.path.join(root, entry)) and any(sources(root, entry)):
+            found.append(f"{entry}/: a folder of code that is no layer")
+    for layer in layers:
+        for relative in sources(root, layer):
+            with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for match in INCLUDE.finditer(text):
+                target = match.group(1)
+                folder = included_folder(relative, target)
+                if folder in rank and rank[folder] > rank[layer]:
+                    line = text.count("\n", 0, match.start()) + 1
+                    found.append(f"{relative}:{line}: includes {target}, "
+                                 f"of layer {folder} above {layer}")
+    return found
+
+
+def main(arguments):
+    if len(arguments) < 3:
+        sys.stderr.write("usage: layers.py SOURCE_DIRECTORY LAYER...\n")
+        return 2
+    root, layers = arguments[1], arguments[2:]
+    found = faults(root, layers)
+    for fault in found:
+        print(fault)
+    print(f"{len(found)} layer faults; layers, bottom to top: {' '.join(layers)}")
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
