@@ -1,0 +1,556 @@
+// Termination summaries of values, patterns, behaviours and instructions,
+// and the words that name them.
+//
+// The summary of a compound construct is kept in a memo (node, trapped list,
+// mode) while a CONTINUATION_CACHE is open: the rules ask for the summary of
+// a part several times (a trap body up to three times, each element of a
+// may-mode sequence twice, a loop body twice), which without the memo would
+// cost time exponential in the nesting depth.
+#include "flow/continuation.h"
+
+#include <array>
+#include <string>
+#include <unordered_map>
+
+#include "flow/flow_internal.h"
+#include "flow/occurrences.h"
+
+using namespace flow;
+
+// ------------------------------------------------------------------ memo
+
+namespace {
+
+struct MemoHash {
+  size_t operator()(const MEMO_KEY &k) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(k.node) * 0x9E3779B97F4A7C15ull;
+    h ^= reinterpret_cast<uintptr_t>(k.context) * 0xC2B2AE3D27D4EB4Full + k.mode;
+    return static_cast<size_t>(h ^ (h >> 31));
+  }
+};
+
+struct MemoEqual {
+  bool operator()(const MEMO_KEY &x, const MEMO_KEY &y) const {
+    return x.node == y.node && x.context == y.context && x.mode == y.mode;
+  }
+};
+
+using Memo = std::unordered_map<MEMO_KEY, uint8_t, MemoHash, MemoEqual>;
+
+// The summaries kept while caches are open, made at the first store and
+// dropped when the outermost cache closes.
+Memo *memo = nullptr;
+unsigned open_caches = 0;
+
+} // namespace
+
+CONTINUATION_CACHE::CONTINUATION_CACHE() { open_caches++; }
+
+CONTINUATION_CACHE::~CONTINUATION_CACHE() {
+  if (--open_caches > 0) return;
+  delete memo;
+  memo = nullptr;
+}
+
+bool flow::MEMO_FIND(const MEMO_KEY &key, uint8_t &value) {
+  if (memo == nullptr) return false;
+  auto found = memo->find(key);
+  if (found == memo->end()) return false;
+  value = found->second;
+  return true;
+}
+
+void flow::MEMO_STORE(const MEMO_KEY &key, uint8_t value) {
+  if (open_caches == 0) return;
+  if (memo == nullptr) memo = new Memo();
+  memo->emplace(key, value);
+}
+
+bool flow::same_variable(VARIABLE x, VARIABLE y) { return SAME_VARIABLE(x, y, COMPARISON_BINDING); }
+bool flow::same_event(EVENT e, EVENT f) { return SAME_EVENT(e, f, COMPARISON_BINDING); }
+bool flow::same_loop(LOOP l, LOOP m) { return SAME_LOOP(l, m, COMPARISON_BINDING); }
+bool flow::is_event_in(EVENT e, EVENT_LIST l) { return EVENT_LIST_MEMBER(e, l, COMPARISON_BINDING); }
+
+// ------------------------------------------- values, arguments, patterns
+
+namespace {
+
+CONTINUATION raise_unless_trapped(EVENT e, EVENT_LIST trapped) {
+  return is_event_in(e, trapped) ? EMPTY_CONTINUATION : RAISE_CONTINUATION;
+}
+
+// The first non-empty result of SUMMARY over the elements of L.
+template <typename L, typename Summary> CONTINUATION first_raise(L l, Summary summary) {
+  for (; is_cons(l); l = l->TAIL) {
+    CONTINUATION c = summary(l->HEAD);
+    if (!IS_EMPTY_CONTINUATION(c)) return c;
+  }
+  return EMPTY_CONTINUATION;
+}
+
+// RAISE as soon as an actual event of J is not trapped.
+bool passes_untrapped_event(JUNCTION_LIST j, EVENT_LIST trapped) {
+  return some(j, [&](JUNCTION junction) { return !is_event_in(junction.ACTUAL, trapped); });
+}
+
+CONTINUATION option_raise(EVENT_OPTION exception, EVENT_LIST trapped) {
+  return exception.TAG == TAG_PRESENT ? raise_unless_trapped(exception.EVENT, trapped) : EMPTY_CONTINUATION;
+}
+
+} // namespace
+
+CONTINUATION COMPUTE_VALUE_CONTINUATION(VALUE v, EVENT_LIST trapped) {
+  switch (v->TAG) {
+  case TAG_V_CONSTANT:
+  case TAG_V_RESULT:
+  case TAG_V_VARIABLE: return EMPTY_CONTINUATION;
+  case TAG_V_ARRAY: {
+    CONTINUATION c = COMPUTE_VALUE_CONTINUATION(v->V_ARRAY.VALUE, trapped);
+    return IS_EMPTY_CONTINUATION(c) ? COMPUTE_VALUE_CONTINUATION(v->V_ARRAY.INDEX, trapped) : c;
+  }
+  case TAG_V_FIELD: {
+    CONTINUATION c = option_raise(v->V_FIELD.EXCEPTION, trapped);
+    return IS_EMPTY_CONTINUATION(c) ? COMPUTE_VALUE_CONTINUATION(v->V_FIELD.VALUE, trapped) : c;
+  }
+  case TAG_V_UPDATE: {
+    CONTINUATION c = option_raise(v->V_UPDATE.EXCEPTION, trapped);
+    if (IS_EMPTY_CONTINUATION(c)) c = COMPUTE_VALUE_CONTINUATION(v->V_UPDATE.VALUE, trapped);
+    return IS_EMPTY_CONTINUATION(c) ? COMPUTE_ARGUMENT_LIST_CONTINUATION(v->V_UPDATE.ARGUMENTS, trapped) : c;
+  }
+  case TAG_V_COERCION: return COMPUTE_VALUE_CONTINUATION(v->V_COERCION.VALUE, trapped);
+  case TAG_V_CALL:
+    if (passes_untrapped_event(v->V_CALL.JUNCTIONS, trapped)) return RAISE_CONTINUATION;
+    return COMPUTE_ARGUMENT_LIST_CONTINUATION(v->V_CALL.ARGUMENTS, trapped);
+  case TAG_V_LIST: return COMPUTE_VALUE_LIST_CONTINUATION(v->V_LIST.ELEMENTS, trapped);
+  }
+  FLOW_IMPOSSIBLE();
+}
+
+CONTINUATION COMPUTE_VALUE_LIST_CONTINUATION(VALUE_LIST l, EVENT_LIST trapped) {
+  return first_raise(l, [&](VALUE v) { return COMPUTE_VALUE_CONTINUATION(v, trapped); });
+}
+
+CONTINUATION COMPUTE_ARGUMENT_LIST_CONTINUATION(ARGUMENT_LIST l, EVENT_LIST trapped) {
+  return first_raise(l, [&](ARGUMENT a) {
+    switch (a.TAG) {
+    case TAG_A_VALUE: return COMPUTE_VALUE_CONTINUATION(a.A_VALUE.VALUE, trapped);
+    case TAG_A_PATTERN: return COMPUTE_PATTERN_CONTINUATION(a.A_PATTERN.PATTERN, trapped);
+    case TAG_A_RESULT:
+    case TAG_A_VALUE_RESULT: return EMPTY_CONTINUATION;
+    }
+    FLOW_IMPOSSIBLE();
+  });
+}
+
+CONTINUATION COMPUTE_PATTERN_CONTINUATION(PATTERN p, EVENT_LIST trapped) {
+  switch (p->TAG) {
+  case TAG_D_ANY:
+  case TAG_D_CONSTANT:
+  case TAG_D_VARIABLE: return EMPTY_CONTINUATION;
+  case TAG_D_AS: return COMPUTE_PATTERN_CONTINUATION(p->D_AS.PATTERN, trapped);
+  case TAG_D_COERCION: return COMPUTE_PATTERN_CONTINUATION(p->D_COERCION.PATTERN, trapped);
+  case TAG_D_CONDITION: {
+    CONTINUATION c = COMPUTE_PATTERN_CONTINUATION(p->D_CONDITION.PATTERN, trapped);
+    return IS_EMPTY_CONTINUATION(c) ? COMPUTE_VALUE_CONTINUATION(p->D_CONDITION.CONDITION, trapped) : c;
+  }
+  case TAG_D_CALL: return COMPUTE_ARGUMENT_LIST_CONTINUATION(p->D_CALL.ARGUMENTS, trapped);
+  case TAG_D_LIST: return COMPUTE_PATTERN_LIST_CONTINUATION(p->D_LIST.ELEMENTS, trapped);
+  }
+  FLOW_IMPOSSIBLE();
+}
+
+CONTINUATION COMPUTE_PATTERN_LIST_CONTINUATION(PATTERN_LIST l, EVENT_LIST trapped) {
+  return first_raise(l, [&](PATTERN p) { return COMPUTE_PATTERN_CONTINUATION(p, trapped); });
+}
+
+CONTINUATION COMPUTE_PATTERN_LIST_LIST_CONTINUATION(PATTERN_LIST_LIST l, EVENT_LIST trapped) {
+  return first_raise(l, [&](PATTERN_LIST e) { return COMPUTE_PATTERN_LIST_CONTINUATION(e, trapped); });
+}
+
+CONTINUATION COMPUTE_PATTERN_LIST_LIST_LIST_CONTINUATION(PATTERN_LIST_LIST_LIST l, EVENT_LIST trapped) {
+  return first_raise(l, [&](PATTERN_LIST_LIST e) { return COMPUTE_PATTERN_LIST_LIST_CONTINUATION(e, trapped); });
+}
+
+// ------------------------------------- behaviours and instructions alike
+// The folds, traps, loops and the "assert" rule are written once over the
+// two families: NODE is BEHAVIOUR or INSTRUCTION, its list type follows.
+
+namespace {
+
+CONTINUATION summary(BEHAVIOUR b, EVENT_LIST trapped, bool may);
+CONTINUATION summary(INSTRUCTION i, EVENT_LIST trapped, bool may);
+
+bool uses_event(EVENT e, BEHAVIOUR b) { return IS_EVENT_USED_IN_BEHAVIOUR(e, b); }
+bool uses_event(EVENT e, INSTRUCTION i) { return IS_EVENT_USED_IN_INSTRUCTION(e, i); }
+
+bool has_break(LOOP l, BEHAVIOUR b) { return HAS_BREAK_IN_BEHAVIOUR(l, b); }
+bool has_break(LOOP l, INSTRUCTION i) { return HAS_BREAK_IN_INSTRUCTION(l, i); }
+
+// A choice between START and the elements of L, one of which is taken: in
+// must mode, empty as soon as one alternative may terminate normally.
+template <typename L> CONTINUATION choice_fold(L l, CONTINUATION start, EVENT_LIST trapped, bool may) {
+  if (!may && IS_EMPTY_CONTINUATION(start)) return start;
+  CONTINUATION running = start;
+  for (; is_cons(l); l = l->TAIL) {
+    CONTINUATION c = summary(l->HEAD, trapped, may);
+    if (!may && IS_EMPTY_CONTINUATION(c)) return c;
+    running = CONTINUATION_UNION(running, c);
+  }
+  return running;
+}
+
+// A choice among the elements of the non-empty L.
+template <typename L> CONTINUATION alternative_fold(L l, EVENT_LIST trapped, bool may) {
+  if (!is_cons(l)) FLOW_IMPOSSIBLE();
+  return choice_fold(l->TAIL, summary(l->HEAD, trapped, may), trapped, may);
+}
+
+// START folded with the handlers whose events BODY uses.
+template <typename NODE, typename L>
+CONTINUATION handler_fold(EVENT_LIST events, L handlers, NODE body, CONTINUATION start, EVENT_LIST trapped,
+                          bool may) {
+  if (!may && IS_EMPTY_CONTINUATION(start)) return start;
+  CONTINUATION running = start;
+  for (; is_cons(events) && is_cons(handlers); events = events->TAIL, handlers = handlers->TAIL) {
+    if (!uses_event(events->HEAD, body)) continue;
+    CONTINUATION c = summary(handlers->HEAD, trapped, may);
+    if (!may && IS_EMPTY_CONTINUATION(c)) return c;
+    running = CONTINUATION_UNION(running, c);
+  }
+  if (is_cons(events) || is_cons(handlers)) FLOW_IMPOSSIBLE();
+  return running;
+}
+
+// A sequence: in must mode the first element that cannot terminate
+// normally decides; in may mode the elements up to that one are united.
+template <typename L> CONTINUATION sequence_summary(L l, EVENT_LIST trapped, bool may) {
+  CONTINUATION running = EMPTY_CONTINUATION;
+  for (; is_cons(l); l = l->TAIL) {
+    if (!may) {
+      running = summary(l->HEAD, trapped, false);
+      if (!IS_EMPTY_CONTINUATION(running)) return running;
+      continue;
+    }
+    running = CONTINUATION_UNION(running, summary(l->HEAD, trapped, true));
+    if (!IS_EMPTY_CONTINUATION(summary(l->HEAD, xEVENT_LIST_NIL(), false))) return running;
+  }
+  return running;
+}
+
+// A trap: its body with the trap's own events as the trapped list, then the
+// handlers that the body can reach.  An instruction trap whose body raises
+// nothing even in may mode ends there.
+template <typename NODE, typename L>
+CONTINUATION trap_summary(EVENT_LIST events, L handlers, NODE body, EVENT_LIST trapped, bool may,
+                          bool is_instruction) {
+  CONTINUATION c = summary(body, events, may);
+  EVENT_LIST remaining_events = events;
+  L remaining_handlers = handlers;
+  if (c.BREAK || c.RAISE || c.RETURN) {
+    if (c.RAISE && !summary(body, trapped, false).RAISE) c.RAISE = false;
+  } else {
+    CONTINUATION d = summary(body, trapped, false);
+    if (d.RAISE && !d.BREAK && !d.RETURN) {
+      // The first handler whose event the body uses.
+      for (;;) {
+        if (!is_cons(remaining_events) || !is_cons(remaining_handlers)) FLOW_IMPOSSIBLE();
+        EVENT e = remaining_events->HEAD;
+        NODE handler = remaining_handlers->HEAD;
+        remaining_events = remaining_events->TAIL;
+        remaining_handlers = remaining_handlers->TAIL;
+        if (uses_event(e, body)) {
+          c = summary(handler, trapped, may);
+          break;
+        }
+      }
+    } else if (d.RAISE) {
+      c = CONTINUATION(d.BREAK, false, false, d.RETURN, d.STOP);
+    } else if (is_instruction && !summary(body, trapped, true).RAISE) {
+      return c;
+    }
+  }
+  if (!may || IS_EMPTY_CONTINUATION(c))
+    c = handler_fold(remaining_events, remaining_handlers, body, c, trapped, may);
+  return c;
+}
+
+// A loop whose body is left only through an exit that the loop cannot see
+// loops forever; one broken by its own label terminates.
+template <typename NODE> CONTINUATION loop_summary(LOOP_OPTION label, NODE body, EVENT_LIST trapped) {
+  if (label.TAG == TAG_PRESENT && has_break(label.LOOP, body)) return EMPTY_CONTINUATION;
+  if (IS_EMPTY_CONTINUATION(summary(body, xEVENT_LIST_NIL(), true))) return INFINITE_LOOP_CONTINUATION;
+  return summary(body, trapped, true);
+}
+
+// "while" and "for": only a condition that is the constant true can keep
+// the loop from terminating.
+template <typename NODE>
+CONTINUATION while_summary(VALUE condition, LOOP_OPTION label, NODE body, EVENT_LIST trapped) {
+  if (!IS_TRUE_VALUE(condition)) return EMPTY_CONTINUATION;
+  return loop_summary(label, body, trapped);
+}
+
+CONTINUATION assert_summary(VALUE v, EVENT_OPTION exception, EVENT_LIST trapped, bool may) {
+  if (!may || IS_TRUE_VALUE(v)) return EMPTY_CONTINUATION;
+  if (exception.TAG == TAG_PRESENT && is_event_in(exception.EVENT, trapped))
+    return COMPUTE_VALUE_CONTINUATION(v, trapped);
+  return RAISE_CONTINUATION;
+}
+
+CONTINUATION call_summary(JUNCTION_LIST j, ARGUMENT_LIST a, EVENT_LIST trapped, bool may) {
+  if (!may) return EMPTY_CONTINUATION;
+  if (passes_untrapped_event(j, trapped)) return RAISE_CONTINUATION;
+  return COMPUTE_ARGUMENT_LIST_CONTINUATION(a, trapped);
+}
+
+CONTINUATION may_value(VALUE v, EVENT_LIST trapped, bool may) {
+  return may ? COMPUTE_VALUE_CONTINUATION(v, trapped) : EMPTY_CONTINUATION;
+}
+
+CONTINUATION may_option(VALUE_OPTION o, EVENT_LIST trapped, bool may) {
+  return may && o.TAG == TAG_PRESENT ? COMPUTE_VALUE_CONTINUATION(o.VALUE, trapped) : EMPTY_CONTINUATION;
+}
+
+// A "case": its branches, and in may mode, when they raise nothing, its
+// values and then its patterns.
+template <typename L>
+CONTINUATION case_summary(VALUE_LIST values, PATTERN_LIST_LIST_LIST patterns, L branches, EVENT_LIST trapped,
+                          bool may) {
+  CONTINUATION c = alternative_fold(branches, trapped, may);
+  if (!may || !IS_EMPTY_CONTINUATION(c)) return c;
+  c = COMPUTE_VALUE_LIST_CONTINUATION(values, trapped);
+  return IS_EMPTY_CONTINUATION(c) ? COMPUTE_PATTERN_LIST_LIST_LIST_CONTINUATION(patterns, trapped) : c;
+}
+
+// ------------------------------------------------------------ behaviours
+
+CONTINUATION behaviour_if_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
+  if (b->B_IF.ONLY) return choice_fold(b->B_IF.BRANCHES, STOP_CONTINUATION, trapped, may);
+  if (HAS_ELSE_BEHAVIOUR(false, b->B_IF.CONDITIONS, b->B_IF.BRANCHES))
+    return alternative_fold(b->B_IF.BRANCHES, trapped, may);
+  return choice_fold(b->B_IF.BRANCHES, EMPTY_CONTINUATION, trapped, may);
+}
+
+CONTINUATION disrupt_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
+  CONTINUATION body = summary(b->B_DISRUPT.BODY, trapped, may);
+  if (may) return CONTINUATION_UNION(body, summary(b->B_DISRUPT.DISRUPTING, trapped, true));
+  return IS_EMPTY_CONTINUATION(body) ? body : summary(b->B_DISRUPT.DISRUPTING, trapped, false);
+}
+
+// All branches of a "par" must terminate for the composition to terminate.
+CONTINUATION par_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
+  if (may) return alternative_fold(b->B_PAR.BRANCHES, trapped, true);
+  CONTINUATION c = EMPTY_CONTINUATION;
+  for (BEHAVIOUR_LIST l = b->B_PAR.BRANCHES; is_cons(l); l = l->TAIL)
+    c = CONTINUATION_UNION(c, summary(l->HEAD, trapped, false));
+  return c;
+}
+
+CONTINUATION action_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
+  if (!may) return EMPTY_CONTINUATION;
+  return CONTINUATION_UNION(COMPUTE_ARGUMENT_LIST_CONTINUATION(b->B_ACTION.OFFERS, trapped),
+                            may_option(b->B_ACTION.WHERE, trapped, true));
+}
+
+// The summary of a behaviour, computed; see summary() for the memo.
+CONTINUATION compute(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
+  switch (b->TAG) {
+  case TAG_B_STOP: return STOP_CONTINUATION;
+  case TAG_B_NULL:
+  case TAG_B_USE:
+  case TAG_B_ACCESS: return EMPTY_CONTINUATION;
+  case TAG_B_BREAK: return BREAK_CONTINUATION;
+  case TAG_B_RAISE: return raise_unless_trapped(b->B_RAISE.EVENT, trapped);
+  case TAG_B_ASSERT: return assert_summary(b->B_ASSERT.VALUE, b->B_ASSERT.EXCEPTION, trapped, may);
+  case TAG_B_ASSIGN: return may_value(b->B_ASSIGN.VALUE, trapped, may);
+  case TAG_B_ARRAY_ASSIGN: return may_value(b->B_ARRAY_ASSIGN.VALUE, trapped, may);
+  case TAG_B_ANY: return may_option(b->B_ANY.WHERE, trapped, may);
+  case TAG_B_ACTION: return action_summary(b, trapped, may);
+  case TAG_B_VAR: return summary(b->B_VAR.BODY, trapped, may);
+  case TAG_B_HIDE: return summary(b->B_HIDE.BODY, trapped, may);
+  case TAG_B_SEQUENCE: return sequence_summary(b->B_SEQUENCE.BEHAVIOURS, trapped, may);
+  case TAG_B_IF: return behaviour_if_summary(b, trapped, may);
+  case TAG_B_ALT: return alternative_fold(b->B_ALT.BRANCHES, trapped, may);
+  case TAG_B_CASE:
+    return case_summary(b->B_CASE.VALUES, b->B_CASE.PATTERNS, b->B_CASE.BRANCHES, trapped, may);
+  case TAG_B_TRAP:
+    return trap_summary(b->B_TRAP.EVENTS, b->B_TRAP.BRANCHES, b->B_TRAP.BODY, trapped, may, false);
+  case TAG_B_LOOP: return loop_summary(b->B_LOOP.LABEL, b->B_LOOP.BODY, trapped);
+  case TAG_B_WHILE: return while_summary(b->B_WHILE.CONDITION, b->B_WHILE.LABEL, b->B_WHILE.BODY, trapped);
+  case TAG_B_FOR: return while_summary(b->B_FOR.CONDITION, b->B_FOR.LABEL, b->B_FOR.BODY, trapped);
+  case TAG_B_CALL: return call_summary(b->B_CALL.JUNCTIONS, b->B_CALL.ARGUMENTS, trapped, may);
+  case TAG_B_DISRUPT: return disrupt_summary(b, trapped, may);
+  case TAG_B_PAR: return par_summary(b, trapped, may);
+  case TAG_B_PROCESS: return COMPUTE_ARGUMENT_LIST_CONTINUATION(b->B_PROCESS.ARGUMENTS, trapped);
+  }
+  FLOW_IMPOSSIBLE();
+}
+
+// ---------------------------------------------------------- instructions
+
+CONTINUATION instruction_if_summary(INSTRUCTION i, EVENT_LIST trapped, bool may) {
+  if (HAS_ELSE_INSTRUCTION(i->I_IF.CONDITIONS, i->I_IF.BRANCHES))
+    return alternative_fold(i->I_IF.BRANCHES, trapped, may);
+  return choice_fold(i->I_IF.BRANCHES, EMPTY_CONTINUATION, trapped, may);
+}
+
+CONTINUATION result_summary(INSTRUCTION i, EVENT_LIST trapped, bool may) {
+  return CONTINUATION_UNION(RETURN_CONTINUATION, may_value(i->I_RESULT.VALUE, trapped, may));
+}
+
+// A "for" loop whose initialisation cannot terminate ends as it does.
+CONTINUATION for_summary(INSTRUCTION i, EVENT_LIST trapped, bool may) {
+  if (!IS_EMPTY_CONTINUATION(summary(i->I_FOR.INIT, xEVENT_LIST_NIL(), false)))
+    return summary(i->I_FOR.INIT, trapped, may);
+  if (i->I_FOR.LABEL.TAG == TAG_PRESENT && has_break(i->I_FOR.LABEL.LOOP, i->I_FOR.BODY))
+    return EMPTY_CONTINUATION;
+  if (!IS_TRUE_VALUE(i->I_FOR.CONDITION)) return EMPTY_CONTINUATION;
+  if (IS_EMPTY_CONTINUATION(summary(i->I_FOR.BODY, xEVENT_LIST_NIL(), true)) &&
+      IS_EMPTY_CONTINUATION(summary(i->I_FOR.STEP, xEVENT_LIST_NIL(), true)))
+    return INFINITE_LOOP_CONTINUATION;
+  return CONTINUATION_UNION(summary(i->I_FOR.BODY, trapped, true), summary(i->I_FOR.STEP, trapped, true));
+}
+
+CONTINUATION compute(INSTRUCTION i, EVENT_LIST trapped, bool may) {
+  switch (i->TAG) {
+  case TAG_I_NULL:
+  case TAG_I_USE:
+  case TAG_I_ACCESS: return EMPTY_CONTINUATION;
+  case TAG_I_RETURN: return RETURN_CONTINUATION;
+  case TAG_I_RESULT: return result_summary(i, trapped, may);
+  case TAG_I_BREAK: return BREAK_CONTINUATION;
+  case TAG_I_RAISE: return raise_unless_trapped(i->I_RAISE.EVENT, trapped);
+  case TAG_I_ASSERT: return assert_summary(i->I_ASSERT.VALUE, i->I_ASSERT.EXCEPTION, trapped, may);
+  case TAG_I_ASSIGN: return may_value(i->I_ASSIGN.VALUE, trapped, may);
+  case TAG_I_ARRAY_ASSIGN: return may_value(i->I_ARRAY_ASSIGN.VALUE, trapped, may);
+  case TAG_I_VAR: return summary(i->I_VAR.BODY, trapped, may);
+  case TAG_I_SEQUENCE: return sequence_summary(i->I_SEQUENCE.INSTRUCTIONS, trapped, may);
+  case TAG_I_IF: return instruction_if_summary(i, trapped, may);
+  case TAG_I_CASE:
+    return case_summary(i->I_CASE.VALUES, i->I_CASE.PATTERNS, i->I_CASE.BRANCHES, trapped, may);
+  case TAG_I_TRAP:
+    return trap_summary(i->I_TRAP.EVENTS, i->I_TRAP.BRANCHES, i->I_TRAP.BODY, trapped, may, true);
+  case TAG_I_LOOP: return loop_summary(i->I_LOOP.LABEL, i->I_LOOP.BODY, trapped);
+  case TAG_I_WHILE: return while_summary(i->I_WHILE.CONDITION, i->I_WHILE.LABEL, i->I_WHILE.BODY, trapped);
+  case TAG_I_FOR: return for_summary(i, trapped, may);
+  case TAG_I_CALL: return call_summary(i->I_CALL.JUNCTIONS, i->I_CALL.ARGUMENTS, trapped, may);
+  }
+  FLOW_IMPOSSIBLE();
+}
+
+// The statements whose summary is made of their parts' summaries are kept
+// in the memo; the others cost less to compute than to look up.
+bool is_compound(BEHAVIOUR b) {
+  switch (b->TAG) {
+  case TAG_B_STOP:
+  case TAG_B_NULL:
+  case TAG_B_BREAK:
+  case TAG_B_RAISE:
+  case TAG_B_ASSERT:
+  case TAG_B_USE:
+  case TAG_B_ACCESS:
+  case TAG_B_ASSIGN:
+  case TAG_B_ARRAY_ASSIGN:
+  case TAG_B_ANY:
+  case TAG_B_ACTION:
+  case TAG_B_CALL:
+  case TAG_B_PROCESS: return false;
+  case TAG_B_VAR:
+  case TAG_B_SEQUENCE:
+  case TAG_B_IF:
+  case TAG_B_ALT:
+  case TAG_B_CASE:
+  case TAG_B_TRAP:
+  case TAG_B_LOOP:
+  case TAG_B_WHILE:
+  case TAG_B_FOR:
+  case TAG_B_HIDE:
+  case TAG_B_DISRUPT:
+  case TAG_B_PAR: return true;
+  }
+  FLOW_IMPOSSIBLE();
+}
+
+bool is_compound(INSTRUCTION i) {
+  switch (i->TAG) {
+  case TAG_I_NULL:
+  case TAG_I_RETURN:
+  case TAG_I_RESULT:
+  case TAG_I_BREAK:
+  case TAG_I_RAISE:
+  case TAG_I_ASSERT:
+  case TAG_I_USE:
+  case TAG_I_ACCESS:
+  case TAG_I_ASSIGN:
+  case TAG_I_ARRAY_ASSIGN:
+  case TAG_I_CALL: return false;
+  case TAG_I_VAR:
+  case TAG_I_SEQUENCE:
+  case TAG_I_IF:
+  case TAG_I_CASE:
+  case TAG_I_TRAP:
+  case TAG_I_LOOP:
+  case TAG_I_WHILE:
+  case TAG_I_FOR: return true;
+  }
+  FLOW_IMPOSSIBLE();
+}
+
+template <typename NODE> CONTINUATION memoised(NODE node, EVENT_LIST trapped, bool may) {
+  if (!is_compound(node)) return compute(node, trapped, may);
+  const MEMO_KEY key{node, trapped, static_cast<uint8_t>(may)};
+  uint8_t bits;
+  if (MEMO_FIND(key, bits)) return CONTINUATION_OF_BITS(bits);
+  CONTINUATION c = compute(node, trapped, may);
+  MEMO_STORE(key, CONTINUATION_BITS(c));
+  return c;
+}
+
+CONTINUATION summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) { return memoised(b, trapped, may); }
+CONTINUATION summary(INSTRUCTION i, EVENT_LIST trapped, bool may) { return memoised(i, trapped, may); }
+
+} // namespace
+
+CONTINUATION COMPUTE_BEHAVIOUR_CONTINUATION(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
+  CONTINUATION_CACHE cache;
+  return summary(b, trapped, may);
+}
+
+CONTINUATION COMPUTE_INSTRUCTION_CONTINUATION(INSTRUCTION i, EVENT_LIST trapped, bool may) {
+  CONTINUATION_CACHE cache;
+  return summary(i, trapped, may);
+}
+
+// ----------------------------------------------------------------- words
+
+namespace {
+
+// The flags named in a fixed order, two names joined by " and ", three or
+// four by ", " with ", and " before the last.
+std::string phrase_of(CONTINUATION c) {
+  const char *names[5];
+  int n = 0;
+  if (c.INFINITE_LOOP) names[n++] = "infinite loop";
+  if (c.BREAK) names[n++] = "\"break\"";
+  if (c.RAISE) names[n++] = "\"raise\"";
+  if (c.RETURN) names[n++] = "\"return\"";
+  if (c.STOP) names[n++] = "\"stop\"";
+  std::string text;
+  for (int k = 0; k < n; k++) {
+    if (k > 0) text += n == 2 ? " and " : k == n - 1 ? ", and " : ", ";
+    text += names[k];
+  }
+  return text;
+}
+
+} // namespace
+
+const char *CONTINUATION_PHRASE(CONTINUATION c) {
+  static const std::array<std::string, 32> phrases = [] {
+    std::array<std::string, 32> all;
+    for (unsigned bits = 0; bits < all.size(); bits++) all[bits] = phrase_of(CONTINUATION_OF_BITS(bits));
+    return all;
+  }();
+  if (IS_EMPTY_CONTINUATION(c) || (c.RETURN && c.STOP)) FLOW_IMPOSSIBLE();
+  return phrases[CONTINUATION_BITS(c)].c_str();
+}

@@ -1,0 +1,63 @@
+// What the files of the flow analysis share and no other folder needs.
+#pragma once
+
+#include <cstdint>
+
+#include "base/outermost_trap.h"
+#include "tree/tree.h"
+
+// An impossible case (a tag outside its type, lists that the parser builds
+// with one length and that differ): raises the compiler's UNEXPECTED event
+// at this file and line.
+#define FLOW_IMPOSSIBLE() TREE_SELECTION_FAILED(MOLVEN_EVENT_UNEXPECTED_0, __FILE_NAME__, __LINE__)
+
+namespace flow {
+
+template <typename L> bool is_cons(L l) { return l != nullptr && l->TAG == TAG_CONS; }
+
+// Some element E of L satisfies HOLDS (E), walking from the head; false for
+// the empty list.
+template <typename L, typename Holds> bool some(L l, Holds holds) {
+  for (; is_cons(l); l = l->TAIL)
+    if (holds(l->HEAD)) return true;
+  return false;
+}
+
+// Every element satisfies HOLDS; true for the empty list.
+template <typename L, typename Holds> bool every(L l, Holds holds) {
+  for (; is_cons(l); l = l->TAIL)
+    if (!holds(l->HEAD)) return false;
+  return true;
+}
+
+// Walks two lists that the parser builds with one length (the events and
+// handlers of a "trap", the patterns and branches of a "case", the branches
+// and synchronisations of a "par") together, calling VISIT (A, B) on each
+// pair; false when one list ended before the other, which the caller
+// reports as impossible after the common part:
+//   if (!for_pairs (events, handlers, visit)) FLOW_IMPOSSIBLE ();
+template <typename L1, typename L2, typename Visit>
+[[nodiscard]] bool for_pairs(L1 l1, L2 l2, Visit visit) {
+  for (; is_cons(l1) && is_cons(l2); l1 = l1->TAIL, l2 = l2->TAIL) visit(l1->HEAD, l2->HEAD);
+  return !is_cons(l1) && !is_cons(l2);
+}
+
+bool same_variable(VARIABLE x, VARIABLE y);
+bool same_event(EVENT e, EVENT f);
+bool same_loop(LOOP l, LOOP m);
+bool is_event_in(EVENT e, EVENT_LIST l); // by binding
+
+// ------------------------------------------------------ memo of summaries
+// A summary of a node for a context (a trapped list, a label) and a mode,
+// kept while a CONTINUATION_CACHE is open.
+
+struct MEMO_KEY {
+  const void *node;
+  const void *context;
+  uint8_t mode;
+};
+
+bool MEMO_FIND(const MEMO_KEY &key, uint8_t &value);
+void MEMO_STORE(const MEMO_KEY &key, uint8_t value);
+
+} // namespace flow

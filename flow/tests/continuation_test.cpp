@@ -1,0 +1,169 @@
+// Termination summaries on small trees: one table of behaviours and one of
+// instructions, each row in must and may mode.
+#include "flow/continuation.h"
+
+#include <string>
+
+#include "flow/tests/statement_builders.h"
+#include "tree/tests/tree_test_support.h"
+
+using namespace build;
+
+namespace {
+
+// The flags of C as text: "" when empty, else some of "break", "loop",
+// "raise", "return", "stop" separated by blanks.
+std::string flags(CONTINUATION c) {
+  std::string text;
+  auto add = [&](bool on, const char *name) {
+    if (!on) return;
+    if (!text.empty()) text += ' ';
+    text += name;
+  };
+  add(c.BREAK, "break");
+  add(c.INFINITE_LOOP, "loop");
+  add(c.RAISE, "raise");
+  add(c.RETURN, "return");
+  add(c.STOP, "stop");
+  return text;
+}
+
+struct Row {
+  const char *what;
+  EVENT_LIST trapped;
+  const char *must, *may;
+};
+
+template <typename NODE, typename Compute> void expect_rows(std::initializer_list<std::pair<NODE, Row>> rows, Compute compute) {
+  for (const auto &[node, row] : rows) {
+    EXPECT_EQ(flags(compute(node, row.trapped, false)), row.must) << row.what << " (must)";
+    EXPECT_EQ(flags(compute(node, row.trapped, true)), row.may) << row.what << " (may)";
+  }
+}
+
+// X := F [E] (): a value that may raise E.
+VALUE raising_call(EVENT e) { return call(function("F"), arguments({}), junctions({passes(e)})); }
+
+} // namespace
+
+TEST(Continuation, Behaviours) {
+  VARIABLE x = variable("X"), c = variable("C");
+  EVENT e = event("E"), f = event("F");
+  LOOP l = loop("L"), outer = loop("OUTER");
+  EVENT_LIST none = xEVENT_LIST_NIL(), e_trapped = events({e});
+  using B = BEHAVIOUR;
+  expect_rows<B>(
+      {
+          {beh::stop(), {"stop", none, "stop", "stop"}},
+          {beh::raise(e), {"raise of an untrapped event", none, "raise", "raise"}},
+          {beh::raise(e), {"raise of a trapped event", e_trapped, "", ""}},
+          {beh::assert_(true_value()), {"assert TRUE", none, "", ""}},
+          {beh::assert_(V(c)), {"assert C", none, "", "raise"}},
+          {beh::assert_(V(c), e), {"assert C raise E, E trapped", e_trapped, "", ""}},
+          {beh::assign(x, raising_call(e)), {"X := F [E] ()", none, "", "raise"}},
+          {beh::seq({beh::stop(), beh::raise(e)}), {"stop; raise E", none, "stop", "stop"}},
+          {beh::if_({V(c)}, {beh::stop()}, true), {"only if C then stop", none, "stop", "stop"}},
+          {beh::if_({V(c)}, {beh::stop()}), {"if C then stop", none, "", "stop"}},
+          {beh::if_({V(c)}, {beh::stop(), beh::raise(e)}), {"if C then stop else raise E", none, "raise stop", "raise stop"}},
+          {beh::alt({beh::stop(), beh::null()}), {"alt stop [] null", none, "", "stop"}},
+          {beh::par(events({}), event_lists({events({}), events({})}), behaviours({beh::stop(), beh::null()})),
+           {"par stop || null", none, "stop", "stop"}},
+          {beh::disrupt(beh::stop(), beh::raise(e)), {"disrupt stop by raise E", none, "raise", "raise stop"}},
+          {beh::loop(l, beh::seq({beh::assign(x, number("1")), beh::break_(l)})),
+           {"loop L broken by its own label", none, "", ""}},
+          {beh::loop(l, beh::assign(x, number("1"))), {"loop L without break", none, "loop", "loop"}},
+          {beh::loop(outer, beh::loop(l, beh::break_(outer))),
+           {"loop OUTER broken from inside loop L", none, "", ""}},
+          {beh::loop(l, beh::break_(outer)), {"loop L left by a break of OUTER", none, "break", "break"}},
+          {beh::loop(l, beh::seq({beh::stop(), beh::break_(l)})), {"a break after stop is unreachable", none, "stop", "stop"}},
+          {beh::while_(true_value(), nullptr, beh::raise(e)), {"while TRUE raising", none, "raise", "raise"}},
+          {beh::while_(V(c), nullptr, beh::raise(e)), {"while C raising", none, "", ""}},
+          {beh::trap(events({e}), behaviours({beh::null()}), beh::raise(e)),
+           {"a trap catching the raise of its body", none, "", ""}},
+          {beh::trap(events({e}), behaviours({beh::raise(f)}), beh::raise(e)),
+           {"a raise inside the handler", none, "raise", "raise"}},
+          {beh::trap(events({e}), behaviours({beh::raise(e)}), beh::raise(e)),
+           {"a handler raising its own event", none, "raise", "raise"}},
+          {beh::trap(events({e}), behaviours({beh::stop()}), beh::null()),
+           {"a handler that the body never reaches", none, "", ""}},
+          {beh::trap(events({e}), behaviours({beh::null()}), beh::seq({beh::raise(e), beh::break_(l)})),
+           {"a trap whose body raises, then breaks", none, "", ""}},
+      },
+      COMPUTE_BEHAVIOUR_CONTINUATION);
+}
+
+TEST(Continuation, Instructions) {
+  VARIABLE x = variable("X"), c = variable("C");
+  EVENT e = event("E");
+  LOOP l = loop("L");
+  EVENT_LIST none = xEVENT_LIST_NIL();
+  using I = INSTRUCTION;
+  expect_rows<I>(
+      {
+          {xI_SEQUENCE(instructions({})), {"empty sequence", none, "", ""}},
+          {ins::return_(), {"return", none, "return", "return"}},
+          {ins::result(raising_call(e)), {"return F [E] ()", none, "return", "raise return"}},
+          {ins::loop(nullptr, ins::null()), {"loop with an empty body", none, "loop", "loop"}},
+          {ins::if_({V(c)}, {ins::return_(), ins::return_()}), {"every branch returns", none, "return", "return"}},
+          {ins::if_({V(c)}, {ins::return_()}), {"if without else", none, "", "return"}},
+          {ins::seq({ins::assign(x, number("1")), ins::raise(e), ins::return_()}),
+           {"raise ends a sequence", none, "raise", "raise"}},
+          {ins::for_(ins::break_(l), true_value(), ins::null(), nullptr, ins::null()),
+           {"for whose initialisation breaks", none, "break", "break"}},
+          {ins::for_(ins::null(), true_value(), ins::null(), nullptr, ins::null()),
+           {"for TRUE with empty body and step", none, "loop", "loop"}},
+          {ins::for_(ins::null(), true_value(), ins::null(), l, ins::break_(l)), {"for broken by its label", none, "", ""}},
+          {ins::for_(ins::null(), V(c), ins::null(), nullptr, ins::null()), {"for C", none, "", ""}},
+          {ins::trap(events({e}), instructions({ins::return_()}), ins::null()),
+           {"instruction trap whose body raises nothing", none, "", ""}},
+          {ins::trap(events({e}), instructions({ins::return_()}), ins::raise(e)),
+           {"instruction trap whose handler returns", none, "return", "return"}},
+          {ins::case_(values({V(c)}), variables({}),
+                      branch_patterns({alternatives({patterns({any_pattern()})}), alternatives({patterns({any_pattern()})})}),
+                      instructions({ins::return_(), ins::raise(e)})),
+           {"case whose branches return or raise", none, "raise return", "raise return"}},
+      },
+      COMPUTE_INSTRUCTION_CONTINUATION);
+}
+
+TEST(Continuation, Tests) {
+  CONTINUATION loop_only = COMPUTE_INSTRUCTION_CONTINUATION(ins::loop(nullptr, ins::null()), xEVENT_LIST_NIL(), false);
+  EXPECT_TRUE(IS_INFINITE_LOOP_CONTINUATION(loop_only));
+  EXPECT_FALSE(IS_TERMINATING_CONTINUATION(loop_only));
+  EXPECT_TRUE(IS_TERMINATING_CONTINUATION(RETURN_CONTINUATION));
+  EXPECT_TRUE(IS_TERMINATING_CONTINUATION(EMPTY_CONTINUATION));
+  EXPECT_TRUE(IS_INFINITE_LOOP_CONTINUATION(CONTINUATION(false, true, false, true, false)));
+  EXPECT_FALSE(IS_INFINITE_LOOP_CONTINUATION(CONTINUATION(false, true, true, false, false)));
+}
+
+// Every level asks for the summaries of its parts in both modes: without the
+// memo this nesting would take 2 to the power 60 steps.
+TEST(Continuation, DeepNestingTakesLinearTime) {
+  EVENT e = event("E");
+  BEHAVIOUR b = beh::raise(e);
+  INSTRUCTION i = ins::raise(e);
+  for (int depth = 0; depth < 60; depth++) {
+    b = beh::trap(events({e}), behaviours({beh::null()}), beh::seq({beh::null(), b}));
+    i = ins::loop(nullptr, ins::seq({ins::null(), i}));
+  }
+  EXPECT_EQ(flags(COMPUTE_BEHAVIOUR_CONTINUATION(b, xEVENT_LIST_NIL(), true)), "");
+  EXPECT_EQ(flags(COMPUTE_INSTRUCTION_CONTINUATION(i, xEVENT_LIST_NIL(), true)), "raise");
+}
+
+TEST(ContinuationPhrase, NamesTheFlagsInTheirOrder) {
+  EXPECT_STREQ(CONTINUATION_PHRASE(RAISE_CONTINUATION), "\"raise\"");
+  EXPECT_STREQ(CONTINUATION_PHRASE(INFINITE_LOOP_CONTINUATION), "infinite loop");
+  EXPECT_STREQ(CONTINUATION_PHRASE(CONTINUATION(true, true, false, false, false)), "infinite loop and \"break\"");
+  EXPECT_STREQ(CONTINUATION_PHRASE(CONTINUATION(true, false, false, false, true)), "\"break\" and \"stop\"");
+  EXPECT_STREQ(CONTINUATION_PHRASE(CONTINUATION(true, true, false, true, false)),
+               "infinite loop, \"break\", and \"return\"");
+  EXPECT_STREQ(CONTINUATION_PHRASE(CONTINUATION(true, true, true, false, true)),
+               "infinite loop, \"break\", \"raise\", and \"stop\"");
+}
+
+TEST(ContinuationPhraseDeathTest, EmptyOrReturnWithStopRaiseUnexpected) {
+  EXPECT_EXIT(UNDER_OUTERMOST_TRAP([] { CONTINUATION_PHRASE(EMPTY_CONTINUATION); }),
+              ::testing::KilledBySignal(SIGTERM), "continuation\\.cpp:[0-9]+: \"UNEXPECTED\" event raised");
+  EXPECT_EXIT(UNDER_OUTERMOST_TRAP([] { CONTINUATION_PHRASE(CONTINUATION(false, false, false, true, true)); }),
+              ::testing::KilledBySignal(SIGTERM), "continuation\\.cpp:[0-9]+: \"UNEXPECTED\" event raised");
+}
