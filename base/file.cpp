@@ -70,11 +70,8 @@ int run_toolbox_program(const char *dir, const char *program,
 } // namespace
 
 void REFUSE_LONG_FILE_NAME(const char *name) {
-  if (!DEPEND_FLAG) {
-    printf("%s: error: file name \"%s\" is too long (maximum length is %u)\n", PROGRAM_NAME, name,
-           FILE_NAME_SIZE - 1);
-  }
-  FATAL_EXIT();
+  REPORT_UNLOCATED(MSG_FILE_NAME_TOO_LONG, name, FILE_NAME_SIZE - 1);
+  FATAL_EXIT(); // not reached: the message stops the run
 }
 
 bool FILE_EXISTS(const char *path) {
@@ -123,9 +120,9 @@ void CHECK_KDR_FILE(char *name, const char *filename, uint32_t line) {
   }
   if (IS_READABLE_FILE(name)) return;
   if (strcmp(filename, NO_FILE) != 0) {
-    SIGNAL_ERROR(9, filename, line, "library", name);
+    REPORT_AT(MSG_INCLUDED_FILE_NOT_READABLE, filename, line, "library", name);
   } else {
-    SIGNAL_ERROR(7, NO_FILE, NO_LINE, name);
+    REPORT_UNLOCATED(MSG_FILE_NOT_READABLE, name);
   }
 }
 

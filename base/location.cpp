@@ -15,7 +15,7 @@ SOURCE_LOCATION MAKE_LOCATION_OF_LONG_LINE(uint32_t file, uint32_t line) {
 SOURCE_LOCATION NO_LOCATION() { return MAKE_LOCATION(0, 0); }
 
 uint32_t CLAMP_LONG_LINE_NUMBER(uint64_t line, const char *file_name) {
-  SIGNAL_ERROR(11, file_name, static_cast<uint32_t>(line), LOCATION_LINE_MAX);
+  REPORT_AT(MSG_TOO_MANY_LINES, file_name, static_cast<uint32_t>(line), LOCATION_LINE_MAX);
   return LOCATION_LINE_MAX;
 }
 

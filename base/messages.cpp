@@ -1,7 +1,7 @@
 // The printer of numbered messages.
 //
 // The attributes of every message come from the MOLVEN_MESSAGES table of
-// messages.h, expanded here once into an array indexed by number.  A call
+// messages.h, expanded there once into an array indexed by number.  A call
 // checks the table's invariants and the caller's location arguments, prints
 // one line on standard output (nothing under "-depend"), then applies the
 // message's effect: a delayed error is counted and stops the run at the
@@ -21,38 +21,6 @@ uint32_t DELAYED_ERROR_COUNT = 0;
 bool MESSAGE_PRINTED[MESSAGE_NUMBER_LAST + 1];
 
 namespace {
-
-// Row flags of the table, spelled as the table spells them.
-constexpr MESSAGE_CLASS ERROR = CLASS_ERROR;
-constexpr MESSAGE_CLASS WARNING = CLASS_WARNING;
-constexpr MESSAGE_CLASS HIGHLIGHT = CLASS_HIGHLIGHT_WARNING;
-constexpr MESSAGE_CLASS LIMITATION = CLASS_LIMITATION;
-constexpr MESSAGE_CLASS BUG = CLASS_BUG;
-enum STOP { GOES_ON, NOW, DELAYED };
-enum PLACE { UNLOCATED, LOCATED };
-enum REPETITION { EVERY, ONCE };
-
-struct MESSAGE_ROW {
-  bool DEFINED;
-  MESSAGE_ATTRIBUTES ATTRIBUTES;
-};
-
-constexpr MESSAGE_ROW make_row(MESSAGE_CLASS c, STOP s, PLACE p, REPETITION r,
-                               unsigned arguments, const char *format) {
-  return {true, {c, format, s != GOES_ON, s == DELAYED, p == LOCATED, r == ONCE, arguments}};
-}
-
-struct MESSAGE_TABLE {
-  MESSAGE_ROW ROWS[MESSAGE_NUMBER_LAST + 1];
-  constexpr MESSAGE_TABLE() : ROWS{} {
-#define MOLVEN_MESSAGE_ROW(number, c, s, p, r, n, format) \
-    ROWS[number] = make_row(c, s, p, r, n, format);
-    MOLVEN_MESSAGES(MOLVEN_MESSAGE_ROW)
-#undef MOLVEN_MESSAGE_ROW
-  }
-};
-
-constexpr MESSAGE_TABLE TABLE;
 
 constexpr MESSAGE_ATTRIBUTES UNKNOWN_MESSAGE = {CLASS_BUG, "unknown error code", false, false,
                                                 true, false, 0};
@@ -82,11 +50,13 @@ void check_invariants(MESSAGE_NUMBER code, const MESSAGE_ATTRIBUTES &a, const ch
 } // namespace
 
 MESSAGE_ATTRIBUTES GET_MESSAGE_ATTRIBUTES(MESSAGE_NUMBER code) {
-  if (code > MESSAGE_NUMBER_LAST || !TABLE.ROWS[code].DEFINED) return UNKNOWN_MESSAGE;
-  return TABLE.ROWS[code].ATTRIBUTES;
+  const message_table::TABLE &table = message_table::ROWS;
+  if (code > MESSAGE_NUMBER_LAST || !table.ROWS[code].DEFINED) return UNKNOWN_MESSAGE;
+  return table.ROWS[code].ATTRIBUTES;
 }
 
-void SIGNAL_ERROR(MESSAGE_NUMBER code, const char *filename, uint32_t line, ...) {
+void SIGNAL_ERROR(MESSAGE message, const char *filename, uint32_t line, ...) {
+  const MESSAGE_NUMBER code = message;
   const MESSAGE_ATTRIBUTES a = GET_MESSAGE_ATTRIBUTES(code);
   check_invariants(code, a, filename, line);
   const bool numbered = code <= MESSAGE_NUMBER_LAST;

@@ -1,9 +1,26 @@
 // The string tables (IDENTIFIER_TABLE is the parser runtime's own).
 #include "base/string_tables.h"
 
+#include "base/outermost_trap.h"
+
 qz_string_table NAME_TABLE;
 qz_string_table C_IDENTIFIER_TABLE;
 qz_string_table LOTOS_IDENTIFIER_TABLE;
 qz_string_table INCLUDED_FILE_TABLE;
 QZINT C_RESERVED_LAST = 0;
 QZINT LOTOS_RESERVED_LAST = 0;
+
+namespace {
+
+const char *text_at(const qz_string_table &table, uint64_t index, int line) {
+  if (index == 0 || index >= static_cast<uint64_t>(table.top)) {
+    MOLVEN_LIB_EVENT_RAISING(MOLVEN_EVENT_UNEXPECTED_0, MOLVEN_LIB_NO_DATA, "string_tables.cpp",
+                             line, MOLVEN_LIB_KIND_RAISE);
+  }
+  return table.entries[index].text;
+}
+
+} // namespace
+
+const char *IDENTIFIER_TEXT(uint64_t index) { return text_at(IDENTIFIER_TABLE, index, __LINE__); }
+const char *NAME_TEXT(uint64_t index) { return text_at(NAME_TABLE, index, __LINE__); }

@@ -12,6 +12,8 @@
 // run; they only grow in between.
 #pragma once
 
+#include <cstdint>
+
 #include "parser_runtime/varnok.h"
 
 inline qz_string_table &IDENTIFIER_TABLE = qz_global_string_table;
@@ -21,3 +23,9 @@ extern qz_string_table LOTOS_IDENTIFIER_TABLE;
 extern qz_string_table INCLUDED_FILE_TABLE;
 extern QZINT C_RESERVED_LAST;
 extern QZINT LOTOS_RESERVED_LAST;
+
+// The text at INDEX of IDENTIFIER_TABLE (as written) and of NAME_TABLE (in
+// upper case); an index the table never gave raises the UNEXPECTED event.
+// The text of a spelling is SPELLING_TEXT (tree/tree.h).
+const char *IDENTIFIER_TEXT(uint64_t index);
+const char *NAME_TEXT(uint64_t index);

@@ -93,7 +93,7 @@ void choose_output_buffering(const COMMAND_LINE &c) {
 void apply_command_line(const COMMAND_LINE &c, int argc) {
   for (const auto &[option, after_depend] : c.unknown_options) {
     DEPEND_FLAG = after_depend;
-    SIGNAL_ERROR(0, NO_FILE, NO_LINE, option);
+    REPORT_UNLOCATED(MSG_UNKNOWN_OPTION, option);
   }
   if (c.stop == STOP_OPTION::STATUS) {
     printf("install\n");
@@ -108,8 +108,8 @@ void apply_command_line(const COMMAND_LINE &c, int argc) {
   ANALYSIS_FLAG = c.analysis;
   NOINDENT_FLAG = c.noindent;
   C_GENERATION_FLAG = c.c_generation;
-  if (c.file_index + 1 < argc) SIGNAL_ERROR(3, NO_FILE, NO_LINE);
-  if (c.file_index >= argc) SIGNAL_ERROR(2, NO_FILE, NO_LINE);
+  if (c.file_index + 1 < argc) REPORT_UNLOCATED(MSG_TOO_MANY_SOURCE_FILES);
+  if (c.file_index >= argc) REPORT_UNLOCATED(MSG_MISSING_SOURCE_FILE);
   if (DEPEND_FLAG) VERBOSE_FLAG = false;
 }
 
@@ -128,7 +128,7 @@ void derive_names(const char *argument) {
   const size_t completed = length + (HAS_SUFFIX(argument, ".kdr") ? 0 : 4);
   if (completed >= FILE_NAME_SIZE) REFUSE_LONG_FILE_NAME(argument);
   char *copy = static_cast<char *>(malloc(length + 5));
-  if (copy == nullptr) SIGNAL_ERROR(190, NO_FILE, NO_LINE);
+  if (copy == nullptr) REPORT_UNLOCATED(MSG_MEMORY_SHORTAGE);
   memcpy(copy, argument, length + 1);
   CHECK_KDR_FILE(copy, NO_FILE, NO_LINE);
   memcpy(SOURCE_FILE_NAME, copy, strlen(copy) + 1);
@@ -170,7 +170,7 @@ void syntax_analysis() {
   if (VERBOSE_FLAG) progress("%s: syntax analysis of ``%s''\n");
   const char *predefined = PREDEFINED_LIBRARY_PATH();
   FILE *library = fopen(predefined, "r");
-  if (library == nullptr) SIGNAL_ERROR(5, NO_FILE, NO_LINE, predefined);
+  if (library == nullptr) REPORT_UNLOCATED(MSG_STANDARD_LIBRARY_UNREADABLE, predefined);
   varnok(-4, &GRAMMAR_TABLES, 1); // also opens IDENTIFIER_TABLE
   fill_string_tables();
   varnok(-2, &GRAMMAR_TABLES, library, predefined);
@@ -205,7 +205,7 @@ void close_string_tables() {
 
 void syntax_verdict() {
   if (HAS_PARSE_ERRORS() || HAS_PARSE_WARNINGS())
-    SIGNAL_ERROR(26, NO_FILE, NO_LINE, SOURCE_FILE_NAME);
+    REPORT_UNLOCATED(MSG_SYNTAX_INCORRECT, SOURCE_FILE_NAME);
   STOP_IF_DELAYED_ERRORS();
 }
 
@@ -268,7 +268,7 @@ void static_analysis() {
 void generation() {
   if (VERBOSE_FLAG) printf("%s: generation of ``%s''\n", PROGRAM_NAME, C_FILE_NAME);
   C_FILE = fopen(C_FILE_NAME, "w");
-  if (C_FILE == nullptr) SIGNAL_ERROR(8, NO_FILE, NO_LINE, C_FILE_NAME);
+  if (C_FILE == nullptr) REPORT_UNLOCATED(MSG_FILE_NOT_WRITABLE, C_FILE_NAME);
   GENERATE_PRAGMAS();
   GENERATE_TYPES();
   GENERATE_FUNCTIONS();
@@ -303,7 +303,7 @@ const char *file_argument = nullptr;
 void SET_MODULE_NAME(const char *source, char dest[FILE_NAME_SIZE]) {
   const char *base = BASE_NAME(source, ".kdr");
   const size_t length = strlen(base);
-  if (length > MODULE_NAME_MAX) SIGNAL_ERROR(4, NO_FILE, NO_LINE, MODULE_NAME_MAX);
+  if (length > MODULE_NAME_MAX) REPORT_UNLOCATED(MSG_TOO_LONG_KDR_FILE_NAME, MODULE_NAME_MAX);
   memcpy(dest, base, length + 1);
 }
 

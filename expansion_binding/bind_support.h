@@ -33,19 +33,7 @@ template <typename List> list_range<List> each(List list) { return {list}; }
 
 // ------------------------------------------------------------- messages
 
-// The messages that binding issues.
-enum BINDING_MESSAGE : MESSAGE_NUMBER {
-  MSG_FORBIDDEN_WITH_FUNCTION = 57,   // "%s function %s in \"with\" clause of %s %s"
-  MSG_FORBIDDEN_EVENT = 67,           // "forbidden declaration of event %s"
-  MSG_INFIX_PRIORITY = 68,            // "infix operator \"%s\" has a different priority ..."
-  MSG_INTERPRETED_AS_EVENT = 69,      // "%s interpreted as event (might be a process)"
-  MSG_ALREADY_DECLARED = 70,          // "%s %s is already declared at %s:%u"
-  MSG_ALREADY_DEFINED = 71,           // "%s %s is already defined%s at %s:%u"
-  MSG_NOT_DECLARED = 72,              // "%s %s is not declared"
-  MSG_NOT_DEFINED = 73,               // "%s %s is not defined"
-  MSG_UNEXPECTED_OFFER = 167,         // "unexpected offer \"!?%s\""
-  MSG_MEMORY_SHORTAGE = 190,          // "shortage of allocated memory" (no location)
-};
+// Messages are reported by name with REPORT (base/messages.h).
 
 // The text of a name as written.
 inline const char *text(SPELLING s) { return IDENTIFIER_TABLE.entries[s.TEXT].text; }
@@ -53,10 +41,5 @@ inline const char *text(SPELLING s) { return IDENTIFIER_TABLE.entries[s.TEXT].te
 // The file name and line of a location, for the "at %s:%u" of messages.
 inline const char *file_of(SOURCE_LOCATION l) { return GET_FILE_NAME(LOCATION_FILE_INDEX(l)); }
 inline unsigned line_of(SOURCE_LOCATION l) { return LOCATION_LINE(l); }
-
-// Message M located at AT, with its values.
-template <typename... Values> void report(BINDING_MESSAGE m, SOURCE_LOCATION at, Values... values) {
-  SIGNAL_ERROR(m, file_of(at), line_of(at), values...);
-}
 
 } // namespace binding

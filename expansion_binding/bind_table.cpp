@@ -42,7 +42,7 @@ struct ROUTINE_CONTEXT {
 } routine_context;
 
 [[noreturn]] void memory_shortage() {
-  SIGNAL_ERROR(MSG_MEMORY_SHORTAGE, NO_FILE, NO_LINE); // stops the run
+  REPORT_UNLOCATED(MSG_MEMORY_SHORTAGE); // stops the run
   MOLVEN_LIB_UNREACHEABLE();
 }
 

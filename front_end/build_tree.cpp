@@ -18,31 +18,25 @@
 
 namespace {
 
-const char *text_of(const SPELLING &spelling) { return IDENTIFIER_TABLE.entries[spelling.TEXT].text; }
-const char *upper_text_of(const SPELLING &spelling) { return NAME_TABLE.entries[spelling.UPPER].text; }
-
-// Message CODE at the entity's location, with its name as written.
-void signal_at(MESSAGE_NUMBER code, const SPELLING &name) {
-  SIGNAL_ERROR(code, GET_FILE_NAME(LOCATION_FILE_INDEX(name.LOCATION)),
-               LOCATION_LINE(name.LOCATION), text_of(name));
-}
-
-template <typename ENTITY, typename BINDING>
-void set_once(ENTITY entity, BINDING binding, MESSAGE_NUMBER redundant) {
-  if (entity->BINDING != nullptr) signal_at(redundant, entity->NAME);
+// REDUNDANT, at the entity's location with its name as written, when the
+// entity is bound already.
+template <MESSAGE REDUNDANT, typename ENTITY, typename BINDING>
+void set_once(ENTITY entity, BINDING binding) {
+  if (entity->BINDING != nullptr) REPORT(REDUNDANT, entity->NAME.LOCATION, SPELLING_TEXT(entity->NAME));
   entity->BINDING = binding;
 }
 
-template <typename LIST> void append(LIST last, LIST list, MESSAGE_NUMBER improper) {
+template <MESSAGE IMPROPER, typename LIST> void append(LIST last, LIST list) {
   if (last == nullptr || last->TAG != TAG_CONS || last->TAIL->TAG != TAG_NIL)
-    SIGNAL_ERROR(improper, NO_FILE, NO_LINE);
+    REPORT_UNLOCATED(IMPROPER);
   last->TAIL = list;
 }
 
-// A new text of LENGTH bytes of TEXT; message 190 when memory is short.
+// A new text of LENGTH bytes of TEXT; the memory shortage message when
+// memory is short.
 char *copy_text(const char *text, size_t length) {
   char *copy = static_cast<char *>(malloc(length + 1));
-  if (copy == nullptr) SIGNAL_ERROR(190, NO_FILE, NO_LINE);
+  if (copy == nullptr) REPORT_UNLOCATED(MSG_MEMORY_SHORTAGE);
   memcpy(copy, text, length);
   copy[length] = '\0';
   return copy;
@@ -71,18 +65,30 @@ const char *STRIP_QUOTES(const char *text) {
   return copy_text(text + 1, length >= 2 ? length - 2 : 0);
 }
 
-void APPEND_EVENT_LISTS(EVENT_LIST last, EVENT_LIST list) { append(last, list, 27); }
-void APPEND_MODULE_LISTS(MODULE_LIST last, MODULE_LIST list) { append(last, list, 28); }
-void APPEND_VARIABLE_LISTS(VARIABLE_LIST last, VARIABLE_LIST list) { append(last, list, 29); }
+void APPEND_EVENT_LISTS(EVENT_LIST last, EVENT_LIST list) {
+  append<MSG_IMPROPER_EVENT_LIST_APPEND>(last, list);
+}
+void APPEND_MODULE_LISTS(MODULE_LIST last, MODULE_LIST list) {
+  append<MSG_IMPROPER_MODULE_LIST_APPEND>(last, list);
+}
+void APPEND_VARIABLE_LISTS(VARIABLE_LIST last, VARIABLE_LIST list) {
+  append<MSG_IMPROPER_VARIABLE_LIST_APPEND>(last, list);
+}
 
-void SET_CHANNEL_BINDING(CHANNEL c, CHANNEL_BINDING b) { set_once(c, b, 30); }
-void SET_EVENT_BINDING(EVENT e, EVENT_BINDING b) { set_once(e, b, 31); }
-void SET_FUNCTION_BINDING(FUNCTION f, FUNCTION_BINDING b) { set_once(f, b, 32); }
-void SET_LOOP_BINDING(LOOP l, LOOP_BINDING b) { set_once(l, b, 33); }
-void SET_MODULE_BINDING(MODULE m, MODULE_BINDING b) { set_once(m, b, 34); }
-void SET_PROCESS_BINDING(PROCESS p, PROCESS_BINDING b) { set_once(p, b, 35); }
-void SET_TYPE_BINDING(TYPE t, TYPE_BINDING b) { set_once(t, b, 36); }
-void SET_VARIABLE_BINDING(VARIABLE v, VARIABLE_BINDING b) { set_once(v, b, 37); }
+void SET_CHANNEL_BINDING(CHANNEL c, CHANNEL_BINDING b) { set_once<MSG_REDUNDANT_CHANNEL_BINDING>(c, b); }
+void SET_EVENT_BINDING(EVENT e, EVENT_BINDING b) { set_once<MSG_REDUNDANT_EVENT_BINDING>(e, b); }
+void SET_FUNCTION_BINDING(FUNCTION f, FUNCTION_BINDING b) {
+  set_once<MSG_REDUNDANT_FUNCTION_BINDING>(f, b);
+}
+void SET_LOOP_BINDING(LOOP l, LOOP_BINDING b) { set_once<MSG_REDUNDANT_LOOP_BINDING>(l, b); }
+void SET_MODULE_BINDING(MODULE m, MODULE_BINDING b) { set_once<MSG_REDUNDANT_MODULE_BINDING>(m, b); }
+void SET_PROCESS_BINDING(PROCESS p, PROCESS_BINDING b) {
+  set_once<MSG_REDUNDANT_PROCESS_BINDING>(p, b);
+}
+void SET_TYPE_BINDING(TYPE t, TYPE_BINDING b) { set_once<MSG_REDUNDANT_TYPE_BINDING>(t, b); }
+void SET_VARIABLE_BINDING(VARIABLE v, VARIABLE_BINDING b) {
+  set_once<MSG_REDUNDANT_VARIABLE_BINDING>(v, b);
+}
 
 void SET_EVENT_BINDINGS(EVENT_LIST events, CHANNEL channel) {
   for (EVENT_LIST l = events; l->TAG == TAG_CONS; l = l->TAIL)
@@ -174,14 +180,15 @@ bool IS_IDENTIFIER_TEXT(const char *text) {
 }
 
 void CHECK_MODULE_NAME(const char *expected, SPELLING module_name) {
-  const char *written = text_of(module_name);
+  const char *written = SPELLING_TEXT(module_name);
   if (strcmp(written, expected) == 0) return;
-  const bool test = strcmp(upper_text_of(module_name), "TEST") == 0;
-  const char *file = GET_FILE_NAME(LOCATION_FILE_INDEX(module_name.LOCATION));
-  const uint32_t line = LOCATION_LINE(module_name.LOCATION);
-  if (IS_IDENTIFIER_TEXT(expected)) {
-    SIGNAL_ERROR(test ? 24 : 23, file, line, expected, written);
-  } else if (!test) {
-    SIGNAL_ERROR(25, file, line);
+  const bool test = strcmp(NAME_TEXT(module_name.UPPER), "TEST") == 0;
+  const SOURCE_LOCATION at = module_name.LOCATION;
+  if (!IS_IDENTIFIER_TEXT(expected)) {
+    if (!test) REPORT(MSG_MODULE_NAME_MISMATCH, at);
+  } else if (test) {
+    REPORT(MSG_MODULE_SHOULD_BE_NAMED, at, expected, written);
+  } else {
+    REPORT(MSG_MODULE_MUST_BE_NAMED, at, expected, written);
   }
 }

@@ -81,32 +81,20 @@ TOKEN_PLACE current_token_place() {
 
 QZINT &library_counter() { return qz_scanner_state.counters[LIBRARY_COUNTER]; }
 
-// A refusal of a file name written in the source, located like the numbered
-// messages; ends the run (silently under "-depend", where the exit status
-// still tells).
-[[noreturn]] void refuse_name(const TOKEN_PLACE &place, const char *format, INCLUDED_KIND kind,
-                              size_t limit) {
-  if (!DEPEND_FLAG) {
-    const char *file = strncmp(place.file, "./", 2) == 0 ? place.file + 2 : place.file;
-    printf("%s:%u: error: ", file, place.line);
-    printf(format, kind_word(kind), static_cast<unsigned>(limit));
-    putchar('\n');
-  }
-  FATAL_EXIT();
-}
-
 // NAME (LENGTH bytes) must fit a name buffer with its ".kdr" and hold no
-// control character.
+// control character; a refusal ends the run.
 void check_name(const char *name, size_t length, INCLUDED_KIND kind) {
   for (size_t i = 0; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
     if (c < 0x20 || c == 0x7F) {
-      refuse_name(current_token_place(), "%s file name contains a control character", kind, 0);
+      const TOKEN_PLACE place = current_token_place();
+      REPORT_AT(MSG_CONTROL_CHARACTER_IN_FILE_NAME, place.file, place.line, kind_word(kind));
     }
   }
   if (length > INCLUDED_NAME_MAX) {
-    refuse_name(current_token_place(), "%s file name is too long (maximum length is %u)", kind,
-                INCLUDED_NAME_MAX);
+    const TOKEN_PLACE place = current_token_place();
+    REPORT_AT(MSG_INCLUDED_FILE_NAME_TOO_LONG, place.file, place.line, kind_word(kind),
+              INCLUDED_NAME_MAX);
   }
 }
 
@@ -117,7 +105,7 @@ void include_library_file() {
   const char *text = qz_scanner_state.token_text;
   const char *open = strchr(text, '|');
   const char *close = open != nullptr ? strchr(open + 1, '|') : nullptr;
-  if (close == nullptr) SIGNAL_ERROR(13, place.file, place.line);
+  if (close == nullptr) REPORT_AT(MSG_UNRECOGNIZED_LIBRARY_DIRECTIVE, place.file, place.line);
   const size_t length = static_cast<size_t>(close - open - 1);
   check_name(open + 1, length, INCLUDED_LIBRARY);
   char name[FILE_NAME_SIZE];
@@ -184,14 +172,14 @@ bool PUSH_SOURCE_FILE(const char *name, bool library_push, INCLUDED_KIND kind) {
   const bool found = probe(nullptr, name, path) ||
                      (kdrdir != nullptr && probe(kdrdir, name, path)) ||
                      (vesk != nullptr && probe(vesk, name, path));
-  if (!found) SIGNAL_ERROR(9, place.file, place.line, kind_word(kind), name);
+  if (!found) REPORT_AT(MSG_INCLUDED_FILE_NOT_READABLE, place.file, place.line, kind_word(kind), name);
   const QZINT including_depth = qz_include_depth();
   const bool accepted = library_push ? qz_push_include(path) : qzpush_uniqincl(path);
   if (!accepted) {
-    SIGNAL_ERROR(10, place.file, place.line, kind_word(kind));
+    REPORT_AT(MSG_CYCLIC_INCLUSION, place.file, place.line, kind_word(kind));
     return false;
   }
-  if (qz_include_count() - 1 >= 256) SIGNAL_ERROR(12, NO_FILE, NO_LINE, 255u);
+  if (qz_include_count() - 1 >= 256) REPORT_UNLOCATED(MSG_TOO_MANY_INCLUDED_LIBRARIES, 255u);
   if (kind == INCLUDED_MODULE) ADD_IMPORTED_MODULE(including_depth, qz_include_index(path));
   const QZINT depth = depth_row(qz_include_depth());
   SAVED_LIBRARY_COUNTER[depth] = library_counter();
@@ -202,7 +190,7 @@ bool PUSH_SOURCE_FILE(const char *name, bool library_push, INCLUDED_KIND kind) {
 
 void POP_SOURCE_FILE(INCLUDED_KIND kind) {
   const TOKEN_PLACE place = current_token_place();
-  if (!qz_pop_include()) SIGNAL_ERROR(14, place.file, place.line, kind_word(kind));
+  if (!qz_pop_include()) REPORT_AT(MSG_PROBLEM_AFTER_PARSING, place.file, place.line, kind_word(kind));
   library_counter() = SAVED_LIBRARY_COUNTER[depth_row(qz_include_depth() + 1)];
 }
 
@@ -215,7 +203,7 @@ void ADD_IMPORTED_MODULE(QZINT row, QZINT index) {
     }
     if (slots[slot] == index) {
       const TOKEN_PLACE place = current_token_place();
-      SIGNAL_ERROR(15, place.file, place.line, qz_include_path(index));
+      REPORT_AT(MSG_MODULE_IMPORTED_TWICE, place.file, place.line, qz_include_path(index));
       return;
     }
   }

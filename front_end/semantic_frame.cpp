@@ -231,23 +231,21 @@ void reset_counters() {
 
 const char *plural(uint32_t count) { return count > 1 ? "s" : ""; }
 
-void report(MESSAGE_NUMBER code, const DEPRECATION_COUNTER &counter) {
+template <MESSAGE M> void report(const DEPRECATION_COUNTER &counter) {
   if (counter.COUNT == 0) return;
-  SIGNAL_ERROR(code, GET_FILE_NAME(LOCATION_FILE_INDEX(counter.FIRST_LOCATION)),
-               LOCATION_LINE(counter.FIRST_LOCATION), counter.COUNT, plural(counter.COUNT));
+  REPORT(M, counter.FIRST_LOCATION, counter.COUNT, plural(counter.COUNT));
 }
 
-// Messages 17, 21, 20 and 19 in this order, then 16 (fatal) when "select"
-// and "alt" were both used.
+// The deprecation warnings in this order, then the fatal error when
+// "select" and "alt" were both used.
 void report_counters() {
-  report(17, CASE_IN_VAR_USES);
-  report(21, RAISE_BEFORE_EVENT_USES);
-  report(20, EVAL_IN_INSTRUCTION_USES);
-  report(19, EVAL_IN_BEHAVIOUR_USES);
+  report<MSG_DEPRECATED_CASE_IN_VAR>(CASE_IN_VAR_USES);
+  report<MSG_DEPRECATED_RAISE_BEFORE_EVENT>(RAISE_BEFORE_EVENT_USES);
+  report<MSG_DEPRECATED_EVAL_IN_INSTRUCTION>(EVAL_IN_INSTRUCTION_USES);
+  report<MSG_DEPRECATED_EVAL_IN_BEHAVIOUR>(EVAL_IN_BEHAVIOUR_USES);
   if (SELECT_USES.COUNT > 0 && ALT_COUNT > 0) {
-    SIGNAL_ERROR(16, GET_FILE_NAME(LOCATION_FILE_INDEX(SELECT_USES.FIRST_LOCATION)),
-                 LOCATION_LINE(SELECT_USES.FIRST_LOCATION), SELECT_USES.COUNT,
-                 plural(SELECT_USES.COUNT), ALT_COUNT, plural(ALT_COUNT));
+    REPORT(MSG_SELECT_MIXED_WITH_ALT, SELECT_USES.FIRST_LOCATION, SELECT_USES.COUNT,
+           plural(SELECT_USES.COUNT), ALT_COUNT, plural(ALT_COUNT));
   }
 }
 

@@ -14,7 +14,7 @@ enum INCLUDED_KIND { INCLUDED_LIBRARY, INCLUDED_MODULE };
 
 // Longest directive file name or imported module file name: the names are
 // held in 1024-byte buffers with room for ".kdr" and the terminator.
-constexpr size_t INCLUDED_NAME_MAX = 1019;
+constexpr unsigned INCLUDED_NAME_MAX = 1019;
 
 // Finds NAME (as given, then under $KDRDIR/lib, then under $VESK/lib) and
 // pushes it through the include manager: a library push refuses only a file

@@ -130,7 +130,7 @@ uint32_t DECREMENT_DEPTH(uint32_t level) {
 
 // ---------------------------------------------------------------- names
 
-void SHOW_SPELLING(SPELLING s) { SHOW_STRING(IDENTIFIER_TABLE.entries[s.TEXT].text); }
+void SHOW_SPELLING(SPELLING s) { SHOW_STRING(SPELLING_TEXT(s)); }
 void SHOW_IDENTIFIER(SPELLING s) { SHOW_SPELLING(s); }
 void SHOW_VARIABLE(VARIABLE x) { SHOW_SPELLING(x->NAME); }
 void SHOW_EVENT(EVENT e) { SHOW_SPELLING(e->NAME); }

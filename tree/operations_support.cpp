@@ -50,7 +50,7 @@ void COMPARING(const void *a, const void *b) {
   if (pair_count == pair_size) {
     size_t size = pair_size == 0 ? 64 : 2 * pair_size;
     Pair *grown = static_cast<Pair *>(realloc(pairs, size * sizeof(Pair)));
-    if (grown == nullptr) SIGNAL_ERROR(190, NO_FILE, NO_LINE);
+    if (grown == nullptr) REPORT_UNLOCATED(MSG_MEMORY_SHORTAGE);
     pairs = grown;
     pair_size = size;
   }

@@ -396,11 +396,10 @@ SPELLING conversion_digits;
   const char *text = identifier_text(conversion_digits.TEXT);
   size_t length = strlen(conversion_sign) + strlen(text) + 1;
   char *shown = static_cast<char *>(malloc(length));
-  if (shown == nullptr) SIGNAL_ERROR(190, NO_FILE, NO_LINE);
+  if (shown == nullptr) REPORT_UNLOCATED(MSG_MEMORY_SHORTAGE);
   snprintf(shown, length, "%s%s", conversion_sign, text);
-  SIGNAL_ERROR(18, GET_FILE_NAME(LOCATION_FILE_INDEX(conversion_digits.LOCATION)),
-               LOCATION_LINE(conversion_digits.LOCATION), shown);
-  // Message 18 is fatal: SIGNAL_ERROR does not come back.
+  REPORT(MSG_TOO_LARGE_NATURAL_CONSTANT, conversion_digits.LOCATION, shown);
+  // The message is fatal: it does not come back.
   abort();
 }
 

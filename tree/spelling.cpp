@@ -28,7 +28,7 @@ uint64_t SAVE_UPPER_CASE_NAME(const char *text) {
     free(upper_case_buffer);
     upper_case_buffer = static_cast<char *>(malloc(length + 1));
     upper_case_size = upper_case_buffer != nullptr ? length + 1 : 0;
-    if (upper_case_buffer == nullptr) SIGNAL_ERROR(190, NO_FILE, NO_LINE);
+    if (upper_case_buffer == nullptr) REPORT_UNLOCATED(MSG_MEMORY_SHORTAGE);
   }
   memcpy(upper_case_buffer, text, length + 1);
   for (size_t i = 0; i < length; i++) {

@@ -47,6 +47,9 @@ uint64_t SAVE_UPPER_CASE_NAME(const char *text);
 // TEXT interned as written and in upper case, at LOCATION.
 SPELLING MAKE_SPELLING(const char *text, SOURCE_LOCATION location);
 
+// The text of S as written.
+inline const char *SPELLING_TEXT(SPELLING s) { return IDENTIFIER_TEXT(s.TEXT); }
+
 // ------------------------------------------------------ name constants
 // Each returns the index of its text in its table, entered on the first
 // request and served from a cache afterwards.  SYMBOL_ constants compare

@@ -26,7 +26,7 @@ template <typename Node> void clear(Node *node) {
 
 // Message 39 for a sign before a constant that takes none, at the literal.
 void refuse_sign(SOURCE_LOCATION location) {
-  SIGNAL_ERROR(39, GET_FILE_NAME(LOCATION_FILE_INDEX(location)), LOCATION_LINE(location));
+  REPORT(MSG_UNEXPECTED_CONSTANT_DISCRIMINANT, location);
 }
 
 // The sign folded into K, which is held in a node of location LOCATION.

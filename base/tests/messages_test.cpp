@@ -14,6 +14,7 @@
 
 #include "base/messages.h"
 #include "base/options.h"
+#include "base/string_tables.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ std::string expected_line(MESSAGE_NUMBER code, const char *prefix) {
 
 // Signals CODE with the value "S" for each "%s" and 7 for each number, by
 // the conversions its format asks for.
-void signal_with_values(MESSAGE_NUMBER code, const char *file, uint32_t line) {
+void signal_with_values(MESSAGE_NUMBER number, const char *file, uint32_t line) {
+  const MESSAGE code = static_cast<MESSAGE>(number);
   const std::string c = conversions(GET_MESSAGE_ATTRIBUTES(code).FORMAT);
   const char *s = "S";
   const unsigned u = 7;
@@ -105,7 +107,7 @@ TEST_F(Messages, TableRowsObeyTheClassRules) {
     EXPECT_EQ(c.find('?'), std::string::npos) << a.FORMAT;
     EXPECT_EQ(c.size(), a.ARGUMENTS) << a.FORMAT;
   }
-  EXPECT_EQ(per_class[CLASS_ERROR], 115u);
+  EXPECT_EQ(per_class[CLASS_ERROR], 118u);
   EXPECT_EQ(delayed_errors, 99u);
   EXPECT_EQ(per_class[CLASS_WARNING], 49u);
   EXPECT_EQ(per_class[CLASS_HIGHLIGHT_WARNING], 2u);
@@ -123,7 +125,7 @@ TEST_F(Messages, UnlocatedMessagesAreTheListedOnes) {
     if (code != 1 && code != 22 && !GET_MESSAGE_ATTRIBUTES(code).LOCATION)
       unlocated += std::to_string(code) + " ";
   }
-  EXPECT_EQ(unlocated, "0 2 3 4 5 6 7 8 12 26 27 28 29 186 187 190 ");
+  EXPECT_EQ(unlocated, "0 2 3 4 5 6 7 8 12 26 27 28 29 186 187 190 191 ");
 }
 
 // Every message that returns prints its one exact line.
@@ -156,7 +158,7 @@ TEST_F(Messages, LocationPrefix) {
   };
   for (auto &c : cases) {
     testing::internal::CaptureStdout();
-    SIGNAL_ERROR(116, c.file, 7);
+    REPORT_AT(MSG_LOOP_AT_MOST_ONCE, c.file, 7);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               std::string(c.printed) + "warning: loop body is executed at most once\n");
   }
@@ -164,8 +166,8 @@ TEST_F(Messages, LocationPrefix) {
 
 TEST_F(Messages, TooManyLinesIsPrintedOnceAndReturns) {
   testing::internal::CaptureStdout();
-  SIGNAL_ERROR(11, "a.kdr", 16777215, 16777215u);
-  SIGNAL_ERROR(11, "b.kdr", 16777215, 16777215u);
+  REPORT_AT(MSG_TOO_MANY_LINES, "a.kdr", 16777215, 16777215u);
+  REPORT_AT(MSG_TOO_MANY_LINES, "b.kdr", 16777215, 16777215u);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "a.kdr:16777215: limitation: too many lines (maximum is 16777215)\n");
   EXPECT_TRUE(MESSAGE_PRINTED[11]);
@@ -173,9 +175,9 @@ TEST_F(Messages, TooManyLinesIsPrintedOnceAndReturns) {
 }
 
 TEST_F(Messages, UnknownNumbersPrintABugAndReturn) {
-  for (MESSAGE_NUMBER code : {1u, 22u, 191u, 4000000000u}) {
+  for (MESSAGE_NUMBER code : {1u, 22u, MESSAGE_NUMBER_LAST + 1, 4000000000u}) {
     testing::internal::CaptureStdout();
-    SIGNAL_ERROR(code, "m.kdr", 3);
+    SIGNAL_ERROR(static_cast<MESSAGE>(code), "m.kdr", 3);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "m.kdr:3: bug: unknown error code\n");
   }
   EXPECT_EQ(DELAYED_ERROR_COUNT, 0u);
@@ -185,16 +187,16 @@ TEST_F(Messages, ImmediateStopPrintsThenExits) {
   EXPECT_EXIT(
       {
         dup2(2, 1);
-        SIGNAL_ERROR(8, NO_FILE, NO_LINE, "m.c");
+        REPORT_UNLOCATED(MSG_FILE_NOT_WRITABLE, "m.c");
       },
       testing::ExitedWithCode(1), "^molven: error: file \"m.c\" is not writable\n$");
 }
 
 TEST_F(Messages, DelayedErrorsStopAtTheNextBoundaryWithoutFurtherOutput) {
   testing::internal::CaptureStdout();
-  SIGNAL_ERROR(72, "m.kdr", 4, "variable", "X");
-  SIGNAL_ERROR(72, "m.kdr", 5, "variable", "Y");
-  SIGNAL_ERROR(90, "m.kdr", 6, "instruction", "return"); // the phase goes on
+  REPORT_AT(MSG_NOT_DECLARED, "m.kdr", 4, "variable", "X");
+  REPORT_AT(MSG_NOT_DECLARED, "m.kdr", 5, "variable", "Y");
+  REPORT_AT(MSG_DEAD_CODE, "m.kdr", 6, "instruction", "return"); // the phase goes on
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "m.kdr:4: error: variable X is not declared\n"
             "m.kdr:5: error: variable Y is not declared\n"
@@ -210,7 +212,7 @@ TEST_F(Messages, DelayedErrorsStopAtTheNextBoundaryWithoutFurtherOutput) {
 
 TEST_F(Messages, NoDelayedErrorNoStop) {
   testing::internal::CaptureStdout();
-  SIGNAL_ERROR(0, NO_FILE, NO_LINE, "-x");
+  REPORT_UNLOCATED(MSG_UNKNOWN_OPTION, "-x");
   STOP_IF_DELAYED_ERRORS();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "molven: warning: unknown option \"-x\" (ignored)\n");
@@ -219,21 +221,40 @@ TEST_F(Messages, NoDelayedErrorNoStop) {
 TEST_F(Messages, DependSilencesMessagesButKeepsTheirEffects) {
   DEPEND_FLAG = true;
   testing::internal::CaptureStdout();
-  SIGNAL_ERROR(40, "m.kdr", 2, "f", "function", "F", "m.kdr", 1u);
-  SIGNAL_ERROR(0, NO_FILE, NO_LINE, "-x");
+  REPORT_AT(MSG_LOTOS_NAME_ALREADY_USED, "m.kdr", 2, "f", "function", "F", "m.kdr", 1u);
+  REPORT_UNLOCATED(MSG_UNKNOWN_OPTION, "-x");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(DELAYED_ERROR_COUNT, 1u);
   EXPECT_EXIT(
       {
         dup2(2, 1);
-        SIGNAL_ERROR(7, NO_FILE, NO_LINE, "m.kdr");
+        REPORT_UNLOCATED(MSG_FILE_NOT_READABLE, "m.kdr");
       },
       testing::ExitedWithCode(1), "^$");
 }
 
 TEST_F(Messages, MisplacedLocationIsAnInternalError) {
-  EXPECT_DEATH(SIGNAL_ERROR(2, "m.kdr", 3), "message 2 called with a location");
-  EXPECT_DEATH(SIGNAL_ERROR(0, NO_FILE, 5, "-x"), "message 0 called with a location");
+  EXPECT_DEATH(SIGNAL_ERROR(MSG_MISSING_SOURCE_FILE, "m.kdr", 3), "message 2 called with a location");
+  EXPECT_DEATH(SIGNAL_ERROR(MSG_UNKNOWN_OPTION, NO_FILE, 5, "-x"), "message 0 called with a location");
+}
+
+// REPORT finds the file of a location through the include manager's
+// record (without its "./") and converts each value as its format reads it.
+TEST_F(Messages, ReportLocatesByTheIncludeRecord) {
+  qzstr_mngr(-2, nullptr);
+  qzstr_mngr(-3, &INCLUDED_FILE_TABLE);
+  qzincl_mngr(-18, &INCLUDED_FILE_TABLE, "lib/keldar_predefined.kdr");
+  qz_string_save(&INCLUDED_FILE_TABLE, "./m.kdr", 7);
+  const uint16_t narrow = 65535;
+  testing::internal::CaptureStdout();
+  REPORT(MSG_NOT_DECLARED, MAKE_LOCATION(1, 4), "variable", "X");
+  REPORT(MSG_BRANCH_PATTERN_COUNT, MAKE_LOCATION(0, 9), narrow, 2u);
+  REPORT(MSG_ILLEGAL_PRAGMA_VALUE, MAKE_LOCATION(1, 5), -3, "bits");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "m.kdr:4: error: variable X is not declared\n"
+            "lib/keldar_predefined.kdr:9: error: branch with 65535 pattern(s) in a \"case\" with 2 value(s)\n"
+            "m.kdr:5: error: illegal value -3 for pragma !bits\n");
+  EXPECT_EQ(DELAYED_ERROR_COUNT, 3u);
 }
 
 } // namespace
