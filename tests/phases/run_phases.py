@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Fixture runner of the analysis phases: runs the installed molven on every
+KELDAR fixture under tests/phases/<phase>/ and compares its exact standard
+output and exit status with the expected file beside it.
+
+A fixture is <name>.kdr with <name>.expected beside it, or a folder <name>/
+holding <name>.kdr, its expected file and the other files it needs (imported
+modules, libraries).  The expected file's first line is "status <N>" (minus
+the signal's number when a signal ended the run), the rest is the exact
+standard output, in which @CWD@ stands for the scratch directory.
+
+molven runs in a scratch directory holding a copy of the fixture's files and
+the installed libraries under lib/, with KDRDIR, VESK and KDR_UPDATE unset,
+as "molven -analysis <name>.kdr".  The source's first line may give other
+options, "-- molven: <options>" (the file argument is added after them),
+and the lines right after it environment variables, "-- env: NAME=value".
+
+When <name>.run stands beside the expected file, the C file that molven
+wrote, <name>.c, is compiled with "cc -Wall -Wextra" against the
+installation (no diagnostic allowed) and run; its status and output are
+compared with <name>.run, written like an expected file.
+
+Usage: run_phases.py --install DIR [--update] [--keep] [NAME ...]
+  --update  write the expected files from this run, for the writer to review
+  NAME      run only the fixtures whose phase/name holds one of these
+"""
+
+import argparse
+import difflib
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OPTIONS_PREFIX = "-- molven:"
+ENV_PREFIX = "-- env:"
+DEFAULT_OPTIONS = ["-analysis"]
+CLEARED_ENVIRONMENT = ("KDRDIR", "VESK", "KDR_UPDATE")
+# Files of a fixture folder that are not copied into the scratch directory.
+RESULT_SUFFIXES = (".expected", ".run")
+
+
+class Fixture:
+    """<name>.kdr of a phase folder, alone, or with a whole folder of its own
+    (WHOLE_FOLDER) whose files are all copied."""
+
+    def __init__(self, phase, name, folder, whole_folder):
+        self.phase, self.name, self.folder = phase, name, folder
+        self.whole_folder = whole_folder
+        self.source = os.path.join(folder, name + ".kdr")
+        self.expected = os.path.join(folder, name + ".expected")
+        self.run = os.path.join(folder, name + ".run")
+
+    @property
+    def label(self):
+        return f"{self.phase}/{self.name}"
+
+
+def discover(root):
+    """Every fixture under ROOT, by phase and name."""
+    fixtures = []
+    for phase in sorted(os.listdir(root)):
+        phase_dir = os.path.join(root, phase)
+        if not os.path.isdir(phase_dir):
+            continue
+        for entry in sorted(os.listdir(phase_dir)):
+            path = os.path.join(phase_dir, entry)
+            if entry.endswith(".kdr") and os.path.isfile(path):
+                fixtures.append(Fixture(phase, entry[:-4], phase_dir, False))
+            elif os.path.isfile(os.path.join(path, entry + ".kdr")):
+                fixtures.append(Fixture(phase, entry, path, True))
+    return fixtures
+
+
+def header(source):
+    """The options and the environment that the source's first lines give."""
+    options, environment = list(DEFAULT_OPTIONS), {}
+    with open(source, encoding="utf-8", errors="surrogateescape") as f:
+        lines = f.read().split("\n")
+    if lines and lines[0].startswith(OPTIONS_PREFIX):
+        options = shlex.split(lines[0][len(OPTIONS_PREFIX):])
+        for line in lines[1:]:
+            if not line.startswith(ENV_PREFIX):
+                break
+            name, _, value = line[len(ENV_PREFIX):].strip().partition("=")
+            environment[name] = value
+    return options, environment
+
+
+def results(status, output):
+    return f"status {status}\n{output}"
+
+
+def copy_libraries(install, target):
+    os.makedirs(target)
+    source = os.path.join(install, "lib")
+    for name in os.listdir(source):
+        if name.endswith(".kdr"):
+            shutil.copy(os.path.join(source, name), target)
+
+
+def place_fixture(fixture, cwd):
+    if not fixture.whole_folder:
+        shutil.copy(fixture.source, cwd)
+        return
+    for entry in os.listdir(fixture.folder):
+        if entry.endswith(RESULT_SUFFIXES):
+            continue
+        path = os.path.join(fixture.folder, entry)
+        if os.path.isdir(path):
+            shutil.copytree(path, os.path.join(cwd, entry), symlinks=True)
+        else:
+            shutil.copy(path, cwd, follow_symlinks=False)
+
+
+def run_program(install, cwd, name, env):
+    """Compiles NAME.c against the installation and runs it: the results
+    text, or the compiler's complaint."""
+    lib = os.path.join(install, "lib")
+    objects = [os.path.join(lib, n) for n in sorted(os.listdir(lib)) if n.endswith(".o")]
+    build = subprocess.run(
+        ["cc", "-Wall", "-Wextra", "-I", os.path.join(install, "incl"), name + ".c", *objects,
+         "-lm", "-o", "program"],
+        cwd=cwd, capture_output=True, text=True)
+    if build.returncode != 0 or build.stderr:
+        return None, f"cc -Wall -Wextra {name}.c:\n{build.stderr}"
+    run = subprocess.run(["./program"], cwd=cwd, env=env, capture_output=True, timeout=60)
+    return results(run.returncode, run.stdout.decode("utf-8", "surrogateescape")), None
+
+
+def read(path):
+    if not os.path.exists(path):
+        return None
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        return f.read()
+
+
+def difference(label, expected, actual):
+    lines = difflib.unified_diff(expected.splitlines(True), actual.splitlines(True),
+                                 f"{label} (expected)", f"{label} (actual)")
+    return "".join(line if line.endswith("\n") else line + "\n" for line in lines)
+
+
+def check(fixture, install, update, keep):
+    """Runs FIXTURE; the list of its failures (each a text)."""
+    work = tempfile.mkdtemp(prefix="molven_phase_")
+    failures = []
+    try:
+        cwd = os.path.join(work, "run")
+        os.makedirs(cwd)
+        copy_libraries(install, os.path.join(cwd, "lib"))
+        place_fixture(fixture, cwd)
+        options, environment = header(fixture.source)
+        env = {k: v for k, v in os.environ.items() if k not in CLEARED_ENVIRONMENT}
+        env["LC_ALL"] = "C"
+        env.update(environment)
+        result = subprocess.run([os.path.join(install, "bin", "molven"), *options,
+                                 fixture.name + ".kdr"],
+                                cwd=cwd, env=env, capture_output=True, timeout=120)
+        output = result.stdout.decode("utf-8", "surrogateescape").replace(cwd, "@CWD@")
+        outcomes = [(fixture.expected, results(result.returncode, output), None)]
+        if os.path.exists(fixture.run):
+            outcomes.append((fixture.run, *run_program(install, cwd, fixture.name, env)))
+        for path, actual, complaint in outcomes:
+            if complaint is not None:
+                failures.append(complaint)
+            elif update:
+                if read(path) != actual:
+                    with open(path, "w", encoding="utf-8", errors="surrogateescape") as f:
+                        f.write(actual)
+                    failures.append(f"wrote {os.path.relpath(path, HERE)}")
+            elif read(path) is None:
+                failures.append(f"no {os.path.relpath(path, HERE)} (write it with --update)")
+            elif read(path) != actual:
+                failures.append(difference(os.path.basename(path), read(path), actual))
+        if result.stderr:
+            failures.append("standard error:\n" + result.stderr.decode("utf-8", "replace"))
+    finally:
+        if keep:
+            print(f"    kept {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--install", required=True, help="installation tree (bin/molven ...)")
+    parser.add_argument("--update", action="store_true", help="write the expected files")
+    parser.add_argument("--keep", action="store_true", help="keep the scratch directories")
+    parser.add_argument("names", nargs="*", help="run only the fixtures whose label holds one")
+    options = parser.parse_args()
+    install = os.path.abspath(options.install)
+    fixtures = [f for f in discover(HERE)
+                if not options.names or any(n in f.label for n in options.names)]
+    if not fixtures:
+        print("no fixture selected")
+        return 1
+    failed = 0
+    for fixture in fixtures:
+        failures = check(fixture, install, options.update, options.keep)
+        wrote = failures and all(f.startswith("wrote ") for f in failures)
+        print(f"{'upd ' if wrote else 'FAIL' if failures else 'ok  '} {fixture.label}")
+        for failure in failures:
+            print("    " + failure.rstrip("\n").replace("\n", "\n    "))
+        failed += bool(failures) and not wrote
+    print(f"{len(fixtures) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
