@@ -1,5 +1,5 @@
 // What the binding phases share in their own code: iteration over tree
-// lists, the texts of spellings, and their messages by name.  Not for use
+// lists and the places that messages name.  Not for use
 // outside the binding files.
 #pragma once
 
@@ -34,9 +34,6 @@ template <typename List> list_range<List> each(List list) { return {list}; }
 // ------------------------------------------------------------- messages
 
 // Messages are reported by name with REPORT (base/messages.h).
-
-// The text of a name as written.
-inline const char *text(SPELLING s) { return IDENTIFIER_TABLE.entries[s.TEXT].text; }
 
 // The file name and line of a location, for the "at %s:%u" of messages.
 inline const char *file_of(SOURCE_LOCATION l) { return GET_FILE_NAME(LOCATION_FILE_INDEX(l)); }

@@ -1,0 +1,230 @@
+// Time of the analysis phases on large generated programs, beside the time
+// of their parse.  Usage: analysis_bench [lines ...] (default 100000 and
+// 200000).  Each program is one valid module (it binds without any
+// message) of units of types, channels, functions with every parameter
+// mode, loops, traps, "case", and processes with "alt", "par" and "hide";
+// it is parsed with the predefined library in a child process, as the
+// driver does, and the phases run on it in the driver's order, each timed.
+// Every program is analysed RUNS times and each phase's fastest time
+// counts, so that other work on a shared machine disturbs the figures less.
+//
+// Later phases join by a row of PHASES.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "base/messages.h"
+#include "base/string_tables.h"
+#include "codegen/codegen.h"
+#include "expansion_binding/expansion_binding.h"
+#include "front_end/tests/program_harness.h"
+
+namespace {
+
+// One unit of the program; "#" stands for its number.
+const char *const UNIT_TEXT =
+    "  type COLOUR# is RED#, GREEN#, BLUE# end type\n"
+    "\n"
+    "  type PAIR# is MAKE# (FIRST : NAT, SECOND : COLOUR#) end type\n"
+    "\n"
+    "  channel CHANNEL# is (N : NAT, C : COLOUR#) end channel\n"
+    "\n"
+    "  function NEXT# (C : COLOUR#) : COLOUR# is\n"
+    "    case C in\n"
+    "      RED# -> return GREEN#\n"
+    "    | GREEN# -> return BLUE#\n"
+    "    | BLUE# -> return RED#\n"
+    "    end case\n"
+    "  end function\n"
+    "\n"
+    "  function STEP# (in X : NAT, in var Y : NAT, out Z : NAT, out var W : NAT, in out V : NAT) is\n"
+    "    Y := Y + X;\n"
+    "    W := Y;\n"
+    "    W := W * 2;\n"
+    "    Z := W + V;\n"
+    "    V := V + 1\n"
+    "  end function\n"
+    "\n"
+    "  function SUM# (X : NAT) : NAT is\n"
+    "    var I, S : NAT in\n"
+    "      I := 0;\n"
+    "      S := 0;\n"
+    "      loop L in\n"
+    "        if I > X then\n"
+    "          break L\n"
+    "        end if;\n"
+    "        S := S + I;\n"
+    "        I := I + 1\n"
+    "      end loop;\n"
+    "      while I > 0 loop\n"
+    "        I := I - 1\n"
+    "      end loop;\n"
+    "      return S\n"
+    "    end var\n"
+    "  end function\n"
+    "\n"
+    "  function QUOTIENT# [E : EXIT] (X, Y : NAT) : NAT is\n"
+    "    if Y == 0 then\n"
+    "      raise E\n"
+    "    end if;\n"
+    "    return X div Y\n"
+    "  end function\n"
+    "\n"
+    "  function QUOTIENT# (X, Y : NAT) : NAT is\n"
+    "    trap E : EXIT -> return 0 in\n"
+    "      return QUOTIENT# [E] (X, Y)\n"
+    "    end trap\n"
+    "  end function\n"
+    "\n"
+    "  function FIRST# (P : PAIR#) : NAT is\n"
+    "    case P var N : NAT in\n"
+    "      MAKE# (N, any) -> return N + P.FIRST\n"
+    "    end case\n"
+    "  end function\n"
+    "\n"
+    "  process WORKER# [G : CHANNEL#, DONE : NONE] (X : NAT) is\n"
+    "    var N : NAT, C : COLOUR#, Z, W, V : NAT in\n"
+    "      N := X;\n"
+    "      C := RED#;\n"
+    "      V := 0;\n"
+    "      loop L in\n"
+    "        alt\n"
+    "          G (N, C);\n"
+    "          C := NEXT# (C);\n"
+    "          eval STEP# (1, N, ?Z, ?W, !?V);\n"
+    "          N := QUOTIENT# (SUM# (Z), FIRST# (MAKE# (W, C)))\n"
+    "        [] G (?N, ?C) where N > 0\n"
+    "        [] DONE;\n"
+    "          break L\n"
+    "        end alt\n"
+    "      end loop\n"
+    "    end var\n"
+    "  end process\n"
+    "\n"
+    "  process SYSTEM# [G : CHANNEL#] is\n"
+    "    hide DONE : NONE in\n"
+    "      par G in\n"
+    "        WORKER# [G, DONE] (1)\n"
+    "      || WORKER# [G, DONE] (2)\n"
+    "      end par\n"
+    "    end hide\n"
+    "  end process\n"
+    "\n";
+
+long count_lines(const char *text) {
+  long lines = 0;
+  for (const char *c = text; *c != '\0'; ++c) lines += *c == '\n';
+  return lines;
+}
+
+void append_numbered(std::string &text, const char *pattern, int n) {
+  for (const char *c = pattern; *c != '\0'; ++c) {
+    if (*c == '#') text += std::to_string(n);
+    else text += *c;
+  }
+}
+
+// A module of at least LINES lines, and its exact number of lines.
+std::string program(long lines, long &written) {
+  const long unit_lines = count_lines(UNIT_TEXT);
+  std::string text = "module M is\n\n";
+  written = 2;
+  int units = 0;
+  for (; written < lines - 5; ++units) {
+    append_numbered(text, UNIT_TEXT, units);
+    written += unit_lines;
+  }
+  text += "  process MAIN [G : CHANNEL0] is\n    SYSTEM0 [G]\n  end process\n\nend module\n";
+  written += 5;
+  return text;
+}
+
+struct PHASE {
+  const char *name;
+  void (*run)();
+};
+
+// The phases after the parse, in the driver's order.
+const PHASE PHASES[] = {
+    {"context checking", CHECK_CONTEXT},
+    {"expansion", EXPAND_MODULES},
+    {"binding table", [] { BIND_TABLE_ALLOCATE(static_cast<uint64_t>(NAME_TABLE.top)); }},
+    {"type binding", BIND_TYPES},
+    {"type kinds", COMPUTE_KINDS},
+    {"channel binding", BIND_CHANNELS},
+    {"variable binding", BIND_VARIABLES},
+    {"event binding", BIND_EVENTS},
+    {"loop binding", BIND_LOOPS},
+    {"process binding", BIND_PROCESSES},
+    {"function binding", BIND_FUNCTIONS},
+};
+constexpr size_t PHASE_COUNT = sizeof PHASES / sizeof PHASES[0];
+
+double seconds_since(const timespec &start) {
+  timespec end{};
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  return static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) * 1e-9;
+}
+
+// Run in the child after the parse: each phase's time, one per line; a
+// phase that reports an error ends the child, whose output then shows it.
+std::string analyse() {
+  std::string times;
+  for (const PHASE &phase : PHASES) {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    phase.run();
+    times += std::to_string(seconds_since(start)) + "\n";
+    STOP_IF_DELAYED_ERRORS();
+  }
+  fflush(stdout);
+  return times;
+}
+
+std::vector<double> parse_times(const std::string &text) {
+  std::vector<double> times;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    times.push_back(std::stod(text.substr(at, end - at)));
+    at = end + 1;
+  }
+  return times;
+}
+
+constexpr int RUNS = 3;
+
+} // namespace
+
+int main(int argc, char **argv) {
+  std::vector<long> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
+  if (sizes.empty()) sizes = {100000, 200000};
+  MOLVEN_LIB_EVENT_INIT(); // the tree's list operations open routine frames
+  const std::string library = keldar_test::read_file(PREDEFINED_LIBRARY_FILE);
+  for (long size : sizes) {
+    long lines = 0;
+    const keldar_test::SourceFiles files = {{"keldar_predefined.kdr", library}, {"M.kdr", program(size, lines)}};
+    double parse = 0;
+    std::vector<double> phases(PHASE_COUNT, 0);
+    for (int r = 0; r < RUNS; ++r) {
+      const keldar_test::ProgramRun run = keldar_test::parse_program(files, analyse);
+      const std::vector<double> times = run.status == 0 ? parse_times(run.dump) : std::vector<double>();
+      if (times.size() != PHASE_COUNT) {
+        printf("%ld lines: analysis failed (status %d)\n%s", lines, run.status, run.output.c_str());
+        return 1;
+      }
+      parse = r == 0 ? run.parse_seconds : std::min(parse, run.parse_seconds);
+      for (size_t k = 0; k < PHASE_COUNT; ++k) phases[k] = r == 0 ? times[k] : std::min(phases[k], times[k]);
+    }
+    double binding = 0;
+    for (size_t k = 2; k < PHASE_COUNT; ++k) binding += k == 4 ? 0 : phases[k];
+    printf("%ld lines\n", lines);
+    printf("  %-18s %9.4f s %12.0f lines/s\n", "parse", parse, lines / parse);
+    for (size_t k = 0; k < PHASE_COUNT; ++k)
+      printf("  %-18s %9.4f s %8.1f %% of the parse\n", PHASES[k].name, phases[k], 100 * phases[k] / parse);
+    printf("  %-18s %9.4f s %8.1f %% of the parse\n", "binding (all)", binding, 100 * binding / parse);
+  }
+  return 0;
+}
