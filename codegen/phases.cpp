@@ -1,7 +1,6 @@
-// C code generator.  Not built yet: each entry is empty.
+// C code generator: the entries that the driver calls.
 #include "codegen/codegen.h"
 
-void COMPUTE_KINDS() {}
 void GENERATE_PRAGMAS() {}
 void GENERATE_TYPES() {}
 void GENERATE_FUNCTIONS() {}

@@ -1,0 +1,121 @@
+// Type kinds (see kinds.h): the decision table and the pragmas each kind
+// forbids.
+#include "codegen/kinds.h"
+
+#include "codegen/dependencies.h"
+#include "base/messages.h"
+#include "codegen/walk.h"
+#include "front_end/semantic_frame.h"
+
+namespace {
+
+// The parameter counts that decide a kind, over all constructors of a type.
+struct KIND_COUNTS {
+  uint32_t constructors = 0; // C
+  uint32_t parameters = 0;   // P
+  uint32_t singletons = 0;   // S: parameters of a singleton type
+  uint32_t enumerations = 0; // E: parameters of an enumeration type
+  uint32_t recursive = 0;    // R: parameters of a type named like T
+};
+
+KIND_COUNTS count_parameters(TYPE t) {
+  KIND_COUNTS n;
+  for (FUNCTION constructor : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    ++n.constructors;
+    for (VARIABLE x : ELEMENTS(constructor->BINDING->PARAMETERS)) {
+      TYPE type = x->BINDING->TYPE;
+      const KIND kind = type->BINDING != nullptr ? type->BINDING->KIND : KIND_ORDINARY; // unbound: none is
+      ++n.parameters;
+      n.singletons += kind == KIND_SINGLETON;
+      n.enumerations += kind == KIND_ENUMERATION;
+      n.recursive += SAME_TYPE(type, t, COMPARISON_SPELLING);
+    }
+  }
+  return n;
+}
+
+// The kind of a type alone in its component (rows 1 to 7 of the table).
+KIND kind_alone(const KIND_COUNTS &n) {
+  const uint32_t c = n.constructors, p = n.parameters, s = n.singletons;
+  if (c == 1 && p == s) return KIND_SINGLETON;
+  if (c >= 2 && p == s) return KIND_ENUMERATION;
+  if (c >= 2 && p == s + n.enumerations) return KIND_CASCADE;
+  if (c == 1 && p == s + 1) return KIND_ISOMORPHIC;
+  if (c == 1 && p > s + 1) return KIND_TUPLE;
+  if (c >= 2 && p == s + 1 && n.recursive > 0) return KIND_NUMERAL;
+  return KIND_ORDINARY;
+}
+
+// The word of a kind in message 115; only three kinds forbid pragmas.
+const char *kind_word(KIND kind) {
+  switch (kind) {
+  case KIND_SINGLETON: return "singleton";
+  case KIND_ENUMERATION: return "enumeration";
+  case KIND_NUMERAL: return "numeral";
+  case KIND_ORDINARY:
+  case KIND_CASCADE:
+  case KIND_TUPLE:
+  case KIND_ISOMORPHIC: return nullptr;
+  }
+  return nullptr;
+}
+
+// The word of a representation pragma that KIND forbids, else null; the
+// other pragmas do not concern the representation.
+const char *forbidden_pragma_word(const PRAGMA &pragma, KIND kind) {
+  const bool counted = kind != KIND_NUMERAL; // "!bits" and "!card" suit numerals
+  if (pragma.TAG == TAG_PRAGMA_NOPOINTER) return "nopointer";
+  if (pragma.TAG == TAG_PRAGMA_POINTER) return "pointer";
+  if (pragma.TAG == TAG_PRAGMA_BITS && counted) return "bits";
+  if (pragma.TAG == TAG_PRAGMA_CARD && counted) return "card";
+  return nullptr;
+}
+
+// The kinds of one module's types, in the order of its sorted list.
+void compute_module_kinds(MODULE module) {
+  uint32_t previous = 0;
+  for (TYPE_LIST l = module->BINDING->TYPES; l->TAG == TAG_CONS; l = l->TAIL) {
+    TYPE_BINDING b = l->HEAD->BINDING;
+    const bool next_same = l->TAIL->TAG == TAG_CONS && l->TAIL->HEAD->BINDING->COMPONENT == b->COMPONENT;
+    const bool alone = !(b->COMPONENT == previous || next_same);
+    previous = b->COMPONENT;
+    b->KIND = COMPUTE_TYPE_KIND(l->HEAD, alone);
+    CHECK_KIND_PRAGMAS(l->HEAD);
+  }
+}
+
+} // namespace
+
+void COMPUTE_KINDS() {
+  COMPUTE_TYPE_DEPENDENCIES(PROGRAM_MODULE_LIST, true);
+  SORT_TYPES_BY_DEPENDENCY(PROGRAM_MODULE_LIST);
+  for (MODULE module : ELEMENTS(PROGRAM_MODULE_LIST)) compute_module_kinds(module);
+}
+
+KIND COMPUTE_TYPE_KIND(TYPE t, bool alone) {
+  if (t->BINDING->ORIGIN != ORIGIN_USER_DEFINED) return KIND_ORDINARY;
+  const KIND_COUNTS n = count_parameters(t);
+  if (alone) return kind_alone(n);
+  return n.constructors == 1 && n.parameters > n.singletons + 1 ? KIND_TUPLE : KIND_ORDINARY;
+}
+
+void CHECK_KIND_PRAGMAS(TYPE t) {
+  const KIND kind = t->BINDING->KIND;
+  const char *kind_text = kind_word(kind);
+  if (kind_text == nullptr) return;
+  for (const PRAGMA &pragma : ELEMENTS(t->BINDING->PRAGMAS)) {
+    const char *word = forbidden_pragma_word(pragma, kind);
+    if (word != nullptr) {
+      REPORT(MSG_FORBIDDEN_TYPE_PRAGMA, GET_PRAGMA_LOCATION(pragma), word, kind_text, SPELLING_TEXT(t->NAME));
+    }
+  }
+}
+
+TYPE GET_ISOMORPHIC_BASE_TYPE(TYPE t) {
+  FUNCTION_LIST constructors = t->BINDING->CONSTRUCTORS;
+  if (constructors->TAG != TAG_CONS || constructors->TAIL->TAG == TAG_CONS) GENERATOR_IMPOSSIBLE();
+  for (VARIABLE x : ELEMENTS(constructors->HEAD->BINDING->PARAMETERS)) {
+    if (x->BINDING->TYPE->BINDING->KIND != KIND_SINGLETON) return x->BINDING->TYPE;
+  }
+  GENERATOR_IMPOSSIBLE();
+}

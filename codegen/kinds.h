@@ -1,0 +1,33 @@
+// Type kinds: the C representation chosen for every type.
+//
+//   KIND_ORDINARY     a tagged struct (the general case)
+//   KIND_SINGLETON    one value: an unsigned char that is always 0
+//   KIND_ENUMERATION  constructors without information: a small number
+//   KIND_CASCADE      constructors over enumerations: a mixed-radix number
+//   KIND_NUMERAL      a zero and a successor: an integer
+//   KIND_TUPLE        one constructor with several fields: a plain struct
+//   KIND_ISOMORPHIC   one field that carries information: that field's type
+//
+// COMPUTE_KINDS runs right after type binding (also under "-analysis"); the
+// type section may later turn a one-constructor ordinary type into an
+// isomorphic one, and nothing else changes a kind.
+#pragma once
+
+#include "tree/tree.h"
+
+// The phase: the dependency lists of all types, the module type lists
+// sorted, then every type's kind in module and list order, with message 115
+// for each representation pragma that the kind forbids.
+void COMPUTE_KINDS();
+
+// The kind of T; ALONE tells that no other type of T's module shares its
+// dependency component.  Parameter types count with the kind they hold now.
+KIND COMPUTE_TYPE_KIND(TYPE t, bool alone);
+
+// Message 115 for every pragma of T that its kind forbids.
+void CHECK_KIND_PRAGMAS(TYPE t);
+
+// The type of the first parameter of T's only constructor whose type is not
+// a singleton type; T without exactly one constructor, or without such a
+// parameter, is impossible.
+TYPE GET_ISOMORPHIC_BASE_TYPE(TYPE t);

@@ -1,0 +1,147 @@
+// Type kinds, the isomorphic base type and the pragmas a kind forbids.
+#include <gtest/gtest.h>
+
+#include "codegen/kinds.h"
+#include "codegen/tests/program_builder.h"
+#include "codegen/walk.h"
+#include "base/messages.h"
+#include "front_end/semantic_frame.h"
+
+namespace codegen_test {
+namespace {
+
+struct KIND_CASE {
+  const char *what;
+  void (*declare)(PROGRAM &p); // the type under test is named T
+  KIND expected;
+};
+
+TYPE find_type(const char *name) {
+  for (MODULE m : ELEMENTS(PROGRAM_MODULE_LIST)) {
+    for (TYPE t : ELEMENTS(m->BINDING->TYPES)) {
+      if (strcmp(SPELLING_TEXT(t->NAME), name) == 0) return t;
+    }
+  }
+  return nullptr;
+}
+
+const KIND_CASE KIND_CASES[] = {
+    {"three constructors without parameters", [](PROGRAM &p) { p.type("T", {{"A"}, {"B"}, {"C"}}); },
+     KIND_ENUMERATION},
+    {"one constructor without parameters", [](PROGRAM &p) { p.type("T", {{"A"}}); }, KIND_SINGLETON},
+    {"one constructor of singleton parameters",
+     [](PROGRAM &p) {
+       p.type("U", {{"U0"}});
+       p.type("T", {{"A", {{"x", "U"}, {"y", "U"}}}});
+     },
+     KIND_SINGLETON},
+    {"an enumeration parameter",
+     [](PROGRAM &p) {
+       p.type("E", {{"E1"}, {"E2"}});
+       p.type("T", {{"A", {{"e", "E"}}}, {"B"}});
+     },
+     KIND_CASCADE},
+    {"a zero and a successor", [](PROGRAM &p) { p.type("T", {{"Z"}, {"S", {{"x", "T"}}}}); }, KIND_NUMERAL},
+    {"a successor with a singleton field",
+     [](PROGRAM &p) {
+       p.type("U", {{"U0"}});
+       p.type("T", {{"Z"}, {"S", {{"u", "U"}, {"x", "T"}}}});
+     },
+     KIND_NUMERAL},
+    {"a successor with a further NAT field", [](PROGRAM &p) { p.type("T", {{"Z"}, {"S", {{"x", "T"}, {"n", "NAT"}}}}); },
+     KIND_ORDINARY},
+    {"one constructor with two NAT fields", [](PROGRAM &p) { p.type("T", {{"A", {{"x", "NAT"}, {"y", "NAT"}}}}); },
+     KIND_TUPLE},
+    {"one constructor with one NAT field", [](PROGRAM &p) { p.type("T", {{"A", {{"x", "NAT"}}}}); },
+     KIND_ISOMORPHIC},
+    {"no constructor at all", [](PROGRAM &p) { p.type("T", {}); }, KIND_ORDINARY},
+    {"two mutually recursive one-field types",
+     [](PROGRAM &p) {
+       p.type("T", {{"A", {{"u", "U"}}}});
+       p.type("U", {{"B", {{"t", "T"}}}});
+     },
+     KIND_ORDINARY},
+    {"two mutually recursive two-field types",
+     [](PROGRAM &p) {
+       p.type("T", {{"A", {{"u", "U"}, {"n", "NAT"}}}});
+       p.type("U", {{"B", {{"t", "T"}, {"n", "NAT"}}}});
+     },
+     KIND_TUPLE},
+    {"a singleton type of a later module counts as non-singleton",
+     [](PROGRAM &p) {
+       p.type("T", {{"A", {{"u", "U"}}}, {"B"}});
+       p.type("U", {{"U0"}}, 2);
+     },
+     KIND_ORDINARY},
+    {"a singleton of its own component counts as non-singleton",
+     [](PROGRAM &p) {
+       p.type("T", {{"A", {{"u", "U"}, {"n", "NAT"}}}});
+       p.type("U", {{"B", {{"t", "T"}}}, {"C", {{"u", "U"}}}});
+     },
+     KIND_TUPLE},
+};
+
+TEST(TypeKinds, DecisionTable) {
+  for (const KIND_CASE &c : KIND_CASES) {
+    PROGRAM p;
+    c.declare(p);
+    p.finish();
+    COMPUTE_KINDS();
+    EXPECT_EQ(find_type("T")->BINDING->KIND, c.expected) << c.what;
+  }
+}
+
+TEST(TypeKinds, PredefinedTypesAreOrdinaryWhateverTheirConstructors) {
+  PROGRAM p;
+  TYPE boolean = p.predefined("BOOL");
+  boolean->BINDING->CONSTRUCTORS = p.type("B2", {{"FALSE"}, {"TRUE"}}, 2)->BINDING->CONSTRUCTORS;
+  p.finish();
+  COMPUTE_KINDS();
+  EXPECT_EQ(boolean->BINDING->KIND, KIND_ORDINARY);
+  EXPECT_EQ(find_type("B2")->BINDING->KIND, KIND_ENUMERATION);
+}
+
+TEST(TypeKinds, TheIsomorphicBaseIsTheFirstNonSingletonField) {
+  PROGRAM p;
+  p.type("U", {{"U0"}});
+  p.type("T", {{"A", {{"u", "U"}, {"n", "NAT"}}}});
+  p.finish();
+  COMPUTE_KINDS();
+  TYPE t = find_type("T");
+  EXPECT_EQ(t->BINDING->KIND, KIND_ISOMORPHIC);
+  EXPECT_EQ(GET_ISOMORPHIC_BASE_TYPE(t)->BINDING, p.predefined("NAT")->BINDING);
+}
+
+std::string kinds_with_pragmas(const std::vector<CONSTRUCTOR> &constructors, std::vector<PRAGMA> list,
+                               KIND expected) {
+  PROGRAM p;
+  TYPE t = p.type("T", constructors);
+  t->BINDING->PRAGMAS = pragmas(list);
+  p.finish();
+  const uint32_t delayed = DELAYED_ERROR_COUNT;
+  testing::internal::CaptureStdout();
+  COMPUTE_KINDS();
+  std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(t->BINDING->KIND, expected);
+  EXPECT_EQ(DELAYED_ERROR_COUNT - delayed, static_cast<uint32_t>(std::count(output.begin(), output.end(), '\n')));
+  return output;
+}
+
+TEST(TypeKinds, ForbiddenRepresentationPragmasAreReportedInOrder) {
+  const SOURCE_LOCATION at = MAKE_LOCATION(USER_FILE_INDEX, 3), later = MAKE_LOCATION(USER_FILE_INDEX, 4);
+  EXPECT_EQ(kinds_with_pragmas({{"A"}, {"B"}}, {PRAGMA_NOPOINTER(at), PRAGMA_BITS(4, later)}, KIND_ENUMERATION),
+            "m.kdr:3: error: forbidden pragma !nopointer for enumeration type T\n"
+            "m.kdr:4: error: forbidden pragma !bits for enumeration type T\n");
+  EXPECT_EQ(kinds_with_pragmas({{"A"}}, {PRAGMA_CARD(7, at), PRAGMA_POINTER(later)}, KIND_SINGLETON),
+            "m.kdr:3: error: forbidden pragma !card for singleton type T\n"
+            "m.kdr:4: error: forbidden pragma !pointer for singleton type T\n");
+  // A numeral allows "!bits" and "!card" but no pointer pragma; the other
+  // kinds forbid nothing.
+  EXPECT_EQ(kinds_with_pragmas({{"Z"}, {"S", {{"x", "T"}}}}, {PRAGMA_BITS(4, at), PRAGMA_POINTER(later)},
+                               KIND_NUMERAL),
+            "m.kdr:4: error: forbidden pragma !pointer for numeral type T\n");
+  EXPECT_EQ(kinds_with_pragmas({{"A", {{"x", "NAT"}, {"y", "NAT"}}}}, {PRAGMA_NOPOINTER(at)}, KIND_TUPLE), "");
+}
+
+} // namespace
+} // namespace codegen_test
