@@ -6,7 +6,6 @@ void CHECK_VARIABLES(uint32_t) {}
 void CHECK_CONSTRUCTORS() {}
 void CHECK_FUNCTIONS() {}
 void CHECK_CHANNELS() {}
-void CHECK_TYPES() {}
 void CHECK_EXPRESSIONS() {}
 void CHECK_JUNCTIONS() {}
 void CHECK_ARGUMENTS(uint32_t) {}

@@ -1,0 +1,330 @@
+// Overload resolution of calls, and the matching of offers against channel
+// profiles.
+//
+// A call's candidates are the functions that the binding table holds for
+// its name (every overload, the one declared last first).  Upward,
+// COMPUTE_CALL_TYPES keeps the result types of those whose profile the
+// actual parameters fit; downward, RESOLVE_CALL filters them again with the
+// one type the context chose, binds the call to the single survivor and
+// resolves the actual parameters with its formals' types.
+//
+// A profile is matched left to right against a working list of formals: a
+// named argument takes the formal of its name, a positional one the first
+// formal not yet taken; the declaration's own list is never changed (taking
+// a formal by name rebuilds the cells in front of it).
+#include <string>
+
+#include "checks/function_lookup.h"
+#include "checks/typing_support.h"
+#include "expansion_binding/bind.h"
+#include "expansion_binding/bind_table.h"
+
+using namespace typing;
+
+namespace {
+
+// L without its cell CELL: the cells before it are made again.
+template <typename LIST, typename CONS> LIST without_cell(LIST l, LIST cell, CONS cons) {
+  if (l == cell) return l->TAIL;
+  return cons(l->HEAD, without_cell(l->TAIL, cell, cons));
+}
+
+// The first element of L named like X, taken out of L.
+template <typename X, typename LIST, typename CONS>
+bool take_by_name(X x, LIST &l, X &taken, CONS cons) {
+  LIST cell = l;
+  while (cell->TAG == TAG_CONS && cell->HEAD->NAME.UPPER != x->NAME.UPPER) cell = cell->TAIL;
+  if (cell->TAG == TAG_NIL) return false;
+  taken = cell->HEAD;
+  l = without_cell(l, cell, cons);
+  return true;
+}
+
+// The formal's type is among the argument's candidates; for "?X" and "!?X"
+// the candidate is X's declared type.
+bool argument_admits(TYPE formal, const ARGUMENT &a) {
+  switch (a.TAG) {
+  case TAG_A_VALUE: return TYPE_SET_CONTAINS(formal, TYPES_OF_VALUE(a.A_VALUE.VALUE));
+  case TAG_A_PATTERN: return TYPE_SET_CONTAINS(formal, TYPES_OF_PATTERN(a.A_PATTERN.PATTERN));
+  case TAG_A_RESULT: return same_name(formal, type_of(a.A_RESULT.VARIABLE));
+  case TAG_A_VALUE_RESULT: return same_name(formal, type_of(a.A_VALUE_RESULT.VARIABLE));
+  }
+  MOLVEN_LIB_UNREACHEABLE();
+}
+
+// The event of the formal that the junction stands for, taken out of
+// FORMALS; absent when there is none.
+EVENT_OPTION match_junction_formal(EVENT_LIST &formals, const JUNCTION &j) {
+  if (j.FORMAL.TAG == TAG_PRESENT) return TAKE_EVENT_BY_NAME(j.FORMAL.EVENT, formals);
+  if (formals->TAG == TAG_NIL) return ABSENT_EVENT();
+  const EVENT first = formals->HEAD;
+  formals = formals->TAIL;
+  return PRESENT_EVENT(first);
+}
+
+bool is_infix_operand(const ARGUMENT &a, uint64_t text) {
+  if (a.TAG == TAG_A_VALUE && a.A_VALUE.VALUE->TAG == TAG_V_CALL) {
+    const VALUE v = a.A_VALUE.VALUE;
+    return v->V_CALL.INFIX && !v->V_CALL.PARENTHESISED && v->V_CALL.FUNCTION->NAME.TEXT != text;
+  }
+  if (a.TAG == TAG_A_PATTERN && a.A_PATTERN.PATTERN->TAG == TAG_D_CALL) {
+    const PATTERN p = a.A_PATTERN.PATTERN;
+    return p->D_CALL.INFIX && !p->D_CALL.PARENTHESISED && p->D_CALL.FUNCTION->NAME.TEXT != text;
+  }
+  return false;
+}
+
+// Whether the operator priorities of an infix call need checking: it is an
+// operand of another operator without parentheses, or one of its operands
+// is.
+bool needs_priority_check(const CALL_SITE &call, FUNCTION_OPTION enclosing) {
+  if (!call.infix) return false;
+  const uint64_t text = call.function->NAME.TEXT;
+  if (!call.parenthesised && enclosing.TAG == TAG_PRESENT && enclosing.FUNCTION->NAME.TEXT != text)
+    return true;
+  const ARGUMENT_LIST a = call.arguments;
+  if (a->TAG == TAG_NIL || a->TAIL->TAG == TAG_NIL) impossible("typing_calls.cpp", __LINE__);
+  return is_infix_operand(a->HEAD, text) || is_infix_operand(a->TAIL->HEAD, text);
+}
+
+// A new unbound occurrence of F's name, written afresh at F's location.
+FUNCTION copy_function_name(FUNCTION f) {
+  return xFUNCTION(MAKE_SPELLING(SPELLING_TEXT(f->NAME), f->NAME.LOCATION), nullptr);
+}
+
+// Message 122 or 137 for a call that no overload fits inside the function
+// G of the "with" clause of OWNER (functions that expansion generated):
+// when the call compares two values of one element type T1 that lacks the
+// function, the omission is blamed on T1, once per type and name.
+void report_missing_type_function(const CALL_SITE &call, TYPE_SET expected, TYPE owner,
+                                  FUNCTION g) {
+  if (call.junctions->TAG == TAG_CONS) library_assertion_failed(MOLVEN_LIB_KIND_ASSERT);
+  const ARGUMENT_LIST a = call.arguments;
+  const bool applies = expected.TAG == TAG_ANY_TYPE && a->TAG == TAG_CONS &&
+                       a->TAIL->TAG == TAG_CONS && a->HEAD.TAG == TAG_A_VALUE &&
+                       a->TAIL->HEAD.TAG == TAG_A_VALUE;
+  TYPE t1 = nullptr, t2 = nullptr;
+  if (applies) {
+    t1 = TYPE_OF_VALUE(a->HEAD.A_VALUE.VALUE);
+    t2 = TYPE_OF_VALUE(a->TAIL->HEAD.A_VALUE.VALUE);
+  }
+  if (!applies || (!same_name(t1, t2) && !same_name(owner, t2))) {
+    REPORT(MSG_FUNCTION_INCORRECT_PROFILE, call.function->NAME.LOCATION, name_of(call.function));
+    EXPLAIN_FUNCTION_PROFILE(call.context, call.result, call.function, call.junctions,
+                             call.arguments, call.infix, call.junction_ellipsis,
+                             call.argument_ellipsis, expected, overloads_of(call.function));
+    return;
+  }
+  if (HAS_TYPE_FUNCTION(t1, call.function->NAME.UPPER)) return;
+  t1->BINDING->TYPE_FUNCTIONS =
+      xFUNCTION_LIST_CONS(copy_function_name(call.function), t1->BINDING->TYPE_FUNCTIONS);
+  const SOURCE_LOCATION at =
+      g->NAME.LOCATION != NO_LOCATION() ? g->NAME.LOCATION : owner->NAME.LOCATION;
+  // Who needs the function: the INSERT of a set or sorted list, or another
+  // function of the "with" clause.
+  std::string needed_by = std::string("clause \"with ") + name_of(g) + "\" of";
+  if (g->NAME.UPPER == NAME_INSERT()) {
+    const uint32_t scheme = owner->BINDING->SCHEME.TAG;
+    if (scheme == TAG_SCHEME_SET) {
+      needed_by = "set";
+    } else if (scheme == TAG_SCHEME_SORTED_LIST) {
+      needed_by = "sorted list";
+    } else {
+      impossible("typing_calls.cpp", __LINE__);
+    }
+  }
+  REPORT(MSG_LACKS_FUNCTION_FOR_TYPE, at, name_of(t1), name_of(call.function), needed_by.c_str(),
+         name_of(owner));
+}
+
+} // namespace
+
+CALL_SITE CALL_OF_VALUE(VALUE v) {
+  CALL_SITE call;
+  call.function = v->V_CALL.FUNCTION;
+  call.junctions = v->V_CALL.JUNCTIONS;
+  call.arguments = v->V_CALL.ARGUMENTS;
+  call.infix = v->V_CALL.INFIX;
+  call.parenthesised = v->V_CALL.PARENTHESISED;
+  call.junction_ellipsis = v->V_CALL.JUNCTION_ELLIPSIS;
+  call.argument_ellipsis = v->V_CALL.ARGUMENT_ELLIPSIS;
+  call.context = "value";
+  call.result = ABSENT_VARIABLE();
+  return call;
+}
+
+CALL_SITE CALL_OF_PATTERN(PATTERN p) {
+  CALL_SITE call;
+  call.function = p->D_CALL.FUNCTION;
+  call.junctions = xJUNCTION_LIST_NIL();
+  call.arguments = p->D_CALL.ARGUMENTS;
+  call.infix = p->D_CALL.INFIX;
+  call.parenthesised = p->D_CALL.PARENTHESISED;
+  call.junction_ellipsis = false;
+  call.argument_ellipsis = p->D_CALL.ARGUMENT_ELLIPSIS;
+  call.context = "pattern";
+  call.result = ABSENT_VARIABLE();
+  return call;
+}
+
+// ------------------------------------------------------- profile matching
+
+FUNCTION_LIST SELECT_FUNCTIONS_BY_PROFILE(FUNCTION_LIST candidates, JUNCTION_LIST j,
+                                          ARGUMENT_LIST a, bool junction_ellipsis,
+                                          bool argument_ellipsis, TYPE_SET &types,
+                                          TYPE_SET expected, bool non_predefined_only) {
+  FUNCTION_LIST matches = xFUNCTION_LIST_NIL();
+  TYPE_LIST results = xTYPE_LIST_NIL();
+  types = EMPTY_TYPE_SET();
+  for (FUNCTION_LIST l = candidates; l->TAG == TAG_CONS; l = l->TAIL) {
+    const FUNCTION_BINDING d = l->HEAD->BINDING;
+    if (non_predefined_only && d->ORIGIN == ORIGIN_PREDEFINED) continue;
+    const bool procedure = d->RESULT_TYPE.TAG == TAG_ABSENT;
+    if (procedure ? expected.TAG != TAG_VOID_TYPE
+                  : !TYPE_SET_CONTAINS(d->RESULT_TYPE.TYPE, expected))
+      continue;
+    if (!MATCH_JUNCTIONS(j, junction_ellipsis, d->EVENTS)) continue;
+    if (!MATCH_ARGUMENTS(a, argument_ellipsis, d->PARAMETERS)) continue;
+    matches = xFUNCTION_LIST_CONS(l->HEAD, matches);
+    if (procedure) {
+      types = VOID_TYPE();
+    } else {
+      results = INSERT_TYPE_BY_SPELLING(d->RESULT_TYPE.TYPE, results);
+    }
+  }
+  if (results->TAG == TAG_CONS) types = SOME_TYPES(results);
+  return matches;
+}
+
+bool MATCH_JUNCTIONS(JUNCTION_LIST j, bool ellipsis, EVENT_LIST formals) {
+  for (; j->TAG == TAG_CONS; j = j->TAIL) {
+    const EVENT_OPTION formal = match_junction_formal(formals, j->HEAD);
+    if (formal.TAG == TAG_ABSENT) return false;
+    if (!SAME_CHANNEL(formal.EVENT->BINDING->CHANNEL, j->HEAD.ACTUAL->BINDING->CHANNEL,
+                      COMPARISON_BINDING))
+      return false;
+  }
+  return ellipsis || formals->TAG == TAG_NIL;
+}
+
+bool MATCH_ARGUMENTS(ARGUMENT_LIST a, bool ellipsis, VARIABLE_LIST formals) {
+  for (; a->TAG == TAG_CONS; a = a->TAIL) {
+    const VARIABLE_OPTION formal = MATCH_ARGUMENT_FORMAL(formals, a->HEAD);
+    if (formal.TAG == TAG_ABSENT) return false;
+    if (!argument_admits(type_of(formal.VARIABLE), a->HEAD)) return false;
+  }
+  return ellipsis || formals->TAG == TAG_NIL;
+}
+
+VARIABLE_OPTION MATCH_ARGUMENT_FORMAL(VARIABLE_LIST &formals, ARGUMENT a) {
+  const VARIABLE_OPTION named = GET_ARGUMENT_FORMAL(a);
+  VARIABLE formal;
+  if (named.TAG == TAG_PRESENT) {
+    const VARIABLE_OPTION taken = TAKE_VARIABLE_BY_NAME(named.VARIABLE, formals);
+    if (taken.TAG == TAG_ABSENT) return taken;
+    formal = taken.VARIABLE;
+  } else {
+    if (formals->TAG == TAG_NIL) return ABSENT_VARIABLE();
+    formal = formals->HEAD;
+    formals = formals->TAIL;
+  }
+  const MODE m = formal->BINDING->MODE;
+  if (m != MODE_VAR && !IS_MODE_COMPATIBLE(m, a)) return ABSENT_VARIABLE();
+  return PRESENT_VARIABLE(formal);
+}
+
+bool IS_MODE_COMPATIBLE(MODE m, ARGUMENT a) {
+  switch (a.TAG) {
+  case TAG_A_VALUE:
+  case TAG_A_PATTERN: return IS_IN_MODE(m);
+  case TAG_A_RESULT: return IS_OUT_MODE(m);
+  case TAG_A_VALUE_RESULT: return m == MODE_IN_OUT;
+  }
+  MOLVEN_LIB_UNREACHEABLE();
+}
+
+VARIABLE_OPTION TAKE_VARIABLE_BY_NAME(VARIABLE x, VARIABLE_LIST &l) {
+  VARIABLE taken;
+  if (!take_by_name(x, l, taken, xVARIABLE_LIST_CONS)) return ABSENT_VARIABLE();
+  return PRESENT_VARIABLE(taken);
+}
+
+EVENT_OPTION TAKE_EVENT_BY_NAME(EVENT e, EVENT_LIST &l) {
+  EVENT taken;
+  if (!take_by_name(e, l, taken, xEVENT_LIST_CONS)) return ABSENT_EVENT();
+  return PRESENT_EVENT(taken);
+}
+
+// ------------------------------------------------------------------ calls
+
+TYPE_SET COMPUTE_CALL_TYPES(const CALL_SITE &call, TYPE_SET expected) {
+  const bool events_checked = ARE_EXCEPTION_JUNCTIONS(call.junctions);
+  const bool arguments_typed = COMPUTE_ARGUMENT_TYPES(call.arguments);
+  if (!events_checked || !arguments_typed) return EMPTY_TYPE_SET();
+  TYPE_SET types;
+  SELECT_FUNCTIONS_BY_PROFILE(overloads_of(call.function), call.junctions, call.arguments,
+                              call.junction_ellipsis, call.argument_ellipsis, types, expected,
+                              false);
+  if (!IS_EMPTY_TYPE_SET(types)) return types;
+  const ROUTINE routine = current_routine();
+  const TYPE_OPTION owner = routine.owner_type;
+  const FUNCTION_OPTION function = routine.function;
+  if ((owner.TAG == TAG_PRESENT) != (function.TAG == TAG_PRESENT))
+    impossible("typing_calls.cpp", __LINE__);
+  if (owner.TAG == TAG_PRESENT) {
+    report_missing_type_function(call, expected, owner.TYPE, function.FUNCTION);
+  } else {
+    REPORT(MSG_FUNCTION_INCORRECT_PROFILE, call.function->NAME.LOCATION, name_of(call.function));
+    EXPLAIN_FUNCTION_PROFILE(call.context, call.result, call.function, call.junctions,
+                             call.arguments, call.infix, call.junction_ellipsis,
+                             call.argument_ellipsis, expected, overloads_of(call.function));
+  }
+  return types;
+}
+
+void RESOLVE_CALL(const CALL_SITE &call, FUNCTION_OPTION enclosing, TYPE_SET expected) {
+  TYPE_SET ignored;
+  const FUNCTION_LIST matches = SELECT_FUNCTIONS_BY_PROFILE(
+      overloads_of(call.function), call.junctions, call.arguments, call.junction_ellipsis,
+      call.argument_ellipsis, ignored, expected, false);
+  if (!is_single(matches)) {
+    REPORT(MSG_AMBIGUOUS_CALL, call.function->NAME.LOCATION, name_of(call.function));
+    EXPLAIN_AMBIGUOUS_FUNCTION_CALL(call.context, call.result, call.function, call.junctions,
+                                    call.arguments, call.infix, call.junction_ellipsis,
+                                    call.argument_ellipsis, matches, expected);
+    return;
+  }
+  const FUNCTION g = matches->HEAD;
+  CHECK_INFIX_OPERATOR_PRIORITY(needs_priority_check(call, enclosing), call.function->NAME,
+                                g->NAME);
+  call.function->BINDING = g->BINDING;
+  RESOLVE_ARGUMENT_TYPES(call.arguments, g->BINDING->PARAMETERS,
+                         call.infix ? PRESENT_FUNCTION(call.function) : ABSENT_FUNCTION());
+}
+
+// ------------------------------------------------------- channel profiles
+
+bool MATCHES_CHANNEL_PROFILE(VARIABLE_LIST profile, ARGUMENT_LIST offers, bool ellipsis) {
+  for (; offers->TAG == TAG_CONS; offers = offers->TAIL) {
+    if (profile->TAG == TAG_NIL) return false;
+    const VARIABLE_OPTION named = GET_ARGUMENT_FORMAL(offers->HEAD);
+    VARIABLE parameter;
+    if (named.TAG == TAG_PRESENT) {
+      if (!take_by_name(named.VARIABLE, profile, parameter, xVARIABLE_LIST_CONS)) return false;
+    } else {
+      parameter = profile->HEAD;
+      profile = profile->TAIL;
+    }
+    if (!argument_admits(type_of(parameter), offers->HEAD)) return false;
+  }
+  return profile->TAG == TAG_NIL || ellipsis;
+}
+
+VARIABLE_LIST_LIST MATCHING_CHANNEL_PROFILES(VARIABLE_LIST_LIST profiles, ARGUMENT_LIST offers,
+                                             bool ellipsis) {
+  VARIABLE_LIST_LIST matching = xVARIABLE_LIST_LIST_NIL();
+  for (; profiles->TAG == TAG_CONS; profiles = profiles->TAIL)
+    if (MATCHES_CHANNEL_PROFILE(profiles->HEAD, offers, ellipsis))
+      matching = xVARIABLE_LIST_LIST_CONS(profiles->HEAD, matching);
+  return matching;
+}

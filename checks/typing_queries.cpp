@@ -1,0 +1,234 @@
+// Queries that relate candidate types to type definitions: coercions and
+// the conversion functions of range and predicate types, the types a brace
+// list can have, array element types, fields and field updates, and the
+// comparison of function lists by profile.  Only the coercions build nodes,
+// which their caller puts into the tree.
+#include "checks/typing_support.h"
+#include "expansion_binding/profile_comparison.h"
+
+using namespace typing;
+
+namespace {
+
+// The types being coerced to by the enclosing levels of a coercion, so that
+// a cycle of range and predicate types ends the search instead of looping.
+struct COERCION_TARGETS {
+  TYPE type;
+  const COERCION_TARGETS *outer;
+  bool contains(TYPE t) const {
+    for (const COERCION_TARGETS *c = this; c != nullptr; c = c->outer)
+      if (same_declaration(c->type, t)) return true;
+    return false;
+  }
+};
+
+// "N of T" for values and patterns, written once: a plain coercion when T
+// is among N's types, else the conversion function of T applied to N
+// coerced to that function's parameter type, recursively.
+template <typename NODE, typename COERCION, typename CONVERSION>
+void coerce(NODE n, TYPE t, SOURCE_LOCATION location, TYPE_SET own_types,
+            const COERCION_TARGETS *outer, TYPE_SET &types, NODE &result, COERCION coercion,
+            CONVERSION conversion) {
+  result = n;
+  if (TYPE_SET_CONTAINS(t, own_types)) {
+    types = single_type_set(t);
+    result = coercion(n, t, types, location);
+    return;
+  }
+  types = EMPTY_TYPE_SET();
+  const FUNCTION_OPTION h = FIND_CONVERSION_FUNCTION(t);
+  if (h.TAG == TAG_ABSENT || (outer != nullptr && outer->contains(t))) return;
+  const COERCION_TARGETS targets{t, outer};
+  const TYPE b = type_of(h.FUNCTION->BINDING->PARAMETERS->HEAD);
+  NODE inner;
+  coerce(n, b, location, own_types, &targets, types, inner, coercion, conversion);
+  if (IS_EMPTY_TYPE_SET(types)) return;
+  types = single_type_set(t);
+  result = conversion(h.FUNCTION, inner, types);
+}
+
+bool has_field(FUNCTION constructor, VARIABLE x) {
+  return VARIABLE_LIST_MEMBER(x, constructor->BINDING->PARAMETERS, COMPARISON_SPELLING);
+}
+
+} // namespace
+
+void COERCE_VALUE(VALUE v, TYPE t, SOURCE_LOCATION location, TYPE_SET &types, VALUE &result) {
+  coerce(
+      v, t, location, TYPES_OF_VALUE(v), nullptr, types, result,
+      [](VALUE n, TYPE to, TYPE_SET ts, SOURCE_LOCATION l) { return xV_COERCION(n, to, ts, l); },
+      [v](FUNCTION h, VALUE inner, TYPE_SET ts) {
+        return xV_CALL(h, xJUNCTION_LIST_NIL(),
+                       xARGUMENT_LIST_CONS(A_VALUE(ABSENT_VARIABLE(), inner), xARGUMENT_LIST_NIL()),
+                       false, false, false, false, false, ts, LOCATION_OF_VALUE(v));
+      });
+}
+
+void COERCE_PATTERN(PATTERN p, TYPE t, SOURCE_LOCATION location, TYPE_SET &types, PATTERN &result) {
+  coerce(
+      p, t, location, TYPES_OF_PATTERN(p), nullptr, types, result,
+      [](PATTERN n, TYPE to, TYPE_SET ts, SOURCE_LOCATION l) { return xD_COERCION(n, to, ts, l); },
+      [p](FUNCTION h, PATTERN inner, TYPE_SET ts) {
+        return xD_CALL(
+            h, xARGUMENT_LIST_CONS(A_PATTERN(ABSENT_VARIABLE(), inner), xARGUMENT_LIST_NIL()),
+            false, false, false, false, ts, LOCATION_OF_PATTERN(p));
+      });
+}
+
+FUNCTION_OPTION FIND_CONVERSION_FUNCTION(TYPE t) {
+  const SCHEME &scheme = t->BINDING->SCHEME;
+  TYPE base;
+  if (scheme.TAG == TAG_SCHEME_RANGE) {
+    base = scheme.SCHEME_RANGE.TYPE;
+  } else if (scheme.TAG == TAG_SCHEME_PREDICATE) {
+    base = scheme.SCHEME_PREDICATE.TYPE;
+  } else {
+    return ABSENT_FUNCTION();
+  }
+  for (FUNCTION_LIST l = overloads_of_number(t->NAME.UPPER); l->TAG == TAG_CONS; l = l->TAIL) {
+    const FUNCTION_BINDING h = l->HEAD->BINDING;
+    if (h->RESULT_TYPE.TAG == TAG_PRESENT && same_declaration(h->RESULT_TYPE.TYPE, t) &&
+        is_single(h->PARAMETERS) && IS_IN_MODE(h->PARAMETERS->HEAD->BINDING->MODE) &&
+        same_declaration(type_of(h->PARAMETERS->HEAD), base) && h->EVENTS->TAG == TAG_NIL)
+      return PRESENT_FUNCTION(l->HEAD);
+  }
+  return ABSENT_FUNCTION();
+}
+
+TYPE_SET COMPUTE_BRACE_LIST_TYPES(TYPE_SET element_types, bool empty, uint64_t name,
+                                  bool &nil_found) {
+  nil_found = false;
+  TYPE_LIST nils = xTYPE_LIST_NIL();
+  for (FUNCTION_LIST l = overloads_of_number(NAME_NIL()); l->TAG == TAG_CONS; l = l->TAIL) {
+    const FUNCTION_BINDING n = l->HEAD->BINDING;
+    if (n->PARAMETERS->TAG == TAG_NIL && n->EVENTS->TAG == TAG_NIL &&
+        n->RESULT_TYPE.TAG == TAG_PRESENT) {
+      nil_found = true;
+      nils = INSERT_TYPE_BY_SPELLING(n->RESULT_TYPE.TYPE, nils);
+    }
+  }
+  if (empty || nils->TAG == TAG_NIL) return SOME_TYPES(nils);
+  // (element, R) : R functions for which an empty R exists.
+  TYPE_LIST built = xTYPE_LIST_NIL();
+  for (FUNCTION_LIST l = overloads_of_number(name); l->TAG == TAG_CONS; l = l->TAIL) {
+    const FUNCTION_BINDING c = l->HEAD->BINDING;
+    const VARIABLE_LIST x = c->PARAMETERS;
+    if (x->TAG == TAG_NIL || !is_single(x->TAIL) || c->EVENTS->TAG == TAG_CONS ||
+        c->RESULT_TYPE.TAG == TAG_ABSENT)
+      continue;
+    const TYPE r = c->RESULT_TYPE.TYPE;
+    if (same_declaration(type_of(x->TAIL->HEAD), r) &&
+        TYPE_LIST_MEMBER(r, nils, COMPARISON_SPELLING) &&
+        TYPE_SET_CONTAINS(type_of(x->HEAD), element_types))
+      built = INSERT_TYPE_BY_SPELLING(r, built);
+  }
+  return SOME_TYPES(built);
+}
+
+TYPE_LIST SELECT_ARRAY_TYPES(TYPE_LIST types, TYPE_SET element_types, TYPE_LIST &elements) {
+  TYPE_LIST arrays = xTYPE_LIST_NIL();
+  elements = xTYPE_LIST_NIL();
+  for (TYPE_LIST l = types; l->TAG == TAG_CONS; l = l->TAIL) {
+    const SCHEME &scheme = l->HEAD->BINDING->SCHEME;
+    if (scheme.TAG != TAG_SCHEME_ARRAY ||
+        !TYPE_SET_CONTAINS(scheme.SCHEME_ARRAY.TYPE, element_types))
+      continue;
+    arrays = xTYPE_LIST_CONS(l->HEAD, arrays);
+    elements = xTYPE_LIST_CONS(scheme.SCHEME_ARRAY.TYPE, elements);
+  }
+  elements = TYPE_LIST_REVERSE(elements);
+  return TYPE_LIST_REVERSE(arrays);
+}
+
+TYPE_LIST SELECT_TYPES_WITH_FIELD(TYPE_LIST types, VARIABLE x, TYPE_SET field_types,
+                                  TYPE_LIST &fields) {
+  TYPE_LIST owners = xTYPE_LIST_NIL();
+  fields = xTYPE_LIST_NIL();
+  for (TYPE_LIST l = types; l->TAG == TAG_CONS; l = l->TAIL) {
+    TYPE_OPTION field_type;
+    if (!FIND_FIELD_TYPE(l->HEAD->BINDING->CONSTRUCTORS, x, field_types, field_type)) continue;
+    owners = xTYPE_LIST_CONS(l->HEAD, owners);
+    fields = xTYPE_LIST_CONS(field_type.TYPE, fields);
+  }
+  fields = TYPE_LIST_REVERSE(fields);
+  return TYPE_LIST_REVERSE(owners);
+}
+
+bool FIND_FIELD_TYPE(FUNCTION_LIST constructors, VARIABLE x, TYPE_SET field_types,
+                     TYPE_OPTION &field_type) {
+  field_type = ABSENT_TYPE();
+  for (; constructors->TAG == TAG_CONS; constructors = constructors->TAIL)
+    for (VARIABLE_LIST f = constructors->HEAD->BINDING->PARAMETERS; f->TAG == TAG_CONS; f = f->TAIL)
+      if (SAME_VARIABLE(f->HEAD, x, COMPARISON_SPELLING)) {
+        field_type = PRESENT_TYPE(type_of(f->HEAD));
+        return TYPE_SET_CONTAINS(type_of(f->HEAD), field_types);
+      }
+  return false;
+}
+
+TYPE_LIST SELECT_UPDATABLE_TYPES(TYPE_LIST types, ARGUMENT_LIST arguments) {
+  TYPE_LIST kept = xTYPE_LIST_NIL();
+  for (TYPE_LIST l = types; l->TAG == TAG_CONS; l = l->TAIL)
+    if (HAS_MATCHING_CONSTRUCTOR(l->HEAD->BINDING->CONSTRUCTORS, arguments))
+      kept = xTYPE_LIST_CONS(l->HEAD, kept);
+  return TYPE_LIST_REVERSE(kept);
+}
+
+bool HAS_MATCHING_CONSTRUCTOR(FUNCTION_LIST constructors, ARGUMENT_LIST arguments) {
+  for (; constructors->TAG == TAG_CONS; constructors = constructors->TAIL)
+    if (MATCH_ARGUMENTS(arguments, true, constructors->HEAD->BINDING->PARAMETERS)) return true;
+  return false;
+}
+
+bool ALL_CONSTRUCTORS_HAVE_FIELDS(FUNCTION_LIST constructors, VARIABLE_LIST fields) {
+  for (; constructors->TAG == TAG_CONS; constructors = constructors->TAIL)
+    if (!VARIABLE_LIST_INCLUDED(fields, constructors->HEAD->BINDING->PARAMETERS,
+                                COMPARISON_SPELLING))
+      return false;
+  return true;
+}
+
+VARIABLE_LIST FIELDS_MISSING_IN_SOME_CONSTRUCTOR(VARIABLE_LIST fields, FUNCTION_LIST constructors) {
+  VARIABLE_LIST missing = xVARIABLE_LIST_NIL();
+  for (VARIABLE_LIST l = fields; l->TAG == TAG_CONS; l = l->TAIL) {
+    bool everywhere = true;
+    for (FUNCTION_LIST c = constructors; c->TAG == TAG_CONS && everywhere; c = c->TAIL)
+      everywhere = has_field(c->HEAD, l->HEAD);
+    if (!everywhere) missing = xVARIABLE_LIST_CONS(l->HEAD, missing);
+  }
+  // Put back in the order of FIELDS.
+  VARIABLE_LIST ordered = xVARIABLE_LIST_NIL();
+  for (; missing->TAG == TAG_CONS; missing = missing->TAIL)
+    ordered = xVARIABLE_LIST_CONS(missing->HEAD, ordered);
+  return ordered;
+}
+
+VARIABLE_LIST LEADING_NAMED_FORMALS(ARGUMENT_LIST arguments) {
+  if (arguments->TAG == TAG_NIL) return xVARIABLE_LIST_NIL();
+  const VARIABLE_OPTION formal = GET_ARGUMENT_FORMAL(arguments->HEAD);
+  if (formal.TAG == TAG_ABSENT) return xVARIABLE_LIST_NIL();
+  return xVARIABLE_LIST_CONS(formal.VARIABLE, LEADING_NAMED_FORMALS(arguments->TAIL));
+}
+
+FUNCTION_LIST FUNCTIONS_WITHOUT_PROFILE_IN(FUNCTION_LIST l, FUNCTION_LIST m) {
+  FUNCTION_LIST kept = xFUNCTION_LIST_NIL();
+  for (; l->TAG == TAG_CONS; l = l->TAIL)
+    if (!HAS_SAME_PROFILE_FUNCTION(m, l->HEAD)) kept = xFUNCTION_LIST_CONS(l->HEAD, kept);
+  return kept;
+}
+
+bool HAS_SAME_PROFILE_FUNCTION(FUNCTION_LIST m, FUNCTION g) {
+  for (; m->TAG == TAG_CONS; m = m->TAIL)
+    if (IS_SAME_PROFILE(m->HEAD->BINDING, g->BINDING)) return true;
+  return false;
+}
+
+void RESOLVE_VALUE_LIST_TYPES(VALUE_LIST values, TYPE t) {
+  for (; values->TAG == TAG_CONS; values = values->TAIL)
+    RESOLVE_VALUE_TYPE(values->HEAD, t, ABSENT_FUNCTION());
+}
+
+void RESOLVE_PATTERN_LIST_TYPES(PATTERN_LIST patterns, TYPE t) {
+  for (; patterns->TAG == TAG_CONS; patterns = patterns->TAIL)
+    RESOLVE_PATTERN_TYPE(patterns->HEAD, t, ABSENT_FUNCTION());
+}

@@ -1,0 +1,90 @@
+// What the typing files share in their own code: the predefined types, the
+// routine being checked, internal failures and a few list helpers.  Not
+// for use outside the typing files.
+#pragma once
+
+#include <cstdint>
+
+#include "base/location.h"
+#include "base/messages.h"
+#include "base/outermost_trap.h"
+#include "base/string_tables.h"
+#include "checks/typing.h"
+#include "notation/explanations.h"
+#include "tree/tree.h"
+
+namespace typing {
+
+// The name of a declared entity as written at the occurrence.
+template <typename ENTITY> const char *name_of(ENTITY x) { return SPELLING_TEXT(x->NAME); }
+
+// ------------------------------------------------------- internal failures
+
+// A case that cannot occur in a bound tree: the compiler's UNEXPECTED event,
+// raised at this file and line.
+[[noreturn]] void impossible(const char *file, int line);
+// The same, as an assertion (or precondition) on the shape of the
+// predefined and scheme libraries, located at the predefined library.
+[[noreturn]] void library_assertion_failed(int kind);
+
+// ------------------------------------------------------------- type sets
+
+inline TYPE_SET single_type_set(TYPE t) { return SOME_TYPES(xTYPE_LIST_CONS(t, xTYPE_LIST_NIL())); }
+inline TYPE_LIST types_of(TYPE_SET s) { return s.SOME_TYPES.TYPES; }
+
+// The predefined types, found by type binding.
+TYPE bool_type();
+TYPE nat_type();
+TYPE int_type();
+TYPE real_type();
+TYPE char_type();
+TYPE string_type();
+
+inline bool same_declaration(TYPE a, TYPE b) { return a->BINDING == b->BINDING; }
+inline bool same_name(TYPE a, TYPE b) { return a->NAME.UPPER == b->NAME.UPPER; }
+
+template <typename LIST> bool is_single(LIST l) {
+  return l->TAG == TAG_CONS && l->TAIL->TAG == TAG_NIL;
+}
+
+// The declared type of a variable, parameter or field.
+inline TYPE type_of(VARIABLE x) { return x->BINDING->TYPE; }
+
+// The routine being checked (the routine context of the binding table).
+struct ROUTINE {
+  bool in_ensure;
+  TYPE_OPTION result_type, owner_type;
+  FUNCTION_OPTION function;
+};
+ROUTINE current_routine();
+
+// The functions of a name: every overload, the one declared last first.
+FUNCTION_LIST overloads_of(FUNCTION f);
+FUNCTION_LIST overloads_of_number(uint64_t upper);
+
+// The functions named like F that fit the arguments A (no events) and
+// yield T, the last declared first.
+FUNCTION_LIST functions_yielding(FUNCTION f, ARGUMENT_LIST a, TYPE t);
+
+// The types common to the elements of a brace list, each typed in order by
+// COMPUTE; an element that has none in common with those before it is
+// reported by CONFLICT (its position from 1, its types, the types before)
+// unless its own set is empty, and ends the walk with the empty set.
+template <typename LIST, typename ELEMENT, typename CONFLICT>
+TYPE_SET common_element_types(LIST elements, void (*compute)(ELEMENT), TYPE_SET (*types)(ELEMENT),
+                              CONFLICT conflict) {
+  TYPE_SET acc = ANY_TYPE();
+  uint32_t position = 0;
+  for (LIST l = elements; l->TAG == TAG_CONS; l = l->TAIL) {
+    position++;
+    compute(l->HEAD);
+    const TYPE_SET element = types(l->HEAD);
+    const TYPE_SET common = TYPE_SET_INTERSECTION(element, acc);
+    if (!IS_EMPTY_TYPE_SET(element) && IS_EMPTY_TYPE_SET(common)) conflict(position, element, acc);
+    acc = common;
+    if (IS_EMPTY_TYPE_SET(acc)) break;
+  }
+  return acc;
+}
+
+} // namespace typing
