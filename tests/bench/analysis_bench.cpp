@@ -17,6 +17,7 @@
 
 #include "base/messages.h"
 #include "base/string_tables.h"
+#include "checks/checks.h"
 #include "codegen/codegen.h"
 #include "expansion_binding/expansion_binding.h"
 #include "front_end/tests/program_harness.h"
@@ -80,7 +81,7 @@ const char *const UNIT_TEXT =
     "\n"
     "  function FIRST# (P : PAIR#) : NAT is\n"
     "    case P var N : NAT in\n"
-    "      MAKE# (N, any) -> return N + P.FIRST\n"
+    "      MAKE# (N, any) -> return N + 1\n"
     "    end case\n"
     "  end function\n"
     "\n"
@@ -144,21 +145,23 @@ std::string program(long lines, long &written) {
 struct PHASE {
   const char *name;
   void (*run)();
+  bool binding; // counted in "binding (all)"
 };
 
 // The phases after the parse, in the driver's order.
 const PHASE PHASES[] = {
-    {"context checking", CHECK_CONTEXT},
-    {"expansion", EXPAND_MODULES},
-    {"binding table", [] { BIND_TABLE_ALLOCATE(static_cast<uint64_t>(NAME_TABLE.top)); }},
-    {"type binding", BIND_TYPES},
-    {"type kinds", COMPUTE_KINDS},
-    {"channel binding", BIND_CHANNELS},
-    {"variable binding", BIND_VARIABLES},
-    {"event binding", BIND_EVENTS},
-    {"loop binding", BIND_LOOPS},
-    {"process binding", BIND_PROCESSES},
-    {"function binding", BIND_FUNCTIONS},
+    {"context checking", CHECK_CONTEXT, false},
+    {"expansion", EXPAND_MODULES, false},
+    {"binding table", [] { BIND_TABLE_ALLOCATE(static_cast<uint64_t>(NAME_TABLE.top)); }, true},
+    {"type binding", BIND_TYPES, true},
+    {"type kinds", COMPUTE_KINDS, false},
+    {"channel binding", BIND_CHANNELS, true},
+    {"variable binding", BIND_VARIABLES, true},
+    {"event binding", BIND_EVENTS, true},
+    {"loop binding", BIND_LOOPS, true},
+    {"process binding", BIND_PROCESSES, true},
+    {"function binding", BIND_FUNCTIONS, true},
+    {"type checking", CHECK_TYPES, false},
 };
 constexpr size_t PHASE_COUNT = sizeof PHASES / sizeof PHASES[0];
 
@@ -219,7 +222,7 @@ int main(int argc, char **argv) {
       for (size_t k = 0; k < PHASE_COUNT; ++k) phases[k] = r == 0 ? times[k] : std::min(phases[k], times[k]);
     }
     double binding = 0;
-    for (size_t k = 2; k < PHASE_COUNT; ++k) binding += k == 4 ? 0 : phases[k];
+    for (size_t k = 0; k < PHASE_COUNT; ++k) binding += PHASES[k].binding ? phases[k] : 0;
     printf("%ld lines\n", lines);
     printf("  %-18s %9.4f s %12.0f lines/s\n", "parse", parse, lines / parse);
     for (size_t k = 0; k < PHASE_COUNT; ++k)
