@@ -1,5 +1,20 @@
-// Flow analysis: entry point called by the driver.
+// Flow analysis: the phase entry called by the driver, and the checks of
+// one routine.  The C generator includes continuation.h and occurrences.h
+// for the termination summaries and the read and assign queries.
 #pragma once
+
 #include <cstdint>
 
+#include "flow/continuation.h"
+#include "flow/occurrences.h"
+#include "tree/tree.h"
+
+// The flow-checking phase: every function, process and generated "with"
+// function of every module of PROGRAM_MODULE_LIST, in list order.  The mark
+// table has IDENTIFIER_COUNT bytes for the phase's duration.  Errors are
+// delayed: the driver stops the run after the phase.
 void CHECK_FLOW(uint32_t identifier_count);
+
+// The checks of one function, and of one process.
+void CHECK_FUNCTION_FLOW(FUNCTION f);
+void CHECK_PROCESS_FLOW(PROCESS p);

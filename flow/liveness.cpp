@@ -1,0 +1,526 @@
+// Live variables, walked backwards from the end of a routine body, and
+// useless assignments (message 182).
+//
+// Every way control can leave a construct is followed: normal termination,
+// "break" of a labelled loop (the set live after that loop), "return" (the
+// set live at the end of the function), the raise of an event caught around
+// the construct (the set live at the start of its handler), and "stop" or an
+// uncaught raise (nothing live).  A loop body is walked in one silent
+// preliminary pass, whose result stands for the set live at the end of the
+// body (the back edge), and one final pass; so each assignment is reported
+// at most once.
+#include <algorithm>
+#include <vector>
+
+#include "flow/continuation.h"
+#include "flow/flow_internal.h"
+#include "flow/occurrences.h"
+#include "flow/walks.h"
+
+using namespace flow;
+
+LIVENESS ROUTINE_LIVENESS(VARIABLE_LIST exempt, VARIABLE_LIST return_live) {
+  return LIVENESS{false,         xEVENT_LIST_NIL(), xVARIABLE_LIST_LIST_NIL(), xLOOP_LIST_NIL(),
+                  xVARIABLE_LIST_LIST_NIL(), exempt, return_live};
+}
+
+namespace {
+
+using CONTEXT = LIVENESS;
+
+// The elements of L, in order or last first.
+template <typename L> auto elements(L l, bool reversed) {
+  std::vector<decltype(l->HEAD)> all;
+  for (; is_cons(l); l = l->TAIL) all.push_back(l->HEAD);
+  if (reversed) std::reverse(all.begin(), all.end());
+  return all;
+}
+
+CONTEXT silenced(CONTEXT c) {
+  c.SILENT = true;
+  return c;
+}
+
+// ------------------------------------------------------- primitive steps
+
+// X is assigned: its earlier value is dead, or the assignment is useless.
+void live_assign(VARIABLE x, const CONTEXT &c, VARIABLE_LIST &live) {
+  if (c.SILENT || is_member(x, live) || is_member(x, c.EXEMPT)) {
+    live = without(x, live);
+    return;
+  }
+  report(MSG_USELESS_ASSIGNMENT, x->NAME.LOCATION, text_of(x->NAME));
+}
+
+void live_arguments(const std::vector<ARGUMENT> &arguments, const CONTEXT &c, VARIABLE_LIST &live);
+
+// The variables V reads become live; the results of calls inside a value
+// are never reported.
+void live_value(VALUE v, const CONTEXT &c, VARIABLE_LIST &live) {
+  switch (v->TAG) {
+  case TAG_V_CONSTANT:
+  case TAG_V_RESULT: return;
+  case TAG_V_VARIABLE: live = with(v->V_VARIABLE.VARIABLE, live); return;
+  case TAG_V_ARRAY:
+    live_value(v->V_ARRAY.VALUE, c, live);
+    live_value(v->V_ARRAY.INDEX, c, live);
+    return;
+  case TAG_V_FIELD: live_value(v->V_FIELD.VALUE, c, live); return;
+  case TAG_V_UPDATE:
+    live_value(v->V_UPDATE.VALUE, c, live);
+    live_arguments(elements(v->V_UPDATE.ARGUMENTS, false), silenced(c), live);
+    return;
+  case TAG_V_COERCION: live_value(v->V_COERCION.VALUE, c, live); return;
+  case TAG_V_CALL: live_arguments(elements(v->V_CALL.ARGUMENTS, false), silenced(c), live); return;
+  case TAG_V_LIST:
+    for (VALUE_LIST l = v->V_LIST.ELEMENTS; is_cons(l); l = l->TAIL) live_value(l->HEAD, c, live);
+    return;
+  }
+  FLOW_IMPOSSIBLE();
+}
+
+void live_pattern(PATTERN p, const CONTEXT &c, VARIABLE_LIST &live);
+
+// A pattern list walked backwards, last pattern first.
+void live_reversed_patterns(PATTERN_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
+  for (PATTERN p : elements(l, true)) live_pattern(p, c, live);
+}
+
+// Backwards through the arguments of a call or the offers of an action
+// (which the callers give last first): first what they assign or bind,
+// then what they read.
+void live_arguments(const std::vector<ARGUMENT> &arguments, const CONTEXT &c, VARIABLE_LIST &live) {
+  for (ARGUMENT a : arguments) {
+    switch (a.TAG) {
+    case TAG_A_VALUE: break;
+    case TAG_A_RESULT: live_assign(a.A_RESULT.VARIABLE, c, live); break;
+    case TAG_A_VALUE_RESULT: live_assign(a.A_VALUE_RESULT.VARIABLE, c, live); break;
+    case TAG_A_PATTERN: live_pattern(a.A_PATTERN.PATTERN, c, live); break;
+    }
+  }
+  for (ARGUMENT a : arguments) {
+    switch (a.TAG) {
+    case TAG_A_VALUE: live_value(a.A_VALUE.VALUE, c, live); break;
+    case TAG_A_VALUE_RESULT: live = with(a.A_VALUE_RESULT.VARIABLE, live); break;
+    case TAG_A_RESULT:
+    case TAG_A_PATTERN: break;
+    }
+  }
+}
+
+void live_reversed_arguments(ARGUMENT_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
+  live_arguments(elements(l, true), c, live);
+}
+
+void live_pattern(PATTERN p, const CONTEXT &c, VARIABLE_LIST &live) {
+  switch (p->TAG) {
+  case TAG_D_ANY:
+  case TAG_D_CONSTANT: return;
+  case TAG_D_VARIABLE: live_assign(p->D_VARIABLE.VARIABLE, c, live); return;
+  case TAG_D_AS:
+    live_assign(p->D_AS.VARIABLE, c, live);
+    live_pattern(p->D_AS.PATTERN, c, live);
+    return;
+  case TAG_D_COERCION: live_pattern(p->D_COERCION.PATTERN, c, live); return;
+  case TAG_D_CONDITION:
+    live_value(p->D_CONDITION.CONDITION, c, live);
+    live_pattern(p->D_CONDITION.PATTERN, c, live);
+    return;
+  case TAG_D_CALL: live_reversed_arguments(p->D_CALL.ARGUMENTS, c, live); return;
+  case TAG_D_LIST: live_reversed_patterns(p->D_LIST.ELEMENTS, c, live); return;
+  }
+  FLOW_IMPOSSIBLE();
+}
+
+// ------------------------------------------------------------------ exits
+
+void live_at_break(LOOP l, const CONTEXT &c, VARIABLE_LIST &live) {
+  VARIABLE_LIST_LIST after = c.LOOP_LIVE;
+  for (LOOP_LIST loops = c.LOOPS; is_cons(loops) && is_cons(after); loops = loops->TAIL, after = after->TAIL) {
+    if (same_loop(loops->HEAD, l)) {
+      live = after->HEAD;
+      return;
+    }
+  }
+}
+
+// The set live at the start of the handler of the innermost trapped event
+// for which FOUND holds, if any.
+template <typename Found> bool handler_live(const CONTEXT &c, Found found, VARIABLE_LIST &handler) {
+  VARIABLE_LIST_LIST sets = c.HANDLER_LIVE;
+  for (EVENT_LIST events = c.TRAPPED; is_cons(events) && is_cons(sets); events = events->TAIL, sets = sets->TAIL) {
+    if (found(events->HEAD)) {
+      handler = sets->HEAD;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A raise of E: with REPLACE control goes there only (nothing is live when
+// no trap catches E); without, it may go there.
+void live_at_raise(EVENT e, bool replace, const CONTEXT &c, VARIABLE_LIST &live) {
+  VARIABLE_LIST handler;
+  if (handler_live(c, [&](EVENT trapped) { return same_event(trapped, e); }, handler))
+    live = replace ? handler : union_of(live, handler);
+  else if (replace)
+    live = xVARIABLE_LIST_NIL();
+}
+
+// What is live at the handler of the innermost trapped event that MAY_RAISE
+// is also live here.
+template <typename MayRaise> void live_at_possible_raise(const CONTEXT &c, MayRaise may_raise, VARIABLE_LIST &live) {
+  VARIABLE_LIST handler;
+  if (handler_live(c, may_raise, handler)) live = union_of(live, handler);
+}
+
+void live_at_value_raise(VALUE v, const CONTEXT &c, VARIABLE_LIST &live) {
+  live_at_possible_raise(c, [&](EVENT e) { return IS_EVENT_USED_IN_VALUE(e, v); }, live);
+}
+
+void live_at_argument_raise(ARGUMENT_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
+  live_at_possible_raise(c, [&](EVENT e) { return IS_EVENT_USED_IN_ARGUMENT_LIST(e, l); }, live);
+}
+
+void live_at_pattern_raise(PATTERN_LIST_LIST alternatives, const CONTEXT &c, VARIABLE_LIST &live) {
+  live_at_possible_raise(c, [&](EVENT e) { return IS_EVENT_USED_IN_PATTERN_LIST_LIST(e, alternatives); }, live);
+}
+
+void live_at_junction_raise(JUNCTION_LIST j, const CONTEXT &c, VARIABLE_LIST &live) {
+  for (; is_cons(j); j = j->TAIL) live_at_raise(j->HEAD.ACTUAL, false, c, live);
+}
+
+// Each value in order: what it reads, and what is live where it may raise.
+void live_values(VALUE_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
+  for (; is_cons(l); l = l->TAIL) {
+    live_value(l->HEAD, c, live);
+    live_at_value_raise(l->HEAD, c, live);
+  }
+}
+
+// ------------------------------------------- statements of both families
+// NODE is BEHAVIOUR or INSTRUCTION.
+
+void walk(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live);
+void walk(INSTRUCTION i, const CONTEXT &c, VARIABLE_LIST &live);
+
+// A sequence, last element first.
+template <typename L> void walk_sequence(L l, const CONTEXT &c, VARIABLE_LIST &live) {
+  for (auto element : elements(l, true)) walk(element, c, live);
+}
+
+// X := V, where a call forming the whole right-hand side may assign and
+// raise through its arguments and actual events.
+void walk_assign(VARIABLE x, VALUE v, const CONTEXT &c, VARIABLE_LIST &live) {
+  live_assign(x, c, live);
+  if (v->TAG != TAG_V_CALL) {
+    live_value(v, c, live);
+    live_at_value_raise(v, c, live);
+    return;
+  }
+  live_reversed_arguments(v->V_CALL.ARGUMENTS, c, live);
+  live_at_junction_raise(v->V_CALL.JUNCTIONS, c, live);
+  live_at_argument_raise(v->V_CALL.ARGUMENTS, c, live);
+  live_at_value_raise(v, c, live);
+}
+
+// X [I] := V: the other elements of X keep their values, so X stays live.
+void walk_array_assign(VARIABLE x, VALUE index, VALUE v, const CONTEXT &c, VARIABLE_LIST &live) {
+  live_assign(x, c, live);
+  live = with(x, live);
+  live_value(index, c, live);
+  live_value(v, c, live);
+  live_at_value_raise(index, c, live);
+  live_at_value_raise(v, c, live);
+}
+
+void walk_call(VARIABLE_OPTION result, JUNCTION_LIST j, ARGUMENT_LIST a, const CONTEXT &c, VARIABLE_LIST &live) {
+  if (result.TAG == TAG_PRESENT) live_assign(result.VARIABLE, c, live);
+  live_reversed_arguments(a, c, live);
+  live_at_junction_raise(j, c, live);
+  live_at_argument_raise(a, c, live);
+}
+
+void walk_var(VARIABLE_LIST declared, VARIABLE_LIST &live) { live = difference(live, declared); }
+
+// Alternatives or parallel branches, each walked from the set live after
+// the construct; a variable that some parallel branch overwrites before
+// reading it is not live before the composition.
+template <typename L> void walk_branches(L branches, bool parallel, const CONTEXT &c, VARIABLE_LIST &live) {
+  const VARIABLE_LIST after = live;
+  VARIABLE_LIST all = xVARIABLE_LIST_NIL(), every = nullptr;
+  for (; is_cons(branches); branches = branches->TAIL) {
+    VARIABLE_LIST branch = after;
+    walk(branches->HEAD, c, branch);
+    all = union_of(branch, all);
+    if (parallel) every = every == nullptr ? branch : intersection(every, branch);
+  }
+  live = all;
+  if (every != nullptr) live = difference(live, difference(after, every));
+}
+
+// "if": without an else part, the path on which no branch is taken keeps
+// what is live after the "if".
+template <typename L> void walk_if(bool has_else, VALUE_LIST conditions, L branches, const CONTEXT &c, VARIABLE_LIST &live) {
+  if (has_else) {
+    walk_branches(branches, false, c, live);
+  } else {
+    VARIABLE_LIST taken = live;
+    walk_branches(branches, false, c, taken);
+    live = union_of(taken, live);
+  }
+  live_values(conditions, c, live);
+}
+
+// The alternatives of one branch of a "case", each a pattern list walked
+// backwards from the set live at the start of the branch.
+void live_case_patterns(PATTERN_LIST_LIST alternatives, const CONTEXT &c, VARIABLE_LIST &live) {
+  if (!is_cons(alternatives)) return;
+  const VARIABLE_LIST before = live;
+  VARIABLE_LIST all = xVARIABLE_LIST_NIL();
+  for (; is_cons(alternatives); alternatives = alternatives->TAIL) {
+    VARIABLE_LIST alternative = before;
+    live_reversed_patterns(alternatives->HEAD, c, alternative);
+    all = union_of(alternative, all);
+  }
+  live = all;
+}
+
+template <typename L>
+void walk_case(VALUE_LIST values, VARIABLE_LIST declared, PATTERN_LIST_LIST_LIST patterns, L branches,
+               const CONTEXT &c, VARIABLE_LIST &live) {
+  const VARIABLE_LIST after = live;
+  VARIABLE_LIST all = xVARIABLE_LIST_NIL();
+  const bool paired = for_pairs(patterns, branches, [&](PATTERN_LIST_LIST alternatives, auto branch) {
+    VARIABLE_LIST set = after;
+    walk(branch, c, set);
+    live_case_patterns(alternatives, c, set);
+    live_at_pattern_raise(alternatives, c, set);
+    all = union_of(set, all);
+  });
+  if (!paired) FLOW_IMPOSSIBLE();
+  live = difference(all, declared);
+  live_values(values, c, live);
+}
+
+// The handlers first, each from the set live after the trap and with the
+// traps around it; then the body, with the trap's events and the sets live
+// at their handlers in front of the context.
+template <typename NODE, typename L>
+void walk_trap(EVENT_LIST events, L handlers, NODE body, const CONTEXT &c, VARIABLE_LIST &live) {
+  CONTEXT inner = c;
+  const bool paired = for_pairs(events, handlers, [&](EVENT e, NODE handler) {
+    VARIABLE_LIST set = live;
+    walk(handler, c, set);
+    if (!is_event_in(e, inner.TRAPPED)) {
+      inner.TRAPPED = xEVENT_LIST_CONS(e, inner.TRAPPED);
+      inner.HANDLER_LIVE = xVARIABLE_LIST_LIST_CONS(set, inner.HANDLER_LIVE);
+      return;
+    }
+    // E is caught by an enclosing trap too: its entry is replaced, and the
+    // rebuilt lists come out in reverse order.
+    EVENT_LIST rebuilt_events = xEVENT_LIST_NIL();
+    VARIABLE_LIST_LIST rebuilt_sets = xVARIABLE_LIST_LIST_NIL();
+    VARIABLE_LIST_LIST sets = inner.HANDLER_LIVE;
+    for (EVENT_LIST t = inner.TRAPPED; is_cons(t) && is_cons(sets); t = t->TAIL, sets = sets->TAIL) {
+      rebuilt_events = xEVENT_LIST_CONS(t->HEAD, rebuilt_events);
+      rebuilt_sets = xVARIABLE_LIST_LIST_CONS(same_event(t->HEAD, e) ? set : sets->HEAD, rebuilt_sets);
+    }
+    inner.TRAPPED = rebuilt_events;
+    inner.HANDLER_LIVE = rebuilt_sets;
+  });
+  if (!paired) FLOW_IMPOSSIBLE();
+  walk(body, inner, live);
+}
+
+// The context of a loop body: its label, with the set live after the loop.
+CONTEXT loop_context(LOOP_OPTION label, const CONTEXT &c, VARIABLE_LIST after) {
+  if (label.TAG != TAG_PRESENT) return c;
+  CONTEXT inner = c;
+  inner.LOOPS = xLOOP_LIST_CONS(label.LOOP, c.LOOPS);
+  inner.LOOP_LIVE = xVARIABLE_LIST_LIST_CONS(after, c.LOOP_LIVE);
+  return inner;
+}
+
+bool may_terminate(BEHAVIOUR b, EVENT_LIST trapped) {
+  return IS_EMPTY_CONTINUATION(COMPUTE_BEHAVIOUR_CONTINUATION(b, trapped, false));
+}
+bool may_terminate(INSTRUCTION i, EVENT_LIST trapped) {
+  return IS_EMPTY_CONTINUATION(COMPUTE_INSTRUCTION_CONTINUATION(i, trapped, false));
+}
+
+// "loop": the preliminary pass carries what the start of the body reads
+// around the back edge.  A function's loop starts it from nothing, a
+// process's from the set live after the loop.
+template <typename NODE>
+void walk_loop(LOOP_OPTION label, NODE body, bool empties, const CONTEXT &c, VARIABLE_LIST &live) {
+  const CONTEXT inner = loop_context(label, c, live);
+  if (!c.SILENT && may_terminate(body, c.TRAPPED)) {
+    if (empties) live = xVARIABLE_LIST_NIL();
+    walk(body, silenced(inner), live);
+  }
+  walk(body, inner, live);
+}
+
+// One iteration backwards: the body, preceded in the walk by the step.
+template <typename NODE> void walk_iteration(NODE step, NODE body, const CONTEXT &c, VARIABLE_LIST &live) {
+  if (step != nullptr) walk(step, c, live);
+  walk(body, c, live);
+}
+
+// "while" and "for" (STEP null for "while"): what the condition reads is
+// live before every iteration and after the loop.
+template <typename NODE>
+void walk_while(NODE init, VALUE condition, NODE step, LOOP_OPTION label, NODE body, const CONTEXT &c,
+                VARIABLE_LIST &live) {
+  const CONTEXT inner = loop_context(label, c, live);
+  live_value(condition, c, live);
+  VARIABLE_LIST around = live;
+  if (!c.SILENT) {
+    walk_iteration(step, body, silenced(inner), around);
+    live_value(condition, c, around);
+    around = union_of(around, live);
+  }
+  walk_iteration(step, body, inner, around);
+  live_value(condition, c, around);
+  live = union_of(live, around);
+  live_at_value_raise(condition, c, live);
+  if (init != nullptr) walk(init, c, live);
+}
+
+// ----------------------------------------------------------- behaviours
+
+void walk_disrupt(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
+  VARIABLE_LIST disrupting = live;
+  walk(b->B_DISRUPT.BODY, c, live);
+  walk(b->B_DISRUPT.DISRUPTING, c, disrupting);
+  live = union_of(live, disrupting);
+}
+
+void walk_any(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
+  live_assign(b->B_ANY.VARIABLE, c, live);
+  if (b->B_ANY.WHERE.TAG != TAG_PRESENT) return;
+  // The condition reads the new value.
+  live_value(b->B_ANY.WHERE.VALUE, c, live);
+  live = without(b->B_ANY.VARIABLE, live);
+  live_at_value_raise(b->B_ANY.WHERE.VALUE, c, live);
+}
+
+void walk_action(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
+  if (b->B_ACTION.WHERE.TAG == TAG_PRESENT) {
+    live_value(b->B_ACTION.WHERE.VALUE, c, live);
+    live_at_value_raise(b->B_ACTION.WHERE.VALUE, c, live);
+  }
+  live_reversed_arguments(b->B_ACTION.OFFERS, c, live);
+  live_at_argument_raise(b->B_ACTION.OFFERS, c, live);
+}
+
+void walk(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
+  switch (b->TAG) {
+  case TAG_B_STOP: live = xVARIABLE_LIST_NIL(); return;
+  case TAG_B_NULL:
+  case TAG_B_ACCESS: return;
+  case TAG_B_BREAK: live_at_break(b->B_BREAK.LOOP, c, live); return;
+  case TAG_B_RAISE: live_at_raise(b->B_RAISE.EVENT, true, c, live); return;
+  case TAG_B_ASSERT:
+    live_value(b->B_ASSERT.VALUE, c, live);
+    live_at_value_raise(b->B_ASSERT.VALUE, c, live);
+    return;
+  case TAG_B_USE: live = union_of(b->B_USE.VARIABLES, live); return;
+  case TAG_B_ASSIGN: walk_assign(b->B_ASSIGN.VARIABLE, b->B_ASSIGN.VALUE, c, live); return;
+  case TAG_B_ARRAY_ASSIGN:
+    walk_array_assign(b->B_ARRAY_ASSIGN.VARIABLE, b->B_ARRAY_ASSIGN.INDEX, b->B_ARRAY_ASSIGN.VALUE, c, live);
+    return;
+  case TAG_B_ANY: walk_any(b, c, live); return;
+  case TAG_B_ACTION: walk_action(b, c, live); return;
+  case TAG_B_CALL: walk_call(b->B_CALL.RESULT, b->B_CALL.JUNCTIONS, b->B_CALL.ARGUMENTS, c, live); return;
+  case TAG_B_PROCESS:
+    live_reversed_arguments(b->B_PROCESS.ARGUMENTS, c, live);
+    live_at_argument_raise(b->B_PROCESS.ARGUMENTS, c, live);
+    return;
+  case TAG_B_VAR:
+    walk(b->B_VAR.BODY, c, live);
+    walk_var(b->B_VAR.VARIABLES, live);
+    return;
+  case TAG_B_SEQUENCE: walk_sequence(b->B_SEQUENCE.BEHAVIOURS, c, live); return;
+  case TAG_B_HIDE: walk(b->B_HIDE.BODY, c, live); return;
+  case TAG_B_IF:
+    walk_if(HAS_ELSE_BEHAVIOUR(b->B_IF.ONLY, b->B_IF.CONDITIONS, b->B_IF.BRANCHES), b->B_IF.CONDITIONS,
+            b->B_IF.BRANCHES, c, live);
+    return;
+  case TAG_B_ALT: walk_branches(b->B_ALT.BRANCHES, false, c, live); return;
+  case TAG_B_PAR: walk_branches(b->B_PAR.BRANCHES, true, c, live); return;
+  case TAG_B_DISRUPT: walk_disrupt(b, c, live); return;
+  case TAG_B_CASE:
+    walk_case(b->B_CASE.VALUES, b->B_CASE.VARIABLES, b->B_CASE.PATTERNS, b->B_CASE.BRANCHES, c, live);
+    return;
+  case TAG_B_TRAP: walk_trap(b->B_TRAP.EVENTS, b->B_TRAP.BRANCHES, b->B_TRAP.BODY, c, live); return;
+  case TAG_B_LOOP: walk_loop(b->B_LOOP.LABEL, b->B_LOOP.BODY, false, c, live); return;
+  case TAG_B_WHILE:
+    walk_while<BEHAVIOUR>(nullptr, b->B_WHILE.CONDITION, nullptr, b->B_WHILE.LABEL, b->B_WHILE.BODY, c, live);
+    return;
+  case TAG_B_FOR:
+    walk_while(b->B_FOR.INIT, b->B_FOR.CONDITION, b->B_FOR.STEP, b->B_FOR.LABEL, b->B_FOR.BODY, c, live);
+    return;
+  }
+  FLOW_IMPOSSIBLE();
+}
+
+// ---------------------------------------------------------- instructions
+
+void walk(INSTRUCTION i, const CONTEXT &c, VARIABLE_LIST &live) {
+  switch (i->TAG) {
+  case TAG_I_NULL:
+  case TAG_I_ACCESS: return;
+  case TAG_I_RETURN: live = c.RETURN_LIVE; return;
+  case TAG_I_RESULT:
+    live = c.RETURN_LIVE;
+    live_value(i->I_RESULT.VALUE, c, live);
+    live_at_value_raise(i->I_RESULT.VALUE, c, live);
+    return;
+  case TAG_I_BREAK: live_at_break(i->I_BREAK.LOOP, c, live); return;
+  case TAG_I_RAISE: live_at_raise(i->I_RAISE.EVENT, true, c, live); return;
+  case TAG_I_ASSERT:
+    live_value(i->I_ASSERT.VALUE, c, live);
+    live_at_value_raise(i->I_ASSERT.VALUE, c, live);
+    return;
+  case TAG_I_USE: live = union_of(i->I_USE.VARIABLES, live); return;
+  case TAG_I_ASSIGN: walk_assign(i->I_ASSIGN.VARIABLE, i->I_ASSIGN.VALUE, c, live); return;
+  case TAG_I_ARRAY_ASSIGN:
+    walk_array_assign(i->I_ARRAY_ASSIGN.VARIABLE, i->I_ARRAY_ASSIGN.INDEX, i->I_ARRAY_ASSIGN.VALUE, c, live);
+    return;
+  case TAG_I_CALL: walk_call(i->I_CALL.RESULT, i->I_CALL.JUNCTIONS, i->I_CALL.ARGUMENTS, c, live); return;
+  case TAG_I_VAR:
+    walk(i->I_VAR.BODY, c, live);
+    walk_var(i->I_VAR.VARIABLES, live);
+    return;
+  case TAG_I_SEQUENCE: walk_sequence(i->I_SEQUENCE.INSTRUCTIONS, c, live); return;
+  case TAG_I_IF:
+    walk_if(HAS_ELSE_INSTRUCTION(i->I_IF.CONDITIONS, i->I_IF.BRANCHES), i->I_IF.CONDITIONS, i->I_IF.BRANCHES, c,
+            live);
+    return;
+  case TAG_I_CASE:
+    walk_case(i->I_CASE.VALUES, i->I_CASE.VARIABLES, i->I_CASE.PATTERNS, i->I_CASE.BRANCHES, c, live);
+    return;
+  case TAG_I_TRAP: walk_trap(i->I_TRAP.EVENTS, i->I_TRAP.BRANCHES, i->I_TRAP.BODY, c, live); return;
+  case TAG_I_LOOP: walk_loop(i->I_LOOP.LABEL, i->I_LOOP.BODY, true, c, live); return;
+  case TAG_I_WHILE:
+    walk_while<INSTRUCTION>(nullptr, i->I_WHILE.CONDITION, nullptr, i->I_WHILE.LABEL, i->I_WHILE.BODY, c, live);
+    return;
+  case TAG_I_FOR:
+    walk_while(i->I_FOR.INIT, i->I_FOR.CONDITION, i->I_FOR.STEP, i->I_FOR.LABEL, i->I_FOR.BODY, c, live);
+    return;
+  }
+  FLOW_IMPOSSIBLE();
+}
+
+} // namespace
+
+void LIVE_BEHAVIOUR(BEHAVIOUR b, const LIVENESS &context, VARIABLE_LIST &live) { walk(b, context, live); }
+
+void LIVE_INSTRUCTION(INSTRUCTION i, const LIVENESS &context, VARIABLE_LIST &live) { walk(i, context, live); }
+
+void LIVE_GUARANTEES(GUARANTEE_LIST g, VARIABLE_LIST &live) {
+  const LIVENESS context = ROUTINE_LIVENESS(xVARIABLE_LIST_NIL(), xVARIABLE_LIST_NIL());
+  for (; is_cons(g); g = g->TAIL) live_value(g->HEAD.CONDITION, context, live);
+}
