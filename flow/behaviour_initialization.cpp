@@ -46,7 +46,7 @@ void check_sequence(BEHAVIOUR_LIST l, EVENT_LIST trapped, STATE s, bool reachabl
 void check_array_assign(BEHAVIOUR b, STATE s, bool reachable) {
   if (!reachable) return;
   VARIABLE x = b->B_ARRAY_ASSIGN.VARIABLE;
-  if (!is_member(x, s.initialized)) report(MSG_ARRAY_MAY_BE_UNINITIALIZED, b->B_ARRAY_ASSIGN.LOCATION, text_of(x->NAME));
+  if (!is_member(x, s.initialized)) REPORT(MSG_ARRAY_MAY_BE_UNINITIALIZED, b->B_ARRAY_ASSIGN.LOCATION, SPELLING_TEXT(x->NAME));
   check_value(b->B_ARRAY_ASSIGN.INDEX, s);
   check_value(b->B_ARRAY_ASSIGN.VALUE, s);
 }
@@ -121,7 +121,7 @@ void check_trap(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
       a = binding->ASSIGNED_AT_RAISE;
     }
     if (!IS_EVENT_USED_IN_BEHAVIOUR(e, b->B_TRAP.BODY))
-      report(MSG_HANDLER_NEVER_EXECUTED, e->NAME.LOCATION, text_of(e->NAME));
+      REPORT(MSG_HANDLER_NEVER_EXECUTED, e->NAME.LOCATION, SPELLING_TEXT(e->NAME));
     walk(handler, trapped, STATE{i, a, s.conflicts}, reachable);
     if (!may_terminate(handler, trapped)) return;
     s.initialized = terminated ? intersection(s.initialized, i) : i;
@@ -164,7 +164,7 @@ void check_hide(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
   walk(b->B_HIDE.BODY, trapped, s, reachable);
   for (EVENT_LIST l = b->B_HIDE.GATES; is_cons(l); l = l->TAIL)
     if (!IS_EVENT_USED_IN_BEHAVIOUR(l->HEAD, b->B_HIDE.BODY))
-      report(MSG_NEVER_ACCESSED, l->HEAD->NAME.LOCATION, "hidden event", text_of(l->HEAD->NAME));
+      REPORT(MSG_NEVER_ACCESSED, l->HEAD->NAME.LOCATION, "hidden event", SPELLING_TEXT(l->HEAD->NAME));
 }
 
 // The disrupting behaviour may start at the entry, or the body may end.

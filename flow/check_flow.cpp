@@ -7,13 +7,12 @@
 // dead-code walk, then the advice on parameter modes, "out" parameters that
 // may be left unassigned, a result that may be missing, "ensure" clauses
 // that cannot be reached and exception parameters never used.
-#include "expansion_binding/bind_table.h"
 #include "flow/continuation.h"
 #include "flow/flow.h"
 #include "flow/flow_internal.h"
 #include "flow/occurrences.h"
+#include "flow/parameter_advice.h"
 #include "flow/walks.h"
-#include "front_end/semantic_frame.h"
 
 using namespace flow;
 
@@ -65,89 +64,14 @@ bool IS_EVENT_USED_IN_FUNCTION(EVENT e, FUNCTION function) {
          IS_EVENT_USED_IN_GUARANTEE_LIST(e, f->ENSURE);
 }
 
-// ------------------------------------------------------ parameter advice
-
-// What the advice on one function's parameters reads.
-struct ADVICE {
-  FUNCTION f;
-  CONTINUATION c;             // how the body may end, must mode
-  VARIABLE_LIST live;         // parameters whose incoming value may be read
-  VARIABLE_LIST assigned;     // parameters certainly assigned at every end
-  bool out_pending = true;    // message 155 not yet considered
-  bool in_out_pending = true; // message 114 not yet considered
-};
-
-void report_at_parameter(FLOW_MESSAGE m, VARIABLE p) { report(m, p->NAME.LOCATION, text_of(p->NAME)); }
-
-// 155 (or 114) once per function, at its first "out" (or "in out")
-// parameter of a body that cannot end normally, unless it loops forever
-// (then 151 was given).
-void report_no_termination(FLOW_MESSAGE m, bool &pending, ADVICE &a) {
-  if (pending && !IS_INFINITE_LOOP_CONTINUATION(a.c)) report(m, a.f->NAME.LOCATION, "function");
-  pending = false;
-}
-
-void advise_out(VARIABLE p, ADVICE &a, bool out_var) {
-  if (!IS_TERMINATING_CONTINUATION(a.c)) {
-    report_no_termination(MSG_OUT_WITHOUT_TERMINATION, a.out_pending, a);
-    return;
-  }
-  if (!is_member(p, a.assigned)) {
-    report(MSG_MAY_RETURN_WITHOUT_ASSIGNING, a.f->NAME.LOCATION, "function", text_of(a.f->NAME), text_of(p->NAME));
-    return;
-  }
-  if (!out_var && IS_PARAMETER_USED_IN_FUNCTION(p, a.f, false)) report_at_parameter(MSG_OUT_USED_AND_MODIFIED, p);
-  if (out_var && !IS_PARAMETER_USED_IN_FUNCTION(p, a.f, true)) report_at_parameter(MSG_OUT_VAR_NEVER_USED, p);
-}
-
-void advise_in_out(VARIABLE p, ADVICE &a) {
-  if (!IS_TERMINATING_CONTINUATION(a.c)) {
-    report_no_termination(MSG_IN_OUT_WITHOUT_TERMINATION, a.in_out_pending, a);
-    return;
-  }
-  const bool used = IS_PARAMETER_USED_IN_FUNCTION(p, a.f, true);
-  if (!IS_PARAMETER_MODIFIED_IN_FUNCTION(p, a.f))
-    report_at_parameter(used ? MSG_IN_OUT_NEVER_MODIFIED : MSG_IN_OUT_NEVER_USED, p);
-  else if (!is_member(p, a.live))
-    report_at_parameter(used ? MSG_IN_OUT_SHOULD_BE_OUT_VAR : MSG_IN_OUT_SHOULD_BE_OUT, p);
-}
-
-void report_unused_parameter(VARIABLE p, const char *kind) {
-  report(MSG_NEVER_USED, p->NAME.LOCATION, kind, text_of(p->NAME));
-}
-
-void advise(VARIABLE p, ADVICE &a) {
-  switch (p->BINDING->MODE) {
-  case MODE_IN:
-    if (IS_PARAMETER_MODIFIED_IN_FUNCTION(p, a.f))
-      report_at_parameter(IS_PARAMETER_USED_BEFORE_MODIFIED_IN_FUNCTION(p, a.f) ? MSG_IN_MODIFIED : MSG_IN_SHOULD_BE_LOCAL, p);
-    else if (!IS_PARAMETER_USED_IN_FUNCTION(p, a.f, true))
-      report_unused_parameter(p, "\"in\" parameter");
-    return;
-  case MODE_IN_VAR:
-    if (!IS_PARAMETER_MODIFIED_IN_FUNCTION(p, a.f)) {
-      if (!IS_PARAMETER_USED_IN_FUNCTION(p, a.f, true)) report_unused_parameter(p, "\"in var\" parameter");
-      else report_at_parameter(MSG_IN_VAR_NEVER_MODIFIED, p);
-    } else if (!is_member(p, a.live)) {
-      report_at_parameter(MSG_IN_VAR_SHOULD_BE_LOCAL, p);
-    }
-    return;
-  case MODE_OUT: advise_out(p, a, false); return;
-  case MODE_OUT_VAR: advise_out(p, a, true); return;
-  case MODE_IN_OUT: advise_in_out(p, a); return;
-  case MODE_VAR: FLOW_IMPOSSIBLE();
-  }
-  FLOW_IMPOSSIBLE();
-}
-
 // 121 when the body may fall through its end, 157 when it can only break
 // or raise (and holds no reachable "return").
 void check_result(FUNCTION f, CONTINUATION c) {
   if (f->BINDING->RESULT_TYPE.TAG != TAG_PRESENT) return;
   if (IS_EMPTY_CONTINUATION(c)) {
-    report(MSG_MAY_TERMINATE_WITHOUT_VALUE, f->NAME.LOCATION, text_of(f->NAME));
+    REPORT(MSG_MAY_NOT_RETURN_VALUE, f->NAME.LOCATION, SPELLING_TEXT(f->NAME));
   } else if (!c.RETURN && (c.BREAK || c.RAISE) && !HAS_RETURN_IN_INSTRUCTION(f->BINDING->BODY, xEVENT_LIST_NIL())) {
-    report(MSG_RESULT_WITHOUT_TERMINATION, f->NAME.LOCATION);
+    REPORT(MSG_RESULT_NO_TERMINATION, f->NAME.LOCATION);
   }
 }
 
@@ -172,14 +96,24 @@ void check_function_flow(FUNCTION f) {
     assigned = IS_EMPTY_CONTINUATION(c) ? intersection(assigned, b->ASSIGNED_AT_RETURN) : b->ASSIGNED_AT_RETURN;
   if (b->EXTERNAL) return;
 
-  ADVICE advice{f, c, live, assigned};
-  for (VARIABLE_LIST l = b->PARAMETERS; is_cons(l); l = l->TAIL) advise(l->HEAD, advice);
+  PARAMETER_ADVICE advice{
+      .kind = "function",
+      .routine = f->NAME,
+      .ending = c,
+      .assigned = assigned,
+      .live = live,
+      .modified = [f](VARIABLE x) { return IS_PARAMETER_MODIFIED_IN_FUNCTION(x, f); },
+      .used = [f](VARIABLE x, bool any_occurrence) { return IS_PARAMETER_USED_IN_FUNCTION(x, f, any_occurrence); },
+      .incoming_value_used = [f](VARIABLE x) { return IS_PARAMETER_USED_BEFORE_MODIFIED_IN_FUNCTION(x, f); },
+      .infinite_loop_is_error = false,
+  };
+  for (VARIABLE_LIST l = b->PARAMETERS; is_cons(l); l = l->TAIL) ADVISE_ON_PARAMETER(l->HEAD, advice);
   check_result(f, c);
   if (!IS_TERMINATING_CONTINUATION(c) && is_cons(b->ENSURE))
-    report(MSG_DEAD_CODE, LOCATION_OF_GUARANTEE_LIST(b->ENSURE), "\"ensure\"", CONTINUATION_PHRASE(c));
+    REPORT(MSG_DEAD_CODE, LOCATION_OF_GUARANTEE_LIST(b->ENSURE), "\"ensure\"", CONTINUATION_PHRASE(c));
   for (EVENT_LIST l = b->EVENTS; is_cons(l); l = l->TAIL)
     if (!IS_EVENT_USED_IN_FUNCTION(l->HEAD, f))
-      report(MSG_NEVER_ACCESSED, l->HEAD->NAME.LOCATION, "event parameter", text_of(l->HEAD->NAME));
+      REPORT(MSG_NEVER_ACCESSED, l->HEAD->NAME.LOCATION, "event parameter", SPELLING_TEXT(l->HEAD->NAME));
 }
 
 // ------------------------------------------------------------------ entry
@@ -200,15 +134,6 @@ void CHECK_FLOW_TYPES(TYPE_LIST l) {
   for (; is_cons(l); l = l->TAIL) CHECK_FLOW_FUNCTIONS(l->HEAD->BINDING->WITH_FUNCTIONS, true);
 }
 
-void CHECK_FLOW_MODULES(MODULE_LIST l) {
-  for (; is_cons(l); l = l->TAIL) {
-    MODULE_BINDING m = l->HEAD->BINDING;
-    CHECK_FLOW_FUNCTIONS(m->FUNCTIONS, false);
-    CHECK_FLOW_PROCESSES(m->PROCESSES);
-    CHECK_FLOW_TYPES(m->TYPES);
-  }
-}
-
 } // namespace
 
 void CHECK_FUNCTION_FLOW(FUNCTION f) {
@@ -216,9 +141,12 @@ void CHECK_FUNCTION_FLOW(FUNCTION f) {
   check_function_flow(f);
 }
 
-void CHECK_FLOW(uint32_t identifier_count) {
+void CHECK_FLOW_MODULES(MODULE_LIST modules) {
   CONTINUATION_CACHE cache;
-  MARK_TABLE_ALLOCATE(identifier_count);
-  CHECK_FLOW_MODULES(PROGRAM_MODULE_LIST);
-  MARK_TABLE_FREE();
+  for (MODULE_LIST l = modules; is_cons(l); l = l->TAIL) {
+    MODULE_BINDING m = l->HEAD->BINDING;
+    CHECK_FLOW_FUNCTIONS(m->FUNCTIONS, false);
+    CHECK_FLOW_PROCESSES(m->PROCESSES);
+    CHECK_FLOW_TYPES(m->TYPES);
+  }
 }

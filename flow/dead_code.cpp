@@ -50,27 +50,27 @@ template <typename L> void check_sequence(L l, EVENT_LIST trapped) {
     check(l->HEAD, trapped);
     CONTINUATION c = must(l->HEAD);
     if (!IS_EMPTY_CONTINUATION(c) && is_cons(l->TAIL)) {
-      report(MSG_DEAD_CODE, location_of(l->TAIL), word_of(l->HEAD), CONTINUATION_PHRASE(c));
+      REPORT(MSG_DEAD_CODE, location_of(l->TAIL), word_of(l->HEAD), CONTINUATION_PHRASE(c));
       return;
     }
   }
 }
 
 void check_loop_body_once(CONTINUATION c, SOURCE_LOCATION at) {
-  if (!IS_EMPTY_CONTINUATION(c)) report(MSG_LOOP_BODY_ONCE, at);
+  if (!IS_EMPTY_CONTINUATION(c)) REPORT(MSG_LOOP_AT_MOST_ONCE, at);
 }
 
 template <typename NODE> void check_label(LOOP_OPTION label, NODE body, SOURCE_LOCATION at) {
   if (label.TAG != TAG_PRESENT) return;
-  if (!has_break(label.LOOP, body)) report(MSG_LABEL_NEVER_USED, at, text_of(label.LOOP->NAME));
+  if (!has_break(label.LOOP, body)) REPORT(MSG_LABEL_NEVER_USED, at, SPELLING_TEXT(label.LOOP->NAME));
 }
 
 // 172 and 173: an initialisation or "by" clause that may leave the loop
 // other than by raising (a behaviour may also stop).
 template <typename NODE> void check_for_clauses(NODE init, NODE step, SOURCE_LOCATION at) {
   auto leaves = [](CONTINUATION c) { return c.BREAK || c.INFINITE_LOOP || c.RETURN || c.STOP; };
-  if (leaves(may(init))) report(MSG_ILLEGAL_IN_FOR_INITIALIZATION, at, word_of(init));
-  if (leaves(may(step))) report(MSG_ILLEGAL_IN_FOR_STEP, at, word_of(step));
+  if (leaves(may(init))) REPORT(MSG_ILLEGAL_FOR_INIT, at, word_of(init));
+  if (leaves(may(step))) REPORT(MSG_ILLEGAL_FOR_STEP, at, word_of(step));
 }
 
 template <typename NODE, typename L> void check_trap(EVENT_LIST events, L handlers, NODE body, EVENT_LIST trapped) {
@@ -146,14 +146,14 @@ void check(INSTRUCTION i, EVENT_LIST trapped) {
   case TAG_I_LOOP:
     check_label(i->I_LOOP.LABEL, i->I_LOOP.BODY, i->I_LOOP.LOCATION);
     check(i->I_LOOP.BODY, trapped);
-    if (IS_EMPTY_CONTINUATION(may(i->I_LOOP.BODY))) report(MSG_FUNCTION_LOOPING, i->I_LOOP.LOCATION);
+    if (IS_EMPTY_CONTINUATION(may(i->I_LOOP.BODY))) REPORT(MSG_FUNCTION_LOOPING, i->I_LOOP.LOCATION);
     check_loop_body_once(must(i->I_LOOP.BODY), i->I_LOOP.LOCATION);
     return;
   case TAG_I_WHILE:
     check_label(i->I_WHILE.LABEL, i->I_WHILE.BODY, i->I_WHILE.LOCATION);
     check(i->I_WHILE.BODY, trapped);
     if (IS_TRUE_VALUE(i->I_WHILE.CONDITION) && IS_EMPTY_CONTINUATION(may(i->I_WHILE.BODY)))
-      report(MSG_FUNCTION_LOOPING, i->I_WHILE.LOCATION);
+      REPORT(MSG_FUNCTION_LOOPING, i->I_WHILE.LOCATION);
     check_loop_body_once(summary(i->I_WHILE.BODY, trapped, false), i->I_WHILE.LOCATION);
     return;
   case TAG_I_FOR:
@@ -162,7 +162,7 @@ void check(INSTRUCTION i, EVENT_LIST trapped) {
     check(i->I_FOR.BODY, trapped);
     if (IS_TRUE_VALUE(i->I_FOR.CONDITION) && IS_EMPTY_CONTINUATION(may(i->I_FOR.BODY)) &&
         IS_EMPTY_CONTINUATION(may(i->I_FOR.STEP)))
-      report(MSG_FUNCTION_LOOPING, i->I_FOR.LOCATION);
+      REPORT(MSG_FUNCTION_LOOPING, i->I_FOR.LOCATION);
     check_loop_body_once(must(i->I_FOR.BODY), i->I_FOR.LOCATION);
     return;
   }

@@ -15,6 +15,11 @@
 // delayed: the driver stops the run after the phase.
 void CHECK_FLOW(uint32_t identifier_count);
 
+// For each module in order: its functions, its processes, the functions
+// generated with a body for the "with" clauses of its types.  The mark
+// table must be allocated.
+void CHECK_FLOW_MODULES(MODULE_LIST modules);
+
 // The checks of one function, and of one process.
 void CHECK_FUNCTION_FLOW(FUNCTION f);
 void CHECK_PROCESS_FLOW(PROCESS p);

@@ -3,10 +3,8 @@
 
 #include <cstdint>
 
-#include "base/location.h"
 #include "base/messages.h"
 #include "base/outermost_trap.h"
-#include "base/string_tables.h"
 #include "tree/tree.h"
 
 // An impossible case (a tag outside its type, lists that the parser builds
@@ -44,52 +42,6 @@ template <typename L1, typename L2, typename Visit>
   for (; is_cons(l1) && is_cons(l2); l1 = l1->TAIL, l2 = l2->TAIL) visit(l1->HEAD, l2->HEAD);
   return !is_cons(l1) && !is_cons(l2);
 }
-
-// ---------------------------------------------------------------- messages
-
-enum FLOW_MESSAGE : MESSAGE_NUMBER {
-  MSG_READ_WRITE_CONFLICT = 88,
-  MSG_WRITE_WRITE_CONFLICT = 89,
-  MSG_DEAD_CODE = 90,
-  MSG_IN_OUT_NEVER_MODIFIED = 94,
-  MSG_IN_VAR_NEVER_MODIFIED = 95,
-  MSG_IN_MODIFIED = 96,
-  MSG_IN_OUT_SHOULD_BE_OUT = 97,
-  MSG_OUT_VAR_NEVER_USED = 98,
-  MSG_IN_OUT_SHOULD_BE_OUT_VAR = 99,
-  MSG_OUT_USED_AND_MODIFIED = 100,
-  MSG_IN_VAR_SHOULD_BE_LOCAL = 102,
-  MSG_IN_SHOULD_BE_LOCAL = 103,
-  MSG_PROCESS_IN_OUT_LOOPING = 113,
-  MSG_IN_OUT_WITHOUT_TERMINATION = 114,
-  MSG_LOOP_BODY_ONCE = 116,
-  MSG_MAY_TERMINATE_WITHOUT_VALUE = 121,
-  MSG_FUNCTION_LOOPING = 151,
-  MSG_PROCESS_OUT_LOOPING = 154,
-  MSG_OUT_WITHOUT_TERMINATION = 155,
-  MSG_RESULT_WITHOUT_TERMINATION = 157,
-  MSG_SYNCHRONIZED_IN_ONE_BRANCH = 158,
-  MSG_MAY_RETURN_WITHOUT_ASSIGNING = 171,
-  MSG_ILLEGAL_IN_FOR_INITIALIZATION = 172,
-  MSG_ILLEGAL_IN_FOR_STEP = 173,
-  MSG_ARRAY_MAY_BE_UNINITIALIZED = 174,
-  MSG_MAY_BE_UNINITIALIZED = 175,
-  MSG_NEVER_ACCESSED = 176,
-  MSG_HANDLER_NEVER_EXECUTED = 177,
-  MSG_IN_OUT_NEVER_USED = 178,
-  MSG_LABEL_NEVER_USED = 179,
-  MSG_SYNCHRONIZED_NOT_ACCESSED = 180,
-  MSG_NEVER_USED = 181,
-  MSG_USELESS_ASSIGNMENT = 182,
-};
-
-// Message M at AT (file name and line), with the values its format takes.
-template <typename... Values> void report(FLOW_MESSAGE m, SOURCE_LOCATION at, Values... values) {
-  SIGNAL_ERROR(m, GET_FILE_NAME(LOCATION_FILE_INDEX(at)), LOCATION_LINE(at), values...);
-}
-
-// The name as written at this occurrence.
-inline const char *text_of(SPELLING s) { return IDENTIFIER_TABLE.entries[s.TEXT].text; }
 
 // ------------------------------------------------------------ comparisons
 

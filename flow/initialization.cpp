@@ -37,7 +37,7 @@ void record(VARIABLE_LIST &recorded_initialized, VARIABLE_LIST &recorded_assigne
 }
 
 void report_uninitialized(VARIABLE x, SOURCE_LOCATION at) {
-  report(MSG_MAY_BE_UNINITIALIZED, at, text_of(x->NAME));
+  REPORT(MSG_MAY_BE_UNINITIALIZED, at, SPELLING_TEXT(x->NAME));
 }
 
 } // namespace
@@ -255,7 +255,7 @@ void check_trap_handlers(EVENT_LIST events, INSTRUCTION_LIST handlers, INSTRUCTI
       i = b->INITIALIZED_AT_RAISE;
       a = b->ASSIGNED_AT_RAISE;
     }
-    if (!IS_EVENT_USED_IN_INSTRUCTION(e, body)) report(MSG_HANDLER_NEVER_EXECUTED, e->NAME.LOCATION, text_of(e->NAME));
+    if (!IS_EVENT_USED_IN_INSTRUCTION(e, body)) REPORT(MSG_HANDLER_NEVER_EXECUTED, e->NAME.LOCATION, SPELLING_TEXT(e->NAME));
     walk(handler, w, i, a, reachable);
     if (!IS_EMPTY_CONTINUATION(must(handler, w))) return;
     initialized = terminated ? intersection(initialized, i) : i;
@@ -310,7 +310,7 @@ void check_for(INSTRUCTION i, const WALK &w, VARIABLE_LIST &initialized, VARIABL
 void check_array_assign(INSTRUCTION i, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned, bool reachable) {
   if (!reachable) return;
   VARIABLE x = i->I_ARRAY_ASSIGN.VARIABLE;
-  if (!is_member(x, initialized)) report(MSG_ARRAY_MAY_BE_UNINITIALIZED, i->I_ARRAY_ASSIGN.LOCATION, text_of(x->NAME));
+  if (!is_member(x, initialized)) REPORT(MSG_ARRAY_MAY_BE_UNINITIALIZED, i->I_ARRAY_ASSIGN.LOCATION, SPELLING_TEXT(x->NAME));
   check_value(i->I_ARRAY_ASSIGN.INDEX, initialized, assigned);
   check_value(i->I_ARRAY_ASSIGN.VALUE, initialized, assigned);
 }

@@ -49,7 +49,7 @@ void live_assign(VARIABLE x, const CONTEXT &c, VARIABLE_LIST &live) {
     live = without(x, live);
     return;
   }
-  report(MSG_USELESS_ASSIGNMENT, x->NAME.LOCATION, text_of(x->NAME));
+  REPORT(MSG_USELESS_ASSIGNMENT, x->NAME.LOCATION, SPELLING_TEXT(x->NAME));
 }
 
 void live_arguments(const std::vector<ARGUMENT> &arguments, const CONTEXT &c, VARIABLE_LIST &live);

@@ -25,7 +25,7 @@ void check_parallel_conflict(VARIABLE x, VARIABLE_LIST &reported, uint32_t i, BE
   uint32_t j = 1;
   for (BEHAVIOUR_LIST l = branches; is_cons(l); l = l->TAIL, j++) {
     if (j == i || !IS_VARIABLE_USED_IN_BEHAVIOUR(x, l->HEAD, true)) continue;
-    report(MSG_READ_WRITE_CONFLICT, at, text_of(x->NAME));
+    REPORT(MSG_READ_WRITE_CONFLICT, at, SPELLING_TEXT(x->NAME));
     EXPLAIN_READ_WRITE_CONFLICT(x, branches, modifies, reads);
     reported = xVARIABLE_LIST_CONS(x, reported);
     return;
@@ -33,7 +33,7 @@ void check_parallel_conflict(VARIABLE x, VARIABLE_LIST &reported, uint32_t i, BE
   j = 1;
   for (BEHAVIOUR_LIST l = branches; is_cons(l); l = l->TAIL, j++) {
     if (j <= i || !IS_VARIABLE_MODIFIED_IN_BEHAVIOUR(x, l->HEAD)) continue;
-    report(MSG_WRITE_WRITE_CONFLICT, at, text_of(x->NAME));
+    REPORT(MSG_WRITE_WRITE_CONFLICT, at, SPELLING_TEXT(x->NAME));
     EXPLAIN_WRITE_WRITE_CONFLICT(x, branches, modifies);
     reported = xVARIABLE_LIST_CONS(x, reported);
     return;
@@ -55,7 +55,7 @@ void CHECK_PARALLEL_BRANCH_EVENTS(EVENT_LIST gates, BEHAVIOUR b_i, uint32_t i) {
   for (; is_cons(gates); gates = gates->TAIL) {
     EVENT e = gates->HEAD;
     if (!IS_EVENT_USED_IN_BEHAVIOUR(e, b_i))
-      report(MSG_SYNCHRONIZED_NOT_ACCESSED, e->NAME.LOCATION, text_of(e->NAME), ORDINAL_STRING(i));
+      REPORT(MSG_NOT_ACCESSED_IN_BRANCH, e->NAME.LOCATION, SPELLING_TEXT(e->NAME), ORDINAL_STRING(i));
   }
 }
 
@@ -73,7 +73,7 @@ void COUNT_EVENT_LIST_MARKS(EVENT_LIST l) {
 void CHECK_EVENT_LIST_MARKS(EVENT_LIST l) {
   for (; is_cons(l); l = l->TAIL)
     if (GET_EVENT_MARK(l->HEAD) == 1)
-      report(MSG_SYNCHRONIZED_IN_ONE_BRANCH, l->HEAD->NAME.LOCATION, text_of(l->HEAD->NAME));
+      REPORT(MSG_SYNCHRONIZED_IN_ONE_BRANCH, l->HEAD->NAME.LOCATION, SPELLING_TEXT(l->HEAD->NAME));
 }
 
 void RESET_EVENT_LIST_LIST_MARKS(EVENT_LIST_LIST ll) {

@@ -14,7 +14,7 @@ namespace {
 template <typename Used> void report_unused(VARIABLE_LIST variables, Used used) {
   for (; is_cons(variables); variables = variables->TAIL) {
     VARIABLE x = variables->HEAD;
-    if (!used(x)) report(MSG_NEVER_USED, x->NAME.LOCATION, "variable", text_of(x->NAME));
+    if (!used(x)) REPORT(MSG_NEVER_USED, x->NAME.LOCATION, "variable", SPELLING_TEXT(x->NAME));
   }
 }
 
