@@ -84,11 +84,13 @@ TEST(TypeOrder, AModuleWithoutTypesKeepsAnEmptyListAndEarlierListsKeepTheirCells
   PROGRAM p;
   p.type("T", {{"A"}}, 2);
   p.finish();
-  TYPE_LIST before = PROGRAM_MODULE_LIST->TAIL->HEAD->BINDING->TYPES;
-  const std::string order = names_of(before);
+  MODULE_BINDING empty = PROGRAM_MODULE_LIST->TAIL->HEAD->BINDING;
+  MODULE_BINDING second = PROGRAM_MODULE_LIST->TAIL->TAIL->HEAD->BINDING;
+  TYPE_LIST before = second->TYPES;
   sort_for_kinds();
-  EXPECT_EQ(names_of(before), order);
-  EXPECT_NE(PROGRAM_MODULE_LIST->TAIL->HEAD->BINDING->TYPES, before);
+  EXPECT_EQ(empty->TYPES->TAG, TAG_NIL);
+  EXPECT_EQ(names_of(before), "T");
+  EXPECT_NE(second->TYPES, before);
 }
 
 TEST(TypeOrder, AChainOfManyTypesIsSortedWithoutDeepRecursion) {

@@ -74,6 +74,29 @@ TYPE PROGRAM::type(const char *name, const std::vector<CONSTRUCTOR> &constructor
   return t;
 }
 
+FUNCTION PROGRAM::function(const char *name, const std::vector<PARAMETER> &parameters, const char *result,
+                           ORIGIN origin) {
+  const SOURCE_LOCATION at = MAKE_LOCATION(USER_FILE_INDEX, line++);
+  VARIABLE_LIST list = xVARIABLE_LIST_NIL();
+  for (auto x = parameters.rbegin(); x != parameters.rend(); ++x) {
+    list = xVARIABLE_LIST_CONS(variable(x->name, x->type, x->mode), list);
+  }
+  FUNCTION_BINDING b = xFUNCTION_BINDING(list, ABSENT_TYPE(), xEVENT_LIST_NIL(), xGUARANTEE_LIST_NIL(),
+                                         xGUARANTEE_LIST_NIL(), xI_NULL(0), false, origin, xPRAGMA_LIST_NIL(),
+                                         false, "", next_number_++, 0, nullptr);
+  FUNCTION f = xFUNCTION(MAKE_SPELLING(name, at), b);
+  if (result[0] != '\0') results_.push_back({f, result});
+  functions_.push_back(f);
+  return f;
+}
+
+VARIABLE PROGRAM::variable(const char *name, const char *type, MODE mode) {
+  VARIABLE x = xVARIABLE(MAKE_SPELLING(name, MAKE_LOCATION(USER_FILE_INDEX, line)),
+                         xVARIABLE_BINDING(mode, nullptr, false, 0));
+  fields_.push_back({x, type});
+  return x;
+}
+
 TYPE PROGRAM::predefined(const char *name) const {
   for (TYPE t : types_[0]) {
     if (strcmp(SPELLING_TEXT(t->NAME), name) == 0) return t;
@@ -84,19 +107,26 @@ TYPE PROGRAM::predefined(const char *name) const {
 void PROGRAM::finish() {
   std::map<std::string, TYPE_BINDING> by_name;
   for (const auto &types : types_) {
-    for (TYPE t : types) by_name[NAME_TABLE.entries[t->NAME.UPPER].text] = t->BINDING;
+    for (TYPE t : types) by_name[NAME_TEXT(t->NAME.UPPER)] = t->BINDING;
   }
   for (const DECLARED_FIELD &f : fields_) {
     const SPELLING use = MAKE_SPELLING(f.type.c_str(), f.variable->NAME.LOCATION);
-    auto found = by_name.find(NAME_TABLE.entries[use.UPPER].text);
+    auto found = by_name.find(NAME_TEXT(use.UPPER));
     f.variable->BINDING->TYPE = xTYPE(use, found == by_name.end() ? nullptr : found->second);
+  }
+  for (const DECLARED_RESULT &r : results_) {
+    const SPELLING use = MAKE_SPELLING(r.type.c_str(), r.function->NAME.LOCATION);
+    r.function->BINDING->RESULT_TYPE = PRESENT_TYPE(xTYPE(use, by_name[NAME_TEXT(use.UPPER)]));
   }
   MODULE_LIST modules = xMODULE_LIST_NIL();
   for (int m = 2; m >= 0; --m) {
-    if (m == 0 || !types_[m].empty()) {
+    if (m <= 1 || !types_[m].empty()) {
       modules = xMODULE_LIST_CONS(new_module(m == 0 ? "keldar_predefined" : m == 1 ? "m" : "n", types_[m]), modules);
     }
   }
+  FUNCTION_LIST functions = xFUNCTION_LIST_NIL();
+  for (auto f = functions_.rbegin(); f != functions_.rend(); ++f) functions = xFUNCTION_LIST_CONS(*f, functions);
+  modules->TAIL->HEAD->BINDING->FUNCTIONS = functions;
   PROGRAM_MODULE_LIST = modules;
 }
 
@@ -114,6 +144,23 @@ PRAGMA_LIST pragmas(std::vector<PRAGMA> list) {
   PRAGMA_LIST l = xPRAGMA_LIST_NIL();
   for (auto p = list.rbegin(); p != list.rend(); ++p) l = xPRAGMA_LIST_CONS(*p, l);
   return l;
+}
+
+} // namespace codegen_test
+
+namespace codegen_test {
+
+std::string c_text(const std::function<void()> &write) {
+  char *buffer = nullptr;
+  size_t size = 0;
+  FILE *saved = C_FILE;
+  C_FILE = open_memstream(&buffer, &size);
+  write();
+  fclose(C_FILE);
+  C_FILE = saved;
+  std::string text(buffer, size);
+  free(buffer);
+  return text;
 }
 
 } // namespace codegen_test

@@ -1,0 +1,52 @@
+// Declarations of variables, parameters and events (see declarations.h).
+#include "codegen/declarations.h"
+
+#include <cstring>
+
+#include "codegen/identifiers.h"
+#include "codegen/walk.h"
+#include "codegen/writers.h"
+
+namespace {
+
+bool is_list_separator(const char *separator) { return strcmp(separator, ", ") == 0; }
+
+} // namespace
+
+void WRITE_VARIABLE_ACCESS(VARIABLE x) {
+  if (IS_OUT_MODE(x->BINDING->MODE) || x->BINDING->MODE == MODE_IN_OUT) WRITE_STRING("*");
+  WRITE_VARIABLE_C_NAME(x);
+}
+
+void WRITE_VARIABLE_DECLARATION(VARIABLE x, const char *separator) {
+  if (x->BINDING->MODE == MODE_VAR && x->BINDING->CLOBBERED) WRITE_STRING("MOLVEN_CLOBBERED ");
+  WRITE_TYPE_C_NAME(x->BINDING->TYPE);
+  WRITE_STRING(" ");
+  WRITE_VARIABLE_ACCESS(x);
+  WRITE_STRING(separator);
+}
+
+void WRITE_EVENT_DECLARATIONS(EVENT_LIST events, const char *separator, bool clobbered) {
+  for (EVENT_LIST l = events; l->TAG == TAG_CONS; l = l->TAIL) {
+    if (clobbered) WRITE_STRING("MOLVEN_CLOBBERED ");
+    WRITE_STRING("MOLVEN_LIB_EVENT ");
+    WRITE_EVENT_C_NAME(l->HEAD);
+    if (!is_list_separator(separator) || l->TAIL->TAG == TAG_CONS) WRITE_STRING(separator);
+  }
+}
+
+void WRITE_PARAMETER_DECLARATIONS(VARIABLE_LIST parameters, const char *separator) {
+  for (VARIABLE_LIST l = parameters; l->TAG == TAG_CONS; l = l->TAIL) {
+    const bool last = l->TAIL->TAG != TAG_CONS;
+    WRITE_VARIABLE_DECLARATION(l->HEAD, last && is_list_separator(separator) ? "" : separator);
+  }
+}
+
+void WRITE_PARAMETER_NAMES(VARIABLE_LIST parameters) {
+  const char *separator = "";
+  for (VARIABLE x : ELEMENTS(parameters)) {
+    WRITE_STRING(separator);
+    WRITE_VARIABLE_C_NAME(x);
+    separator = ", ";
+  }
+}

@@ -1,0 +1,152 @@
+// C identifiers of types, operations, functions, constructors, variables,
+// events, loops and "case" constructs.
+#include <gtest/gtest.h>
+
+#include "codegen/identifiers.h"
+#include "codegen/tests/program_builder.h"
+#include "front_end/semantic_frame.h"
+
+namespace codegen_test {
+namespace {
+
+FUNCTION constructor(TYPE t, int position) {
+  FUNCTION_LIST l = t->BINDING->CONSTRUCTORS;
+  while (--position > 0) l = l->TAIL;
+  return l->HEAD;
+}
+
+VARIABLE field(FUNCTION k, int position) {
+  VARIABLE_LIST l = k->BINDING->PARAMETERS;
+  while (--position > 0) l = l->TAIL;
+  return l->HEAD;
+}
+
+FUNCTION numbered(FUNCTION f, uint32_t number) {
+  f->BINDING->NUMBER = number;
+  return f;
+}
+
+TEST(Identifiers, FunctionsByPragmaGeneratedOperationOrNumber) {
+  PROGRAM p;
+  p.type("L", {{"NIL"}, {"CONS", {{"h", "NAT"}, {"t", "L"}}}});
+  FUNCTION max = numbered(p.function("max", {{"a", "NAT"}, {"b", "NAT"}}, "NAT"), 12);
+  FUNCTION plus = numbered(p.function("+", {{"a", "NAT"}}, "NAT"), 7);
+  FUNCTION named = p.function("f", {}, "NAT");
+  named->BINDING->IMPLEMENTED_BY = "my_f";
+  FUNCTION guarded = numbered(p.function("g", {}, "NAT"), 3);
+  guarded->BINDING->IMPLEMENTED_BY = "my_g";
+  guarded->BINDING->EXTERNAL = true;
+  guarded->BINDING->REQUIRE = xGUARANTEE_LIST_CONS(GUARANTEE(xV_RESULT(ANY_TYPE(), 0), ABSENT_EVENT(), 0),
+                                                   xGUARANTEE_LIST_NIL());
+  FUNCTION length = p.function("length", {{"x", "L"}}, "NAT", ORIGIN_GENERATED);
+  FUNCTION add = p.function("+", {{"x", "L"}, {"y", "L"}}, "L", ORIGIN_GENERATED);
+  FUNCTION sub = p.function("-", {{"x", "L"}, {"y", "L"}}, "L", ORIGIN_GENERATED);
+  FUNCTION power = p.function("**", {{"x", "L"}, {"y", "NAT"}}, "L", ORIGIN_GENERATED);
+  FUNCTION member = p.function("member", {{"e", "NAT"}, {"x", "L"}}, "BOOL", ORIGIN_GENERATED);
+  FUNCTION revappend = p.function("kdr_revappend", {{"x", "L"}, {"y", "L"}}, "", ORIGIN_GENERATED);
+  FUNCTION head = numbered(p.function("head", {{"x", "L"}}, "NAT", ORIGIN_GENERATED), 5);
+  p.finish();
+  const std::pair<FUNCTION, const char *> cases[] = {
+      {max, "MOLVEN_FUNCTION_MAX_12"},
+      {plus, "MOLVEN_FUNCTION_FUNC_7"},
+      {named, "my_f"},
+      {guarded, "MOLVEN_FUNCTION_G_3"}, // external with a guarantee
+      {length, "MOLVEN_LENGTH_L"},
+      {add, "MOLVEN_FUNC_PLUS_L"},
+      {sub, "MOLVEN_FUNC_MINUS_L"}, // distinct from "+"
+      {power, "MOLVEN_FUNC_STAR_STAR_L"},
+      {member, "MOLVEN_MEMBER_L"}, // owner: the second parameter's type
+      {revappend, "KDR_REVAPPEND_MOLVEN_TYPE_L"},
+      {head, "MOLVEN_FUNCTION_HEAD_5"},
+  };
+  for (auto [f, name] : cases) EXPECT_EQ(c_text([f] { WRITE_FUNCTION_C_NAME(f); }), name) << name;
+  EXPECT_FALSE(IS_EXTERNAL_WITH_GUARANTEES(named));
+  EXPECT_TRUE(IS_EXTERNAL_WITH_GUARANTEES(guarded));
+}
+
+TEST(Identifiers, TypesAndTheirOperations) {
+  PROGRAM p;
+  TYPE point = p.type("Point", {{"P", {{"x", "INT"}, {"y", "INT"}}}});
+  TYPE own = p.type("Own", {{"O"}});
+  FUNCTION string = numbered(p.function("string", {{"o", "Own"}}, "STRING"), 9);
+  FUNCTION less = p.function("<", {{"a", "Own"}, {"b", "Own"}}, "BOOL");
+  less->BINDING->ORIGIN = ORIGIN_GENERATED;
+  less->BINDING->IMPLEMENTED_BY = "own_less";
+  p.finish();
+  own->BINDING->TYPE_FUNCTIONS = xFUNCTION_LIST_CONS(string, xFUNCTION_LIST_NIL());
+  own->BINDING->WITH_FUNCTIONS = xFUNCTION_LIST_CONS(less, xFUNCTION_LIST_NIL());
+  own->BINDING->COMPARED_BY = "own_cmp";
+  TYPE nat = p.predefined("NAT");
+  VARIABLE x = field(constructor(point, 1), 1);
+  const std::pair<std::function<void()>, const char *> cases[] = {
+      {[&] { WRITE_TYPE_C_NAME(point); }, "MOLVEN_TYPE_POINT"},
+      {[&] { WRITE_TYPE_C_NAME(nat); }, "ADT_NAT"},
+      {[&] { WRITE_CMP_NAME(point); }, "MOLVEN_CMP_POINT"},
+      {[&] { WRITE_CMP_NAME(own); }, "own_cmp"},
+      {[&] { WRITE_PRINT_NAME(point); }, "MOLVEN_PRINT_POINT"},
+      {[&] { WRITE_ITERATE_FIRST_NAME(point); }, "MOLVEN_ITERATE_FIRST_POINT"},
+      {[&] { WRITE_ITERATE_NEXT_NAME(nat); }, "ADT_NEXT_NAT"},
+      {[&] { WRITE_COMPARISON_OPERATOR_NAME(point, "=="); }, "MOLVEN_EQ_POINT"},
+      {[&] { WRITE_COMPARISON_OPERATOR_NAME(nat, "<>"); }, "ADT_DF_NAT"},
+      {[&] { WRITE_COMPARISON_OPERATOR_NAME(own, "<"); }, "own_less"},
+      {[&] { WRITE_STRING_FUNCTION_NAME(nat); }, "ADT_TO_STRING_NAT"},
+      {[&] { WRITE_STRING_FUNCTION_NAME(point); }, "MOLVEN_STRING_POINT"},
+      {[&] { WRITE_STRING_FUNCTION_NAME(own); }, "MOLVEN_FUNCTION_STRING_9"},
+      {[&] { WRITE_SELECTOR_NAME(point, x); }, "MOLVEN_GET_MOLVEN_TYPE_POINT__X"},
+      {[&] { WRITE_UPDATER_NAME(point, x); }, "MOLVEN_UPDATE_MOLVEN_TYPE_POINT__X"},
+      {[&] { WRITE_TYPE_WITH_LOCATION(point); }, "Point [m.kdr:10]"},
+      {[&] { WRITE_TYPE_WITH_LOCATION(nat); }, "NAT [keldar_predefined.kdr:0]"},
+  };
+  for (const auto &[write, name] : cases) EXPECT_EQ(c_text(write), name);
+}
+
+TEST(Identifiers, ConstructorsTheirSelectorsTestsAndTags) {
+  PROGRAM p;
+  TYPE t = p.type("T", {{"A"}, {"C", {{"x", "NAT"}, {"y", "NAT"}}}, {"C", {{"X", "BOOL"}}}, {"+", {{"z", "T"}}}});
+  p.finish();
+  FUNCTION c2 = constructor(t, 2), c3 = constructor(t, 3), plus = constructor(t, 4);
+  plus->BINDING->NUMBER = 44;
+  FUNCTION zero = xFUNCTION(MAKE_SPELLING("0", 0), xFUNCTION_BINDING(xVARIABLE_LIST_NIL(), ABSENT_TYPE(),
+                                                                      xEVENT_LIST_NIL(), xGUARANTEE_LIST_NIL(),
+                                                                      xGUARANTEE_LIST_NIL(), xI_NULL(0), true,
+                                                                      ORIGIN_PREDEFINED, xPRAGMA_LIST_NIL(), false,
+                                                                      "ADT_ZERO_NAT", 0, 0, nullptr));
+  const std::pair<std::function<void()>, const char *> cases[] = {
+      {[&] { WRITE_CONSTRUCTOR_SELECTOR_NAME(c2, field(c2, 1)); }, "MOLVEN_GET_MOLVEN_TYPE_T__C__2__X"},
+      {[&] { WRITE_CONSTRUCTOR_SELECTOR_NAME(c3, field(c3, 1)); }, "MOLVEN_GET_MOLVEN_TYPE_T__C__3__X"},
+      {[&] { WRITE_CONSTRUCTOR_SELECTOR_NAME(c2, field(c2, 2)); }, "MOLVEN_GET_MOLVEN_TYPE_T__C__Y"},
+      {[&] { WRITE_CONSTRUCTOR_SELECTOR_NAME(plus, field(plus, 1)); }, "MOLVEN_GET_MOLVEN_TYPE_T__FUNC_44__Z"},
+      {[&] { WRITE_FUNCTION_C_NAME(c2); }, "MOLVEN_FUNCTION_C_101"},
+      {[&] { WRITE_MATCH_NAME(c2); }, "MOLVEN_MATCH_MOLVEN_FUNCTION_C_101"},
+      {[&] { WRITE_MATCH_NAME(zero); }, "MOLVEN_MATCH_ADT_ZERO"},
+      {[&] { WRITE_ENUMERATION_VALUE_NAME(c3); }, "MOLVEN_ENUMVAL_MOLVEN_FUNCTION_C_102"},
+      {[&] { WRITE_FUNCTION_NAME(plus); }, "+"},
+      {[&] { WRITE_FUNCTION_NAME_LENGTH(c2, 6); }, "7"},
+  };
+  for (const auto &[write, name] : cases) EXPECT_EQ(c_text(write), name);
+}
+
+TEST(Identifiers, VariablesEventsLoopsAndCaseConstructs) {
+  PROGRAM p;
+  VARIABLE mixed = p.variable("myVar", "NAT"), upper = p.variable("MYVAR", "NAT");
+  p.finish();
+  EVENT e = xEVENT(MAKE_SPELLING("e", 0), xEVENT_BINDING(nullptr, 4, nullptr, nullptr));
+  LOOP l = xLOOP(MAKE_SPELLING("l", 0), xLOOP_BINDING(2, nullptr, nullptr));
+  const SOURCE_LOCATION at = MAKE_LOCATION(USER_FILE_INDEX, 120);
+  const std::pair<std::function<void()>, const char *> cases[] = {
+      {[&] { WRITE_VARIABLE_C_NAME(mixed); }, "MOLVEN_VAR_MYVAR"},
+      {[&] { WRITE_VARIABLE_C_NAME(upper); }, "MOLVEN_VAR_MYVAR"},
+      {[&] { WRITE_IN_PARAMETER_NAME(mixed); }, "MOLVEN_IN_MYVAR"},
+      {[&] { WRITE_EVENT_C_NAME(e); }, "MOLVEN_EVENT_E_4"},
+      {[&] { WRITE_BREAK_LABEL(l); }, "MOLVEN_BREAK_L_2"},
+      {[&] { WRITE_CASE_LABEL(at); }, "MOLVEN_CASE_LABEL_120"},
+      {[&] { WRITE_CASE_VARIABLE_NAME(at, 0); }, "MOLVEN_CASEVAR_120"},
+      {[&] { WRITE_CASE_VARIABLE_NAME(at, 1); }, "MOLVEN_CASEVAR_120_1"},
+      {[&] { WRITE_CASE_BOUND_VARIABLE_NAME(at, mixed); }, "MOLVEN_CASEVAR_120_MYVAR"},
+      {[&] { WRITE_RESULT_NAME(); }, "MOLVEN_RETURN"},
+  };
+  for (const auto &[write, name] : cases) EXPECT_EQ(c_text(write), name);
+}
+
+} // namespace
+} // namespace codegen_test

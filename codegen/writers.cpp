@@ -1,0 +1,248 @@
+// Output primitives, escaping of program texts, the file header and the
+// version strings (see writers.h).
+#include "codegen/writers.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "base/location.h"
+#include "base/options.h"
+#include "codegen/walk.h"
+#include "front_end/semantic_frame.h"
+
+namespace {
+
+// Length of the separator lines' dashes or equal signs.
+constexpr int SEPARATOR_LENGTH = 73;
+
+void write_separator(char c) {
+  fputs("\n/* ", C_FILE);
+  for (int i = 0; i < SEPARATOR_LENGTH; ++i) fputc(c, C_FILE);
+  fputs(" */\n", C_FILE);
+}
+
+bool has_prefix(const char *text, const char *prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
+
+// "0b..." as an octal constant: the binary digits grouped by three from the
+// right, each group one octal digit, then the literal in a comment.
+void write_binary_numeral(const char *text) {
+  uint32_t digits = 0;
+  for (const char *p = text + 2; *p != '\0'; ++p) digits += *p != '_';
+  fputc('0', C_FILE);
+  uint32_t accumulator = 0;
+  for (const char *p = text + 2; *p != '\0'; ++p) {
+    if (*p == '_') continue;
+    const uint32_t d = static_cast<uint32_t>(*p - '0');
+    const uint32_t remaining = --digits;
+    if (remaining % 3 == 2) {
+      accumulator += 4 * d;
+    } else if (remaining % 3 == 1) {
+      accumulator += 2 * d;
+    } else {
+      fprintf(C_FILE, "%u", accumulator + d);
+      accumulator = 0;
+    }
+  }
+  fputs(" /* ", C_FILE);
+  WRITE_C_TEXT(text);
+  fputs(" */", C_FILE);
+}
+
+// Appends byte C as WRITE_C_TEXT writes it; PREVIOUS is the byte before it.
+void append_c_text(std::string &out, unsigned char c, unsigned char previous) {
+  char octal[5];
+  const bool comment_mark = (c == '/' && previous == '*') || (c == '*' && previous == '/');
+  if (c == '"' || c == '\\' || c == '?') {
+    out += '\\';
+    out += static_cast<char>(c);
+  } else if (c < 0x20 || c >= 0x7F || comment_mark) {
+    snprintf(octal, sizeof octal, "\\%03o", c);
+    out += octal;
+  } else {
+    out += static_cast<char>(c);
+  }
+}
+
+std::string c_text_of_bytes(const std::string &bytes) {
+  std::string out;
+  unsigned char previous = 0;
+  for (unsigned char c : bytes) {
+    append_c_text(out, c, previous);
+    previous = c;
+  }
+  return out;
+}
+
+int hexadecimal_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool is_octal(char c) { return c >= '0' && c <= '7'; }
+
+// The byte of the escape at P (after its backslash), and its length; 0 when
+// the escape is malformed.
+size_t decode_escape(const char *p, size_t left, unsigned char &byte) {
+  static const char simple[] = "\"\"''??\\\\a\ab\bf\fn\nr\rt\tv\v";
+  if (left == 0) return 0;
+  for (const char *s = simple; *s != '\0'; s += 2) {
+    if (*p == s[0]) {
+      byte = static_cast<unsigned char>(s[1]);
+      return 1;
+    }
+  }
+  if (*p >= '0' && *p <= '3' && left >= 3 && is_octal(p[1]) && is_octal(p[2])) {
+    byte = static_cast<unsigned char>((p[0] - '0') * 64 + (p[1] - '0') * 8 + (p[2] - '0'));
+    return 3;
+  }
+  if (*p == '0') {
+    byte = 0;
+    return 1;
+  }
+  if (*p == 'x' && left >= 3 && hexadecimal_value(p[1]) >= 0 && hexadecimal_value(p[2]) >= 0) {
+    byte = static_cast<unsigned char>(hexadecimal_value(p[1]) * 16 + hexadecimal_value(p[2]));
+    return 3;
+  }
+  return 0;
+}
+
+// The text between the quotes of a literal (the whole text when it is not
+// quoted with QUOTE at both ends).
+std::string unquoted(const char *literal, char quote) {
+  const size_t length = strlen(literal);
+  if (length >= 2 && literal[0] == quote && literal[length - 1] == quote) {
+    return std::string(literal + 1, length - 2);
+  }
+  return literal;
+}
+
+} // namespace
+
+void WRITE_STRING(const char *text) {
+  fputs(text, C_FILE);
+  fflush(C_FILE);
+}
+
+void WRITE_NAT(uint32_t n) {
+  fprintf(C_FILE, "%u", n);
+  fflush(C_FILE);
+}
+
+void WRITE_DASH_SEPARATOR() { write_separator('-'); }
+void WRITE_EQUAL_SEPARATOR() { write_separator('='); }
+
+void WRITE_WITHOUT_UNDERSCORES(const char *text) {
+  for (const char *p = text; *p != '\0'; ++p) {
+    if (*p != '_') fputc(*p, C_FILE);
+  }
+}
+
+void WRITE_INTEGER_NUMERAL(const char *text) {
+  if (has_prefix(text, "0x")) {
+    WRITE_WITHOUT_UNDERSCORES(text);
+  } else if (has_prefix(text, "0o")) {
+    fputc('0', C_FILE);
+    WRITE_WITHOUT_UNDERSCORES(text + 2);
+  } else if (has_prefix(text, "0b")) {
+    write_binary_numeral(text);
+  } else {
+    WRITE_WITHOUT_UNDERSCORES(text);
+  }
+}
+
+void WRITE_REAL_NUMERAL(const char *text) { WRITE_WITHOUT_UNDERSCORES(text); }
+
+void WRITE_LOCATION_FILE(SOURCE_LOCATION location) {
+  WRITE_C_TEXT(GET_FILE_NAME(LOCATION_FILE_INDEX(location)));
+  fflush(C_FILE);
+}
+
+void WRITE_LOCATION_LINE(SOURCE_LOCATION location) { WRITE_NAT(LOCATION_LINE(location)); }
+
+void WRITE_BANNER() { fprintf(C_FILE, "/* generated by molven %.2f */\n", MOLVEN_VERSION); }
+
+void WRITE_FILE_HEADER() {
+  WRITE_BANNER();
+  fprintf(C_FILE, "\n#define MOLVEN_VERSION %.2f\n", MOLVEN_VERSION);
+  fputs("\n", C_FILE);
+  fputs("#include \"keldar_predefined.h\"\n", C_FILE);
+  fputs("#include \"keldar_hash.h\"\n", C_FILE);
+  WRITE_DASH_SEPARATOR();
+}
+
+std::string C_TEXT(const char *text) { return c_text_of_bytes(text); }
+
+void WRITE_C_TEXT(const char *text) { fputs(C_TEXT(text).c_str(), C_FILE); }
+
+std::string DECODE_KELDAR_LITERAL(const char *text, size_t length) {
+  std::string bytes;
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char byte = 0;
+    const size_t escape = text[i] == '\\' ? decode_escape(text + i + 1, length - i - 1, byte) : 0;
+    if (escape == 0) {
+      bytes += text[i];
+    } else {
+      bytes += static_cast<char>(byte);
+      i += escape;
+    }
+  }
+  return bytes;
+}
+
+void WRITE_C_STRING_LITERAL(const char *keldar_literal) {
+  const std::string text = unquoted(keldar_literal, '"');
+  fputc('"', C_FILE);
+  fputs(c_text_of_bytes(DECODE_KELDAR_LITERAL(text.data(), text.size())).c_str(), C_FILE);
+  fputc('"', C_FILE);
+}
+
+void WRITE_C_CHARACTER_LITERAL(const char *keldar_literal) {
+  const std::string text = unquoted(keldar_literal, '\'');
+  const std::string bytes = DECODE_KELDAR_LITERAL(text.data(), text.size());
+  const unsigned char c = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
+  // A quote needs its backslash here; the double quote may stand as it is,
+  // but its escape is as good.
+  fputc('\'', C_FILE);
+  fputs(c == '\'' ? "\\'" : c_text_of_bytes(std::string(1, static_cast<char>(c))).c_str(), C_FILE);
+  fputc('\'', C_FILE);
+}
+
+bool IS_ALPHABETIC_NAME(const char *text) { return isalpha(static_cast<unsigned char>(text[0])) != 0; }
+
+uint32_t COMPUTE_BIT_WIDTH(uint32_t n) {
+  uint32_t width = 1, power = 2;
+  while (power < n && width < 32) {
+    power *= 2;
+    ++width;
+  }
+  return width;
+}
+
+void GENERATE_PRAGMAS() {
+  WRITE_FILE_HEADER();
+  GENERATE_VERSION_STRINGS(PROGRAM_MODULE_LIST);
+}
+
+void GENERATE_VERSION_STRINGS(MODULE_LIST modules) {
+  uint32_t counter = 0;
+  for (MODULE module : ELEMENTS(modules)) GENERATE_MODULE_VERSION_STRINGS(module->BINDING->PRAGMAS, counter);
+}
+
+void GENERATE_MODULE_VERSION_STRINGS(PRAGMA_LIST pragmas, uint32_t &counter) {
+  for (const PRAGMA &pragma : ELEMENTS(pragmas)) {
+    if (pragma.TAG != TAG_PRAGMA_VERSION) continue;
+    if (counter == 0) WRITE_STRING("\n");
+    WRITE_STRING("char MOLVEN_WHAT_");
+    WRITE_NAT(counter);
+    WRITE_STRING("[] = ");
+    // The pragma's text is that of a KELDAR string literal without its
+    // quotes: its escapes are KELDAR's.
+    const char *text = pragma.PRAGMA_VERSION.TEXT;
+    fputc('"', C_FILE);
+    fputs(c_text_of_bytes(DECODE_KELDAR_LITERAL(text, strlen(text))).c_str(), C_FILE);
+    WRITE_STRING("\";\n");
+    ++counter;
+  }
+}
