@@ -51,7 +51,7 @@ TEST(Writers, ProgramTextsBecomeCLiteralsWithTheSameBytes) {
   const std::pair<const char *, const char *> texts[] = {
       {"plain [m.kdr:3]", "plain [m.kdr:3]"},
       {"a\"b\\c", "a\\\"b\\\\c"},
-      {"??=", "\\?\\?="},                 // no trigraph
+      {"?" "?=", "\\?\\?="},             // no trigraph
       {"*/ and /*", "*\\057 and /\\052"}, // no end or start of a comment
       {"\t\x80", "\\011\\200"},
   };
