@@ -1,7 +1,8 @@
 // Semantic actions of behaviours, the bodies of processes.
 //
-// Most forms mirror an instruction (actions_instructions.cpp) with the B_
-// node in place of the I_ one; the others exist only in processes: "stop",
+// Most forms mirror an instruction and are built by actions_statements.h
+// with the B_ node in place of the I_ one; the others exist only in
+// processes: "stop",
 // "X := any T where V", "only if", choice ("alt", or the older "select"),
 // "hide", "disrupt", "par" with per-branch synchronisation gates, gate
 // actions with their offers, and process calls.  In a behaviour a name
@@ -13,50 +14,24 @@
 // Counted for the messages given when the parse closes: "eval X := call"
 // (deprecated), "case ... in var" (deprecated), and the uses of "select" and
 // of "alt", which cannot be mixed in one parse.
-#include "front_end/actions_entities.h"
+#include "front_end/actions_statements.h"
 
 namespace {
 
-BEHAVIOUR behaviour_of(int n) { return ATTRIBUTE<STACK_BEHAVIOUR>(n); }
-VALUE value_of(int n) { return ATTRIBUTE<STACK_VALUE>(n); }
+typedef BEHAVIOUR B;
 
-BEHAVIOUR_LIST behaviours(BEHAVIOUR head, BEHAVIOUR_LIST tail) { return xBEHAVIOUR_LIST_CONS(head, tail); }
-BEHAVIOUR_LIST one_behaviour(BEHAVIOUR head) { return behaviours(head, xBEHAVIOUR_LIST_NIL()); }
+BEHAVIOUR behaviour_of(int n) { return STATEMENT_OF<B>(n); }
 
-// Behaviour list of symbol 1 followed by the list of symbol 3.
-BEHAVIOUR_LIST behaviour_before_rest() { return behaviours(behaviour_of(1), ATTRIBUTE<STACK_BEHAVIOUR_LIST>(3)); }
-
-BEHAVIOUR call(VARIABLE_OPTION result, const CALL_PARTS &parts) {
-  return xB_CALL(result, parts.FUNCTION, parts.JUNCTIONS, parts.ARGUMENTS, parts.JUNCTION_ELLIPSIS,
-                 parts.ARGUMENT_ELLIPSIS, LOC(1));
-}
+BEHAVIOUR call(VARIABLE_OPTION result, const CALL_PARTS &parts) { return CALL_STATEMENT<B>(result, parts); }
 
 BEHAVIOUR process_call(const CALL_PARTS &parts) {
   return xB_PROCESS(AS_PROCESS(parts.FUNCTION), parts.JUNCTIONS, parts.ARGUMENTS, parts.JUNCTION_ELLIPSIS,
                     parts.ARGUMENT_ELLIPSIS, LOC(1));
 }
 
-BEHAVIOUR case_behaviour(int variables, int branches) {
-  VARIABLE_LIST declared = variables == 0 ? xVARIABLE_LIST_NIL() : ATTRIBUTE<STACK_VARIABLE_LIST>(variables);
-  return xB_CASE(ATTRIBUTE<STACK_VALUE_LIST>(2), declared, ATTRIBUTE<STACK_PATTERN_LIST_LIST_LIST>(branches),
-                 ATTRIBUTE<STACK_BEHAVIOUR_LIST>(branches), false, LOC(1));
-}
-
-// "if" or "only if": the condition at CONDITION, its branch two symbols
-// further, then the "elsif" (and "else") parts.
+// "if" or "only if", with the condition at CONDITION.
 BEHAVIOUR if_behaviour(bool only, int condition) {
-  return xB_IF(only, xVALUE_LIST_CONS(value_of(condition), ATTRIBUTE<STACK_VALUE_LIST>(condition + 3)),
-               behaviours(behaviour_of(condition + 2), ATTRIBUTE<STACK_BEHAVIOUR_LIST>(condition + 3)), LOC(1));
-}
-
-void loop_body(LOOP_OPTION label, int body) {
-  RESULT<STACK_LOOP_OPTION>() = label;
-  RESULT<STACK_BEHAVIOUR>() = behaviour_of(body);
-}
-
-void else_parts(VALUE_LIST conditions, BEHAVIOUR_LIST branches) {
-  RESULT<STACK_VALUE_LIST>() = conditions;
-  RESULT<STACK_BEHAVIOUR_LIST>() = branches;
+  return xB_IF(only, IF_CONDITIONS(condition), IF_BRANCHES<B>(condition), LOC(1));
 }
 
 void parallel_branch(EVENT_LIST gates, BEHAVIOUR body) {
@@ -67,56 +42,47 @@ void parallel_branch(EVENT_LIST gates, BEHAVIOUR body) {
 bool auxiliary_action(int action) {
   switch (action) {
   case 352: // behaviour-handler ::= event-name ":" channel-name "->" behaviour
-    RESULT<STACK_EVENT>() = DECLARED_HANDLER_EVENT();
-    RESULT<STACK_BEHAVIOUR>() = behaviour_of(5);
+    HANDLER<B>();
     return true;
   case 353: // behaviour-handlers ::= behaviour-handler
-    RESULT<STACK_EVENT_LIST>() = xEVENT_LIST_CONS(ATTRIBUTE<STACK_EVENT>(1), xEVENT_LIST_NIL());
-    RESULT<STACK_BEHAVIOUR_LIST>() = one_behaviour(behaviour_of(1));
+    HANDLERS<B>(false);
     return true;
   case 354: // behaviour-handlers ::= behaviour-handler "|" behaviour-handlers
-    RESULT<STACK_EVENT_LIST>() = xEVENT_LIST_CONS(ATTRIBUTE<STACK_EVENT>(1), ATTRIBUTE<STACK_EVENT_LIST>(3));
-    RESULT<STACK_BEHAVIOUR_LIST>() = behaviour_before_rest();
+    HANDLERS<B>(true);
     return true;
   case 355: // behaviour-case-branch ::= pattern-alternatives "->" behaviour
-            // (the alternatives, in place)
-    RESULT<STACK_BEHAVIOUR>() = behaviour_of(3);
+    CASE_BRANCH<B>();
     return true;
   case 356: // behaviour-case-branches ::= behaviour-case-branch
-    RESULT<STACK_BEHAVIOUR_LIST>() = one_behaviour(behaviour_of(1));
-    RESULT<STACK_PATTERN_LIST_LIST_LIST>() =
-        xPATTERN_LIST_LIST_LIST_CONS(ATTRIBUTE<STACK_PATTERN_LIST_LIST>(1), xPATTERN_LIST_LIST_LIST_NIL());
+    CASE_BRANCHES<B>(false);
     return true;
   case 357: // behaviour-case-branches ::= behaviour-case-branch "|" behaviour-case-branches
-    RESULT<STACK_BEHAVIOUR_LIST>() = behaviour_before_rest();
-    RESULT<STACK_PATTERN_LIST_LIST_LIST>() = xPATTERN_LIST_LIST_LIST_CONS(
-        ATTRIBUTE<STACK_PATTERN_LIST_LIST>(1), ATTRIBUTE<STACK_PATTERN_LIST_LIST_LIST>(3));
+    CASE_BRANCHES<B>(true);
     return true;
   case 358: // behaviour-else-part ::= (empty)
   case 361: // only-if-else-part ::= (empty)
-    else_parts(xVALUE_LIST_NIL(), xBEHAVIOUR_LIST_NIL());
+    ELSE_PART_NONE<B>();
     return true;
   case 359: // behaviour-else-part ::= "else" behaviour
-    else_parts(xVALUE_LIST_NIL(), one_behaviour(behaviour_of(2)));
+    ELSE_PART_ELSE<B>();
     return true;
   case 360: // behaviour-else-part ::= "elsif" value "then" behaviour behaviour-else-part
   case 362: // only-if-else-part ::= "elsif" value "then" behaviour only-if-else-part
-    else_parts(xVALUE_LIST_CONS(value_of(2), ATTRIBUTE<STACK_VALUE_LIST>(5)),
-               behaviours(behaviour_of(4), ATTRIBUTE<STACK_BEHAVIOUR_LIST>(5)));
+    ELSE_PART_ELSIF<B>();
     return true;
   case 363: // choices ::= behaviour
-    RESULT<STACK_BEHAVIOUR_LIST>() = one_behaviour(behaviour_of(1));
+    RESULT<STACK_BEHAVIOUR_LIST>() = ONE_STATEMENT(behaviour_of(1));
     return true;
   case 364: // choices ::= behaviour "[]" choices
-    RESULT<STACK_BEHAVIOUR_LIST>() = behaviour_before_rest();
+    RESULT<STACK_BEHAVIOUR_LIST>() = STATEMENT_BEFORE_REST<B>(1);
     return true;
   case 365: // while-behaviour-body ::= "loop" behaviour "end" "loop"
   case 367: // for-behaviour-body ::= "loop" behaviour "end" "loop"
-    loop_body(ABSENT_LOOP(), 2);
+    LOOP_BODY<B>(false);
     return true;
   case 366: // while-behaviour-body ::= "loop" loop-name "in" behaviour "end" "loop"
   case 368: // for-behaviour-body ::= "loop" loop-name "in" behaviour "end" "loop"
-    loop_body(DECLARED_LABEL(2), 4);
+    LOOP_BODY<B>(true);
     return true;
   case 381: // parallel-branch ::= behaviour
     parallel_branch(xEVENT_LIST_NIL(), behaviour_of(1));
@@ -125,11 +91,11 @@ bool auxiliary_action(int action) {
     parallel_branch(ATTRIBUTE<STACK_EVENT_LIST>(1), behaviour_of(3));
     return true;
   case 383: // parallel-branches ::= parallel-branch
-    RESULT<STACK_BEHAVIOUR_LIST>() = one_behaviour(behaviour_of(1));
+    RESULT<STACK_BEHAVIOUR_LIST>() = ONE_STATEMENT(behaviour_of(1));
     RESULT<STACK_EVENT_LIST_LIST>() = xEVENT_LIST_LIST_CONS(ATTRIBUTE<STACK_EVENT_LIST>(1), xEVENT_LIST_LIST_NIL());
     return true;
   case 384: // parallel-branches ::= parallel-branch "||" parallel-branches
-    RESULT<STACK_BEHAVIOUR_LIST>() = behaviour_before_rest();
+    RESULT<STACK_BEHAVIOUR_LIST>() = STATEMENT_BEFORE_REST<B>(1);
     RESULT<STACK_EVENT_LIST_LIST>() =
         xEVENT_LIST_LIST_CONS(ATTRIBUTE<STACK_EVENT_LIST>(1), ATTRIBUTE<STACK_EVENT_LIST_LIST>(3));
     return true;
@@ -142,17 +108,16 @@ BEHAVIOUR behaviour(int action) {
   case 385: // behaviour ::= "stop"
     return xB_STOP(LOC(1));
   case 386: // behaviour ::= "null"
-    return xB_NULL(LOC(1));
+    return NULL_STATEMENT<B>();
   case 387: // behaviour ::= variable-name ":=" value
-    return xB_ASSIGN(ATTRIBUTE<STACK_VARIABLE>(1), value_of(3), LOC(1));
+    return ASSIGNMENT<B>();
   case 388: // behaviour ::= variable-name ":=" "any" optional-any-type optional-where-clause
     return xB_ANY(ATTRIBUTE<STACK_VARIABLE>(1), ATTRIBUTE<STACK_TYPE_OPTION>(4), ATTRIBUTE<STACK_VALUE_OPTION>(5),
                   LOC(1));
   case 389: // behaviour ::= bracketed-name ":=" value
-    return xB_ARRAY_ASSIGN(AS_VARIABLE(ATTRIBUTE<STACK_BRACKET_HEAD>(1)), BRACKET_INDEX_VALUE(), value_of(3),
-                           LOC(1));
+    return BRACKETED_ARRAY_ASSIGNMENT<B>();
   case 390: // behaviour ::= word-name "[" value "]" ":=" value
-    return xB_ARRAY_ASSIGN(AS_VARIABLE(ATTRIBUTE<STACK_FUNCTION>(1)), value_of(3), value_of(6), LOC(1));
+    return ARRAY_ASSIGNMENT<B>();
   case 391: // behaviour ::= "eval" call
     return call(ABSENT_VARIABLE(), CALL_OF_SYMBOL(2));
   case 392: // behaviour ::= "eval" variable-name ":=" call
@@ -161,27 +126,27 @@ BEHAVIOUR behaviour(int action) {
   case 393: // behaviour ::= prefix-operator optional-actual-events optional-argument-part
     return call(ABSENT_VARIABLE(), CALL_WITH_OPTIONAL_EVENTS(ATTRIBUTE<STACK_FUNCTION>(1)));
   case 394: // behaviour ::= "raise" event-name optional-empty-parentheses
-    return xB_RAISE(ATTRIBUTE<STACK_EVENT>(2), LOC(1));
+    return RAISE_STATEMENT<B>();
   case 395: // behaviour ::= "assert" value optional-raise-clause
-    return xB_ASSERT(value_of(2), ATTRIBUTE<STACK_EVENT_OPTION>(3), LOC(1));
+    return ASSERTION<B>();
   case 396: // behaviour ::= "break" loop-name
-    return xB_BREAK(ATTRIBUTE<STACK_LOOP>(2), LOC(1));
+    return BREAK_STATEMENT<B>();
   case 397: // behaviour ::= "use" variable-names
-    return xB_USE(ATTRIBUTE<STACK_VARIABLE_LIST>(2), LOC(1));
+    return USE_STATEMENT<B>();
   case 398: // behaviour ::= "access" event-names
-    return xB_ACCESS(ATTRIBUTE<STACK_EVENT_LIST>(2), LOC(1));
+    return ACCESS_STATEMENT<B>();
   case 399: // behaviour ::= "var" variable-declarations "in" behaviour "end" "var"
-    return xB_VAR(ATTRIBUTE<STACK_VARIABLE_LIST>(2), behaviour_of(4), LOC(1));
+    return VAR_STATEMENT<B>();
   case 400: // behaviour ::= "trap" behaviour-handlers "in" behaviour "end" "trap"
-    return xB_TRAP(ATTRIBUTE<STACK_EVENT_LIST>(2), ATTRIBUTE<STACK_BEHAVIOUR_LIST>(2), behaviour_of(4), LOC(1));
+    return TRAP_STATEMENT<B>();
   case 401: // behaviour ::= "case" values "in" behaviour-case-branches "end" "case"
-    return case_behaviour(0, 4);
+    return CASE_STATEMENT<B>(0, 4);
   case 402: // behaviour ::= "case" values "var" variable-declarations "in" behaviour-case-branches "end" "case"
-    return case_behaviour(4, 6);
+    return CASE_STATEMENT<B>(4, 6);
   case 403: // behaviour ::= "case" values "in" "var" variable-declarations "in" behaviour-case-branches
             //               "end" "case"
     COUNT_USE(CASE_IN_VAR_USES, LOC(1));
-    return case_behaviour(5, 7);
+    return CASE_STATEMENT<B>(5, 7);
   case 404: // behaviour ::= "if" value "then" behaviour behaviour-else-part "end" "if"
     return if_behaviour(false, 2);
   case 405: // behaviour ::= "only" "if" value "then" behaviour only-if-else-part "end" "if"
@@ -193,14 +158,13 @@ BEHAVIOUR behaviour(int action) {
     COUNT_USE(SELECT_USES, LOC(1));
     return xB_ALT(ATTRIBUTE<STACK_BEHAVIOUR_LIST>(2), LOC(1));
   case 408: // behaviour ::= "loop" behaviour "end" "loop"
-    return xB_LOOP(ABSENT_LOOP(), behaviour_of(2), LOC(1));
+    return LOOP_STATEMENT<B>(false);
   case 409: // behaviour ::= "loop" loop-name "in" behaviour "end" "loop"
-    return xB_LOOP(DECLARED_LABEL(2), behaviour_of(4), LOC(1));
+    return LOOP_STATEMENT<B>(true);
   case 410: // behaviour ::= "while" value while-behaviour-body
-    return xB_WHILE(value_of(2), ATTRIBUTE<STACK_LOOP_OPTION>(3), behaviour_of(3), LOC(1));
+    return WHILE_STATEMENT<B>();
   case 411: // behaviour ::= "for" behaviour "while" value "by" behaviour for-behaviour-body
-    return xB_FOR(behaviour_of(2), value_of(4), behaviour_of(6), ATTRIBUTE<STACK_LOOP_OPTION>(7), behaviour_of(7),
-                  LOC(1));
+    return FOR_STATEMENT<B>();
   case 412: // behaviour ::= "hide" event-declarations "in" behaviour "end" "hide"
     return xB_HIDE(ATTRIBUTE<STACK_EVENT_LIST>(2), behaviour_of(4), LOC(1));
   case 413: // behaviour ::= "disrupt" behaviour "by" behaviour "end" "disrupt"

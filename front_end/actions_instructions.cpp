@@ -7,38 +7,18 @@
 // last); "elsif" parts are not nested.  A handler's event and a loop's label
 // are declared by their occurrence (they get their binding here).  Every
 // node is located at the first token of its production.  The sequence
-// "I1 ; I2" is built with the declarations' actions.
+// "I1 ; I2" is built with the declarations' actions.  The forms that
+// behaviours share are built by actions_statements.h.
 //
 // Deprecated forms still parse and are counted for the warnings given when
 // the parse closes: "eval" before a call, "case ... in var".
-#include "front_end/actions_entities.h"
+#include "front_end/actions_statements.h"
 
 namespace {
 
-INSTRUCTION instruction_of(int n) { return ATTRIBUTE<STACK_INSTRUCTION>(n); }
-VALUE value_of(int n) { return ATTRIBUTE<STACK_VALUE>(n); }
+typedef INSTRUCTION I;
 
-INSTRUCTION_LIST instructions(INSTRUCTION head, INSTRUCTION_LIST tail) { return xINSTRUCTION_LIST_CONS(head, tail); }
-INSTRUCTION_LIST one_instruction(INSTRUCTION head) { return instructions(head, xINSTRUCTION_LIST_NIL()); }
-
-INSTRUCTION call(VARIABLE_OPTION result, const CALL_PARTS &parts) {
-  return xI_CALL(result, parts.FUNCTION, parts.JUNCTIONS, parts.ARGUMENTS, parts.JUNCTION_ELLIPSIS,
-                 parts.ARGUMENT_ELLIPSIS, LOC(1));
-}
-
-// "case" values ... instruction-case-branches ..., with the declared
-// variables of symbol VARIABLES (none when 0) and the branches at BRANCHES.
-INSTRUCTION case_instruction(int variables, int branches) {
-  VARIABLE_LIST declared = variables == 0 ? xVARIABLE_LIST_NIL() : ATTRIBUTE<STACK_VARIABLE_LIST>(variables);
-  return xI_CASE(ATTRIBUTE<STACK_VALUE_LIST>(2), declared, ATTRIBUTE<STACK_PATTERN_LIST_LIST_LIST>(branches),
-                 ATTRIBUTE<STACK_INSTRUCTION_LIST>(branches), false, LOC(1));
-}
-
-// The loop body of "while" and "for", with or without its label.
-void loop_body(LOOP_OPTION label, int body) {
-  RESULT<STACK_LOOP_OPTION>() = label;
-  RESULT<STACK_INSTRUCTION>() = instruction_of(body);
-}
+INSTRUCTION call(VARIABLE_OPTION result, const CALL_PARTS &parts) { return CALL_STATEMENT<I>(result, parts); }
 
 bool auxiliary_action(int action) {
   switch (action) {
@@ -58,16 +38,13 @@ bool auxiliary_action(int action) {
     SET_CALL(CALL_WITH_EVENTS(ATTRIBUTE<STACK_FUNCTION>(1)));
     return true;
   case 219: // instruction-handler ::= event-name ":" channel-name "->" instruction
-    RESULT<STACK_EVENT>() = DECLARED_HANDLER_EVENT();
-    RESULT<STACK_INSTRUCTION>() = instruction_of(5);
+    HANDLER<I>();
     return true;
   case 220: // instruction-handlers ::= instruction-handler
-    RESULT<STACK_EVENT_LIST>() = xEVENT_LIST_CONS(ATTRIBUTE<STACK_EVENT>(1), xEVENT_LIST_NIL());
-    RESULT<STACK_INSTRUCTION_LIST>() = one_instruction(instruction_of(1));
+    HANDLERS<I>(false);
     return true;
   case 221: // instruction-handlers ::= instruction-handler "|" instruction-handlers
-    RESULT<STACK_EVENT_LIST>() = xEVENT_LIST_CONS(ATTRIBUTE<STACK_EVENT>(1), ATTRIBUTE<STACK_EVENT_LIST>(3));
-    RESULT<STACK_INSTRUCTION_LIST>() = instructions(instruction_of(1), ATTRIBUTE<STACK_INSTRUCTION_LIST>(3));
+    HANDLERS<I>(true);
     return true;
   case 222: // pattern-alternatives ::= patterns
     RESULT<STACK_PATTERN_LIST_LIST>() =
@@ -78,38 +55,30 @@ bool auxiliary_action(int action) {
         xPATTERN_LIST_LIST_CONS(ATTRIBUTE<STACK_PATTERN_LIST>(1), ATTRIBUTE<STACK_PATTERN_LIST_LIST>(3));
     return true;
   case 224: // instruction-case-branch ::= pattern-alternatives "->" instruction
-            // (the alternatives, in place)
-    RESULT<STACK_INSTRUCTION>() = instruction_of(3);
+    CASE_BRANCH<I>();
     return true;
   case 225: // instruction-case-branches ::= instruction-case-branch
-    RESULT<STACK_INSTRUCTION_LIST>() = one_instruction(instruction_of(1));
-    RESULT<STACK_PATTERN_LIST_LIST_LIST>() =
-        xPATTERN_LIST_LIST_LIST_CONS(ATTRIBUTE<STACK_PATTERN_LIST_LIST>(1), xPATTERN_LIST_LIST_LIST_NIL());
+    CASE_BRANCHES<I>(false);
     return true;
   case 226: // instruction-case-branches ::= instruction-case-branch "|" instruction-case-branches
-    RESULT<STACK_INSTRUCTION_LIST>() = instructions(instruction_of(1), ATTRIBUTE<STACK_INSTRUCTION_LIST>(3));
-    RESULT<STACK_PATTERN_LIST_LIST_LIST>() = xPATTERN_LIST_LIST_LIST_CONS(
-        ATTRIBUTE<STACK_PATTERN_LIST_LIST>(1), ATTRIBUTE<STACK_PATTERN_LIST_LIST_LIST>(3));
+    CASE_BRANCHES<I>(true);
     return true;
   case 227: // instruction-else-part ::= (empty)
-    RESULT<STACK_INSTRUCTION_LIST>() = xINSTRUCTION_LIST_NIL();
-    RESULT<STACK_VALUE_LIST>() = xVALUE_LIST_NIL();
+    ELSE_PART_NONE<I>();
     return true;
   case 228: // instruction-else-part ::= "else" instruction
-    RESULT<STACK_INSTRUCTION_LIST>() = one_instruction(instruction_of(2));
-    RESULT<STACK_VALUE_LIST>() = xVALUE_LIST_NIL();
+    ELSE_PART_ELSE<I>();
     return true;
   case 229: // instruction-else-part ::= "elsif" value "then" instruction instruction-else-part
-    RESULT<STACK_INSTRUCTION_LIST>() = instructions(instruction_of(4), ATTRIBUTE<STACK_INSTRUCTION_LIST>(5));
-    RESULT<STACK_VALUE_LIST>() = xVALUE_LIST_CONS(value_of(2), ATTRIBUTE<STACK_VALUE_LIST>(5));
+    ELSE_PART_ELSIF<I>();
     return true;
   case 230: // while-instruction-body ::= "loop" instruction "end" "loop"
   case 232: // for-instruction-body ::= "loop" instruction "end" "loop"
-    loop_body(ABSENT_LOOP(), 2);
+    LOOP_BODY<I>(false);
     return true;
   case 231: // while-instruction-body ::= "loop" loop-name "in" instruction "end" "loop"
   case 233: // for-instruction-body ::= "loop" loop-name "in" instruction "end" "loop"
-    loop_body(DECLARED_LABEL(2), 4);
+    LOOP_BODY<I>(true);
     return true;
   default: return false;
   }
@@ -118,9 +87,9 @@ bool auxiliary_action(int action) {
 INSTRUCTION instruction(int action) {
   switch (action) {
   case 234: // instruction ::= "null"
-    return xI_NULL(LOC(1));
+    return NULL_STATEMENT<I>();
   case 235: // instruction ::= variable-name ":=" value
-    return xI_ASSIGN(ATTRIBUTE<STACK_VARIABLE>(1), value_of(3), LOC(1));
+    return ASSIGNMENT<I>();
   case 236: // instruction ::= "eval" call
     COUNT_USE(EVAL_IN_INSTRUCTION_USES, LOC(1));
     return call(ABSENT_VARIABLE(), CALL_OF_SYMBOL(2));
@@ -136,48 +105,45 @@ INSTRUCTION instruction(int action) {
   case 241: // instruction ::= prefix-operator optional-actual-events optional-argument-part
     return call(ABSENT_VARIABLE(), CALL_WITH_OPTIONAL_EVENTS(ATTRIBUTE<STACK_FUNCTION>(1)));
   case 242: // instruction ::= bracketed-name ":=" value
-    return xI_ARRAY_ASSIGN(AS_VARIABLE(ATTRIBUTE<STACK_BRACKET_HEAD>(1)), BRACKET_INDEX_VALUE(), value_of(3),
-                           LOC(1));
+    return BRACKETED_ARRAY_ASSIGNMENT<I>();
   case 243: // instruction ::= word-name "[" value "]" ":=" value
-    return xI_ARRAY_ASSIGN(AS_VARIABLE(ATTRIBUTE<STACK_FUNCTION>(1)), value_of(3), value_of(6), LOC(1));
+    return ARRAY_ASSIGNMENT<I>();
   case 244: // instruction ::= "return"
     return xI_RETURN(LOC(1));
   case 245: // instruction ::= "return" value
-    return xI_RESULT(value_of(2), LOC(1));
+    return xI_RESULT(ATTRIBUTE<STACK_VALUE>(2), LOC(1));
   case 246: // instruction ::= "raise" event-name optional-empty-parentheses
-    return xI_RAISE(ATTRIBUTE<STACK_EVENT>(2), LOC(1));
+    return RAISE_STATEMENT<I>();
   case 247: // instruction ::= "assert" value optional-raise-clause
-    return xI_ASSERT(value_of(2), ATTRIBUTE<STACK_EVENT_OPTION>(3), LOC(1));
+    return ASSERTION<I>();
   case 248: // instruction ::= "break" loop-name
-    return xI_BREAK(ATTRIBUTE<STACK_LOOP>(2), LOC(1));
+    return BREAK_STATEMENT<I>();
   case 249: // instruction ::= "use" variable-names
-    return xI_USE(ATTRIBUTE<STACK_VARIABLE_LIST>(2), LOC(1));
+    return USE_STATEMENT<I>();
   case 250: // instruction ::= "access" event-names
-    return xI_ACCESS(ATTRIBUTE<STACK_EVENT_LIST>(2), LOC(1));
+    return ACCESS_STATEMENT<I>();
   case 251: // instruction ::= "var" variable-declarations "in" instruction "end" "var"
-    return xI_VAR(ATTRIBUTE<STACK_VARIABLE_LIST>(2), instruction_of(4), LOC(1));
+    return VAR_STATEMENT<I>();
   case 252: // instruction ::= "trap" instruction-handlers "in" instruction "end" "trap"
-    return xI_TRAP(ATTRIBUTE<STACK_EVENT_LIST>(2), ATTRIBUTE<STACK_INSTRUCTION_LIST>(2), instruction_of(4), LOC(1));
+    return TRAP_STATEMENT<I>();
   case 253: // instruction ::= "case" values "in" instruction-case-branches "end" "case"
-    return case_instruction(0, 4);
+    return CASE_STATEMENT<I>(0, 4);
   case 254: // instruction ::= "case" values "var" variable-declarations "in" instruction-case-branches "end" "case"
-    return case_instruction(4, 6);
+    return CASE_STATEMENT<I>(4, 6);
   case 255: // instruction ::= "case" values "in" "var" variable-declarations "in" instruction-case-branches
             //                 "end" "case"
     COUNT_USE(CASE_IN_VAR_USES, LOC(1));
-    return case_instruction(5, 7);
+    return CASE_STATEMENT<I>(5, 7);
   case 256: // instruction ::= "if" value "then" instruction instruction-else-part "end" "if"
-    return xI_IF(xVALUE_LIST_CONS(value_of(2), ATTRIBUTE<STACK_VALUE_LIST>(5)),
-                 instructions(instruction_of(4), ATTRIBUTE<STACK_INSTRUCTION_LIST>(5)), LOC(1));
+    return xI_IF(IF_CONDITIONS(2), IF_BRANCHES<I>(2), LOC(1));
   case 257: // instruction ::= "loop" instruction "end" "loop"
-    return xI_LOOP(ABSENT_LOOP(), instruction_of(2), LOC(1));
+    return LOOP_STATEMENT<I>(false);
   case 258: // instruction ::= "loop" loop-name "in" instruction "end" "loop"
-    return xI_LOOP(DECLARED_LABEL(2), instruction_of(4), LOC(1));
+    return LOOP_STATEMENT<I>(true);
   case 259: // instruction ::= "while" value while-instruction-body
-    return xI_WHILE(value_of(2), ATTRIBUTE<STACK_LOOP_OPTION>(3), instruction_of(3), LOC(1));
+    return WHILE_STATEMENT<I>();
   case 260: // instruction ::= "for" instruction "while" value "by" instruction for-instruction-body
-    return xI_FOR(instruction_of(2), value_of(4), instruction_of(6), ATTRIBUTE<STACK_LOOP_OPTION>(7),
-                  instruction_of(7), LOC(1));
+    return FOR_STATEMENT<I>();
   default: return nullptr;
   }
 }

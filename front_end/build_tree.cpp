@@ -91,13 +91,11 @@ void SET_VARIABLE_BINDING(VARIABLE v, VARIABLE_BINDING b) {
 }
 
 void SET_EVENT_BINDINGS(EVENT_LIST events, CHANNEL channel) {
-  for (EVENT_LIST l = events; l->TAG == TAG_CONS; l = l->TAIL)
-    SET_EVENT_BINDING(l->HEAD, xEVENT_BINDING(channel, 0, nullptr, nullptr));
+  for (EVENT e : events) SET_EVENT_BINDING(e, xEVENT_BINDING(channel, 0, nullptr, nullptr));
 }
 
 void SET_VARIABLE_BINDINGS(VARIABLE_LIST variables, TYPE type) {
-  for (VARIABLE_LIST l = variables; l->TAG == TAG_CONS; l = l->TAIL)
-    SET_VARIABLE_BINDING(l->HEAD, xVARIABLE_BINDING(MODE_VAR, type, false, 0));
+  for (VARIABLE x : variables) SET_VARIABLE_BINDING(x, xVARIABLE_BINDING(MODE_VAR, type, false, 0));
 }
 
 BEHAVIOUR MAKE_B_SEQUENCE(BEHAVIOUR b1, BEHAVIOUR b2) {
@@ -168,7 +166,7 @@ void SET_ARGUMENT_FORMAL(ARGUMENT &argument, VARIABLE variable) {
 }
 
 void SET_VARIABLE_MODES(VARIABLE_LIST variables, MODE mode) {
-  for (VARIABLE_LIST l = variables; l->TAG == TAG_CONS; l = l->TAIL) l->HEAD->BINDING->MODE = mode;
+  for (VARIABLE x : variables) x->BINDING->MODE = mode;
 }
 
 bool IS_IDENTIFIER_TEXT(const char *text) {

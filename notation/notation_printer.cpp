@@ -29,9 +29,11 @@ namespace {
 // Writes the elements of a list with SEPARATOR between two of them.
 template <typename LIST, typename SHOW>
 void show_separated(LIST l, SHOW show, const char *separator = ", ") {
-  for (LIST rest = l; rest->TAG == TAG_CONS; rest = rest->TAIL) {
-    show(rest->HEAD);
-    if (rest->TAIL->TAG == TAG_CONS) SHOW_STRING(separator);
+  bool first = true;
+  for (auto &element : l) {
+    if (!first) SHOW_STRING(separator);
+    show(element);
+    first = false;
   }
 }
 

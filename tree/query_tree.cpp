@@ -39,8 +39,8 @@ template <typename X> bool same(X x1, X x2, COMPARISON c) {
 template <typename L> bool is_empty(L l) { return l == nullptr || l->TAG != TAG_CONS; }
 
 template <typename X, typename L> bool member(X x, L l, COMPARISON c) {
-  for (; !is_empty(l); l = l->TAIL)
-    if (same(l->HEAD, x, c)) return true;
+  for (X e : l)
+    if (same(e, x, c)) return true;
   return false;
 }
 
@@ -67,11 +67,11 @@ template <typename X, typename L> class Members {
 public:
   Members(L l, COMPARISON c) : list_(l), c_(c) {
     size_t length = 0;
-    for (L cell = l; !is_empty(cell); cell = cell->TAIL) length++;
+    for ([[maybe_unused]] X e : l) length++;
     if (length <= WALKED) return;
     try {
       keys_.reserve(2 * length);
-      for (; !is_empty(l); l = l->TAIL) keys_.insert(key(l->HEAD, c));
+      for (X e : l) keys_.insert(key(e, c));
       hashed_ = true;
     } catch (const std::bad_alloc &) {
       keys_.clear(); // no room for the table: walk the list instead
@@ -104,10 +104,10 @@ template <typename X, typename L> L list_union(L l1, L l2, COMPARISON c, L (*con
   check_comparison(c);
   Members<X, L> result(l2, c);
   L list = l2;
-  for (; !is_empty(l1); l1 = l1->TAIL) {
-    if (result.contains(l1->HEAD)) continue;
-    list = cons(l1->HEAD, list);
-    result.added(l1->HEAD, list);
+  for (X e : l1) {
+    if (result.contains(e)) continue;
+    list = cons(e, list);
+    result.added(e, list);
   }
   return list;
 }
@@ -116,8 +116,8 @@ template <typename X, typename L> L list_union(L l1, L l2, COMPARISON c, L (*con
 template <typename X, typename L, typename Keep>
 L reverse_filter(L l, L (*nil)(), L (*cons)(X, L), Keep keep) {
   L result = nil();
-  for (; !is_empty(l); l = l->TAIL)
-    if (keep(l->HEAD)) result = cons(l->HEAD, result);
+  for (X e : l)
+    if (keep(e)) result = cons(e, result);
   return result;
 }
 
@@ -151,16 +151,16 @@ SETS_OF(VARIABLE)
 bool VARIABLE_LIST_INCLUDED(VARIABLE_LIST l1, VARIABLE_LIST l2, COMPARISON c) {
   check_comparison(c);
   Members<VARIABLE, VARIABLE_LIST> members(l2, c);
-  for (; !is_empty(l1); l1 = l1->TAIL)
-    if (!members.contains(l1->HEAD)) return false;
+  for (VARIABLE e : l1)
+    if (!members.contains(e)) return false;
   return true;
 }
 
 bool FUNCTION_LIST_HAS_NAME(const char *text, FUNCTION_LIST l) {
   uint64_t upper =
       static_cast<uint64_t>(qz_string_save(&NAME_TABLE, text, static_cast<QZINT>(strlen(text))));
-  for (; !is_empty(l); l = l->TAIL)
-    if (l->HEAD->NAME.UPPER == upper) return true;
+  for (FUNCTION f : l)
+    if (f->NAME.UPPER == upper) return true;
   return false;
 }
 
@@ -484,25 +484,25 @@ TYPE_BINDING type_binding(TYPE t) {
 bool VARIABLES_HAVE_SAME_MODE(VARIABLE_LIST l) {
   if (is_empty(l)) return true;
   MODE mode = variable_binding(l->HEAD)->MODE;
-  for (l = l->TAIL; !is_empty(l); l = l->TAIL)
-    if (variable_binding(l->HEAD)->MODE != mode) return false;
+  for (VARIABLE x : l)
+    if (variable_binding(x)->MODE != mode) return false;
   return true;
 }
 
 bool VARIABLES_HAVE_SAME_TYPE(VARIABLE_LIST l) {
   if (is_empty(l)) return true;
   TYPE type = variable_binding(l->HEAD)->TYPE;
-  for (l = l->TAIL; !is_empty(l); l = l->TAIL)
-    if (!SAME_TYPE(variable_binding(l->HEAD)->TYPE, type, COMPARISON_SPELLING)) return false;
+  for (VARIABLE x : l)
+    if (!SAME_TYPE(variable_binding(x)->TYPE, type, COMPARISON_SPELLING)) return false;
   return true;
 }
 
 bool IS_ENUMERATED_TYPE(TYPE t) {
   TYPE_BINDING b = type_binding(t);
   if (b->EXTERNAL || b->SCHEME.TAG != TAG_SCHEME_GENERAL) return false;
-  for (FUNCTION_LIST l = b->CONSTRUCTORS; !is_empty(l); l = l->TAIL) {
-    if (l->HEAD->BINDING == nullptr) QUERY_FAILED();
-    if (!is_empty(l->HEAD->BINDING->PARAMETERS)) return false;
+  for (FUNCTION f : b->CONSTRUCTORS) {
+    if (f->BINDING == nullptr) QUERY_FAILED();
+    if (!is_empty(f->BINDING->PARAMETERS)) return false;
   }
   return true;
 }
@@ -514,56 +514,36 @@ bool IS_NULL_INSTRUCTION(INSTRUCTION i) { return i != nullptr && i->TAG == TAG_I
 // ------------------------------------------- qualified occurrences
 
 bool OCCURS_QUALIFIED_IN_VALUE(VARIABLE x, QUALIFIER q, VALUE e) {
-  // The operand chains (array, field, coercion, update) are followed by
-  // the loop; lists recurse.
-  while (e != nullptr) {
-    switch (e->TAG) {
-    case TAG_V_CONSTANT:
-    case TAG_V_RESULT:
-      return false;
-    case TAG_V_VARIABLE:
-      return SAME_VARIABLE(e->V_VARIABLE.VARIABLE, x, COMPARISON_BINDING) &&
-             e->V_VARIABLE.QUALIFIER == q;
-    case TAG_V_ARRAY:
-      if (OCCURS_QUALIFIED_IN_VALUE(x, q, e->V_ARRAY.VALUE)) return true;
-      e = e->V_ARRAY.INDEX;
-      break;
-    case TAG_V_FIELD:
-      e = e->V_FIELD.VALUE;
-      break;
-    case TAG_V_COERCION:
-      e = e->V_COERCION.VALUE;
-      break;
-    case TAG_V_UPDATE:
-      if (OCCURS_QUALIFIED_IN_VALUE(x, q, e->V_UPDATE.VALUE)) return true;
-      return OCCURS_QUALIFIED_IN_ARGUMENT_LIST(x, q, e->V_UPDATE.ARGUMENTS);
-    case TAG_V_CALL:
-      return OCCURS_QUALIFIED_IN_ARGUMENT_LIST(x, q, e->V_CALL.ARGUMENTS);
-    case TAG_V_LIST:
-      return OCCURS_QUALIFIED_IN_VALUE_LIST(x, q, e->V_LIST.ELEMENTS);
-    default:
-      QUERY_FAILED();
-    }
-  }
-  QUERY_FAILED();
+  if (e == nullptr) QUERY_FAILED();
+  // Every value below E, through the values of A_VALUE arguments only (the
+  // variables of "?X" and patterns are no occurrences).
+  bool found = false;
+  INSPECT(e, VISITOR{[&](VALUE v) {
+                       if (v->TAG != TAG_V_VARIABLE) return !found;
+                       found = found || (SAME_VARIABLE(v->V_VARIABLE.VARIABLE, x, COMPARISON_BINDING) &&
+                                         v->V_VARIABLE.QUALIFIER == q);
+                       return false;
+                     },
+                     [](ARGUMENT &a) { return a.TAG == TAG_A_VALUE; },
+                     [](auto &) { return false; }});
+  return found;
 }
 
 bool OCCURS_QUALIFIED_IN_VALUE_LIST(VARIABLE x, QUALIFIER q, VALUE_LIST l) {
-  for (; !is_empty(l); l = l->TAIL)
-    if (OCCURS_QUALIFIED_IN_VALUE(x, q, l->HEAD)) return true;
+  for (VALUE e : l)
+    if (OCCURS_QUALIFIED_IN_VALUE(x, q, e)) return true;
   return false;
 }
 
 bool OCCURS_QUALIFIED_IN_ARGUMENT_LIST(VARIABLE x, QUALIFIER q, ARGUMENT_LIST l) {
-  for (; !is_empty(l); l = l->TAIL)
-    if (l->HEAD.TAG == TAG_A_VALUE && OCCURS_QUALIFIED_IN_VALUE(x, q, l->HEAD.A_VALUE.VALUE))
-      return true;
+  for (const ARGUMENT &a : l)
+    if (a.TAG == TAG_A_VALUE && OCCURS_QUALIFIED_IN_VALUE(x, q, a.A_VALUE.VALUE)) return true;
   return false;
 }
 
 bool OCCURS_QUALIFIED_IN_GUARANTEE_LIST(VARIABLE x, QUALIFIER q, GUARANTEE_LIST l) {
-  for (; !is_empty(l); l = l->TAIL)
-    if (OCCURS_QUALIFIED_IN_VALUE(x, q, l->HEAD.CONDITION)) return true;
+  for (const GUARANTEE &g : l)
+    if (OCCURS_QUALIFIED_IN_VALUE(x, q, g.CONDITION)) return true;
   return false;
 }
 
@@ -571,16 +551,15 @@ bool OCCURS_QUALIFIED_IN_GUARANTEE_LIST(VARIABLE x, QUALIFIER q, GUARANTEE_LIST 
 
 uint32_t COUNT_LOTOS_IMPLEMENTEDBY(PRAGMA_LIST l) {
   uint32_t count = 0;
-  for (; !is_empty(l); l = l->TAIL)
-    if (l->HEAD.TAG == TAG_PRAGMA_IMPLEMENTEDBY &&
-        l->HEAD.PRAGMA_IMPLEMENTEDBY.LANGUAGE.TAG == TAG_LANGUAGE_LOTOS)
+  for (const PRAGMA &p : l)
+    if (p.TAG == TAG_PRAGMA_IMPLEMENTEDBY && p.PRAGMA_IMPLEMENTEDBY.LANGUAGE.TAG == TAG_LANGUAGE_LOTOS)
       count++;
   return count;
 }
 
 uint32_t COUNT_LOTOS_IMPLEMENTEDBY_LISTS(PRAGMA_LIST_LIST l) {
   uint32_t count = 0;
-  for (; !is_empty(l); l = l->TAIL) count += COUNT_LOTOS_IMPLEMENTEDBY(l->HEAD);
+  for (PRAGMA_LIST pragmas : l) count += COUNT_LOTOS_IMPLEMENTEDBY(pragmas);
   return count;
 }
 
@@ -590,8 +569,8 @@ namespace {
 // process list.
 template <typename L> uint32_t count_of_bound(L l) {
   uint32_t count = 0;
-  for (; !is_empty(l); l = l->TAIL)
-    if (l->HEAD->BINDING != nullptr) count += COUNT_LOTOS_IMPLEMENTEDBY(l->HEAD->BINDING->PRAGMAS);
+  for (auto declared : l)
+    if (declared->BINDING != nullptr) count += COUNT_LOTOS_IMPLEMENTEDBY(declared->BINDING->PRAGMAS);
   return count;
 }
 
@@ -603,8 +582,8 @@ uint32_t COUNT_LOTOS_IMPLEMENTEDBY_PROCESSES(PROCESS_LIST l) { return count_of_b
 
 uint32_t COUNT_LOTOS_IMPLEMENTEDBY_TYPES(TYPE_LIST l) {
   uint32_t count = 0;
-  for (; !is_empty(l); l = l->TAIL) {
-    TYPE_BINDING b = l->HEAD->BINDING;
+  for (TYPE t : l) {
+    TYPE_BINDING b = t->BINDING;
     if (b == nullptr) continue;
     count += COUNT_LOTOS_IMPLEMENTEDBY(b->PRAGMAS) + COUNT_LOTOS_IMPLEMENTEDBY_LISTS(b->WITH_PRAGMAS) +
              COUNT_LOTOS_IMPLEMENTEDBY_FUNCTIONS(b->CONSTRUCTORS) +
@@ -615,8 +594,8 @@ uint32_t COUNT_LOTOS_IMPLEMENTEDBY_TYPES(TYPE_LIST l) {
 
 uint32_t COUNT_LOTOS_IMPLEMENTEDBY_MODULES(MODULE_LIST l) {
   uint32_t count = 0;
-  for (; !is_empty(l); l = l->TAIL) {
-    MODULE_BINDING b = l->HEAD->BINDING;
+  for (MODULE m : l) {
+    MODULE_BINDING b = m->BINDING;
     if (b == nullptr) continue;
     count += COUNT_LOTOS_IMPLEMENTEDBY_TYPES(b->TYPES) +
              COUNT_LOTOS_IMPLEMENTEDBY_FUNCTIONS(b->FUNCTIONS) +

@@ -18,6 +18,9 @@
 //   <T>_EQ(a, b), <T>_NE(a, b)   comparisons, and list operations
 //   <LIST>_LENGTH, _HEAD, _HEAD_RAISING, _PREPEND, _REVERSE, for the types
 //                                 that tree.def's "operations" lines name
+//   for (VALUE v : list)          iteration over any list
+//   VISIT_CHILDREN(x, f)          F on each child of X (below: INSPECT)
+//   TWIN_OF, TWIN_FIELDS, TWINS   one walk for both statement families
 // Fields are also read and written directly: node->V_CALL.FUNCTION,
 // binding->KIND, list->HEAD.  Heap nodes and cells come from an arena and
 // are never freed; a node of a variant has room for its largest
@@ -35,6 +38,25 @@
 #include "base/string_tables.h"
 
 #include "tree/tree_types.h"
+
+// ---------------------------------------------------------------- walking
+// Range-for over lists, VISIT_CHILDREN and the twins are generated with the
+// types (tree_types.h); see tree/README.md, "Walking the tree".
+
+// VISITOR {lambdas...}: one callable made of several lambdas, each taking
+// the node type it handles; a catch-all "[](auto &) { return true; }"
+// takes the rest.
+template <typename... F> struct VISITOR : F... {
+  using F::operator()...;
+};
+template <typename... F> VISITOR(F...) -> VISITOR<F...>;
+
+// Calls VISIT (X); when it returns true, INSPECTs each child of X in field
+// order (VISIT_CHILDREN), so depth first.  VISIT must take every type it
+// may meet: X's own, and all types of the nodes and values below it.
+template <typename T, typename V> void INSPECT(T &&x, V &&visit) {
+  if (visit(x)) VISIT_CHILDREN(x, [&visit](auto &child) { INSPECT(child, visit); });
+}
 
 // Raises EVENT for a failed selection, with no data, at FILE:LINE.
 [[noreturn]] void TREE_SELECTION_FAILED(MOLVEN_LIB_EVENT event, const char *file, int line);

@@ -97,11 +97,24 @@ def bits_for(count):
 OPERATIONS = ("eq", "ne", "length", "head", "head_raising", "prepend", "reverse")
 
 
+class Twins:
+    """Constructors of two heap variants that mean the same: the twin KIND
+    is FIRST_PREFIX + KIND in the first variant and SECOND_PREFIX + KIND in
+    the second."""
+
+    def __init__(self, first, second, first_prefix, second_prefix, kinds):
+        self.first, self.second = first, second
+        self.prefixes = (first_prefix, second_prefix)
+        self.kinds = kinds
+
+
 def read_description(path):
-    """Returns the declared types, in order, keyed by name, and the
-    operations asked for each type (name: set of operations)."""
+    """Returns the declared types, in order, keyed by name, the operations
+    asked for each type (name: set of operations) and the twins (or
+    None)."""
     types = {}
     operations = {}
+    twins = None
     current = None  # record or variant receiving fields
     case = None  # case of a variant receiving fields
     with open(path, encoding="utf-8") as description:
@@ -155,6 +168,10 @@ def read_description(path):
                     if unknown:
                         fail(f"unknown operation {unknown[0]}")
                     operations[words[1]] = set(words[2:])
+                elif head == "twins" and len(words) > 5:
+                    if twins is not None:
+                        fail("twins declared twice")
+                    twins = Twins(words[1], words[2], words[3], words[4], words[5:])
                 else:
                     fail("unknown declaration")
             elif isinstance(current, Variant) and head == "case":
@@ -184,7 +201,9 @@ def read_description(path):
             raise DescriptionError(f"operations of unknown type {name}")
         if wanted - {"eq", "ne"} and not isinstance(types[name], List):
             raise DescriptionError(f"{name}: list operations of a type that is no list")
-    return types, operations
+    if twins is not None:
+        check_twins(types, twins)
+    return types, operations, twins
 
 
 def check_types(types):
@@ -206,12 +225,57 @@ def check_types(types):
                 raise DescriptionError(f"{item.name}: unknown type {kind}")
 
 
+def family_list(types, variant):
+    """The list type whose elements are VARIANT (one must exist)."""
+    for item in types.values():
+        if isinstance(item, List) and item.element == variant:
+            return item.name
+    raise DescriptionError(f"twins: no list of {variant}")
+
+
+def check_twins(types, twins):
+    """Each twin exists in both variants, and the fields of the two are the
+    same in the same order, a variant's own type and list type standing for
+    the other's.  Either twin may have fields of its own (B_IF's ONLY); the
+    one field whose name may differ is the variant's own list (a sequence's
+    INSTRUCTIONS and BEHAVIOURS), read by TWINS<S>::ELEMENTS."""
+    families = [types.get(twins.first), types.get(twins.second)]
+    if not all(isinstance(f, Variant) and f.heap for f in families):
+        raise DescriptionError("twins: both must be heap variants")
+    lists = [family_list(types, f.name) for f in families]
+    own = [{f.name: "S", l: "LIST"} for f, l in zip(families, lists)]
+    twins.cases, twins.common, twins.elements = {}, {}, None
+    for kind in twins.kinds:
+        cases = []
+        for family, prefix in zip(families, twins.prefixes):
+            found = [c for c in family.cases if c.name == prefix + kind]
+            if not found:
+                raise DescriptionError(f"twins: {family.name} has no {prefix + kind}")
+            cases.append(found[0])
+        shapes = [[(field, mine.get(kind_, kind_)) for field, kind_ in case.fields]
+                  for case, mine in zip(cases, own)]
+        common = [field for field in shapes[0] if field in shapes[1]]
+        renamed = [(a, b) for a, b in zip(shapes[0], shapes[1])
+                   if a != b and a[1] == b[1] == "LIST" and a not in shapes[1]]
+        if renamed:
+            if twins.elements is not None:
+                raise DescriptionError(f"twins: two list fields named apart ({kind})")
+            twins.elements = (kind, renamed[0][0][0], renamed[0][1][0])
+            common = [f for f in shapes[0] if f != renamed[0][0] and f in shapes[1]]
+        if [f for f in shapes[1] if f in common] != common:
+            raise DescriptionError(f"twins: {kind} has its common fields in another order")
+        twins.cases[kind] = cases
+        twins.common[kind] = common if len(common) == len(shapes[0]) == len(shapes[1]) else None
+    twins.lists = lists
+
+
 class Tree:
     """The description, with the questions the emitters ask of it."""
 
-    def __init__(self, types, operations=None):
+    def __init__(self, types, operations=None, twins=None):
         self.types = types
         self.operations = operations or {}
+        self.twins = twins
 
     def of(self, shape):
         return [item for item in self.types.values() if isinstance(item, shape)]
@@ -308,6 +372,7 @@ def emit_header(tree):
     w("")
     w("#include <cstdint>")
     w("#include <cstring>")
+    w("#include <iterator>")
     w("")
     w("enum LIST_TAG : unsigned char { TAG_NIL = 0, TAG_CONS = 1 };")
     w("enum OPTION_TAG : unsigned char { TAG_ABSENT = 0, TAG_PRESENT = 1 };")
@@ -341,7 +406,178 @@ def emit_header(tree):
     for item in tree.types.values():
         emit_declarations(tree, item, w)
     emit_operation_declarations(tree, w)
+    emit_list_iteration(tree, w)
+    emit_child_visits(tree, w)
+    if tree.twins is not None:
+        emit_twins(tree, w)
     return "\n".join(out) + "\n"
+
+
+# ------------------------------------------------------------------ walking
+# Range-for over every list type, VISIT_CHILDREN of every type, and the twin
+# kinds of the two statement families (tree/README.md, "Walking the tree").
+
+def emit_list_iteration(tree, w):
+    w("// for (ELEMENT e : list): the elements of any list, first to last; a")
+    w("// reference (ARGUMENT &a) reaches an element held whole in its cell.  A")
+    w("// null list (a field not set yet) and a cell without tail end the walk.")
+    w("template <typename CELL> struct TREE_LIST_ITERATOR {")
+    w("  CELL *cell;")
+    w("  auto &operator*() const { return cell->HEAD; }")
+    w("  TREE_LIST_ITERATOR &operator++() {")
+    w("    cell = cell->TAIL;")
+    w("    return *this;")
+    w("  }")
+    w("  bool operator!=(std::default_sentinel_t) const { return cell != nullptr && cell->TAG == TAG_CONS; }")
+    w("};")
+    for item in tree.of(List):
+        cell = heap_struct_name(item)
+        w(f"inline TREE_LIST_ITERATOR<{cell}> begin({cell} *list) {{ return {{list}}; }}")
+        w(f"inline std::default_sentinel_t end({cell} *) {{ return {{}}; }}")
+    w("")
+
+
+def is_node_type(tree, kind):
+    """Types passed to a visitor: records (entities included) and variants."""
+    return isinstance(tree.types.get(kind), (Record, Variant))
+
+
+def child_fields(tree, item, fields):
+    """The fields of FIELDS that hold children: no primitive, no
+    enumeration, no binding of a named entity."""
+    if isinstance(item, Record) and item.entity:
+        fields = fields[:1]
+    return [(field, kind) for field, kind in fields
+            if kind not in PRIMITIVES and not isinstance(tree.types[kind], Enum)]
+
+
+def emit_child_visits(tree, w):
+    walked = [item for item in tree.types.values() if not isinstance(item, Enum)]
+
+    def parameter(item):
+        cpp = tree.ctype(item.name)
+        return f"{cpp} x" if tree.is_heap(item.name) else f"{cpp} &x"
+
+    w("// VISIT_CHILDREN (X, F) calls F on each child of X, in field order: the")
+    w("// value of every field of a record or variant type, by value for a node")
+    w("// and by reference for a value held whole, a null node being skipped;")
+    w("// lists and options are walked through (F gets their elements and")
+    w("// payload).  Fields of primitive and enumeration types are no children,")
+    w("// nor is the binding record of a named entity, which a use shares with")
+    w("// its declaration: walk the binding of a declaration yourself.")
+    w("namespace tree_walk {")
+    for item in walked:
+        w(f"template <typename F> void child({parameter(item)}, F &f);")
+    w("} // namespace tree_walk")
+    for item in walked:
+        w(f"template <typename F> void VISIT_CHILDREN({parameter(item)}, F &&f);")
+    w("")
+    w("namespace tree_walk {")
+    for item in walked:
+        w(f"template <typename F> void child({parameter(item)}, F &f) {{")
+        if isinstance(item, List):
+            w("  for (auto &element : x) child(element, f);")
+        elif isinstance(item, Option):
+            w(f"  if (x.TAG == TAG_PRESENT) child(x.{item.payload}, f);")
+        elif tree.is_heap(item.name):
+            w("  if (x != nullptr) f(x);")
+        else:
+            w("  f(x);")
+        w("}")
+    w("} // namespace tree_walk")
+    w("")
+    for item in walked:
+        w(f"template <typename F> void VISIT_CHILDREN({parameter(item)}, F &&f) {{")
+        access = "x->" if tree.is_heap(item.name) else "x."
+        if isinstance(item, List):
+            w("  for (auto &element : x) tree_walk::child(element, f);")
+        elif isinstance(item, Option):
+            w(f"  if (x.TAG == TAG_PRESENT) tree_walk::child(x.{item.payload}, f);")
+        elif isinstance(item, Record):
+            fields = child_fields(tree, item, item.fields)
+            if tree.is_heap(item.name):
+                w("  if (x == nullptr) return;")
+            if not fields:
+                w("  (void)x;")
+                w("  (void)f;")
+            for field, _ in fields:
+                w(f"  tree_walk::child({access}{field}, f);")
+        else:
+            if tree.is_heap(item.name):
+                w("  if (x == nullptr) return;")
+            if not any(child_fields(tree, item, case.fields) for case in item.cases):
+                w("  (void)x;")
+                w("  (void)f;")
+                w("}")
+                continue
+            w(f"  switch ({access}TAG) {{")
+            for case in item.cases:
+                w(f"  case TAG_{case.name}:")
+                for field, _ in child_fields(tree, item, case.fields):
+                    w(f"    tree_walk::child({access}{case.name}.{field}, f);")
+                w("    return;")
+            w("  }")
+        w("}")
+    w("")
+
+
+def emit_twins(tree, w):
+    twins = tree.twins
+    first, second = twins.first, twins.second
+    w(f"// Twin kinds: the constructors of {first} and {second} that mean the")
+    w("// same, with the same fields (TWIN_FIELDS gives a node's fields under")
+    w("// their common names; a sequence's list is TWINS<S>::ELEMENTS), so that a")
+    w("// walk of both families may handle a twin once:")
+    w("//   template <typename S> void walk(S s) {")
+    w("//     switch (TWIN_OF(s)) {")
+    w("//     case TWIN_VAR: walk(TWIN_FIELDS<TWIN_VAR>(s).BODY); return;")
+    w("//     ...")
+    w("//     case TWIN_NONE: walk_own(s); return; // the kinds of one family only")
+    w("//     }")
+    w("//   }")
+    kinds = ", ".join(f"TWIN_{kind} = {number}" for number, kind in enumerate(twins.kinds))
+    w(f"enum TWIN : unsigned char {{ {kinds}, TWIN_NONE = {len(twins.kinds)} }};")
+    for family, prefix in zip((first, second), twins.prefixes):
+        variant = tree.types[family]
+        w(f"inline TWIN TWIN_OF(::{family} node) {{")
+        w("  switch (node->TAG) {")
+        for case in variant.cases:
+            kind = case.name[len(prefix):] if case.name.startswith(prefix) else None
+            w(f"  case TAG_{case.name}: return {'TWIN_' + kind if kind in twins.kinds else 'TWIN_NONE'};")
+        w("  }")
+        w("  return TWIN_NONE;")
+        w("}")
+    w(f"template <TWIN K> auto &TWIN_FIELDS(::{first} node);")
+    w(f"template <TWIN K> auto &TWIN_FIELDS(::{second} node);")
+    for kind in twins.kinds:
+        for family, case in zip((first, second), twins.cases[kind]):
+            if case.fields:
+                w(f"template <> inline auto &TWIN_FIELDS<TWIN_{kind}>(::{family} node) "
+                  f"{{ return node->{case.name}; }}")
+    w("")
+    w("// TWINS<S>: the list type of family S, its constructors, and the node")
+    w("// constructors of the twins whose fields are the same in both families.")
+    w("template <typename S> struct TWINS;")
+    for index, (family, list_name) in enumerate(zip((first, second), twins.lists)):
+        list_item = tree.types[list_name]
+        w(f"template <> struct TWINS<::{family}> {{")
+        w(f"  typedef ::{list_name} LIST;")
+        w(f"  static LIST NIL() {{ return {list_item.nil_function}(); }}")
+        w(f"  static LIST CONS(::{family} head, LIST tail) {{ return {list_item.cons_function}(head, tail); }}")
+        if twins.elements is not None:
+            kind, *names = twins.elements
+            case = twins.cases[kind][index]
+            w(f"  static LIST &ELEMENTS(::{family} node) {{ return node->{case.name}.{names[index]}; }}")
+        for kind in twins.kinds:
+            common = twins.common[kind]
+            if common is None:
+                continue
+            case = twins.cases[kind][index]
+            parameters = tree.parameters(case.fields)
+            arguments = ", ".join(field for field, _ in case.fields)
+            w(f"  static ::{family} x{kind}({parameters}) {{ return {case.heap_function}({arguments}); }}")
+        w("};")
+    w("")
 
 
 def heap_struct_name(item):
@@ -757,7 +993,7 @@ def emit_list_operations_of(tree, item, w):
         w(f"uint32_t {name}_LENGTH(::{name} list) {{")
         routine("LENGTH")
         w("  uint32_t length = 0;")
-        w("  for (; list != nullptr && list->TAG == TAG_CONS; list = list->TAIL) length++;")
+        w("  for ([[maybe_unused]] const auto &element : list) length++;")
         w("  MOLVEN_LIB_ROUTINE_LEAVE();")
         w("  return length;")
         w("}")
@@ -790,8 +1026,7 @@ def emit_list_operations_of(tree, item, w):
     if list_operations(tree, item, "reverse"):
         w(f"::{name} {name}_REVERSE(::{name} list) {{")
         w(f"  ::{name} result = {item.nil_function}();")
-        w("  for (; list != nullptr && list->TAG == TAG_CONS; list = list->TAIL)")
-        w(f"    result = {item.cons_function}(list->HEAD, result);")
+        w(f"  for (const auto &element : list) result = {item.cons_function}(element, result);")
         w("  return result;")
         w("}")
         w("")
@@ -1020,9 +1255,7 @@ def emit_dump_source(tree):
             w('  if (value == nullptr) return d.line("null");')
             w('  if (value->TAG == TAG_NIL) return d.line("[]");')
             w("  uint32_t length = 0;")
-            w("  for (::%s cell = value; cell != nullptr && cell->TAG == TAG_CONS; "
-              "cell = cell->TAIL)" % item.name)
-            w("    length++;")
+            w("  for ([[maybe_unused]] const auto &element : value) length++;")
             w('  if (!d.enter(value, "[" + std::to_string(length) + "]")) return;')
             w("  for (::%s cell = value; cell != nullptr && cell->TAG == TAG_CONS; "
               "cell = cell->TAIL) {" % item.name)
