@@ -1,7 +1,5 @@
-// Expansion phases.  Not built yet: each entry is empty, so a
-// program passes these phases unchanged.
+// Expansion phase.  Not built yet: its entry is empty, so a program passes
+// it unchanged.
 #include "expansion_binding/expansion_binding.h"
 
-void CHECK_CONTEXT() {}
 void EXPAND_MODULES() {}
-void CHECK_UPDATE() {}
