@@ -11,6 +11,7 @@
 // resolved silently: a library's generic profile may name a type that the
 // program does not have, and such a function is then never called.
 #include <iterator>
+#include <unordered_set>
 
 #include "expansion_binding/bind.h"
 #include "expansion_binding/bind_support.h"
@@ -36,13 +37,19 @@ void declare_type(TYPE t) {
   BIND_TABLE_PUSH_TYPE(t->NAME.UPPER, t, 0);
 }
 
+// The references reported undefined.  Expansion puts the element type
+// written in a scheme declaration into every copy of its library's
+// constructors and bodies, so that one record is met many times: it is
+// reported once, at the user's declaration.
+std::unordered_set<TYPE> reported_undefined;
+
 // Binds the reference T, or reports it unless SILENT.
 void resolve(TYPE t, bool silent = false) {
   TYPE declaration;
   uint32_t level;
   if (BIND_TABLE_LOOKUP_TYPE(t->NAME.UPPER, declaration, level)) {
     t->BINDING = declaration->BINDING;
-  } else if (!silent) {
+  } else if (!silent && reported_undefined.insert(t).second) {
     REPORT(MSG_NOT_DEFINED, t->NAME.LOCATION, "type", SPELLING_TEXT(t->NAME));
   }
 }

@@ -1,0 +1,103 @@
+// The constructors of scheme types.
+//
+// Lists, sorted lists, sets, ranges and predicate types take the
+// constructors of their library's type KDR_T1, copied with KDR_T1 replaced
+// by the user's type and KDR_T2 by its element or base type, each named at
+// the user's declaration (message 78 when the library has no type).  An
+// array [K1 .. K2] of E gets one constructor named like the type, with one
+// parameter X_K1, ..., X_K2 of type E per index (message 91 for an empty
+// range).  For lists, sorted lists and sets, a "with" entry that names a
+// constructor gives it its pragmas (or is useless: warning 58) and leaves
+// the type's "with" lists, which from then on hold functions only.
+#include <string>
+
+#include "expansion_binding/expand.h"
+#include "base/messages.h"
+#include "front_end/build_tree.h"
+
+namespace {
+
+// The library's constructors for T; message 78 (which ends the run) when
+// the library declares no type.
+FUNCTION_LIST library_constructors(TYPE t) {
+  const TYPE_OPTION library_type = GET_SCHEME_TYPE(t);
+  if (library_type.TAG != TAG_PRESENT) REPORT(MSG_MISSING_SCHEME_TYPE, t->NAME.LOCATION);
+  return INSTANTIATE_FUNCTIONS(library_type.TYPE->BINDING->CONSTRUCTORS, t,
+                               KDR_T2_SUBSTITUTE(t), t->NAME.LOCATION);
+}
+
+// The pragmas of a "with" entry named like a constructor go to it.
+void attach_constructor_pragmas(FUNCTION_LIST constructors, TYPE t) {
+  TYPE_BINDING b = t->BINDING;
+  for (; constructors->TAG == TAG_CONS; constructors = constructors->TAIL) {
+    FUNCTION c = constructors->HEAD;
+    const WITH_ENTRY entry = FIND_WITH_ENTRY(c, b->WITH_FUNCTIONS, b->WITH_PRAGMAS);
+    if (entry.FUNCTION.TAG != TAG_PRESENT) continue;
+    if (entry.PRAGMAS->TAG == TAG_NIL) {
+      FUNCTION f = entry.FUNCTION.FUNCTION;
+      REPORT(MSG_USELESS_WITH_CLAUSE, f->NAME.LOCATION, SPELLING_TEXT(f->NAME), "type", SPELLING_TEXT(t->NAME));
+    } else {
+      c->BINDING->PRAGMAS = APPEND_PRAGMA_LISTS(c->BINDING->PRAGMAS, entry.PRAGMAS);
+    }
+  }
+}
+
+void instantiate_container_type(TYPE t) {
+  TYPE_BINDING b = t->BINDING;
+  b->CONSTRUCTORS = library_constructors(t);
+  attach_constructor_pragmas(b->CONSTRUCTORS, t);
+  // The entries named like some constructor leave both "with" lists.
+  REMOVE_WITH_ENTRIES(b, [b](FUNCTION f) { return FUNCTION_LIST_MEMBER(f, b->CONSTRUCTORS, COMPARISON_SPELLING); });
+}
+
+// A record named like NAME, unbound, at LOCATION: resolved by name when
+// types are bound.
+TYPE type_named(TYPE name, SOURCE_LOCATION location) {
+  return xTYPE(SPELLING(name->NAME.TEXT, name->NAME.UPPER, location), nullptr);
+}
+
+// array [K1 .. K2] of E: the constructor T (X_K1 : E, ..., X_K2 : E) : T.
+void instantiate_array_type(TYPE t) {
+  TYPE_BINDING b = t->BINDING;
+  const auto &scheme = b->SCHEME.SCHEME_ARRAY;
+  const uint32_t low = NATURAL_CONSTANT_VALUE(scheme.LOWER);
+  uint32_t high = NATURAL_CONSTANT_VALUE(scheme.UPPER);
+  const SOURCE_LOCATION location = t->NAME.LOCATION;
+  if (high < low) {
+    REPORT(MSG_EMPTY_ARRAY_RANGE, location, SPELLING_TEXT(t->NAME));
+    return;
+  }
+  VARIABLE_LIST parameters = xVARIABLE_LIST_NIL();
+  for (;; --high) {
+    const std::string name = "X_" + std::to_string(high);
+    VARIABLE x = xVARIABLE(MAKE_SPELLING(name.c_str(), location), nullptr);
+    SET_VARIABLE_BINDING(x, xVARIABLE_BINDING(MODE_IN, type_named(scheme.TYPE, location), false, 0));
+    parameters = xVARIABLE_LIST_CONS(x, parameters);
+    if (high == low) break;
+  }
+  FUNCTION constructor = xFUNCTION(t->NAME, nullptr);
+  SET_FUNCTION_BINDING(constructor, MAKE_FUNCTION_BINDING(parameters, PRESENT_TYPE(type_named(t, location)),
+                                                          xEVENT_LIST_NIL(), xI_NULL(location), true,
+                                                          xPRAGMA_LIST_NIL()));
+  b->CONSTRUCTORS = xFUNCTION_LIST_CONS(constructor, xFUNCTION_LIST_NIL());
+}
+
+void instantiate_scheme_type(TYPE t) {
+  TYPE_BINDING b = t->BINDING;
+  switch (b->SCHEME.TAG) {
+  case TAG_SCHEME_GENERAL: return;
+  case TAG_SCHEME_LIST:
+  case TAG_SCHEME_SORTED_LIST:
+  case TAG_SCHEME_SET: instantiate_container_type(t); return;
+  case TAG_SCHEME_ARRAY: instantiate_array_type(t); return;
+  case TAG_SCHEME_RANGE:
+  case TAG_SCHEME_PREDICATE: b->CONSTRUCTORS = library_constructors(t); return;
+  }
+  MOLVEN_LIB_UNREACHEABLE();
+}
+
+} // namespace
+
+void INSTANTIATE_SCHEME_TYPES(TYPE_LIST types) {
+  for (; types->TAG == TAG_CONS; types = types->TAIL) instantiate_scheme_type(types->HEAD);
+}

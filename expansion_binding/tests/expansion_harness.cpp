@@ -1,0 +1,187 @@
+// Expansion of a program in a child process (see the header).
+#include "expansion_binding/tests/expansion_harness.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/file.h"
+#include "base/messages.h"
+#include "base/options.h"
+#include "base/outermost_trap.h"
+#include "base/string_tables.h"
+#include "expansion_binding/expand.h"
+#include "expansion_binding/expansion_binding.h"
+#include "front_end/front_end.h"
+#include "front_end/semantic_frame.h"
+#include "parser_runtime/varnok.h"
+
+namespace expansion_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string (*DESCRIBE)() = nullptr;
+
+std::string read_file(const fs::path &path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const fs::path &path, const std::string &text) { std::ofstream(path) << text; }
+
+void save(qz_string_table &table, const char *text) {
+  qz_string_save(&table, text, static_cast<QZINT>(strlen(text)));
+}
+
+// The driver's syntax analysis of m.kdr after the predefined library.
+void parse() {
+  const char *predefined = PREDEFINED_LIBRARY_PATH();
+  FILE *library = fopen(predefined, "r");
+  if (library == nullptr) _exit(101);
+  varnok(-4, &GRAMMAR_TABLES, 1);
+  qzstr_mngr(-3, &NAME_TABLE);
+  for (const char *text : {"i", "UNEXPECTED", "AND THEN", "OR ELSE"}) save(IDENTIFIER_TABLE, text);
+  for (const char *text : {"I", "UNEXPECTED", "AND THEN", "OR ELSE"}) save(NAME_TABLE, text);
+  qzstr_mngr(-3, &C_IDENTIFIER_TABLE);
+  qz_save_reserved_words(&C_IDENTIFIER_TABLE, "C");
+  C_RESERVED_LAST = C_IDENTIFIER_TABLE.top - 1;
+  qzstr_mngr(-3, &LOTOS_IDENTIFIER_TABLE);
+  qz_save_reserved_words(&LOTOS_IDENTIFIER_TABLE, "LOTOS");
+  LOTOS_RESERVED_LAST = LOTOS_IDENTIFIER_TABLE.top - 1;
+  varnok(-2, &GRAMMAR_TABLES, library, predefined);
+  qzstr_mngr(-3, &INCLUDED_FILE_TABLE);
+  qzincl_mngr(-18, &INCLUDED_FILE_TABLE, predefined);
+  qzerr_mngr(-16, 3, "%s:%lu: ");
+  varnok(-5, &GRAMMAR_TABLES);
+  fclose(library);
+  qzsrc_mngr(-8);
+  qzerr_mngr(-11);
+  varnok(-10, &GRAMMAR_TABLES);
+  fflush(stdout);
+  if (HAS_PARSE_ERRORS() || HAS_PARSE_WARNINGS()) _exit(102);
+}
+
+void expand_in_child() {
+  parse();
+  CHECK_CONTEXT();
+  varnok(-3, &GRAMMAR_TABLES);
+  EXPAND_MODULES();
+  qzincl_mngr(-8);
+  varnok(-8, &GRAMMAR_TABLES, 0);
+  fflush(stdout);
+  write_file("description.txt", DESCRIBE());
+  _exit(DELAYED_ERROR_COUNT == 0 ? 0 : 103);
+}
+
+} // namespace
+
+ExpansionRun expand_program(const std::string &module_text, std::string (*describe)(),
+                            const Libraries &libraries) {
+  static int serial = 0;
+  const fs::path dir =
+      fs::temp_directory_path() / ("molven_expansion_" + std::to_string(getpid()) + "_" + std::to_string(++serial));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "lib");
+  for (const auto &entry : fs::directory_iterator(MOLVEN_LIBRARY_DIR)) {
+    if (entry.path().extension() == ".kdr") fs::copy_file(entry.path(), dir / "lib" / entry.path().filename());
+  }
+  for (const auto &[name, text] : libraries) write_file(dir / "lib" / name, text);
+  write_file(dir / "m.kdr", module_text);
+  fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0 || freopen("output.txt", "w", stdout) == nullptr) _exit(100);
+    setenv("KDRDIR", dir.c_str(), 1);
+    snprintf(SOURCE_FILE_NAME, FILE_NAME_SIZE, "m.kdr");
+    VERBOSE_FLAG = false;
+    DESCRIBE = describe;
+    INIT_ERRORS();
+    MOLVEN_INIT(expand_in_child);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ExpansionRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  run.output = read_file(dir / "output.txt");
+  run.description = read_file(dir / "description.txt");
+  fs::remove_all(dir);
+  return run;
+}
+
+MODULE_BINDING main_module() {
+  MODULE_LIST l = PROGRAM_MODULE_LIST;
+  while (l->TAIL->TAG == TAG_CONS) l = l->TAIL;
+  return l->HEAD->BINDING;
+}
+
+TYPE main_type(const char *name) {
+  for (TYPE_LIST l = main_module()->TYPES; l->TAG == TAG_CONS; l = l->TAIL) {
+    if (strcmp(SPELLING_TEXT(l->HEAD->NAME), name) == 0) return l->HEAD;
+  }
+  return nullptr;
+}
+
+namespace {
+
+const char *mode_word(MODE mode) {
+  switch (mode) {
+  case MODE_VAR: return "var ";
+  case MODE_IN: return "";
+  case MODE_IN_VAR: return "in var ";
+  case MODE_OUT: return "out ";
+  case MODE_OUT_VAR: return "out var ";
+  case MODE_IN_OUT: return "in out ";
+  }
+  return "?";
+}
+
+// NAME (X : T, in out Y : U) : R, and " = C_NAME" when implemented by a
+// name; "(unbound)" for an entry that no library function bound.
+std::string profile(FUNCTION f) {
+  std::string text = SPELLING_TEXT(f->NAME);
+  FUNCTION_BINDING b = f->BINDING;
+  if (b == nullptr) return text + " (unbound)";
+  if (b->PARAMETERS->TAG == TAG_CONS) {
+    text += " (";
+    for (VARIABLE_LIST l = b->PARAMETERS; l->TAG == TAG_CONS; l = l->TAIL) {
+      text += mode_word(l->HEAD->BINDING->MODE);
+      text += SPELLING_TEXT(l->HEAD->NAME);
+      text += " : ";
+      text += SPELLING_TEXT(l->HEAD->BINDING->TYPE->NAME);
+      if (l->TAIL->TAG == TAG_CONS) text += ", ";
+    }
+    text += ")";
+  }
+  if (b->RESULT_TYPE.TAG == TAG_PRESENT) text += std::string(" : ") + SPELLING_TEXT(b->RESULT_TYPE.TYPE->NAME);
+  if (b->EXTERNAL) text += " external";
+  if (b->IMPLEMENTED_BY[0] != '\0') text += std::string(" = ") + b->IMPLEMENTED_BY;
+  return text;
+}
+
+} // namespace
+
+std::string describe_types() {
+  std::string text;
+  for (TYPE_LIST l = main_module()->TYPES; l->TAG == TAG_CONS; l = l->TAIL) {
+    TYPE_BINDING b = l->HEAD->BINDING;
+    text += std::string("type ") + SPELLING_TEXT(l->HEAD->NAME);
+    if (b->WITH_GET) text += " get";
+    if (b->WITH_SET) text += " set";
+    text += "\n";
+    for (FUNCTION_LIST c = b->CONSTRUCTORS; c->TAG == TAG_CONS; c = c->TAIL) text += "  constructor " + profile(c->HEAD) + "\n";
+    for (FUNCTION_LIST w = b->WITH_FUNCTIONS; w->TAG == TAG_CONS; w = w->TAIL) text += "  with " + profile(w->HEAD) + "\n";
+  }
+  return text;
+}
+
+} // namespace expansion_test
