@@ -46,7 +46,8 @@ void check_sequence(BEHAVIOUR_LIST l, EVENT_LIST trapped, STATE s, bool reachabl
 void check_array_assign(BEHAVIOUR b, STATE s, bool reachable) {
   if (!reachable) return;
   VARIABLE x = b->B_ARRAY_ASSIGN.VARIABLE;
-  if (!is_member(x, s.initialized)) REPORT(MSG_ARRAY_MAY_BE_UNINITIALIZED, b->B_ARRAY_ASSIGN.LOCATION, SPELLING_TEXT(x->NAME));
+  if (!is_member(x, s.initialized))
+    REPORT(MSG_ARRAY_MAY_BE_UNINITIALIZED, b->B_ARRAY_ASSIGN.LOCATION, SPELLING_TEXT(x->NAME));
   check_value(b->B_ARRAY_ASSIGN.INDEX, s);
   check_value(b->B_ARRAY_ASSIGN.VALUE, s);
 }
@@ -54,11 +55,11 @@ void check_array_assign(BEHAVIOUR b, STATE s, bool reachable) {
 // The values sent by all offers are checked before any pattern binds.
 void check_action(BEHAVIOUR b, STATE s, bool reachable) {
   if (reachable) CHECK_ARGUMENT_LIST_INITIALIZATION(b->B_ACTION.OFFERS, s.initialized, s.assigned);
-  for (ARGUMENT_LIST l = b->B_ACTION.OFFERS; is_cons(l); l = l->TAIL) {
-    switch (l->HEAD.TAG) {
+  for (ARGUMENT offer : b->B_ACTION.OFFERS) {
+    switch (offer.TAG) {
     case TAG_A_VALUE: break;
     case TAG_A_PATTERN:
-      CHECK_PATTERN_INITIALIZATION(l->HEAD.A_PATTERN.PATTERN, s.initialized, s.assigned, !reachable);
+      CHECK_PATTERN_INITIALIZATION(offer.A_PATTERN.PATTERN, s.initialized, s.assigned, !reachable);
       break;
     case TAG_A_RESULT:
     case TAG_A_VALUE_RESULT: FLOW_IMPOSSIBLE();
@@ -73,10 +74,10 @@ void check_action(BEHAVIOUR b, STATE s, bool reachable) {
 void check_branches(BEHAVIOUR_LIST branches, EVENT_LIST trapped, STATE s, bool reachable) {
   const VARIABLE_LIST entry_initialized = s.initialized, entry_assigned = s.assigned;
   BRANCH_MERGE merge{s.initialized, s.assigned};
-  for (; is_cons(branches); branches = branches->TAIL) {
+  for (BEHAVIOUR branch : branches) {
     VARIABLE_LIST i = entry_initialized, a = entry_assigned;
-    walk(branches->HEAD, trapped, STATE{i, a, s.conflicts}, reachable);
-    const CONTINUATION k = COMPUTE_BEHAVIOUR_CONTINUATION(branches->HEAD, trapped, false);
+    walk(branch, trapped, STATE{i, a, s.conflicts}, reachable);
+    const CONTINUATION k = COMPUTE_BEHAVIOUR_CONTINUATION(branch, trapped, false);
     merge.take(i, a, k, !k.INFINITE_LOOP && !k.RAISE && !k.STOP);
   }
 }
@@ -97,13 +98,14 @@ void check_case(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
   if (reachable) CHECK_VALUE_LIST_INITIALIZATION(b->B_CASE.VALUES, s.initialized, s.assigned);
   const VARIABLE_LIST entry_initialized = s.initialized, entry_assigned = s.assigned;
   BRANCH_MERGE merge{s.initialized, s.assigned};
-  const bool paired = for_pairs(b->B_CASE.BRANCHES, b->B_CASE.PATTERNS, [&](BEHAVIOUR branch, PATTERN_LIST_LIST p) {
-    VARIABLE_LIST i = entry_initialized, a = entry_assigned;
-    CHECK_PATTERN_ALTERNATIVES_INITIALIZATION(p, i, a, reachable);
-    walk(branch, trapped, STATE{i, a, s.conflicts}, reachable);
-    const CONTINUATION k = COMPUTE_BEHAVIOUR_CONTINUATION(branch, trapped, false);
-    merge.take_without(b->B_CASE.VARIABLES, i, a, k, !k.RAISE);
-  });
+  const bool paired =
+      for_pairs(b->B_CASE.BRANCHES, b->B_CASE.PATTERNS, [&](BEHAVIOUR branch, PATTERN_LIST_LIST p) {
+        VARIABLE_LIST i = entry_initialized, a = entry_assigned;
+        CHECK_PATTERN_ALTERNATIVES_INITIALIZATION(p, i, a, reachable);
+        walk(branch, trapped, STATE{i, a, s.conflicts}, reachable);
+        const CONTINUATION k = COMPUTE_BEHAVIOUR_CONTINUATION(branch, trapped, false);
+        merge.take_without(b->B_CASE.VARIABLES, i, a, k, !k.RAISE);
+      });
   if (!paired) FLOW_IMPOSSIBLE();
 }
 
@@ -162,9 +164,9 @@ void check_for(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
 
 void check_hide(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
   walk(b->B_HIDE.BODY, trapped, s, reachable);
-  for (EVENT_LIST l = b->B_HIDE.GATES; is_cons(l); l = l->TAIL)
-    if (!IS_EVENT_USED_IN_BEHAVIOUR(l->HEAD, b->B_HIDE.BODY))
-      REPORT(MSG_NEVER_ACCESSED, l->HEAD->NAME.LOCATION, "hidden event", SPELLING_TEXT(l->HEAD->NAME));
+  for (EVENT g : b->B_HIDE.GATES)
+    if (!IS_EVENT_USED_IN_BEHAVIOUR(g, b->B_HIDE.BODY))
+      REPORT(MSG_NEVER_ACCESSED, g->NAME.LOCATION, "hidden event", SPELLING_TEXT(g->NAME));
 }
 
 // The disrupting behaviour may start at the entry, or the body may end.
@@ -181,20 +183,22 @@ void check_disrupt(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
 void check_par(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
   const VARIABLE_LIST entry_initialized = s.initialized, entry_assigned = s.assigned;
   VARIABLE_LIST reported = xVARIABLE_LIST_NIL();
-  uint32_t n = 1;
-  for (BEHAVIOUR_LIST l = b->B_PAR.BRANCHES; is_cons(l); l = l->TAIL, n++) {
+  uint32_t n = 0;
+  for (BEHAVIOUR branch : b->B_PAR.BRANCHES) {
+    n++;
     VARIABLE_LIST i = entry_initialized, a = entry_assigned;
-    walk(l->HEAD, trapped, STATE{i, a, s.conflicts}, reachable);
-    CHECK_PARALLEL_CONFLICTS(i, reported, l->HEAD, n, b->B_PAR.BRANCHES, b->B_PAR.LOCATION);
-    if (!may_terminate(l->HEAD, trapped)) continue;
+    walk(branch, trapped, STATE{i, a, s.conflicts}, reachable);
+    CHECK_PARALLEL_CONFLICTS(i, reported, branch, n, b->B_PAR.BRANCHES, b->B_PAR.LOCATION);
+    if (!may_terminate(branch, trapped)) continue;
     s.initialized = union_of(s.initialized, i);
     s.assigned = union_of(s.assigned, a);
   }
   s.conflicts = union_of(s.conflicts, reported);
   n = 1;
-  const bool paired = for_pairs(b->B_PAR.BRANCHES, b->B_PAR.SYNCHRONISATIONS, [&](BEHAVIOUR branch, EVENT_LIST own) {
-    CHECK_PARALLEL_BRANCH_EVENTS(EVENT_LIST_UNION(b->B_PAR.GATES, own, COMPARISON_BINDING), branch, n++);
-  });
+  const bool paired =
+      for_pairs(b->B_PAR.BRANCHES, b->B_PAR.SYNCHRONISATIONS, [&](BEHAVIOUR branch, EVENT_LIST own) {
+        CHECK_PARALLEL_BRANCH_EVENTS(EVENT_LIST_UNION(b->B_PAR.GATES, own, COMPARISON_BINDING), branch, n++);
+      });
   if (!paired) FLOW_IMPOSSIBLE();
   RESET_EVENT_LIST_LIST_MARKS(b->B_PAR.SYNCHRONISATIONS);
   COUNT_EVENT_LIST_LIST_MARKS(b->B_PAR.SYNCHRONISATIONS);
@@ -246,8 +250,8 @@ void walk(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
     return;
   case TAG_B_FOR: check_for(b, trapped, s, reachable); return;
   case TAG_B_CALL:
-    CHECK_CALL_INITIALIZATION(b->B_CALL.RESULT, b->B_CALL.JUNCTIONS, b->B_CALL.ARGUMENTS, s.initialized, s.assigned,
-                              reachable);
+    CHECK_CALL_INITIALIZATION(b->B_CALL.RESULT, b->B_CALL.JUNCTIONS, b->B_CALL.ARGUMENTS, s.initialized,
+                              s.assigned, reachable);
     return;
   case TAG_B_HIDE: check_hide(b, trapped, s, reachable); return;
   case TAG_B_DISRUPT: check_disrupt(b, trapped, s, reachable); return;

@@ -19,8 +19,7 @@ using namespace flow;
 void SPLIT_PARAMETERS_BY_MODE(VARIABLE_LIST parameters, VARIABLE_LIST &initialized, VARIABLE_LIST &live) {
   initialized = xVARIABLE_LIST_NIL();
   live = xVARIABLE_LIST_NIL();
-  for (; is_cons(parameters); parameters = parameters->TAIL) {
-    VARIABLE p = parameters->HEAD;
+  for (VARIABLE p : parameters) {
     switch (p->BINDING->MODE) {
     case MODE_IN:
     case MODE_IN_VAR: initialized = xVARIABLE_LIST_CONS(p, initialized); break;
@@ -48,13 +47,16 @@ bool IS_PARAMETER_MODIFIED_IN_FUNCTION(VARIABLE x, FUNCTION f) {
 // certainly assign X.
 bool IS_PARAMETER_USED_BEFORE_MODIFIED_IN_FUNCTION(VARIABLE x, FUNCTION function) {
   FUNCTION_BINDING f = function->BINDING;
-  return IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, f->REQUIRE) || IS_VARIABLE_USED_BEFORE_MODIFIED_IN_INSTRUCTION(x, f->BODY) ||
-         (!IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, f->BODY, true) && IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, f->ENSURE));
+  return IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, f->REQUIRE) ||
+         IS_VARIABLE_USED_BEFORE_MODIFIED_IN_INSTRUCTION(x, f->BODY) ||
+         (!IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, f->BODY, true) &&
+          IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, f->ENSURE));
 }
 
 bool IS_PARAMETER_USED_IN_FUNCTION(VARIABLE x, FUNCTION function, bool any_occurrence) {
   FUNCTION_BINDING f = function->BINDING;
-  return IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, f->REQUIRE) || IS_VARIABLE_USED_IN_INSTRUCTION(x, f->BODY, any_occurrence) ||
+  return IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, f->REQUIRE) ||
+         IS_VARIABLE_USED_IN_INSTRUCTION(x, f->BODY, any_occurrence) ||
          IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, f->ENSURE);
 }
 
@@ -70,7 +72,8 @@ void check_result(FUNCTION f, CONTINUATION c) {
   if (f->BINDING->RESULT_TYPE.TAG != TAG_PRESENT) return;
   if (IS_EMPTY_CONTINUATION(c)) {
     REPORT(MSG_MAY_NOT_RETURN_VALUE, f->NAME.LOCATION, SPELLING_TEXT(f->NAME));
-  } else if (!c.RETURN && (c.BREAK || c.RAISE) && !HAS_RETURN_IN_INSTRUCTION(f->BINDING->BODY, xEVENT_LIST_NIL())) {
+  } else if (!c.RETURN && (c.BREAK || c.RAISE) &&
+             !HAS_RETURN_IN_INSTRUCTION(f->BINDING->BODY, xEVENT_LIST_NIL())) {
     REPORT(MSG_RESULT_NO_TERMINATION, f->NAME.LOCATION);
   }
 }
@@ -93,7 +96,8 @@ void check_function_flow(FUNCTION f) {
   CHECK_INSTRUCTION_DEAD_CODE(b->BODY, xEVENT_LIST_NIL());
 
   if (b->ASSIGNED_AT_RETURN != nullptr)
-    assigned = IS_EMPTY_CONTINUATION(c) ? intersection(assigned, b->ASSIGNED_AT_RETURN) : b->ASSIGNED_AT_RETURN;
+    assigned =
+        IS_EMPTY_CONTINUATION(c) ? intersection(assigned, b->ASSIGNED_AT_RETURN) : b->ASSIGNED_AT_RETURN;
   if (b->EXTERNAL) return;
 
   PARAMETER_ADVICE advice{
@@ -103,35 +107,36 @@ void check_function_flow(FUNCTION f) {
       .assigned = assigned,
       .live = live,
       .modified = [f](VARIABLE x) { return IS_PARAMETER_MODIFIED_IN_FUNCTION(x, f); },
-      .used = [f](VARIABLE x, bool any_occurrence) { return IS_PARAMETER_USED_IN_FUNCTION(x, f, any_occurrence); },
+      .used = [f](VARIABLE x,
+                  bool any_occurrence) { return IS_PARAMETER_USED_IN_FUNCTION(x, f, any_occurrence); },
       .incoming_value_used = [f](VARIABLE x) { return IS_PARAMETER_USED_BEFORE_MODIFIED_IN_FUNCTION(x, f); },
       .infinite_loop_is_error = false,
   };
-  for (VARIABLE_LIST l = b->PARAMETERS; is_cons(l); l = l->TAIL) ADVISE_ON_PARAMETER(l->HEAD, advice);
+  for (VARIABLE p : b->PARAMETERS) ADVISE_ON_PARAMETER(p, advice);
   check_result(f, c);
   if (!IS_TERMINATING_CONTINUATION(c) && is_cons(b->ENSURE))
     REPORT(MSG_DEAD_CODE, LOCATION_OF_GUARANTEE_LIST(b->ENSURE), "\"ensure\"", CONTINUATION_PHRASE(c));
-  for (EVENT_LIST l = b->EVENTS; is_cons(l); l = l->TAIL)
-    if (!IS_EVENT_USED_IN_FUNCTION(l->HEAD, f))
-      REPORT(MSG_NEVER_ACCESSED, l->HEAD->NAME.LOCATION, "event parameter", SPELLING_TEXT(l->HEAD->NAME));
+  for (EVENT e : b->EVENTS)
+    if (!IS_EVENT_USED_IN_FUNCTION(e, f))
+      REPORT(MSG_NEVER_ACCESSED, e->NAME.LOCATION, "event parameter", SPELLING_TEXT(e->NAME));
 }
 
 // ------------------------------------------------------------------ entry
 
 void CHECK_FLOW_FUNCTIONS(FUNCTION_LIST l, bool generated_only) {
-  for (; is_cons(l); l = l->TAIL) {
-    FUNCTION_BINDING b = l->HEAD->BINDING;
+  for (FUNCTION f : l) {
+    FUNCTION_BINDING b = f->BINDING;
     if (generated_only && (b->ORIGIN != ORIGIN_GENERATED || IS_NULL_INSTRUCTION(b->BODY))) continue;
-    check_function_flow(l->HEAD);
+    check_function_flow(f);
   }
 }
 
 void CHECK_FLOW_PROCESSES(PROCESS_LIST l) {
-  for (; is_cons(l); l = l->TAIL) CHECK_PROCESS_FLOW(l->HEAD);
+  for (PROCESS p : l) CHECK_PROCESS_FLOW(p);
 }
 
 void CHECK_FLOW_TYPES(TYPE_LIST l) {
-  for (; is_cons(l); l = l->TAIL) CHECK_FLOW_FUNCTIONS(l->HEAD->BINDING->WITH_FUNCTIONS, true);
+  for (TYPE t : l) CHECK_FLOW_FUNCTIONS(t->BINDING->WITH_FUNCTIONS, true);
 }
 
 } // namespace
@@ -143,8 +148,8 @@ void CHECK_FUNCTION_FLOW(FUNCTION f) {
 
 void CHECK_FLOW_MODULES(MODULE_LIST modules) {
   CONTINUATION_CACHE cache;
-  for (MODULE_LIST l = modules; is_cons(l); l = l->TAIL) {
-    MODULE_BINDING m = l->HEAD->BINDING;
+  for (MODULE module : modules) {
+    MODULE_BINDING m = module->BINDING;
     CHECK_FLOW_FUNCTIONS(m->FUNCTIONS, false);
     CHECK_FLOW_PROCESSES(m->PROCESSES);
     CHECK_FLOW_TYPES(m->TYPES);

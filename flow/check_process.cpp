@@ -22,7 +22,8 @@ bool IS_PARAMETER_MODIFIED_IN_PROCESS(VARIABLE x, PROCESS p) {
 
 bool IS_PARAMETER_USED_IN_PROCESS(VARIABLE x, PROCESS p, bool any_occurrence) {
   PROCESS_BINDING b = p->BINDING;
-  return IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, b->REQUIRE) || IS_VARIABLE_USED_IN_BEHAVIOUR(x, b->BODY, any_occurrence) ||
+  return IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, b->REQUIRE) ||
+         IS_VARIABLE_USED_IN_BEHAVIOUR(x, b->BODY, any_occurrence) ||
          IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, b->ENSURE);
 }
 
@@ -59,15 +60,16 @@ void CHECK_PROCESS_FLOW(PROCESS p) {
       .assigned = assigned,
       .live = live,
       .modified = [p](VARIABLE x) { return IS_PARAMETER_MODIFIED_IN_PROCESS(x, p); },
-      .used = [p](VARIABLE x, bool any_occurrence) { return IS_PARAMETER_USED_IN_PROCESS(x, p, any_occurrence); },
+      .used = [p](VARIABLE x,
+                  bool any_occurrence) { return IS_PARAMETER_USED_IN_PROCESS(x, p, any_occurrence); },
       .incoming_value_used = [live](VARIABLE x) { return is_member(x, live); },
       .infinite_loop_is_error = true,
   };
-  for (VARIABLE_LIST l = b->PARAMETERS; is_cons(l); l = l->TAIL)
-    if (!is_member(l->HEAD, conflicts)) ADVISE_ON_PARAMETER(l->HEAD, advice);
+  for (VARIABLE x : b->PARAMETERS)
+    if (!is_member(x, conflicts)) ADVISE_ON_PARAMETER(x, advice);
   if (!IS_TERMINATING_CONTINUATION(cont) && is_cons(b->ENSURE))
     REPORT(MSG_DEAD_CODE, LOCATION_OF_GUARANTEE_LIST(b->ENSURE), "\"ensure\"", CONTINUATION_PHRASE(cont));
-  for (EVENT_LIST l = b->EVENTS; is_cons(l); l = l->TAIL)
-    if (!IS_EVENT_USED_IN_PROCESS(l->HEAD, p))
-      REPORT(MSG_NEVER_ACCESSED, l->HEAD->NAME.LOCATION, "event parameter", SPELLING_TEXT(l->HEAD->NAME));
+  for (EVENT e : b->EVENTS)
+    if (!IS_EVENT_USED_IN_PROCESS(e, p))
+      REPORT(MSG_NEVER_ACCESSED, e->NAME.LOCATION, "event parameter", SPELLING_TEXT(e->NAME));
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "flow/flow_internal.h"
@@ -81,8 +82,8 @@ CONTINUATION raise_unless_trapped(EVENT e, EVENT_LIST trapped) {
 
 // The first non-empty result of SUMMARY over the elements of L.
 template <typename L, typename Summary> CONTINUATION first_raise(L l, Summary summary) {
-  for (; is_cons(l); l = l->TAIL) {
-    CONTINUATION c = summary(l->HEAD);
+  for (auto element : l) {
+    CONTINUATION c = summary(element);
     if (!IS_EMPTY_CONTINUATION(c)) return c;
   }
   return EMPTY_CONTINUATION;
@@ -168,12 +169,13 @@ CONTINUATION COMPUTE_PATTERN_LIST_LIST_CONTINUATION(PATTERN_LIST_LIST l, EVENT_L
 }
 
 CONTINUATION COMPUTE_PATTERN_LIST_LIST_LIST_CONTINUATION(PATTERN_LIST_LIST_LIST l, EVENT_LIST trapped) {
-  return first_raise(l, [&](PATTERN_LIST_LIST e) { return COMPUTE_PATTERN_LIST_LIST_CONTINUATION(e, trapped); });
+  return first_raise(l,
+                     [&](PATTERN_LIST_LIST e) { return COMPUTE_PATTERN_LIST_LIST_CONTINUATION(e, trapped); });
 }
 
 // ------------------------------------- behaviours and instructions alike
-// The folds, traps, loops and the "assert" rule are written once over the
-// two families: NODE is BEHAVIOUR or INSTRUCTION, its list type follows.
+// The constructs that the two families share (their twins) are summarised
+// once; each family adds its own.
 
 namespace {
 
@@ -186,13 +188,15 @@ bool uses_event(EVENT e, INSTRUCTION i) { return IS_EVENT_USED_IN_INSTRUCTION(e,
 bool has_break(LOOP l, BEHAVIOUR b) { return HAS_BREAK_IN_BEHAVIOUR(l, b); }
 bool has_break(LOOP l, INSTRUCTION i) { return HAS_BREAK_IN_INSTRUCTION(l, i); }
 
+bool broken(LOOP_OPTION label, auto body) { return label.TAG == TAG_PRESENT && has_break(label.LOOP, body); }
+
 // A choice between START and the elements of L, one of which is taken: in
 // must mode, empty as soon as one alternative may terminate normally.
 template <typename L> CONTINUATION choice_fold(L l, CONTINUATION start, EVENT_LIST trapped, bool may) {
   if (!may && IS_EMPTY_CONTINUATION(start)) return start;
   CONTINUATION running = start;
-  for (; is_cons(l); l = l->TAIL) {
-    CONTINUATION c = summary(l->HEAD, trapped, may);
+  for (auto element : l) {
+    CONTINUATION c = summary(element, trapped, may);
     if (!may && IS_EMPTY_CONTINUATION(c)) return c;
     running = CONTINUATION_UNION(running, c);
   }
@@ -206,18 +210,20 @@ template <typename L> CONTINUATION alternative_fold(L l, EVENT_LIST trapped, boo
 }
 
 // START folded with the handlers whose events BODY uses.
-template <typename NODE, typename L>
-CONTINUATION handler_fold(EVENT_LIST events, L handlers, NODE body, CONTINUATION start, EVENT_LIST trapped,
+template <typename S, typename L>
+CONTINUATION handler_fold(EVENT_LIST events, L handlers, S body, CONTINUATION start, EVENT_LIST trapped,
                           bool may) {
   if (!may && IS_EMPTY_CONTINUATION(start)) return start;
   CONTINUATION running = start;
-  for (; is_cons(events) && is_cons(handlers); events = events->TAIL, handlers = handlers->TAIL) {
-    if (!uses_event(events->HEAD, body)) continue;
-    CONTINUATION c = summary(handlers->HEAD, trapped, may);
-    if (!may && IS_EMPTY_CONTINUATION(c)) return c;
+  bool found_empty = false;
+  const bool paired = for_pairs(events, handlers, [&](EVENT e, S handler) {
+    if (found_empty || !uses_event(e, body)) return;
+    CONTINUATION c = summary(handler, trapped, may);
+    if (!may && IS_EMPTY_CONTINUATION(c)) found_empty = true;
     running = CONTINUATION_UNION(running, c);
-  }
-  if (is_cons(events) || is_cons(handlers)) FLOW_IMPOSSIBLE();
+  });
+  if (found_empty) return EMPTY_CONTINUATION;
+  if (!paired) FLOW_IMPOSSIBLE();
   return running;
 }
 
@@ -225,14 +231,14 @@ CONTINUATION handler_fold(EVENT_LIST events, L handlers, NODE body, CONTINUATION
 // normally decides; in may mode the elements up to that one are united.
 template <typename L> CONTINUATION sequence_summary(L l, EVENT_LIST trapped, bool may) {
   CONTINUATION running = EMPTY_CONTINUATION;
-  for (; is_cons(l); l = l->TAIL) {
+  for (auto element : l) {
     if (!may) {
-      running = summary(l->HEAD, trapped, false);
+      running = summary(element, trapped, false);
       if (!IS_EMPTY_CONTINUATION(running)) return running;
       continue;
     }
-    running = CONTINUATION_UNION(running, summary(l->HEAD, trapped, true));
-    if (!IS_EMPTY_CONTINUATION(summary(l->HEAD, xEVENT_LIST_NIL(), false))) return running;
+    running = CONTINUATION_UNION(running, summary(element, trapped, true));
+    if (!IS_EMPTY_CONTINUATION(summary(element, xEVENT_LIST_NIL(), false))) return running;
   }
   return running;
 }
@@ -240,52 +246,51 @@ template <typename L> CONTINUATION sequence_summary(L l, EVENT_LIST trapped, boo
 // A trap: its body with the trap's own events as the trapped list, then the
 // handlers that the body can reach.  An instruction trap whose body raises
 // nothing even in may mode ends there.
-template <typename NODE, typename L>
-CONTINUATION trap_summary(EVENT_LIST events, L handlers, NODE body, EVENT_LIST trapped, bool may,
-                          bool is_instruction) {
-  CONTINUATION c = summary(body, events, may);
-  EVENT_LIST remaining_events = events;
-  L remaining_handlers = handlers;
+template <typename S> CONTINUATION trap_summary(S trap, EVENT_LIST trapped, bool may) {
+  const auto &f = TWIN_FIELDS<TWIN_TRAP>(trap);
+  CONTINUATION c = summary(f.BODY, f.EVENTS, may);
+  EVENT_LIST remaining_events = f.EVENTS;
+  auto remaining_handlers = f.BRANCHES;
   if (c.BREAK || c.RAISE || c.RETURN) {
-    if (c.RAISE && !summary(body, trapped, false).RAISE) c.RAISE = false;
+    if (c.RAISE && !summary(f.BODY, trapped, false).RAISE) c.RAISE = false;
   } else {
-    CONTINUATION d = summary(body, trapped, false);
+    CONTINUATION d = summary(f.BODY, trapped, false);
     if (d.RAISE && !d.BREAK && !d.RETURN) {
       // The first handler whose event the body uses.
       for (;;) {
         if (!is_cons(remaining_events) || !is_cons(remaining_handlers)) FLOW_IMPOSSIBLE();
         EVENT e = remaining_events->HEAD;
-        NODE handler = remaining_handlers->HEAD;
+        S handler = remaining_handlers->HEAD;
         remaining_events = remaining_events->TAIL;
         remaining_handlers = remaining_handlers->TAIL;
-        if (uses_event(e, body)) {
+        if (uses_event(e, f.BODY)) {
           c = summary(handler, trapped, may);
           break;
         }
       }
     } else if (d.RAISE) {
       c = CONTINUATION(d.BREAK, false, false, d.RETURN, d.STOP);
-    } else if (is_instruction && !summary(body, trapped, true).RAISE) {
+    } else if (std::is_same_v<S, INSTRUCTION> && !summary(f.BODY, trapped, true).RAISE) {
       return c;
     }
   }
   if (!may || IS_EMPTY_CONTINUATION(c))
-    c = handler_fold(remaining_events, remaining_handlers, body, c, trapped, may);
+    c = handler_fold(remaining_events, remaining_handlers, f.BODY, c, trapped, may);
   return c;
 }
 
 // A loop whose body is left only through an exit that the loop cannot see
 // loops forever; one broken by its own label terminates.
-template <typename NODE> CONTINUATION loop_summary(LOOP_OPTION label, NODE body, EVENT_LIST trapped) {
-  if (label.TAG == TAG_PRESENT && has_break(label.LOOP, body)) return EMPTY_CONTINUATION;
+template <typename S> CONTINUATION loop_summary(LOOP_OPTION label, S body, EVENT_LIST trapped) {
+  if (broken(label, body)) return EMPTY_CONTINUATION;
   if (IS_EMPTY_CONTINUATION(summary(body, xEVENT_LIST_NIL(), true))) return INFINITE_LOOP_CONTINUATION;
   return summary(body, trapped, true);
 }
 
-// "while" and "for": only a condition that is the constant true can keep
-// the loop from terminating.
-template <typename NODE>
-CONTINUATION while_summary(VALUE condition, LOOP_OPTION label, NODE body, EVENT_LIST trapped) {
+// "while", and "for" in behaviours: only a condition that is the constant
+// TRUE can keep the loop from terminating.
+template <typename S>
+CONTINUATION while_summary(VALUE condition, LOOP_OPTION label, S body, EVENT_LIST trapped) {
   if (!IS_TRUE_VALUE(condition)) return EMPTY_CONTINUATION;
   return loop_summary(label, body, trapped);
 }
@@ -313,23 +318,46 @@ CONTINUATION may_option(VALUE_OPTION o, EVENT_LIST trapped, bool may) {
 
 // A "case": its branches, and in may mode, when they raise nothing, its
 // values and then its patterns.
-template <typename L>
-CONTINUATION case_summary(VALUE_LIST values, PATTERN_LIST_LIST_LIST patterns, L branches, EVENT_LIST trapped,
-                          bool may) {
-  CONTINUATION c = alternative_fold(branches, trapped, may);
+template <typename S> CONTINUATION case_summary(S s, EVENT_LIST trapped, bool may) {
+  const auto &f = TWIN_FIELDS<TWIN_CASE>(s);
+  CONTINUATION c = alternative_fold(f.BRANCHES, trapped, may);
   if (!may || !IS_EMPTY_CONTINUATION(c)) return c;
-  c = COMPUTE_VALUE_LIST_CONTINUATION(values, trapped);
-  return IS_EMPTY_CONTINUATION(c) ? COMPUTE_PATTERN_LIST_LIST_LIST_CONTINUATION(patterns, trapped) : c;
+  c = COMPUTE_VALUE_LIST_CONTINUATION(f.VALUES, trapped);
+  return IS_EMPTY_CONTINUATION(c) ? COMPUTE_PATTERN_LIST_LIST_LIST_CONTINUATION(f.PATTERNS, trapped) : c;
 }
 
-// ------------------------------------------------------------ behaviours
-
-CONTINUATION behaviour_if_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
+// "if": with an "else" one branch is taken; without, the missing "else"
+// terminates, and in a behaviour "only if" blocks.
+CONTINUATION if_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
   if (b->B_IF.ONLY) return choice_fold(b->B_IF.BRANCHES, STOP_CONTINUATION, trapped, may);
   if (HAS_ELSE_BEHAVIOUR(false, b->B_IF.CONDITIONS, b->B_IF.BRANCHES))
     return alternative_fold(b->B_IF.BRANCHES, trapped, may);
   return choice_fold(b->B_IF.BRANCHES, EMPTY_CONTINUATION, trapped, may);
 }
+
+CONTINUATION if_summary(INSTRUCTION i, EVENT_LIST trapped, bool may) {
+  if (HAS_ELSE_INSTRUCTION(i->I_IF.CONDITIONS, i->I_IF.BRANCHES))
+    return alternative_fold(i->I_IF.BRANCHES, trapped, may);
+  return choice_fold(i->I_IF.BRANCHES, EMPTY_CONTINUATION, trapped, may);
+}
+
+CONTINUATION for_summary(BEHAVIOUR b, EVENT_LIST trapped, bool) {
+  return while_summary(b->B_FOR.CONDITION, b->B_FOR.LABEL, b->B_FOR.BODY, trapped);
+}
+
+// A "for" instruction whose initialisation cannot terminate ends as it
+// does; its step may leave the loop too.
+CONTINUATION for_summary(INSTRUCTION i, EVENT_LIST trapped, bool may) {
+  const auto &f = i->I_FOR;
+  if (!IS_EMPTY_CONTINUATION(summary(f.INIT, xEVENT_LIST_NIL(), false))) return summary(f.INIT, trapped, may);
+  if (broken(f.LABEL, f.BODY) || !IS_TRUE_VALUE(f.CONDITION)) return EMPTY_CONTINUATION;
+  if (IS_EMPTY_CONTINUATION(summary(f.BODY, xEVENT_LIST_NIL(), true)) &&
+      IS_EMPTY_CONTINUATION(summary(f.STEP, xEVENT_LIST_NIL(), true)))
+    return INFINITE_LOOP_CONTINUATION;
+  return CONTINUATION_UNION(summary(f.BODY, trapped, true), summary(f.STEP, trapped, true));
+}
+
+// ------------------------------------------- the constructs of one family
 
 CONTINUATION disrupt_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
   CONTINUATION body = summary(b->B_DISRUPT.BODY, trapped, may);
@@ -341,8 +369,7 @@ CONTINUATION disrupt_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
 CONTINUATION par_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
   if (may) return alternative_fold(b->B_PAR.BRANCHES, trapped, true);
   CONTINUATION c = EMPTY_CONTINUATION;
-  for (BEHAVIOUR_LIST l = b->B_PAR.BRANCHES; is_cons(l); l = l->TAIL)
-    c = CONTINUATION_UNION(c, summary(l->HEAD, trapped, false));
+  for (BEHAVIOUR branch : b->B_PAR.BRANCHES) c = CONTINUATION_UNION(c, summary(branch, trapped, false));
   return c;
 }
 
@@ -352,97 +379,16 @@ CONTINUATION action_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
                             may_option(b->B_ACTION.WHERE, trapped, true));
 }
 
-// The summary of a behaviour, computed; see summary() for the memo.
-CONTINUATION compute(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
+CONTINUATION own_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
   switch (b->TAG) {
   case TAG_B_STOP: return STOP_CONTINUATION;
-  case TAG_B_NULL:
-  case TAG_B_USE:
-  case TAG_B_ACCESS: return EMPTY_CONTINUATION;
-  case TAG_B_BREAK: return BREAK_CONTINUATION;
-  case TAG_B_RAISE: return raise_unless_trapped(b->B_RAISE.EVENT, trapped);
-  case TAG_B_ASSERT: return assert_summary(b->B_ASSERT.VALUE, b->B_ASSERT.EXCEPTION, trapped, may);
-  case TAG_B_ASSIGN: return may_value(b->B_ASSIGN.VALUE, trapped, may);
-  case TAG_B_ARRAY_ASSIGN: return may_value(b->B_ARRAY_ASSIGN.VALUE, trapped, may);
   case TAG_B_ANY: return may_option(b->B_ANY.WHERE, trapped, may);
   case TAG_B_ACTION: return action_summary(b, trapped, may);
-  case TAG_B_VAR: return summary(b->B_VAR.BODY, trapped, may);
-  case TAG_B_HIDE: return summary(b->B_HIDE.BODY, trapped, may);
-  case TAG_B_SEQUENCE: return sequence_summary(b->B_SEQUENCE.BEHAVIOURS, trapped, may);
-  case TAG_B_IF: return behaviour_if_summary(b, trapped, may);
   case TAG_B_ALT: return alternative_fold(b->B_ALT.BRANCHES, trapped, may);
-  case TAG_B_CASE:
-    return case_summary(b->B_CASE.VALUES, b->B_CASE.PATTERNS, b->B_CASE.BRANCHES, trapped, may);
-  case TAG_B_TRAP:
-    return trap_summary(b->B_TRAP.EVENTS, b->B_TRAP.BRANCHES, b->B_TRAP.BODY, trapped, may, false);
-  case TAG_B_LOOP: return loop_summary(b->B_LOOP.LABEL, b->B_LOOP.BODY, trapped);
-  case TAG_B_WHILE: return while_summary(b->B_WHILE.CONDITION, b->B_WHILE.LABEL, b->B_WHILE.BODY, trapped);
-  case TAG_B_FOR: return while_summary(b->B_FOR.CONDITION, b->B_FOR.LABEL, b->B_FOR.BODY, trapped);
-  case TAG_B_CALL: return call_summary(b->B_CALL.JUNCTIONS, b->B_CALL.ARGUMENTS, trapped, may);
+  case TAG_B_HIDE: return summary(b->B_HIDE.BODY, trapped, may);
   case TAG_B_DISRUPT: return disrupt_summary(b, trapped, may);
   case TAG_B_PAR: return par_summary(b, trapped, may);
   case TAG_B_PROCESS: return COMPUTE_ARGUMENT_LIST_CONTINUATION(b->B_PROCESS.ARGUMENTS, trapped);
-  }
-  FLOW_IMPOSSIBLE();
-}
-
-// ---------------------------------------------------------- instructions
-
-CONTINUATION instruction_if_summary(INSTRUCTION i, EVENT_LIST trapped, bool may) {
-  if (HAS_ELSE_INSTRUCTION(i->I_IF.CONDITIONS, i->I_IF.BRANCHES))
-    return alternative_fold(i->I_IF.BRANCHES, trapped, may);
-  return choice_fold(i->I_IF.BRANCHES, EMPTY_CONTINUATION, trapped, may);
-}
-
-CONTINUATION result_summary(INSTRUCTION i, EVENT_LIST trapped, bool may) {
-  return CONTINUATION_UNION(RETURN_CONTINUATION, may_value(i->I_RESULT.VALUE, trapped, may));
-}
-
-// A "for" loop whose initialisation cannot terminate ends as it does.
-CONTINUATION for_summary(INSTRUCTION i, EVENT_LIST trapped, bool may) {
-  if (!IS_EMPTY_CONTINUATION(summary(i->I_FOR.INIT, xEVENT_LIST_NIL(), false)))
-    return summary(i->I_FOR.INIT, trapped, may);
-  if (i->I_FOR.LABEL.TAG == TAG_PRESENT && has_break(i->I_FOR.LABEL.LOOP, i->I_FOR.BODY))
-    return EMPTY_CONTINUATION;
-  if (!IS_TRUE_VALUE(i->I_FOR.CONDITION)) return EMPTY_CONTINUATION;
-  if (IS_EMPTY_CONTINUATION(summary(i->I_FOR.BODY, xEVENT_LIST_NIL(), true)) &&
-      IS_EMPTY_CONTINUATION(summary(i->I_FOR.STEP, xEVENT_LIST_NIL(), true)))
-    return INFINITE_LOOP_CONTINUATION;
-  return CONTINUATION_UNION(summary(i->I_FOR.BODY, trapped, true), summary(i->I_FOR.STEP, trapped, true));
-}
-
-CONTINUATION compute(INSTRUCTION i, EVENT_LIST trapped, bool may) {
-  switch (i->TAG) {
-  case TAG_I_NULL:
-  case TAG_I_USE:
-  case TAG_I_ACCESS: return EMPTY_CONTINUATION;
-  case TAG_I_RETURN: return RETURN_CONTINUATION;
-  case TAG_I_RESULT: return result_summary(i, trapped, may);
-  case TAG_I_BREAK: return BREAK_CONTINUATION;
-  case TAG_I_RAISE: return raise_unless_trapped(i->I_RAISE.EVENT, trapped);
-  case TAG_I_ASSERT: return assert_summary(i->I_ASSERT.VALUE, i->I_ASSERT.EXCEPTION, trapped, may);
-  case TAG_I_ASSIGN: return may_value(i->I_ASSIGN.VALUE, trapped, may);
-  case TAG_I_ARRAY_ASSIGN: return may_value(i->I_ARRAY_ASSIGN.VALUE, trapped, may);
-  case TAG_I_VAR: return summary(i->I_VAR.BODY, trapped, may);
-  case TAG_I_SEQUENCE: return sequence_summary(i->I_SEQUENCE.INSTRUCTIONS, trapped, may);
-  case TAG_I_IF: return instruction_if_summary(i, trapped, may);
-  case TAG_I_CASE:
-    return case_summary(i->I_CASE.VALUES, i->I_CASE.PATTERNS, i->I_CASE.BRANCHES, trapped, may);
-  case TAG_I_TRAP:
-    return trap_summary(i->I_TRAP.EVENTS, i->I_TRAP.BRANCHES, i->I_TRAP.BODY, trapped, may, true);
-  case TAG_I_LOOP: return loop_summary(i->I_LOOP.LABEL, i->I_LOOP.BODY, trapped);
-  case TAG_I_WHILE: return while_summary(i->I_WHILE.CONDITION, i->I_WHILE.LABEL, i->I_WHILE.BODY, trapped);
-  case TAG_I_FOR: return for_summary(i, trapped, may);
-  case TAG_I_CALL: return call_summary(i->I_CALL.JUNCTIONS, i->I_CALL.ARGUMENTS, trapped, may);
-  }
-  FLOW_IMPOSSIBLE();
-}
-
-// The statements whose summary is made of their parts' summaries are kept
-// in the memo; the others cost less to compute than to look up.
-bool is_compound(BEHAVIOUR b) {
-  switch (b->TAG) {
-  case TAG_B_STOP:
   case TAG_B_NULL:
   case TAG_B_BREAK:
   case TAG_B_RAISE:
@@ -451,31 +397,25 @@ bool is_compound(BEHAVIOUR b) {
   case TAG_B_ACCESS:
   case TAG_B_ASSIGN:
   case TAG_B_ARRAY_ASSIGN:
-  case TAG_B_ANY:
-  case TAG_B_ACTION:
-  case TAG_B_CALL:
-  case TAG_B_PROCESS: return false;
   case TAG_B_VAR:
   case TAG_B_SEQUENCE:
   case TAG_B_IF:
-  case TAG_B_ALT:
   case TAG_B_CASE:
   case TAG_B_TRAP:
   case TAG_B_LOOP:
   case TAG_B_WHILE:
   case TAG_B_FOR:
-  case TAG_B_HIDE:
-  case TAG_B_DISRUPT:
-  case TAG_B_PAR: return true;
+  case TAG_B_CALL: break; // twins
   }
   FLOW_IMPOSSIBLE();
 }
 
-bool is_compound(INSTRUCTION i) {
+CONTINUATION own_summary(INSTRUCTION i, EVENT_LIST trapped, bool may) {
   switch (i->TAG) {
-  case TAG_I_NULL:
-  case TAG_I_RETURN:
+  case TAG_I_RETURN: return RETURN_CONTINUATION;
   case TAG_I_RESULT:
+    return CONTINUATION_UNION(RETURN_CONTINUATION, may_value(i->I_RESULT.VALUE, trapped, may));
+  case TAG_I_NULL:
   case TAG_I_BREAK:
   case TAG_I_RAISE:
   case TAG_I_ASSERT:
@@ -483,7 +423,6 @@ bool is_compound(INSTRUCTION i) {
   case TAG_I_ACCESS:
   case TAG_I_ASSIGN:
   case TAG_I_ARRAY_ASSIGN:
-  case TAG_I_CALL: return false;
   case TAG_I_VAR:
   case TAG_I_SEQUENCE:
   case TAG_I_IF:
@@ -491,17 +430,82 @@ bool is_compound(INSTRUCTION i) {
   case TAG_I_TRAP:
   case TAG_I_LOOP:
   case TAG_I_WHILE:
-  case TAG_I_FOR: return true;
+  case TAG_I_FOR:
+  case TAG_I_CALL: break; // twins
   }
   FLOW_IMPOSSIBLE();
 }
 
-template <typename NODE> CONTINUATION memoised(NODE node, EVENT_LIST trapped, bool may) {
-  if (!is_compound(node)) return compute(node, trapped, may);
-  const MEMO_KEY key{node, trapped, static_cast<uint8_t>(may)};
+// The summary of a statement, computed; see summary() for the memo.
+template <typename S> CONTINUATION compute(S s, EVENT_LIST trapped, bool may) {
+  switch (TWIN_OF(s)) {
+  case TWIN_NULL:
+  case TWIN_USE:
+  case TWIN_ACCESS: return EMPTY_CONTINUATION;
+  case TWIN_BREAK: return BREAK_CONTINUATION;
+  case TWIN_RAISE: return raise_unless_trapped(TWIN_FIELDS<TWIN_RAISE>(s).EVENT, trapped);
+  case TWIN_ASSERT:
+    return assert_summary(TWIN_FIELDS<TWIN_ASSERT>(s).VALUE, TWIN_FIELDS<TWIN_ASSERT>(s).EXCEPTION, trapped,
+                          may);
+  case TWIN_ASSIGN: return may_value(TWIN_FIELDS<TWIN_ASSIGN>(s).VALUE, trapped, may);
+  case TWIN_ARRAY_ASSIGN: return may_value(TWIN_FIELDS<TWIN_ARRAY_ASSIGN>(s).VALUE, trapped, may);
+  case TWIN_VAR: return summary(TWIN_FIELDS<TWIN_VAR>(s).BODY, trapped, may);
+  case TWIN_SEQUENCE: return sequence_summary(TWINS<S>::ELEMENTS(s), trapped, may);
+  case TWIN_IF: return if_summary(s, trapped, may);
+  case TWIN_CASE: return case_summary(s, trapped, may);
+  case TWIN_TRAP: return trap_summary(s, trapped, may);
+  case TWIN_LOOP:
+    return loop_summary(TWIN_FIELDS<TWIN_LOOP>(s).LABEL, TWIN_FIELDS<TWIN_LOOP>(s).BODY, trapped);
+  case TWIN_WHILE: {
+    const auto &f = TWIN_FIELDS<TWIN_WHILE>(s);
+    return while_summary(f.CONDITION, f.LABEL, f.BODY, trapped);
+  }
+  case TWIN_FOR: return for_summary(s, trapped, may);
+  case TWIN_CALL:
+    return call_summary(TWIN_FIELDS<TWIN_CALL>(s).JUNCTIONS, TWIN_FIELDS<TWIN_CALL>(s).ARGUMENTS, trapped,
+                        may);
+  case TWIN_NONE: return own_summary(s, trapped, may);
+  }
+  FLOW_IMPOSSIBLE();
+}
+
+// The statements whose summary is made of their parts' summaries are kept
+// in the memo; the others cost less to compute than to look up.
+bool is_compound_own(BEHAVIOUR b) {
+  return b->TAG == TAG_B_ALT || b->TAG == TAG_B_HIDE || b->TAG == TAG_B_DISRUPT || b->TAG == TAG_B_PAR;
+}
+bool is_compound_own(INSTRUCTION) { return false; }
+
+template <typename S> bool is_compound(S s) {
+  switch (TWIN_OF(s)) {
+  case TWIN_VAR:
+  case TWIN_SEQUENCE:
+  case TWIN_IF:
+  case TWIN_CASE:
+  case TWIN_TRAP:
+  case TWIN_LOOP:
+  case TWIN_WHILE:
+  case TWIN_FOR: return true;
+  case TWIN_NULL:
+  case TWIN_BREAK:
+  case TWIN_RAISE:
+  case TWIN_ASSERT:
+  case TWIN_USE:
+  case TWIN_ACCESS:
+  case TWIN_ASSIGN:
+  case TWIN_ARRAY_ASSIGN:
+  case TWIN_CALL: return false;
+  case TWIN_NONE: return is_compound_own(s);
+  }
+  FLOW_IMPOSSIBLE();
+}
+
+template <typename S> CONTINUATION memoised(S s, EVENT_LIST trapped, bool may) {
+  if (!is_compound(s)) return compute(s, trapped, may);
+  const MEMO_KEY key{s, trapped, static_cast<uint8_t>(may)};
   uint8_t bits;
   if (MEMO_FIND(key, bits)) return CONTINUATION_OF_BITS(bits);
-  CONTINUATION c = compute(node, trapped, may);
+  CONTINUATION c = compute(s, trapped, may);
   MEMO_STORE(key, CONTINUATION_BITS(c));
   return c;
 }

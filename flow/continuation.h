@@ -27,8 +27,8 @@ struct CONTINUATION {
   bool RETURN : 1;        // executes "return" (instructions only)
   bool STOP : 1;          // executes "stop" (behaviours only)
 
-  constexpr CONTINUATION(bool brk = false, bool infinite_loop = false, bool raise = false,
-                         bool ret = false, bool stop = false)
+  constexpr CONTINUATION(bool brk = false, bool infinite_loop = false, bool raise = false, bool ret = false,
+                         bool stop = false)
       : BREAK(brk), INFINITE_LOOP(infinite_loop), RAISE(raise), RETURN(ret), STOP(stop) {}
 };
 
@@ -55,9 +55,7 @@ constexpr bool CONTINUATION_EQ(CONTINUATION a, CONTINUATION b) {
   return CONTINUATION_BITS(a) == CONTINUATION_BITS(b);
 }
 // A routine body may end normally: by falling through or by "return".
-constexpr bool IS_TERMINATING_CONTINUATION(CONTINUATION c) {
-  return IS_EMPTY_CONTINUATION(c) || c.RETURN;
-}
+constexpr bool IS_TERMINATING_CONTINUATION(CONTINUATION c) { return IS_EMPTY_CONTINUATION(c) || c.RETURN; }
 // INFINITE_LOOP without BREAK, RAISE or STOP (RETURN not consulted).
 constexpr bool IS_INFINITE_LOOP_CONTINUATION(CONTINUATION c) {
   return c.INFINITE_LOOP && !c.BREAK && !c.RAISE && !c.STOP;

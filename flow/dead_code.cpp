@@ -36,11 +36,10 @@ bool has_break(LOOP l, INSTRUCTION i) { return HAS_BREAK_IN_INSTRUCTION(l, i); }
 SOURCE_LOCATION location_of(BEHAVIOUR_LIST l) { return LOCATION_OF_BEHAVIOUR_LIST(l); }
 SOURCE_LOCATION location_of(INSTRUCTION_LIST l) { return LOCATION_OF_INSTRUCTION_LIST(l); }
 
-void check(BEHAVIOUR b, EVENT_LIST trapped);
-void check(INSTRUCTION i, EVENT_LIST trapped);
+template <typename S> void check(S s, EVENT_LIST trapped);
 
 template <typename L> void check_each(L l, EVENT_LIST trapped) {
-  for (; is_cons(l); l = l->TAIL) check(l->HEAD, trapped);
+  for (auto element : l) check(element, trapped);
 }
 
 // At most one message 90 per sequence, at the first unreachable element,
@@ -60,27 +59,82 @@ void check_loop_body_once(CONTINUATION c, SOURCE_LOCATION at) {
   if (!IS_EMPTY_CONTINUATION(c)) REPORT(MSG_LOOP_AT_MOST_ONCE, at);
 }
 
-template <typename NODE> void check_label(LOOP_OPTION label, NODE body, SOURCE_LOCATION at) {
-  if (label.TAG != TAG_PRESENT) return;
-  if (!has_break(label.LOOP, body)) REPORT(MSG_LABEL_NEVER_USED, at, SPELLING_TEXT(label.LOOP->NAME));
+template <typename S> void check_label(LOOP_OPTION label, S body, SOURCE_LOCATION at) {
+  if (label.TAG == TAG_PRESENT && !has_break(label.LOOP, body))
+    REPORT(MSG_LABEL_NEVER_USED, at, SPELLING_TEXT(label.LOOP->NAME));
 }
 
 // 172 and 173: an initialisation or "by" clause that may leave the loop
 // other than by raising (a behaviour may also stop).
-template <typename NODE> void check_for_clauses(NODE init, NODE step, SOURCE_LOCATION at) {
+template <typename S> void check_for_clauses(S init, S step, SOURCE_LOCATION at) {
   auto leaves = [](CONTINUATION c) { return c.BREAK || c.INFINITE_LOOP || c.RETURN || c.STOP; };
   if (leaves(may(init))) REPORT(MSG_ILLEGAL_FOR_INIT, at, word_of(init));
   if (leaves(may(step))) REPORT(MSG_ILLEGAL_FOR_STEP, at, word_of(step));
 }
 
-template <typename NODE, typename L> void check_trap(EVENT_LIST events, L handlers, NODE body, EVENT_LIST trapped) {
-  check_each(handlers, trapped);
-  check(body, EVENT_LIST_UNION(events, trapped, COMPARISON_BINDING));
+// 151: a loop of a function that nothing can leave (a "while" or "for" only
+// when its condition is the constant TRUE).
+void check_looping(BEHAVIOUR, bool, SOURCE_LOCATION) {}
+void check_looping(INSTRUCTION body, bool can_be_left, SOURCE_LOCATION at) {
+  if (!can_be_left && IS_EMPTY_CONTINUATION(may(body))) REPORT(MSG_FUNCTION_LOOPING, at);
 }
 
-void check(BEHAVIOUR b, EVENT_LIST trapped) {
+template <typename S> void check_loop(S s, EVENT_LIST trapped) {
+  const auto &f = TWIN_FIELDS<TWIN_LOOP>(s);
+  check_label(f.LABEL, f.BODY, f.LOCATION);
+  check(f.BODY, trapped);
+  check_looping(f.BODY, false, f.LOCATION);
+  check_loop_body_once(must(f.BODY), f.LOCATION);
+}
+
+// The body of a "while" that always raises an event caught around it is run
+// once per raise: the trapped events count here.
+template <typename S> void check_while(S s, EVENT_LIST trapped) {
+  const auto &f = TWIN_FIELDS<TWIN_WHILE>(s);
+  check_label(f.LABEL, f.BODY, f.LOCATION);
+  check(f.BODY, trapped);
+  check_looping(f.BODY, !IS_TRUE_VALUE(f.CONDITION), f.LOCATION);
+  check_loop_body_once(summary(f.BODY, trapped, false), f.LOCATION);
+}
+
+void check_for(BEHAVIOUR b, EVENT_LIST trapped) {
+  const auto &f = b->B_FOR;
+  check_label(f.LABEL, f.BODY, f.LOCATION);
+  check_for_clauses(f.INIT, f.STEP, f.LOCATION);
+  check(f.BODY, trapped);
+  check_loop_body_once(must(f.BODY), f.LOCATION);
+}
+
+void check_for(INSTRUCTION i, EVENT_LIST trapped) {
+  const auto &f = i->I_FOR;
+  check_label(f.LABEL, f.BODY, f.LOCATION);
+  check_for_clauses(f.INIT, f.STEP, f.LOCATION);
+  check(f.BODY, trapped);
+  if (IS_TRUE_VALUE(f.CONDITION) && IS_EMPTY_CONTINUATION(may(f.BODY)) && IS_EMPTY_CONTINUATION(may(f.STEP)))
+    REPORT(MSG_FUNCTION_LOOPING, f.LOCATION);
+  check_loop_body_once(must(f.BODY), f.LOCATION);
+}
+
+// A trap's handlers, then its body, within which its events are trapped.
+template <typename S> void check_trap(S s, EVENT_LIST trapped) {
+  const auto &f = TWIN_FIELDS<TWIN_TRAP>(s);
+  check_each(f.BRANCHES, trapped);
+  check(f.BODY, EVENT_LIST_UNION(f.EVENTS, trapped, COMPARISON_BINDING));
+}
+
+void check_own(BEHAVIOUR b, EVENT_LIST trapped) {
   switch (b->TAG) {
   case TAG_B_STOP:
+  case TAG_B_ANY:
+  case TAG_B_ACTION:
+  case TAG_B_PROCESS: return;
+  case TAG_B_HIDE: check(b->B_HIDE.BODY, trapped); return;
+  case TAG_B_ALT: check_each(b->B_ALT.BRANCHES, trapped); return;
+  case TAG_B_PAR: check_each(b->B_PAR.BRANCHES, trapped); return;
+  case TAG_B_DISRUPT:
+    check(b->B_DISRUPT.BODY, trapped);
+    check(b->B_DISRUPT.DISRUPTING, trapped);
+    return;
   case TAG_B_NULL:
   case TAG_B_BREAK:
   case TAG_B_RAISE:
@@ -89,47 +143,24 @@ void check(BEHAVIOUR b, EVENT_LIST trapped) {
   case TAG_B_ACCESS:
   case TAG_B_ASSIGN:
   case TAG_B_ARRAY_ASSIGN:
-  case TAG_B_ANY:
-  case TAG_B_ACTION:
-  case TAG_B_CALL:
-  case TAG_B_PROCESS: return;
-  case TAG_B_VAR: check(b->B_VAR.BODY, trapped); return;
-  case TAG_B_HIDE: check(b->B_HIDE.BODY, trapped); return;
-  case TAG_B_SEQUENCE: check_sequence(b->B_SEQUENCE.BEHAVIOURS, trapped); return;
-  case TAG_B_IF: check_each(b->B_IF.BRANCHES, trapped); return;
-  case TAG_B_ALT: check_each(b->B_ALT.BRANCHES, trapped); return;
-  case TAG_B_CASE: check_each(b->B_CASE.BRANCHES, trapped); return;
-  case TAG_B_PAR: check_each(b->B_PAR.BRANCHES, trapped); return;
-  case TAG_B_TRAP: check_trap(b->B_TRAP.EVENTS, b->B_TRAP.BRANCHES, b->B_TRAP.BODY, trapped); return;
-  case TAG_B_DISRUPT:
-    check(b->B_DISRUPT.BODY, trapped);
-    check(b->B_DISRUPT.DISRUPTING, trapped);
-    return;
+  case TAG_B_VAR:
+  case TAG_B_SEQUENCE:
+  case TAG_B_IF:
+  case TAG_B_CASE:
+  case TAG_B_TRAP:
   case TAG_B_LOOP:
-    check_label(b->B_LOOP.LABEL, b->B_LOOP.BODY, b->B_LOOP.LOCATION);
-    check(b->B_LOOP.BODY, trapped);
-    check_loop_body_once(must(b->B_LOOP.BODY), b->B_LOOP.LOCATION);
-    return;
   case TAG_B_WHILE:
-    check_label(b->B_WHILE.LABEL, b->B_WHILE.BODY, b->B_WHILE.LOCATION);
-    check(b->B_WHILE.BODY, trapped);
-    check_loop_body_once(summary(b->B_WHILE.BODY, trapped, false), b->B_WHILE.LOCATION);
-    return;
   case TAG_B_FOR:
-    check_label(b->B_FOR.LABEL, b->B_FOR.BODY, b->B_FOR.LOCATION);
-    check_for_clauses(b->B_FOR.INIT, b->B_FOR.STEP, b->B_FOR.LOCATION);
-    check(b->B_FOR.BODY, trapped);
-    check_loop_body_once(must(b->B_FOR.BODY), b->B_FOR.LOCATION);
-    return;
+  case TAG_B_CALL: break; // twins
   }
   FLOW_IMPOSSIBLE();
 }
 
-void check(INSTRUCTION i, EVENT_LIST trapped) {
+void check_own(INSTRUCTION i, EVENT_LIST) {
   switch (i->TAG) {
-  case TAG_I_NULL:
   case TAG_I_RETURN:
-  case TAG_I_RESULT:
+  case TAG_I_RESULT: return;
+  case TAG_I_NULL:
   case TAG_I_BREAK:
   case TAG_I_RAISE:
   case TAG_I_ASSERT:
@@ -137,34 +168,39 @@ void check(INSTRUCTION i, EVENT_LIST trapped) {
   case TAG_I_ACCESS:
   case TAG_I_ASSIGN:
   case TAG_I_ARRAY_ASSIGN:
-  case TAG_I_CALL: return;
-  case TAG_I_VAR: check(i->I_VAR.BODY, trapped); return;
-  case TAG_I_SEQUENCE: check_sequence(i->I_SEQUENCE.INSTRUCTIONS, trapped); return;
-  case TAG_I_IF: check_each(i->I_IF.BRANCHES, trapped); return;
-  case TAG_I_CASE: check_each(i->I_CASE.BRANCHES, trapped); return;
-  case TAG_I_TRAP: check_trap(i->I_TRAP.EVENTS, i->I_TRAP.BRANCHES, i->I_TRAP.BODY, trapped); return;
+  case TAG_I_VAR:
+  case TAG_I_SEQUENCE:
+  case TAG_I_IF:
+  case TAG_I_CASE:
+  case TAG_I_TRAP:
   case TAG_I_LOOP:
-    check_label(i->I_LOOP.LABEL, i->I_LOOP.BODY, i->I_LOOP.LOCATION);
-    check(i->I_LOOP.BODY, trapped);
-    if (IS_EMPTY_CONTINUATION(may(i->I_LOOP.BODY))) REPORT(MSG_FUNCTION_LOOPING, i->I_LOOP.LOCATION);
-    check_loop_body_once(must(i->I_LOOP.BODY), i->I_LOOP.LOCATION);
-    return;
   case TAG_I_WHILE:
-    check_label(i->I_WHILE.LABEL, i->I_WHILE.BODY, i->I_WHILE.LOCATION);
-    check(i->I_WHILE.BODY, trapped);
-    if (IS_TRUE_VALUE(i->I_WHILE.CONDITION) && IS_EMPTY_CONTINUATION(may(i->I_WHILE.BODY)))
-      REPORT(MSG_FUNCTION_LOOPING, i->I_WHILE.LOCATION);
-    check_loop_body_once(summary(i->I_WHILE.BODY, trapped, false), i->I_WHILE.LOCATION);
-    return;
   case TAG_I_FOR:
-    check_label(i->I_FOR.LABEL, i->I_FOR.BODY, i->I_FOR.LOCATION);
-    check_for_clauses(i->I_FOR.INIT, i->I_FOR.STEP, i->I_FOR.LOCATION);
-    check(i->I_FOR.BODY, trapped);
-    if (IS_TRUE_VALUE(i->I_FOR.CONDITION) && IS_EMPTY_CONTINUATION(may(i->I_FOR.BODY)) &&
-        IS_EMPTY_CONTINUATION(may(i->I_FOR.STEP)))
-      REPORT(MSG_FUNCTION_LOOPING, i->I_FOR.LOCATION);
-    check_loop_body_once(must(i->I_FOR.BODY), i->I_FOR.LOCATION);
-    return;
+  case TAG_I_CALL: break; // twins
+  }
+  FLOW_IMPOSSIBLE();
+}
+
+template <typename S> void check(S s, EVENT_LIST trapped) {
+  switch (TWIN_OF(s)) {
+  case TWIN_NULL:
+  case TWIN_BREAK:
+  case TWIN_RAISE:
+  case TWIN_ASSERT:
+  case TWIN_USE:
+  case TWIN_ACCESS:
+  case TWIN_ASSIGN:
+  case TWIN_ARRAY_ASSIGN:
+  case TWIN_CALL: return;
+  case TWIN_VAR: check(TWIN_FIELDS<TWIN_VAR>(s).BODY, trapped); return;
+  case TWIN_SEQUENCE: check_sequence(TWINS<S>::ELEMENTS(s), trapped); return;
+  case TWIN_IF: check_each(TWIN_FIELDS<TWIN_IF>(s).BRANCHES, trapped); return;
+  case TWIN_CASE: check_each(TWIN_FIELDS<TWIN_CASE>(s).BRANCHES, trapped); return;
+  case TWIN_TRAP: check_trap(s, trapped); return;
+  case TWIN_LOOP: check_loop(s, trapped); return;
+  case TWIN_WHILE: check_while(s, trapped); return;
+  case TWIN_FOR: check_for(s, trapped); return;
+  case TWIN_NONE: check_own(s, trapped); return;
   }
   FLOW_IMPOSSIBLE();
 }

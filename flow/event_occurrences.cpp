@@ -25,14 +25,16 @@ bool IS_EVENT_USED_IN_VALUE(EVENT e, VALUE v) {
   case TAG_V_CONSTANT:
   case TAG_V_RESULT:
   case TAG_V_VARIABLE: return false;
-  case TAG_V_ARRAY: return IS_EVENT_USED_IN_VALUE(e, v->V_ARRAY.VALUE) || IS_EVENT_USED_IN_VALUE(e, v->V_ARRAY.INDEX);
+  case TAG_V_ARRAY:
+    return IS_EVENT_USED_IN_VALUE(e, v->V_ARRAY.VALUE) || IS_EVENT_USED_IN_VALUE(e, v->V_ARRAY.INDEX);
   case TAG_V_FIELD: return is_option(e, v->V_FIELD.EXCEPTION) || IS_EVENT_USED_IN_VALUE(e, v->V_FIELD.VALUE);
   case TAG_V_UPDATE:
     return is_option(e, v->V_UPDATE.EXCEPTION) || IS_EVENT_USED_IN_VALUE(e, v->V_UPDATE.VALUE) ||
            IS_EVENT_USED_IN_ARGUMENT_LIST(e, v->V_UPDATE.ARGUMENTS);
   case TAG_V_COERCION: return IS_EVENT_USED_IN_VALUE(e, v->V_COERCION.VALUE);
   case TAG_V_CALL:
-    return IS_EVENT_IN_JUNCTION_LIST(e, v->V_CALL.JUNCTIONS) || IS_EVENT_USED_IN_ARGUMENT_LIST(e, v->V_CALL.ARGUMENTS);
+    return IS_EVENT_IN_JUNCTION_LIST(e, v->V_CALL.JUNCTIONS) ||
+           IS_EVENT_USED_IN_ARGUMENT_LIST(e, v->V_CALL.ARGUMENTS);
   case TAG_V_LIST: return IS_EVENT_USED_IN_VALUE_LIST(e, v->V_LIST.ELEMENTS);
   }
   FLOW_IMPOSSIBLE();
@@ -68,7 +70,8 @@ bool IS_EVENT_USED_IN_PATTERN(EVENT e, PATTERN p) {
   case TAG_D_AS: return IS_EVENT_USED_IN_PATTERN(e, p->D_AS.PATTERN);
   case TAG_D_COERCION: return IS_EVENT_USED_IN_PATTERN(e, p->D_COERCION.PATTERN);
   case TAG_D_CONDITION:
-    return IS_EVENT_USED_IN_PATTERN(e, p->D_CONDITION.PATTERN) || IS_EVENT_USED_IN_VALUE(e, p->D_CONDITION.CONDITION);
+    return IS_EVENT_USED_IN_PATTERN(e, p->D_CONDITION.PATTERN) ||
+           IS_EVENT_USED_IN_VALUE(e, p->D_CONDITION.CONDITION);
   case TAG_D_CALL: return IS_EVENT_USED_IN_ARGUMENT_LIST(e, p->D_CALL.ARGUMENTS);
   case TAG_D_LIST: return IS_EVENT_USED_IN_PATTERN_LIST(e, p->D_LIST.ELEMENTS);
   }
@@ -88,26 +91,16 @@ bool IS_EVENT_USED_IN_PATTERN_LIST_LIST_LIST(EVENT e, PATTERN_LIST_LIST_LIST l) 
 }
 
 bool IS_EVENT_USED_IN_GUARANTEE_LIST(EVENT e, GUARANTEE_LIST l) {
-  return some(l, [&](GUARANTEE g) { return is_option(e, g.EXCEPTION) || IS_EVENT_USED_IN_VALUE(e, g.CONDITION); });
+  return some(
+      l, [&](GUARANTEE g) { return is_option(e, g.EXCEPTION) || IS_EVENT_USED_IN_VALUE(e, g.CONDITION); });
 }
 
 namespace {
 
-// A "trap" catches the uses of its own events in its body.
-template <typename NODE, typename L> bool trap_uses(EVENT e, EVENT_LIST events, L handlers, NODE body);
-
 bool used(EVENT e, BEHAVIOUR b) { return IS_EVENT_USED_IN_BEHAVIOUR(e, b); }
-bool used(EVENT e, BEHAVIOUR_LIST l) { return IS_EVENT_USED_IN_BEHAVIOUR_LIST(e, l); }
 bool used(EVENT e, INSTRUCTION i) { return IS_EVENT_USED_IN_INSTRUCTION(e, i); }
-bool used(EVENT e, INSTRUCTION_LIST l) { return IS_EVENT_USED_IN_INSTRUCTION_LIST(e, l); }
-
-template <typename NODE, typename L> bool trap_uses(EVENT e, EVENT_LIST events, L handlers, NODE body) {
-  if (is_event_in(e, events)) return used(e, handlers);
-  return used(e, body) || used(e, handlers);
-}
-
-bool case_uses(EVENT e, VALUE_LIST values, PATTERN_LIST_LIST_LIST patterns) {
-  return IS_EVENT_USED_IN_VALUE_LIST(e, values) || IS_EVENT_USED_IN_PATTERN_LIST_LIST_LIST(e, patterns);
+template <typename L> bool used_in_some(EVENT e, L l) {
+  return some(l, [&](auto element) { return used(e, element); });
 }
 
 bool call_uses(EVENT e, JUNCTION_LIST j, ARGUMENT_LIST a) {
@@ -118,80 +111,116 @@ bool call_uses(EVENT e, JUNCTION_LIST j, ARGUMENT_LIST a) {
 bool par_uses(EVENT e, BEHAVIOUR b) {
   return is_event_in(e, b->B_PAR.GATES) ||
          some(b->B_PAR.SYNCHRONISATIONS, [&](EVENT_LIST l) { return is_event_in(e, l); }) ||
-         used(e, b->B_PAR.BRANCHES);
+         used_in_some(e, b->B_PAR.BRANCHES);
 }
 
-} // namespace
-
-bool IS_EVENT_USED_IN_BEHAVIOUR(EVENT e, BEHAVIOUR b) {
-  auto value = [&](VALUE v) { return IS_EVENT_USED_IN_VALUE(e, v); };
+bool own_uses(EVENT e, BEHAVIOUR b) {
   switch (b->TAG) {
-  case TAG_B_STOP:
-  case TAG_B_NULL:
-  case TAG_B_BREAK:
-  case TAG_B_USE: return false;
-  case TAG_B_RAISE: return same_event(b->B_RAISE.EVENT, e);
-  case TAG_B_ASSERT: return is_option(e, b->B_ASSERT.EXCEPTION) || value(b->B_ASSERT.VALUE);
-  case TAG_B_ACCESS: return is_event_in(e, b->B_ACCESS.EVENTS);
-  case TAG_B_ASSIGN: return value(b->B_ASSIGN.VALUE);
-  case TAG_B_ARRAY_ASSIGN: return value(b->B_ARRAY_ASSIGN.INDEX) || value(b->B_ARRAY_ASSIGN.VALUE);
+  case TAG_B_STOP: return false;
   case TAG_B_ANY: return IS_EVENT_USED_IN_VALUE_OPTION(e, b->B_ANY.WHERE);
   case TAG_B_ACTION:
     return same_event(b->B_ACTION.GATE, e) || IS_EVENT_USED_IN_ARGUMENT_LIST(e, b->B_ACTION.OFFERS) ||
            IS_EVENT_USED_IN_VALUE_OPTION(e, b->B_ACTION.WHERE);
-  case TAG_B_VAR: return used(e, b->B_VAR.BODY);
-  case TAG_B_LOOP: return used(e, b->B_LOOP.BODY);
-  case TAG_B_SEQUENCE: return used(e, b->B_SEQUENCE.BEHAVIOURS);
-  case TAG_B_ALT: return used(e, b->B_ALT.BRANCHES);
-  case TAG_B_IF: return IS_EVENT_USED_IN_VALUE_LIST(e, b->B_IF.CONDITIONS) || used(e, b->B_IF.BRANCHES);
-  case TAG_B_CASE: return case_uses(e, b->B_CASE.VALUES, b->B_CASE.PATTERNS) || used(e, b->B_CASE.BRANCHES);
-  case TAG_B_TRAP: return trap_uses(e, b->B_TRAP.EVENTS, b->B_TRAP.BRANCHES, b->B_TRAP.BODY);
-  case TAG_B_WHILE: return value(b->B_WHILE.CONDITION) || used(e, b->B_WHILE.BODY);
-  case TAG_B_FOR:
-    return used(e, b->B_FOR.INIT) || value(b->B_FOR.CONDITION) || used(e, b->B_FOR.BODY) || used(e, b->B_FOR.STEP);
-  case TAG_B_CALL: return call_uses(e, b->B_CALL.JUNCTIONS, b->B_CALL.ARGUMENTS);
+  case TAG_B_ALT: return used_in_some(e, b->B_ALT.BRANCHES);
   case TAG_B_PROCESS: return call_uses(e, b->B_PROCESS.JUNCTIONS, b->B_PROCESS.ARGUMENTS);
   case TAG_B_HIDE: return !is_event_in(e, b->B_HIDE.GATES) && used(e, b->B_HIDE.BODY);
   case TAG_B_DISRUPT: return used(e, b->B_DISRUPT.BODY) || used(e, b->B_DISRUPT.DISRUPTING);
   case TAG_B_PAR: return par_uses(e, b);
+  case TAG_B_NULL:
+  case TAG_B_BREAK:
+  case TAG_B_RAISE:
+  case TAG_B_ASSERT:
+  case TAG_B_USE:
+  case TAG_B_ACCESS:
+  case TAG_B_ASSIGN:
+  case TAG_B_ARRAY_ASSIGN:
+  case TAG_B_VAR:
+  case TAG_B_SEQUENCE:
+  case TAG_B_IF:
+  case TAG_B_CASE:
+  case TAG_B_TRAP:
+  case TAG_B_LOOP:
+  case TAG_B_WHILE:
+  case TAG_B_FOR:
+  case TAG_B_CALL: break; // twins
   }
   FLOW_IMPOSSIBLE();
 }
 
-bool IS_EVENT_USED_IN_BEHAVIOUR_LIST(EVENT e, BEHAVIOUR_LIST l) {
-  return some(l, [&](BEHAVIOUR b) { return IS_EVENT_USED_IN_BEHAVIOUR(e, b); });
-}
-
-bool IS_EVENT_USED_IN_INSTRUCTION(EVENT e, INSTRUCTION i) {
-  auto value = [&](VALUE v) { return IS_EVENT_USED_IN_VALUE(e, v); };
+bool own_uses(EVENT e, INSTRUCTION i) {
   switch (i->TAG) {
+  case TAG_I_RETURN: return false;
+  case TAG_I_RESULT: return IS_EVENT_USED_IN_VALUE(e, i->I_RESULT.VALUE);
   case TAG_I_NULL:
-  case TAG_I_RETURN:
   case TAG_I_BREAK:
-  case TAG_I_USE: return false;
-  case TAG_I_RESULT: return value(i->I_RESULT.VALUE);
-  case TAG_I_RAISE: return same_event(i->I_RAISE.EVENT, e);
-  case TAG_I_ASSERT: return is_option(e, i->I_ASSERT.EXCEPTION) || value(i->I_ASSERT.VALUE);
-  case TAG_I_ACCESS: return is_event_in(e, i->I_ACCESS.EVENTS);
-  case TAG_I_ASSIGN: return value(i->I_ASSIGN.VALUE);
-  case TAG_I_ARRAY_ASSIGN: return value(i->I_ARRAY_ASSIGN.INDEX) || value(i->I_ARRAY_ASSIGN.VALUE);
-  case TAG_I_VAR: return used(e, i->I_VAR.BODY);
-  case TAG_I_SEQUENCE: return used(e, i->I_SEQUENCE.INSTRUCTIONS);
-  case TAG_I_IF: return IS_EVENT_USED_IN_VALUE_LIST(e, i->I_IF.CONDITIONS) || used(e, i->I_IF.BRANCHES);
-  case TAG_I_CASE: return case_uses(e, i->I_CASE.VALUES, i->I_CASE.PATTERNS) || used(e, i->I_CASE.BRANCHES);
-  case TAG_I_TRAP: return trap_uses(e, i->I_TRAP.EVENTS, i->I_TRAP.BRANCHES, i->I_TRAP.BODY);
-  case TAG_I_LOOP: return used(e, i->I_LOOP.BODY);
-  case TAG_I_WHILE: return value(i->I_WHILE.CONDITION) || used(e, i->I_WHILE.BODY);
+  case TAG_I_RAISE:
+  case TAG_I_ASSERT:
+  case TAG_I_USE:
+  case TAG_I_ACCESS:
+  case TAG_I_ASSIGN:
+  case TAG_I_ARRAY_ASSIGN:
+  case TAG_I_VAR:
+  case TAG_I_SEQUENCE:
+  case TAG_I_IF:
+  case TAG_I_CASE:
+  case TAG_I_TRAP:
+  case TAG_I_LOOP:
+  case TAG_I_WHILE:
   case TAG_I_FOR:
-    return used(e, i->I_FOR.INIT) || value(i->I_FOR.CONDITION) || used(e, i->I_FOR.BODY) || used(e, i->I_FOR.STEP);
-  case TAG_I_CALL: return call_uses(e, i->I_CALL.JUNCTIONS, i->I_CALL.ARGUMENTS);
+  case TAG_I_CALL: break; // twins
   }
   FLOW_IMPOSSIBLE();
 }
 
-bool IS_EVENT_USED_IN_INSTRUCTION_LIST(EVENT e, INSTRUCTION_LIST l) {
-  return some(l, [&](INSTRUCTION i) { return IS_EVENT_USED_IN_INSTRUCTION(e, i); });
+// A "trap" catches the uses of its own events in its body: only its
+// handlers can use them.
+template <typename S> bool uses(EVENT e, S s) {
+  auto value = [&](VALUE v) { return IS_EVENT_USED_IN_VALUE(e, v); };
+  switch (TWIN_OF(s)) {
+  case TWIN_NULL:
+  case TWIN_BREAK:
+  case TWIN_USE: return false;
+  case TWIN_RAISE: return same_event(TWIN_FIELDS<TWIN_RAISE>(s).EVENT, e);
+  case TWIN_ASSERT:
+    return is_option(e, TWIN_FIELDS<TWIN_ASSERT>(s).EXCEPTION) || value(TWIN_FIELDS<TWIN_ASSERT>(s).VALUE);
+  case TWIN_ACCESS: return is_event_in(e, TWIN_FIELDS<TWIN_ACCESS>(s).EVENTS);
+  case TWIN_ASSIGN: return value(TWIN_FIELDS<TWIN_ASSIGN>(s).VALUE);
+  case TWIN_ARRAY_ASSIGN:
+    return value(TWIN_FIELDS<TWIN_ARRAY_ASSIGN>(s).INDEX) || value(TWIN_FIELDS<TWIN_ARRAY_ASSIGN>(s).VALUE);
+  case TWIN_VAR: return used(e, TWIN_FIELDS<TWIN_VAR>(s).BODY);
+  case TWIN_SEQUENCE: return used_in_some(e, TWINS<S>::ELEMENTS(s));
+  case TWIN_IF:
+    return IS_EVENT_USED_IN_VALUE_LIST(e, TWIN_FIELDS<TWIN_IF>(s).CONDITIONS) ||
+           used_in_some(e, TWIN_FIELDS<TWIN_IF>(s).BRANCHES);
+  case TWIN_CASE: {
+    const auto &f = TWIN_FIELDS<TWIN_CASE>(s);
+    return IS_EVENT_USED_IN_VALUE_LIST(e, f.VALUES) ||
+           IS_EVENT_USED_IN_PATTERN_LIST_LIST_LIST(e, f.PATTERNS) || used_in_some(e, f.BRANCHES);
+  }
+  case TWIN_TRAP: {
+    const auto &f = TWIN_FIELDS<TWIN_TRAP>(s);
+    return (!is_event_in(e, f.EVENTS) && used(e, f.BODY)) || used_in_some(e, f.BRANCHES);
+  }
+  case TWIN_LOOP: return used(e, TWIN_FIELDS<TWIN_LOOP>(s).BODY);
+  case TWIN_WHILE:
+    return value(TWIN_FIELDS<TWIN_WHILE>(s).CONDITION) || used(e, TWIN_FIELDS<TWIN_WHILE>(s).BODY);
+  case TWIN_FOR: {
+    const auto &f = TWIN_FIELDS<TWIN_FOR>(s);
+    return used(e, f.INIT) || value(f.CONDITION) || used(e, f.BODY) || used(e, f.STEP);
+  }
+  case TWIN_CALL:
+    return call_uses(e, TWIN_FIELDS<TWIN_CALL>(s).JUNCTIONS, TWIN_FIELDS<TWIN_CALL>(s).ARGUMENTS);
+  case TWIN_NONE: return own_uses(e, s);
+  }
+  FLOW_IMPOSSIBLE();
 }
+
+} // namespace
+
+bool IS_EVENT_USED_IN_BEHAVIOUR(EVENT e, BEHAVIOUR b) { return uses(e, b); }
+bool IS_EVENT_USED_IN_BEHAVIOUR_LIST(EVENT e, BEHAVIOUR_LIST l) { return used_in_some(e, l); }
+bool IS_EVENT_USED_IN_INSTRUCTION(EVENT e, INSTRUCTION i) { return uses(e, i); }
+bool IS_EVENT_USED_IN_INSTRUCTION_LIST(EVENT e, INSTRUCTION_LIST l) { return used_in_some(e, l); }
 
 // -------------------------------------------------------------- breaks
 // The answer for a loop's own label is asked again and again (by its
@@ -203,87 +232,114 @@ namespace {
 
 constexpr uint8_t BREAK_MEMO_MODE = 2; // apart from the two summary modes
 
-bool breaks(LOOP loop, BEHAVIOUR b);
-bool breaks(LOOP loop, INSTRUCTION i);
+CONTINUATION must(BEHAVIOUR b) { return COMPUTE_BEHAVIOUR_CONTINUATION(b, xEVENT_LIST_NIL(), false); }
+CONTINUATION must(INSTRUCTION i) { return COMPUTE_INSTRUCTION_CONTINUATION(i, xEVENT_LIST_NIL(), false); }
+
+template <typename S> bool breaks(LOOP loop, S s);
 
 template <typename L> bool breaks_some(LOOP loop, L l) {
   return some(l, [&](auto element) { return breaks(loop, element); });
 }
 
-CONTINUATION must(BEHAVIOUR b) { return COMPUTE_BEHAVIOUR_CONTINUATION(b, xEVENT_LIST_NIL(), false); }
-CONTINUATION must(INSTRUCTION i) { return COMPUTE_INSTRUCTION_CONTINUATION(i, xEVENT_LIST_NIL(), false); }
-
 // The elements after one that cannot terminate normally are unreachable.
 template <typename L> bool sequence_breaks(LOOP loop, L l) {
-  for (; is_cons(l); l = l->TAIL) {
-    if (breaks(loop, l->HEAD)) return true;
-    if (!IS_EMPTY_CONTINUATION(must(l->HEAD))) return false;
+  for (auto element : l) {
+    if (breaks(loop, element)) return true;
+    if (!IS_EMPTY_CONTINUATION(must(element))) return false;
   }
   return false;
 }
 
-bool breaks(LOOP loop, BEHAVIOUR b) {
+bool own_breaks(LOOP loop, BEHAVIOUR b) {
   switch (b->TAG) {
-  case TAG_B_BREAK: return same_loop(b->B_BREAK.LOOP, loop);
   case TAG_B_STOP:
+  case TAG_B_ANY:
+  case TAG_B_ACTION:
+  case TAG_B_PROCESS: return false;
+  case TAG_B_ALT: return breaks_some(loop, b->B_ALT.BRANCHES);
+  case TAG_B_PAR: return breaks_some(loop, b->B_PAR.BRANCHES);
+  case TAG_B_HIDE: return breaks(loop, b->B_HIDE.BODY);
+  case TAG_B_DISRUPT: return breaks(loop, b->B_DISRUPT.BODY) || breaks(loop, b->B_DISRUPT.DISRUPTING);
   case TAG_B_NULL:
+  case TAG_B_BREAK:
   case TAG_B_RAISE:
   case TAG_B_ASSERT:
   case TAG_B_USE:
   case TAG_B_ACCESS:
   case TAG_B_ASSIGN:
   case TAG_B_ARRAY_ASSIGN:
-  case TAG_B_ANY:
-  case TAG_B_ACTION:
-  case TAG_B_CALL:
-  case TAG_B_PROCESS: return false;
-  case TAG_B_SEQUENCE: return sequence_breaks(loop, b->B_SEQUENCE.BEHAVIOURS);
-  case TAG_B_IF: return breaks_some(loop, b->B_IF.BRANCHES);
-  case TAG_B_ALT: return breaks_some(loop, b->B_ALT.BRANCHES);
-  case TAG_B_CASE: return breaks_some(loop, b->B_CASE.BRANCHES);
-  case TAG_B_PAR: return breaks_some(loop, b->B_PAR.BRANCHES);
-  case TAG_B_TRAP: return breaks(loop, b->B_TRAP.BODY) || breaks_some(loop, b->B_TRAP.BRANCHES);
-  case TAG_B_VAR: return breaks(loop, b->B_VAR.BODY);
-  case TAG_B_HIDE: return breaks(loop, b->B_HIDE.BODY);
-  case TAG_B_LOOP: return breaks(loop, b->B_LOOP.BODY);
-  case TAG_B_WHILE: return breaks(loop, b->B_WHILE.BODY);
-  case TAG_B_FOR: return breaks(loop, b->B_FOR.BODY);
-  case TAG_B_DISRUPT: return breaks(loop, b->B_DISRUPT.BODY) || breaks(loop, b->B_DISRUPT.DISRUPTING);
+  case TAG_B_VAR:
+  case TAG_B_SEQUENCE:
+  case TAG_B_IF:
+  case TAG_B_CASE:
+  case TAG_B_TRAP:
+  case TAG_B_LOOP:
+  case TAG_B_WHILE:
+  case TAG_B_FOR:
+  case TAG_B_CALL: break; // twins
   }
   FLOW_IMPOSSIBLE();
 }
 
-bool breaks(LOOP loop, INSTRUCTION i) {
+bool own_breaks(LOOP, INSTRUCTION i) {
   switch (i->TAG) {
-  case TAG_I_BREAK: return same_loop(i->I_BREAK.LOOP, loop);
-  case TAG_I_NULL:
   case TAG_I_RETURN:
-  case TAG_I_RESULT:
+  case TAG_I_RESULT: return false;
+  case TAG_I_NULL:
+  case TAG_I_BREAK:
   case TAG_I_RAISE:
   case TAG_I_ASSERT:
   case TAG_I_USE:
   case TAG_I_ACCESS:
   case TAG_I_ASSIGN:
   case TAG_I_ARRAY_ASSIGN:
-  case TAG_I_CALL: return false;
-  case TAG_I_SEQUENCE: return sequence_breaks(loop, i->I_SEQUENCE.INSTRUCTIONS);
-  case TAG_I_IF: return breaks_some(loop, i->I_IF.BRANCHES);
-  case TAG_I_CASE: return breaks_some(loop, i->I_CASE.BRANCHES);
-  case TAG_I_TRAP: return breaks(loop, i->I_TRAP.BODY) || breaks_some(loop, i->I_TRAP.BRANCHES);
-  case TAG_I_VAR: return breaks(loop, i->I_VAR.BODY);
-  case TAG_I_LOOP: return breaks(loop, i->I_LOOP.BODY);
-  case TAG_I_WHILE: return breaks(loop, i->I_WHILE.BODY);
-  case TAG_I_FOR: return breaks(loop, i->I_FOR.BODY);
+  case TAG_I_VAR:
+  case TAG_I_SEQUENCE:
+  case TAG_I_IF:
+  case TAG_I_CASE:
+  case TAG_I_TRAP:
+  case TAG_I_LOOP:
+  case TAG_I_WHILE:
+  case TAG_I_FOR:
+  case TAG_I_CALL: break; // twins
   }
   FLOW_IMPOSSIBLE();
 }
 
-template <typename NODE> bool memoised_breaks(LOOP loop, NODE node) {
+// A loop is entered through its body only: the initialisation and step of
+// a "for" are not searched.
+template <typename S> bool breaks(LOOP loop, S s) {
+  switch (TWIN_OF(s)) {
+  case TWIN_BREAK: return same_loop(TWIN_FIELDS<TWIN_BREAK>(s).LOOP, loop);
+  case TWIN_NULL:
+  case TWIN_RAISE:
+  case TWIN_ASSERT:
+  case TWIN_USE:
+  case TWIN_ACCESS:
+  case TWIN_ASSIGN:
+  case TWIN_ARRAY_ASSIGN:
+  case TWIN_CALL: return false;
+  case TWIN_SEQUENCE: return sequence_breaks(loop, TWINS<S>::ELEMENTS(s));
+  case TWIN_IF: return breaks_some(loop, TWIN_FIELDS<TWIN_IF>(s).BRANCHES);
+  case TWIN_CASE: return breaks_some(loop, TWIN_FIELDS<TWIN_CASE>(s).BRANCHES);
+  case TWIN_TRAP:
+    return breaks(loop, TWIN_FIELDS<TWIN_TRAP>(s).BODY) ||
+           breaks_some(loop, TWIN_FIELDS<TWIN_TRAP>(s).BRANCHES);
+  case TWIN_VAR: return breaks(loop, TWIN_FIELDS<TWIN_VAR>(s).BODY);
+  case TWIN_LOOP: return breaks(loop, TWIN_FIELDS<TWIN_LOOP>(s).BODY);
+  case TWIN_WHILE: return breaks(loop, TWIN_FIELDS<TWIN_WHILE>(s).BODY);
+  case TWIN_FOR: return breaks(loop, TWIN_FIELDS<TWIN_FOR>(s).BODY);
+  case TWIN_NONE: return own_breaks(loop, s);
+  }
+  FLOW_IMPOSSIBLE();
+}
+
+template <typename S> bool memoised_breaks(LOOP loop, S s) {
   CONTINUATION_CACHE cache;
-  const MEMO_KEY key{node, loop->BINDING, BREAK_MEMO_MODE};
+  const MEMO_KEY key{s, loop->BINDING, BREAK_MEMO_MODE};
   uint8_t answer;
   if (MEMO_FIND(key, answer)) return answer != 0;
-  const bool found = breaks(loop, node);
+  const bool found = breaks(loop, s);
   MEMO_STORE(key, found);
   return found;
 }
@@ -326,7 +382,8 @@ bool HAS_RETURN_IN_INSTRUCTION(INSTRUCTION i, EVENT_LIST trapped) {
     return HAS_RETURN_IN_INSTRUCTION(i->I_TRAP.BODY, trapped) ||
            HAS_RETURN_IN_INSTRUCTION_LIST(i->I_TRAP.BRANCHES, trapped, false);
   case TAG_I_FOR:
-    return HAS_RETURN_IN_INSTRUCTION(i->I_FOR.INIT, trapped) || HAS_RETURN_IN_INSTRUCTION(i->I_FOR.BODY, trapped) ||
+    return HAS_RETURN_IN_INSTRUCTION(i->I_FOR.INIT, trapped) ||
+           HAS_RETURN_IN_INSTRUCTION(i->I_FOR.BODY, trapped) ||
            HAS_RETURN_IN_INSTRUCTION(i->I_FOR.STEP, trapped);
   }
   FLOW_IMPOSSIBLE();

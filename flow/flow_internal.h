@@ -19,15 +19,15 @@ template <typename L> bool is_cons(L l) { return l != nullptr && l->TAG == TAG_C
 // Some element E of L satisfies HOLDS (E), walking from the head; false for
 // the empty list.
 template <typename L, typename Holds> bool some(L l, Holds holds) {
-  for (; is_cons(l); l = l->TAIL)
-    if (holds(l->HEAD)) return true;
+  for (auto element : l)
+    if (holds(element)) return true;
   return false;
 }
 
 // Every element satisfies HOLDS; true for the empty list.
 template <typename L, typename Holds> bool every(L l, Holds holds) {
-  for (; is_cons(l); l = l->TAIL)
-    if (!holds(l->HEAD)) return false;
+  for (auto element : l)
+    if (!holds(element)) return false;
   return true;
 }
 
@@ -37,8 +37,7 @@ template <typename L, typename Holds> bool every(L l, Holds holds) {
 // pair; false when one list ended before the other, which the caller
 // reports as impossible after the common part:
 //   if (!for_pairs (events, handlers, visit)) FLOW_IMPOSSIBLE ();
-template <typename L1, typename L2, typename Visit>
-[[nodiscard]] bool for_pairs(L1 l1, L2 l2, Visit visit) {
+template <typename L1, typename L2, typename Visit> [[nodiscard]] bool for_pairs(L1 l1, L2 l2, Visit visit) {
   for (; is_cons(l1) && is_cons(l2); l1 = l1->TAIL, l2 = l2->TAIL) visit(l1->HEAD, l2->HEAD);
   return !is_cons(l1) && !is_cons(l2);
 }
@@ -54,8 +53,12 @@ bool is_event_in(EVENT e, EVENT_LIST l); // by binding
 // a new list and leaves its operands alone (the orders are those of the
 // tree's set operations).
 inline bool is_member(VARIABLE x, VARIABLE_LIST l) { return VARIABLE_LIST_MEMBER(x, l, COMPARISON_BINDING); }
-inline VARIABLE_LIST with(VARIABLE x, VARIABLE_LIST l) { return VARIABLE_LIST_INSERT(x, l, COMPARISON_BINDING); }
-inline VARIABLE_LIST without(VARIABLE x, VARIABLE_LIST l) { return VARIABLE_LIST_REMOVE(x, l, COMPARISON_BINDING); }
+inline VARIABLE_LIST with(VARIABLE x, VARIABLE_LIST l) {
+  return VARIABLE_LIST_INSERT(x, l, COMPARISON_BINDING);
+}
+inline VARIABLE_LIST without(VARIABLE x, VARIABLE_LIST l) {
+  return VARIABLE_LIST_REMOVE(x, l, COMPARISON_BINDING);
+}
 inline VARIABLE_LIST union_of(VARIABLE_LIST l1, VARIABLE_LIST l2) {
   return VARIABLE_LIST_UNION(l1, l2, COMPARISON_BINDING);
 }

@@ -20,7 +20,8 @@ using namespace flow;
 
 void RECORD_ASSIGNED_AT_RETURN(FUNCTION f, VARIABLE_LIST assigned) {
   FUNCTION_BINDING b = f->BINDING;
-  b->ASSIGNED_AT_RETURN = b->ASSIGNED_AT_RETURN == nullptr ? assigned : intersection(b->ASSIGNED_AT_RETURN, assigned);
+  b->ASSIGNED_AT_RETURN =
+      b->ASSIGNED_AT_RETURN == nullptr ? assigned : intersection(b->ASSIGNED_AT_RETURN, assigned);
 }
 
 namespace {
@@ -50,12 +51,13 @@ void RECORD_STATE_AT_RAISE(EVENT e, VARIABLE_LIST initialized, VARIABLE_LIST ass
   record(e->BINDING->INITIALIZED_AT_RAISE, e->BINDING->ASSIGNED_AT_RAISE, initialized, assigned);
 }
 
-void RECORD_STATE_AT_OPTIONAL_RAISE(EVENT_OPTION exception, VARIABLE_LIST initialized, VARIABLE_LIST assigned) {
+void RECORD_STATE_AT_OPTIONAL_RAISE(EVENT_OPTION exception, VARIABLE_LIST initialized,
+                                    VARIABLE_LIST assigned) {
   if (exception.TAG == TAG_PRESENT) RECORD_STATE_AT_RAISE(exception.EVENT, initialized, assigned);
 }
 
 void RECORD_STATE_AT_JUNCTIONS(JUNCTION_LIST l, VARIABLE_LIST initialized, VARIABLE_LIST assigned) {
-  for (; is_cons(l); l = l->TAIL) RECORD_STATE_AT_RAISE(l->HEAD.ACTUAL, initialized, assigned);
+  for (JUNCTION j : l) RECORD_STATE_AT_RAISE(j.ACTUAL, initialized, assigned);
 }
 
 // ---------------------------------------------- values, calls, patterns
@@ -65,7 +67,8 @@ void CHECK_VALUE_INITIALIZATION(VALUE v, VARIABLE_LIST &initialized, VARIABLE_LI
   case TAG_V_CONSTANT:
   case TAG_V_RESULT: return;
   case TAG_V_VARIABLE:
-    if (!is_member(v->V_VARIABLE.VARIABLE, initialized)) report_uninitialized(v->V_VARIABLE.VARIABLE, v->V_VARIABLE.LOCATION);
+    if (!is_member(v->V_VARIABLE.VARIABLE, initialized))
+      report_uninitialized(v->V_VARIABLE.VARIABLE, v->V_VARIABLE.LOCATION);
     return;
   case TAG_V_ARRAY:
     CHECK_VALUE_INITIALIZATION(v->V_ARRAY.VALUE, initialized, assigned);
@@ -91,12 +94,12 @@ void CHECK_VALUE_INITIALIZATION(VALUE v, VARIABLE_LIST &initialized, VARIABLE_LI
 }
 
 void CHECK_VALUE_LIST_INITIALIZATION(VALUE_LIST l, VARIABLE_LIST initialized, VARIABLE_LIST assigned) {
-  for (; is_cons(l); l = l->TAIL) CHECK_VALUE_INITIALIZATION(l->HEAD, initialized, assigned);
+  for (VALUE v : l) CHECK_VALUE_INITIALIZATION(v, initialized, assigned);
 }
 
-void CHECK_ARGUMENT_LIST_INITIALIZATION(ARGUMENT_LIST l, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned) {
-  for (; is_cons(l); l = l->TAIL) {
-    const ARGUMENT a = l->HEAD;
+void CHECK_ARGUMENT_LIST_INITIALIZATION(ARGUMENT_LIST l, VARIABLE_LIST &initialized,
+                                        VARIABLE_LIST &assigned) {
+  for (ARGUMENT a : l) {
     switch (a.TAG) {
     case TAG_A_VALUE: CHECK_VALUE_INITIALIZATION(a.A_VALUE.VALUE, initialized, assigned); break;
     case TAG_A_RESULT: {
@@ -123,11 +126,11 @@ void CHECK_CALL_INITIALIZATION(VARIABLE_OPTION result, JUNCTION_LIST junctions, 
                                VARIABLE_LIST &initialized, VARIABLE_LIST &assigned, bool reachable) {
   if (reachable) CHECK_ARGUMENT_LIST_INITIALIZATION(arguments, initialized, assigned);
   RECORD_STATE_AT_JUNCTIONS(junctions, initialized, assigned);
-  for (ARGUMENT_LIST l = arguments; is_cons(l); l = l->TAIL) {
-    switch (l->HEAD.TAG) {
+  for (ARGUMENT a : arguments) {
+    switch (a.TAG) {
     case TAG_A_VALUE: break;
-    case TAG_A_RESULT: insert(l->HEAD.A_RESULT.VARIABLE, initialized, assigned); break;
-    case TAG_A_VALUE_RESULT: insert(l->HEAD.A_VALUE_RESULT.VARIABLE, initialized, assigned); break;
+    case TAG_A_RESULT: insert(a.A_RESULT.VARIABLE, initialized, assigned); break;
+    case TAG_A_VALUE_RESULT: insert(a.A_VALUE_RESULT.VARIABLE, initialized, assigned); break;
     case TAG_A_PATTERN: FLOW_IMPOSSIBLE();
     }
   }
@@ -137,12 +140,13 @@ void CHECK_CALL_INITIALIZATION(VARIABLE_OPTION result, JUNCTION_LIST junctions, 
 namespace {
 
 void check_pattern_list(PATTERN_LIST l, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned, bool no_check) {
-  for (; is_cons(l); l = l->TAIL) CHECK_PATTERN_INITIALIZATION(l->HEAD, initialized, assigned, no_check);
+  for (PATTERN p : l) CHECK_PATTERN_INITIALIZATION(p, initialized, assigned, no_check);
 }
 
 } // namespace
 
-void CHECK_PATTERN_INITIALIZATION(PATTERN p, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned, bool no_check) {
+void CHECK_PATTERN_INITIALIZATION(PATTERN p, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned,
+                                  bool no_check) {
   switch (p->TAG) {
   case TAG_D_ANY:
   case TAG_D_CONSTANT: return;
@@ -151,15 +155,17 @@ void CHECK_PATTERN_INITIALIZATION(PATTERN p, VARIABLE_LIST &initialized, VARIABL
     CHECK_PATTERN_INITIALIZATION(p->D_AS.PATTERN, initialized, assigned, no_check);
     insert(p->D_AS.VARIABLE, initialized, assigned);
     return;
-  case TAG_D_COERCION: CHECK_PATTERN_INITIALIZATION(p->D_COERCION.PATTERN, initialized, assigned, no_check); return;
+  case TAG_D_COERCION:
+    CHECK_PATTERN_INITIALIZATION(p->D_COERCION.PATTERN, initialized, assigned, no_check);
+    return;
   case TAG_D_CONDITION:
     CHECK_PATTERN_INITIALIZATION(p->D_CONDITION.PATTERN, initialized, assigned, no_check);
     if (!no_check) CHECK_VALUE_INITIALIZATION(p->D_CONDITION.CONDITION, initialized, assigned);
     return;
   case TAG_D_CALL:
-    for (ARGUMENT_LIST l = p->D_CALL.ARGUMENTS; is_cons(l); l = l->TAIL) {
-      if (l->HEAD.TAG != TAG_A_PATTERN) FLOW_IMPOSSIBLE();
-      CHECK_PATTERN_INITIALIZATION(l->HEAD.A_PATTERN.PATTERN, initialized, assigned, no_check);
+    for (ARGUMENT a : p->D_CALL.ARGUMENTS) {
+      if (a.TAG != TAG_A_PATTERN) FLOW_IMPOSSIBLE();
+      CHECK_PATTERN_INITIALIZATION(a.A_PATTERN.PATTERN, initialized, assigned, no_check);
     }
     return;
   case TAG_D_LIST: check_pattern_list(p->D_LIST.ELEMENTS, initialized, assigned, no_check); return;
@@ -170,17 +176,20 @@ void CHECK_PATTERN_INITIALIZATION(PATTERN p, VARIABLE_LIST &initialized, VARIABL
 void CHECK_PATTERN_ALTERNATIVES_INITIALIZATION(PATTERN_LIST_LIST alternatives, VARIABLE_LIST &initialized,
                                                VARIABLE_LIST &assigned, bool reachable) {
   const VARIABLE_LIST entry = initialized;
-  for (bool first = true; is_cons(alternatives); alternatives = alternatives->TAIL, first = false) {
+  bool first = true;
+  for (PATTERN_LIST alternative : alternatives) {
     VARIABLE_LIST bound = entry;
-    check_pattern_list(alternatives->HEAD, bound, assigned, !reachable);
+    check_pattern_list(alternative, bound, assigned, !reachable);
     initialized = first ? bound : intersection(initialized, bound);
+    first = false;
   }
 }
 
-void CHECK_GUARANTEE_LIST_INITIALIZATION(GUARANTEE_LIST g, VARIABLE_LIST initialized, VARIABLE_LIST assigned) {
-  for (; is_cons(g); g = g->TAIL) {
+void CHECK_GUARANTEE_LIST_INITIALIZATION(GUARANTEE_LIST g, VARIABLE_LIST initialized,
+                                         VARIABLE_LIST assigned) {
+  for (GUARANTEE clause : g) {
     VARIABLE_LIST i = initialized, a = assigned;
-    CHECK_VALUE_INITIALIZATION(g->HEAD.CONDITION, i, a);
+    CHECK_VALUE_INITIALIZATION(clause.CONDITION, i, a);
   }
 }
 
@@ -196,7 +205,9 @@ struct WALK {
 
 void walk(INSTRUCTION i, const WALK &w, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned, bool reachable);
 
-CONTINUATION must(INSTRUCTION i, const WALK &w) { return COMPUTE_INSTRUCTION_CONTINUATION(i, w.trapped, false); }
+CONTINUATION must(INSTRUCTION i, const WALK &w) {
+  return COMPUTE_INSTRUCTION_CONTINUATION(i, w.trapped, false);
+}
 
 void check_value(VALUE v, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned) {
   CHECK_VALUE_INITIALIZATION(v, initialized, assigned);
@@ -218,10 +229,10 @@ void check_if_branches(INSTRUCTION_LIST branches, const WALK &w, VARIABLE_LIST &
                        VARIABLE_LIST &assigned, bool reachable) {
   const VARIABLE_LIST entry_initialized = initialized, entry_assigned = assigned;
   BRANCH_MERGE merge{initialized, assigned};
-  for (; is_cons(branches); branches = branches->TAIL) {
+  for (INSTRUCTION branch : branches) {
     VARIABLE_LIST i = entry_initialized, a = entry_assigned;
-    walk(branches->HEAD, w, i, a, reachable);
-    const CONTINUATION k = must(branches->HEAD, w);
+    walk(branch, w, i, a, reachable);
+    const CONTINUATION k = must(branch, w);
     merge.take(i, a, k, !k.INFINITE_LOOP && !k.RAISE);
   }
 }
@@ -255,7 +266,8 @@ void check_trap_handlers(EVENT_LIST events, INSTRUCTION_LIST handlers, INSTRUCTI
       i = b->INITIALIZED_AT_RAISE;
       a = b->ASSIGNED_AT_RAISE;
     }
-    if (!IS_EVENT_USED_IN_INSTRUCTION(e, body)) REPORT(MSG_HANDLER_NEVER_EXECUTED, e->NAME.LOCATION, SPELLING_TEXT(e->NAME));
+    if (!IS_EVENT_USED_IN_INSTRUCTION(e, body))
+      REPORT(MSG_HANDLER_NEVER_EXECUTED, e->NAME.LOCATION, SPELLING_TEXT(e->NAME));
     walk(handler, w, i, a, reachable);
     if (!IS_EMPTY_CONTINUATION(must(handler, w))) return;
     initialized = terminated ? intersection(initialized, i) : i;
@@ -278,7 +290,8 @@ bool broken(LOOP_OPTION label, INSTRUCTION body) {
   return label.TAG == TAG_PRESENT && HAS_BREAK_IN_INSTRUCTION(label.LOOP, body);
 }
 
-void check_loop(INSTRUCTION i, const WALK &w, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned, bool reachable) {
+void check_loop(INSTRUCTION i, const WALK &w, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned,
+                bool reachable) {
   VARIABLE_LIST body_initialized = initialized, body_assigned = assigned;
   walk(i->I_LOOP.BODY, w, body_initialized, body_assigned, reachable);
   if (must(i->I_LOOP.BODY, w).RETURN) {
@@ -289,14 +302,16 @@ void check_loop(INSTRUCTION i, const WALK &w, VARIABLE_LIST &initialized, VARIAB
   take_break_state(i->I_LOOP.LABEL, initialized, assigned);
 }
 
-void check_while(INSTRUCTION i, const WALK &w, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned, bool reachable) {
+void check_while(INSTRUCTION i, const WALK &w, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned,
+                 bool reachable) {
   check_value(i->I_WHILE.CONDITION, initialized, assigned);
   VARIABLE_LIST body_initialized = initialized, body_assigned = assigned;
   walk(i->I_WHILE.BODY, w, body_initialized, body_assigned, reachable);
   if (broken(i->I_WHILE.LABEL, i->I_WHILE.BODY)) take_break_state(i->I_WHILE.LABEL, initialized, assigned);
 }
 
-void check_for(INSTRUCTION i, const WALK &w, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned, bool reachable) {
+void check_for(INSTRUCTION i, const WALK &w, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned,
+               bool reachable) {
   walk(i->I_FOR.INIT, w, initialized, assigned, reachable);
   if (!IS_EMPTY_CONTINUATION(must(i->I_FOR.INIT, w))) reachable = false;
   if (reachable) check_value(i->I_FOR.CONDITION, initialized, assigned);
@@ -310,7 +325,8 @@ void check_for(INSTRUCTION i, const WALK &w, VARIABLE_LIST &initialized, VARIABL
 void check_array_assign(INSTRUCTION i, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned, bool reachable) {
   if (!reachable) return;
   VARIABLE x = i->I_ARRAY_ASSIGN.VARIABLE;
-  if (!is_member(x, initialized)) REPORT(MSG_ARRAY_MAY_BE_UNINITIALIZED, i->I_ARRAY_ASSIGN.LOCATION, SPELLING_TEXT(x->NAME));
+  if (!is_member(x, initialized))
+    REPORT(MSG_ARRAY_MAY_BE_UNINITIALIZED, i->I_ARRAY_ASSIGN.LOCATION, SPELLING_TEXT(x->NAME));
   check_value(i->I_ARRAY_ASSIGN.INDEX, initialized, assigned);
   check_value(i->I_ARRAY_ASSIGN.VALUE, initialized, assigned);
 }
@@ -342,7 +358,9 @@ void walk(INSTRUCTION i, const WALK &w, VARIABLE_LIST &initialized, VARIABLE_LIS
     initialized = difference(initialized, i->I_VAR.VARIABLES);
     assigned = difference(assigned, i->I_VAR.VARIABLES);
     return;
-  case TAG_I_SEQUENCE: check_sequence(i->I_SEQUENCE.INSTRUCTIONS, w, initialized, assigned, reachable); return;
+  case TAG_I_SEQUENCE:
+    check_sequence(i->I_SEQUENCE.INSTRUCTIONS, w, initialized, assigned, reachable);
+    return;
   case TAG_I_IF:
     CHECK_VALUE_LIST_INITIALIZATION(i->I_IF.CONDITIONS, initialized, assigned);
     if (HAS_ELSE_INSTRUCTION(i->I_IF.CONDITIONS, i->I_IF.BRANCHES)) {
@@ -367,8 +385,8 @@ void walk(INSTRUCTION i, const WALK &w, VARIABLE_LIST &initialized, VARIABLE_LIS
   case TAG_I_WHILE: check_while(i, w, initialized, assigned, reachable); return;
   case TAG_I_FOR: check_for(i, w, initialized, assigned, reachable); return;
   case TAG_I_CALL:
-    CHECK_CALL_INITIALIZATION(i->I_CALL.RESULT, i->I_CALL.JUNCTIONS, i->I_CALL.ARGUMENTS, initialized, assigned,
-                              reachable);
+    CHECK_CALL_INITIALIZATION(i->I_CALL.RESULT, i->I_CALL.JUNCTIONS, i->I_CALL.ARGUMENTS, initialized,
+                              assigned, reachable);
     return;
   }
   FLOW_IMPOSSIBLE();

@@ -16,7 +16,8 @@
 void RECORD_ASSIGNED_AT_RETURN(FUNCTION f, VARIABLE_LIST assigned);
 void RECORD_STATE_AT_BREAK(LOOP l, VARIABLE_LIST initialized, VARIABLE_LIST assigned);
 void RECORD_STATE_AT_RAISE(EVENT e, VARIABLE_LIST initialized, VARIABLE_LIST assigned);
-void RECORD_STATE_AT_OPTIONAL_RAISE(EVENT_OPTION exception, VARIABLE_LIST initialized, VARIABLE_LIST assigned);
+void RECORD_STATE_AT_OPTIONAL_RAISE(EVENT_OPTION exception, VARIABLE_LIST initialized,
+                                    VARIABLE_LIST assigned);
 // The exceptions passed to a call.
 void RECORD_STATE_AT_JUNCTIONS(JUNCTION_LIST l, VARIABLE_LIST initialized, VARIABLE_LIST assigned);
 
@@ -39,7 +40,8 @@ void CHECK_CALL_INITIALIZATION(VARIABLE_OPTION result, JUNCTION_LIST junctions, 
                                VARIABLE_LIST &initialized, VARIABLE_LIST &assigned, bool reachable);
 // The variables P binds hold a value; its "where" conditions, which see
 // them, are checked unless NO_CHECK.
-void CHECK_PATTERN_INITIALIZATION(PATTERN p, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned, bool no_check);
+void CHECK_PATTERN_INITIALIZATION(PATTERN p, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned,
+                                  bool no_check);
 // The alternatives of one "case" branch: INITIALIZED gains what every
 // alternative binds, ASSIGNED what any binds.
 void CHECK_PATTERN_ALTERNATIVES_INITIALIZATION(PATTERN_LIST_LIST alternatives, VARIABLE_LIST &initialized,
@@ -77,7 +79,8 @@ struct BRANCH_MERGE {
   // "case" declares out (later intersections keep them out).
   void take_without(VARIABLE_LIST declared, VARIABLE_LIST branch_initialized, VARIABLE_LIST branch_assigned,
                     CONTINUATION ending, bool assigned_counts) {
-    if (IS_EMPTY_CONTINUATION(ending) && first_initialized) branch_initialized = difference(branch_initialized, declared);
+    if (IS_EMPTY_CONTINUATION(ending) && first_initialized)
+      branch_initialized = difference(branch_initialized, declared);
     if (assigned_counts && first_assigned) branch_assigned = difference(branch_assigned, declared);
     take(branch_initialized, branch_assigned, ending, assigned_counts);
   }

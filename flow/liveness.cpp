@@ -20,8 +20,9 @@
 using namespace flow;
 
 LIVENESS ROUTINE_LIVENESS(VARIABLE_LIST exempt, VARIABLE_LIST return_live) {
-  return LIVENESS{false,         xEVENT_LIST_NIL(), xVARIABLE_LIST_LIST_NIL(), xLOOP_LIST_NIL(),
-                  xVARIABLE_LIST_LIST_NIL(), exempt, return_live};
+  return LIVENESS{
+      false,  xEVENT_LIST_NIL(), xVARIABLE_LIST_LIST_NIL(), xLOOP_LIST_NIL(), xVARIABLE_LIST_LIST_NIL(),
+      exempt, return_live};
 }
 
 namespace {
@@ -31,7 +32,7 @@ using CONTEXT = LIVENESS;
 // The elements of L, in order or last first.
 template <typename L> auto elements(L l, bool reversed) {
   std::vector<decltype(l->HEAD)> all;
-  for (; is_cons(l); l = l->TAIL) all.push_back(l->HEAD);
+  for (auto element : l) all.push_back(element);
   if (reversed) std::reverse(all.begin(), all.end());
   return all;
 }
@@ -73,7 +74,7 @@ void live_value(VALUE v, const CONTEXT &c, VARIABLE_LIST &live) {
   case TAG_V_COERCION: live_value(v->V_COERCION.VALUE, c, live); return;
   case TAG_V_CALL: live_arguments(elements(v->V_CALL.ARGUMENTS, false), silenced(c), live); return;
   case TAG_V_LIST:
-    for (VALUE_LIST l = v->V_LIST.ELEMENTS; is_cons(l); l = l->TAIL) live_value(l->HEAD, c, live);
+    for (VALUE element : v->V_LIST.ELEMENTS) live_value(element, c, live);
     return;
   }
   FLOW_IMPOSSIBLE();
@@ -136,7 +137,8 @@ void live_pattern(PATTERN p, const CONTEXT &c, VARIABLE_LIST &live) {
 
 void live_at_break(LOOP l, const CONTEXT &c, VARIABLE_LIST &live) {
   VARIABLE_LIST_LIST after = c.LOOP_LIVE;
-  for (LOOP_LIST loops = c.LOOPS; is_cons(loops) && is_cons(after); loops = loops->TAIL, after = after->TAIL) {
+  for (LOOP_LIST loops = c.LOOPS; is_cons(loops) && is_cons(after);
+       loops = loops->TAIL, after = after->TAIL) {
     if (same_loop(loops->HEAD, l)) {
       live = after->HEAD;
       return;
@@ -148,7 +150,8 @@ void live_at_break(LOOP l, const CONTEXT &c, VARIABLE_LIST &live) {
 // for which FOUND holds, if any.
 template <typename Found> bool handler_live(const CONTEXT &c, Found found, VARIABLE_LIST &handler) {
   VARIABLE_LIST_LIST sets = c.HANDLER_LIVE;
-  for (EVENT_LIST events = c.TRAPPED; is_cons(events) && is_cons(sets); events = events->TAIL, sets = sets->TAIL) {
+  for (EVENT_LIST events = c.TRAPPED; is_cons(events) && is_cons(sets);
+       events = events->TAIL, sets = sets->TAIL) {
     if (found(events->HEAD)) {
       handler = sets->HEAD;
       return true;
@@ -161,7 +164,8 @@ template <typename Found> bool handler_live(const CONTEXT &c, Found found, VARIA
 // no trap catches E); without, it may go there.
 void live_at_raise(EVENT e, bool replace, const CONTEXT &c, VARIABLE_LIST &live) {
   VARIABLE_LIST handler;
-  if (handler_live(c, [&](EVENT trapped) { return same_event(trapped, e); }, handler))
+  if (handler_live(
+          c, [&](EVENT trapped) { return same_event(trapped, e); }, handler))
     live = replace ? handler : union_of(live, handler);
   else if (replace)
     live = xVARIABLE_LIST_NIL();
@@ -169,32 +173,36 @@ void live_at_raise(EVENT e, bool replace, const CONTEXT &c, VARIABLE_LIST &live)
 
 // What is live at the handler of the innermost trapped event that MAY_RAISE
 // is also live here.
-template <typename MayRaise> void live_at_possible_raise(const CONTEXT &c, MayRaise may_raise, VARIABLE_LIST &live) {
+template <typename MayRaise>
+void live_at_possible_raise(const CONTEXT &c, MayRaise may_raise, VARIABLE_LIST &live) {
   VARIABLE_LIST handler;
   if (handler_live(c, may_raise, handler)) live = union_of(live, handler);
 }
 
 void live_at_value_raise(VALUE v, const CONTEXT &c, VARIABLE_LIST &live) {
-  live_at_possible_raise(c, [&](EVENT e) { return IS_EVENT_USED_IN_VALUE(e, v); }, live);
+  live_at_possible_raise(
+      c, [&](EVENT e) { return IS_EVENT_USED_IN_VALUE(e, v); }, live);
 }
 
 void live_at_argument_raise(ARGUMENT_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
-  live_at_possible_raise(c, [&](EVENT e) { return IS_EVENT_USED_IN_ARGUMENT_LIST(e, l); }, live);
+  live_at_possible_raise(
+      c, [&](EVENT e) { return IS_EVENT_USED_IN_ARGUMENT_LIST(e, l); }, live);
 }
 
 void live_at_pattern_raise(PATTERN_LIST_LIST alternatives, const CONTEXT &c, VARIABLE_LIST &live) {
-  live_at_possible_raise(c, [&](EVENT e) { return IS_EVENT_USED_IN_PATTERN_LIST_LIST(e, alternatives); }, live);
+  live_at_possible_raise(
+      c, [&](EVENT e) { return IS_EVENT_USED_IN_PATTERN_LIST_LIST(e, alternatives); }, live);
 }
 
 void live_at_junction_raise(JUNCTION_LIST j, const CONTEXT &c, VARIABLE_LIST &live) {
-  for (; is_cons(j); j = j->TAIL) live_at_raise(j->HEAD.ACTUAL, false, c, live);
+  for (JUNCTION junction : j) live_at_raise(junction.ACTUAL, false, c, live);
 }
 
 // Each value in order: what it reads, and what is live where it may raise.
 void live_values(VALUE_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
-  for (; is_cons(l); l = l->TAIL) {
-    live_value(l->HEAD, c, live);
-    live_at_value_raise(l->HEAD, c, live);
+  for (VALUE v : l) {
+    live_value(v, c, live);
+    live_at_value_raise(v, c, live);
   }
 }
 
@@ -234,7 +242,8 @@ void walk_array_assign(VARIABLE x, VALUE index, VALUE v, const CONTEXT &c, VARIA
   live_at_value_raise(v, c, live);
 }
 
-void walk_call(VARIABLE_OPTION result, JUNCTION_LIST j, ARGUMENT_LIST a, const CONTEXT &c, VARIABLE_LIST &live) {
+void walk_call(VARIABLE_OPTION result, JUNCTION_LIST j, ARGUMENT_LIST a, const CONTEXT &c,
+               VARIABLE_LIST &live) {
   if (result.TAG == TAG_PRESENT) live_assign(result.VARIABLE, c, live);
   live_reversed_arguments(a, c, live);
   live_at_junction_raise(j, c, live);
@@ -249,9 +258,9 @@ void walk_var(VARIABLE_LIST declared, VARIABLE_LIST &live) { live = difference(l
 template <typename L> void walk_branches(L branches, bool parallel, const CONTEXT &c, VARIABLE_LIST &live) {
   const VARIABLE_LIST after = live;
   VARIABLE_LIST all = xVARIABLE_LIST_NIL(), every = nullptr;
-  for (; is_cons(branches); branches = branches->TAIL) {
+  for (auto element : branches) {
     VARIABLE_LIST branch = after;
-    walk(branches->HEAD, c, branch);
+    walk(element, c, branch);
     all = union_of(branch, all);
     if (parallel) every = every == nullptr ? branch : intersection(every, branch);
   }
@@ -261,7 +270,8 @@ template <typename L> void walk_branches(L branches, bool parallel, const CONTEX
 
 // "if": without an else part, the path on which no branch is taken keeps
 // what is live after the "if".
-template <typename L> void walk_if(bool has_else, VALUE_LIST conditions, L branches, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename L>
+void walk_if(bool has_else, VALUE_LIST conditions, L branches, const CONTEXT &c, VARIABLE_LIST &live) {
   if (has_else) {
     walk_branches(branches, false, c, live);
   } else {
@@ -278,9 +288,9 @@ void live_case_patterns(PATTERN_LIST_LIST alternatives, const CONTEXT &c, VARIAB
   if (!is_cons(alternatives)) return;
   const VARIABLE_LIST before = live;
   VARIABLE_LIST all = xVARIABLE_LIST_NIL();
-  for (; is_cons(alternatives); alternatives = alternatives->TAIL) {
+  for (PATTERN_LIST patterns : alternatives) {
     VARIABLE_LIST alternative = before;
-    live_reversed_patterns(alternatives->HEAD, c, alternative);
+    live_reversed_patterns(patterns, c, alternative);
     all = union_of(alternative, all);
   }
   live = all;
@@ -415,104 +425,143 @@ void walk_action(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
   live_at_argument_raise(b->B_ACTION.OFFERS, c, live);
 }
 
-void walk(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
+void walk_own(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
   switch (b->TAG) {
   case TAG_B_STOP: live = xVARIABLE_LIST_NIL(); return;
-  case TAG_B_NULL:
-  case TAG_B_ACCESS: return;
-  case TAG_B_BREAK: live_at_break(b->B_BREAK.LOOP, c, live); return;
-  case TAG_B_RAISE: live_at_raise(b->B_RAISE.EVENT, true, c, live); return;
-  case TAG_B_ASSERT:
-    live_value(b->B_ASSERT.VALUE, c, live);
-    live_at_value_raise(b->B_ASSERT.VALUE, c, live);
-    return;
-  case TAG_B_USE: live = union_of(b->B_USE.VARIABLES, live); return;
-  case TAG_B_ASSIGN: walk_assign(b->B_ASSIGN.VARIABLE, b->B_ASSIGN.VALUE, c, live); return;
-  case TAG_B_ARRAY_ASSIGN:
-    walk_array_assign(b->B_ARRAY_ASSIGN.VARIABLE, b->B_ARRAY_ASSIGN.INDEX, b->B_ARRAY_ASSIGN.VALUE, c, live);
-    return;
   case TAG_B_ANY: walk_any(b, c, live); return;
   case TAG_B_ACTION: walk_action(b, c, live); return;
-  case TAG_B_CALL: walk_call(b->B_CALL.RESULT, b->B_CALL.JUNCTIONS, b->B_CALL.ARGUMENTS, c, live); return;
   case TAG_B_PROCESS:
     live_reversed_arguments(b->B_PROCESS.ARGUMENTS, c, live);
     live_at_argument_raise(b->B_PROCESS.ARGUMENTS, c, live);
     return;
-  case TAG_B_VAR:
-    walk(b->B_VAR.BODY, c, live);
-    walk_var(b->B_VAR.VARIABLES, live);
-    return;
-  case TAG_B_SEQUENCE: walk_sequence(b->B_SEQUENCE.BEHAVIOURS, c, live); return;
   case TAG_B_HIDE: walk(b->B_HIDE.BODY, c, live); return;
-  case TAG_B_IF:
-    walk_if(HAS_ELSE_BEHAVIOUR(b->B_IF.ONLY, b->B_IF.CONDITIONS, b->B_IF.BRANCHES), b->B_IF.CONDITIONS,
-            b->B_IF.BRANCHES, c, live);
-    return;
   case TAG_B_ALT: walk_branches(b->B_ALT.BRANCHES, false, c, live); return;
   case TAG_B_PAR: walk_branches(b->B_PAR.BRANCHES, true, c, live); return;
   case TAG_B_DISRUPT: walk_disrupt(b, c, live); return;
+  case TAG_B_NULL:
+  case TAG_B_BREAK:
+  case TAG_B_RAISE:
+  case TAG_B_ASSERT:
+  case TAG_B_USE:
+  case TAG_B_ACCESS:
+  case TAG_B_ASSIGN:
+  case TAG_B_ARRAY_ASSIGN:
+  case TAG_B_VAR:
+  case TAG_B_SEQUENCE:
+  case TAG_B_IF:
   case TAG_B_CASE:
-    walk_case(b->B_CASE.VALUES, b->B_CASE.VARIABLES, b->B_CASE.PATTERNS, b->B_CASE.BRANCHES, c, live);
-    return;
-  case TAG_B_TRAP: walk_trap(b->B_TRAP.EVENTS, b->B_TRAP.BRANCHES, b->B_TRAP.BODY, c, live); return;
-  case TAG_B_LOOP: walk_loop(b->B_LOOP.LABEL, b->B_LOOP.BODY, false, c, live); return;
+  case TAG_B_TRAP:
+  case TAG_B_LOOP:
   case TAG_B_WHILE:
-    walk_while<BEHAVIOUR>(nullptr, b->B_WHILE.CONDITION, nullptr, b->B_WHILE.LABEL, b->B_WHILE.BODY, c, live);
-    return;
   case TAG_B_FOR:
-    walk_while(b->B_FOR.INIT, b->B_FOR.CONDITION, b->B_FOR.STEP, b->B_FOR.LABEL, b->B_FOR.BODY, c, live);
-    return;
+  case TAG_B_CALL: break; // twins
   }
   FLOW_IMPOSSIBLE();
 }
 
 // ---------------------------------------------------------- instructions
 
-void walk(INSTRUCTION i, const CONTEXT &c, VARIABLE_LIST &live) {
+void walk_own(INSTRUCTION i, const CONTEXT &c, VARIABLE_LIST &live) {
   switch (i->TAG) {
-  case TAG_I_NULL:
-  case TAG_I_ACCESS: return;
   case TAG_I_RETURN: live = c.RETURN_LIVE; return;
   case TAG_I_RESULT:
     live = c.RETURN_LIVE;
     live_value(i->I_RESULT.VALUE, c, live);
     live_at_value_raise(i->I_RESULT.VALUE, c, live);
     return;
-  case TAG_I_BREAK: live_at_break(i->I_BREAK.LOOP, c, live); return;
-  case TAG_I_RAISE: live_at_raise(i->I_RAISE.EVENT, true, c, live); return;
+  case TAG_I_NULL:
+  case TAG_I_BREAK:
+  case TAG_I_RAISE:
   case TAG_I_ASSERT:
-    live_value(i->I_ASSERT.VALUE, c, live);
-    live_at_value_raise(i->I_ASSERT.VALUE, c, live);
-    return;
-  case TAG_I_USE: live = union_of(i->I_USE.VARIABLES, live); return;
-  case TAG_I_ASSIGN: walk_assign(i->I_ASSIGN.VARIABLE, i->I_ASSIGN.VALUE, c, live); return;
+  case TAG_I_USE:
+  case TAG_I_ACCESS:
+  case TAG_I_ASSIGN:
   case TAG_I_ARRAY_ASSIGN:
-    walk_array_assign(i->I_ARRAY_ASSIGN.VARIABLE, i->I_ARRAY_ASSIGN.INDEX, i->I_ARRAY_ASSIGN.VALUE, c, live);
-    return;
-  case TAG_I_CALL: walk_call(i->I_CALL.RESULT, i->I_CALL.JUNCTIONS, i->I_CALL.ARGUMENTS, c, live); return;
   case TAG_I_VAR:
-    walk(i->I_VAR.BODY, c, live);
-    walk_var(i->I_VAR.VARIABLES, live);
-    return;
-  case TAG_I_SEQUENCE: walk_sequence(i->I_SEQUENCE.INSTRUCTIONS, c, live); return;
+  case TAG_I_SEQUENCE:
   case TAG_I_IF:
-    walk_if(HAS_ELSE_INSTRUCTION(i->I_IF.CONDITIONS, i->I_IF.BRANCHES), i->I_IF.CONDITIONS, i->I_IF.BRANCHES, c,
-            live);
-    return;
   case TAG_I_CASE:
-    walk_case(i->I_CASE.VALUES, i->I_CASE.VARIABLES, i->I_CASE.PATTERNS, i->I_CASE.BRANCHES, c, live);
-    return;
-  case TAG_I_TRAP: walk_trap(i->I_TRAP.EVENTS, i->I_TRAP.BRANCHES, i->I_TRAP.BODY, c, live); return;
-  case TAG_I_LOOP: walk_loop(i->I_LOOP.LABEL, i->I_LOOP.BODY, true, c, live); return;
+  case TAG_I_TRAP:
+  case TAG_I_LOOP:
   case TAG_I_WHILE:
-    walk_while<INSTRUCTION>(nullptr, i->I_WHILE.CONDITION, nullptr, i->I_WHILE.LABEL, i->I_WHILE.BODY, c, live);
-    return;
   case TAG_I_FOR:
-    walk_while(i->I_FOR.INIT, i->I_FOR.CONDITION, i->I_FOR.STEP, i->I_FOR.LABEL, i->I_FOR.BODY, c, live);
-    return;
+  case TAG_I_CALL: break; // twins
   }
   FLOW_IMPOSSIBLE();
 }
+
+// ------------------------------------------------------------------ both
+
+bool has_else(BEHAVIOUR b) { return HAS_ELSE_BEHAVIOUR(b->B_IF.ONLY, b->B_IF.CONDITIONS, b->B_IF.BRANCHES); }
+bool has_else(INSTRUCTION i) { return HAS_ELSE_INSTRUCTION(i->I_IF.CONDITIONS, i->I_IF.BRANCHES); }
+
+// A function's loop starts its preliminary pass from nothing live, a
+// process's from the set live after the loop.
+constexpr bool empties_before_loop(BEHAVIOUR) { return false; }
+constexpr bool empties_before_loop(INSTRUCTION) { return true; }
+
+template <typename S> void walk_statement(S s, const CONTEXT &c, VARIABLE_LIST &live) {
+  switch (TWIN_OF(s)) {
+  case TWIN_NULL:
+  case TWIN_ACCESS: return;
+  case TWIN_BREAK: live_at_break(TWIN_FIELDS<TWIN_BREAK>(s).LOOP, c, live); return;
+  case TWIN_RAISE: live_at_raise(TWIN_FIELDS<TWIN_RAISE>(s).EVENT, true, c, live); return;
+  case TWIN_ASSERT:
+    live_value(TWIN_FIELDS<TWIN_ASSERT>(s).VALUE, c, live);
+    live_at_value_raise(TWIN_FIELDS<TWIN_ASSERT>(s).VALUE, c, live);
+    return;
+  case TWIN_USE: live = union_of(TWIN_FIELDS<TWIN_USE>(s).VARIABLES, live); return;
+  case TWIN_ASSIGN:
+    walk_assign(TWIN_FIELDS<TWIN_ASSIGN>(s).VARIABLE, TWIN_FIELDS<TWIN_ASSIGN>(s).VALUE, c, live);
+    return;
+  case TWIN_ARRAY_ASSIGN: {
+    const auto &f = TWIN_FIELDS<TWIN_ARRAY_ASSIGN>(s);
+    walk_array_assign(f.VARIABLE, f.INDEX, f.VALUE, c, live);
+    return;
+  }
+  case TWIN_CALL: {
+    const auto &f = TWIN_FIELDS<TWIN_CALL>(s);
+    walk_call(f.RESULT, f.JUNCTIONS, f.ARGUMENTS, c, live);
+    return;
+  }
+  case TWIN_VAR:
+    walk(TWIN_FIELDS<TWIN_VAR>(s).BODY, c, live);
+    walk_var(TWIN_FIELDS<TWIN_VAR>(s).VARIABLES, live);
+    return;
+  case TWIN_SEQUENCE: walk_sequence(TWINS<S>::ELEMENTS(s), c, live); return;
+  case TWIN_IF:
+    walk_if(has_else(s), TWIN_FIELDS<TWIN_IF>(s).CONDITIONS, TWIN_FIELDS<TWIN_IF>(s).BRANCHES, c, live);
+    return;
+  case TWIN_CASE: {
+    const auto &f = TWIN_FIELDS<TWIN_CASE>(s);
+    walk_case(f.VALUES, f.VARIABLES, f.PATTERNS, f.BRANCHES, c, live);
+    return;
+  }
+  case TWIN_TRAP:
+    walk_trap(TWIN_FIELDS<TWIN_TRAP>(s).EVENTS, TWIN_FIELDS<TWIN_TRAP>(s).BRANCHES,
+              TWIN_FIELDS<TWIN_TRAP>(s).BODY, c, live);
+    return;
+  case TWIN_LOOP:
+    walk_loop(TWIN_FIELDS<TWIN_LOOP>(s).LABEL, TWIN_FIELDS<TWIN_LOOP>(s).BODY, empties_before_loop(s), c,
+              live);
+    return;
+  case TWIN_WHILE: {
+    const auto &f = TWIN_FIELDS<TWIN_WHILE>(s);
+    walk_while<S>(nullptr, f.CONDITION, nullptr, f.LABEL, f.BODY, c, live);
+    return;
+  }
+  case TWIN_FOR: {
+    const auto &f = TWIN_FIELDS<TWIN_FOR>(s);
+    walk_while(f.INIT, f.CONDITION, f.STEP, f.LABEL, f.BODY, c, live);
+    return;
+  }
+  case TWIN_NONE: walk_own(s, c, live); return;
+  }
+  FLOW_IMPOSSIBLE();
+}
+
+void walk(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) { walk_statement(b, c, live); }
+void walk(INSTRUCTION i, const CONTEXT &c, VARIABLE_LIST &live) { walk_statement(i, c, live); }
 
 } // namespace
 
@@ -522,5 +571,5 @@ void LIVE_INSTRUCTION(INSTRUCTION i, const LIVENESS &context, VARIABLE_LIST &liv
 
 void LIVE_GUARANTEES(GUARANTEE_LIST g, VARIABLE_LIST &live) {
   const LIVENESS context = ROUTINE_LIVENESS(xVARIABLE_LIST_NIL(), xVARIABLE_LIST_NIL());
-  for (; is_cons(g); g = g->TAIL) live_value(g->HEAD.CONDITION, context, live);
+  for (GUARANTEE clause : g) live_value(clause.CONDITION, context, live);
 }

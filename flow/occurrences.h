@@ -42,8 +42,7 @@ bool IS_VARIABLE_USED_IN_ARGUMENT_LIST(VARIABLE x, ARGUMENT_LIST l, bool any_occ
 bool IS_VARIABLE_USED_IN_PATTERN(VARIABLE x, PATTERN p, bool conditions);
 bool IS_VARIABLE_USED_IN_PATTERN_LIST(VARIABLE x, PATTERN_LIST l, bool any_occurrence);
 bool IS_VARIABLE_USED_IN_PATTERN_LIST_LIST(VARIABLE x, PATTERN_LIST_LIST l, bool any_occurrence);
-bool IS_VARIABLE_USED_IN_PATTERN_LIST_LIST_LIST(VARIABLE x, PATTERN_LIST_LIST_LIST l,
-                                                bool any_occurrence);
+bool IS_VARIABLE_USED_IN_PATTERN_LIST_LIST_LIST(VARIABLE x, PATTERN_LIST_LIST_LIST l, bool any_occurrence);
 
 // "?X" or "!?X" names X, or a pattern argument binds X.
 bool IS_VARIABLE_MODIFIED_IN_ARGUMENT_LIST(VARIABLE x, ARGUMENT_LIST l);

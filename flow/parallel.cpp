@@ -16,23 +16,25 @@ namespace {
 
 // The branch queries in the shape the explanations take.
 bool modifies(VARIABLE x, BEHAVIOUR b, bool) { return IS_VARIABLE_MODIFIED_IN_BEHAVIOUR(x, b); }
-bool reads(VARIABLE x, BEHAVIOUR b, bool any_occurrence) { return IS_VARIABLE_USED_IN_BEHAVIOUR(x, b, any_occurrence); }
+bool reads(VARIABLE x, BEHAVIOUR b, bool any_occurrence) {
+  return IS_VARIABLE_USED_IN_BEHAVIOUR(x, b, any_occurrence);
+}
 
 // A read of X by another branch is a read-write conflict; else a write of X
 // by a later branch is a write-write conflict.  A reported X joins REPORTED.
 void check_parallel_conflict(VARIABLE x, VARIABLE_LIST &reported, uint32_t i, BEHAVIOUR_LIST branches,
                              SOURCE_LOCATION at) {
-  uint32_t j = 1;
-  for (BEHAVIOUR_LIST l = branches; is_cons(l); l = l->TAIL, j++) {
-    if (j == i || !IS_VARIABLE_USED_IN_BEHAVIOUR(x, l->HEAD, true)) continue;
+  uint32_t j = 0;
+  for (BEHAVIOUR branch : branches) {
+    if (++j == i || !IS_VARIABLE_USED_IN_BEHAVIOUR(x, branch, true)) continue;
     REPORT(MSG_READ_WRITE_CONFLICT, at, SPELLING_TEXT(x->NAME));
     EXPLAIN_READ_WRITE_CONFLICT(x, branches, modifies, reads);
     reported = xVARIABLE_LIST_CONS(x, reported);
     return;
   }
-  j = 1;
-  for (BEHAVIOUR_LIST l = branches; is_cons(l); l = l->TAIL, j++) {
-    if (j <= i || !IS_VARIABLE_MODIFIED_IN_BEHAVIOUR(x, l->HEAD)) continue;
+  j = 0;
+  for (BEHAVIOUR branch : branches) {
+    if (++j <= i || !IS_VARIABLE_MODIFIED_IN_BEHAVIOUR(x, branch)) continue;
     REPORT(MSG_WRITE_WRITE_CONFLICT, at, SPELLING_TEXT(x->NAME));
     EXPLAIN_WRITE_WRITE_CONFLICT(x, branches, modifies);
     reported = xVARIABLE_LIST_CONS(x, reported);
@@ -44,16 +46,14 @@ void check_parallel_conflict(VARIABLE x, VARIABLE_LIST &reported, uint32_t i, BE
 
 void CHECK_PARALLEL_CONFLICTS(VARIABLE_LIST initialized_i, VARIABLE_LIST &reported, BEHAVIOUR b_i, uint32_t i,
                               BEHAVIOUR_LIST branches, SOURCE_LOCATION at) {
-  for (; is_cons(initialized_i); initialized_i = initialized_i->TAIL) {
-    VARIABLE x = initialized_i->HEAD;
+  for (VARIABLE x : initialized_i) {
     if (!is_member(x, reported) && IS_VARIABLE_MODIFIED_IN_BEHAVIOUR(x, b_i))
       check_parallel_conflict(x, reported, i, branches, at);
   }
 }
 
 void CHECK_PARALLEL_BRANCH_EVENTS(EVENT_LIST gates, BEHAVIOUR b_i, uint32_t i) {
-  for (; is_cons(gates); gates = gates->TAIL) {
-    EVENT e = gates->HEAD;
+  for (EVENT e : gates) {
     if (!IS_EVENT_USED_IN_BEHAVIOUR(e, b_i))
       REPORT(MSG_NOT_ACCESSED_IN_BRANCH, e->NAME.LOCATION, SPELLING_TEXT(e->NAME), ORDINAL_STRING(i));
   }
@@ -63,27 +63,27 @@ void CHECK_PARALLEL_BRANCH_EVENTS(EVENT_LIST gates, BEHAVIOUR b_i, uint32_t i) {
 // before "->": 0 not seen, 1 once, 2 more than once.
 
 void RESET_EVENT_LIST_MARKS(EVENT_LIST l) {
-  for (; is_cons(l); l = l->TAIL) SET_EVENT_MARK(l->HEAD, 0);
+  for (EVENT e : l) SET_EVENT_MARK(e, 0);
 }
 
 void COUNT_EVENT_LIST_MARKS(EVENT_LIST l) {
-  for (; is_cons(l); l = l->TAIL) SET_EVENT_MARK(l->HEAD, GET_EVENT_MARK(l->HEAD) == 0 ? 1 : 2);
+  for (EVENT e : l) SET_EVENT_MARK(e, GET_EVENT_MARK(e) == 0 ? 1 : 2);
 }
 
 void CHECK_EVENT_LIST_MARKS(EVENT_LIST l) {
-  for (; is_cons(l); l = l->TAIL)
-    if (GET_EVENT_MARK(l->HEAD) == 1)
-      REPORT(MSG_SYNCHRONIZED_IN_ONE_BRANCH, l->HEAD->NAME.LOCATION, SPELLING_TEXT(l->HEAD->NAME));
+  for (EVENT e : l)
+    if (GET_EVENT_MARK(e) == 1)
+      REPORT(MSG_SYNCHRONIZED_IN_ONE_BRANCH, e->NAME.LOCATION, SPELLING_TEXT(e->NAME));
 }
 
 void RESET_EVENT_LIST_LIST_MARKS(EVENT_LIST_LIST ll) {
-  for (; is_cons(ll); ll = ll->TAIL) RESET_EVENT_LIST_MARKS(ll->HEAD);
+  for (EVENT_LIST l : ll) RESET_EVENT_LIST_MARKS(l);
 }
 
 void COUNT_EVENT_LIST_LIST_MARKS(EVENT_LIST_LIST ll) {
-  for (; is_cons(ll); ll = ll->TAIL) COUNT_EVENT_LIST_MARKS(ll->HEAD);
+  for (EVENT_LIST l : ll) COUNT_EVENT_LIST_MARKS(l);
 }
 
 void CHECK_EVENT_LIST_LIST_MARKS(EVENT_LIST_LIST ll) {
-  for (; is_cons(ll); ll = ll->TAIL) CHECK_EVENT_LIST_MARKS(ll->HEAD);
+  for (EVENT_LIST l : ll) CHECK_EVENT_LIST_MARKS(l);
 }

@@ -18,11 +18,14 @@ void report_unused(VARIABLE x, const char *kind) {
 }
 
 // Once per routine, at the first output parameter that calls for it.
-template <MESSAGE LOOPING, MESSAGE NO_TERMINATION> void report_no_termination(bool &pending, const PARAMETER_ADVICE &a) {
+template <MESSAGE LOOPING, MESSAGE NO_TERMINATION>
+void report_no_termination(bool &pending, const PARAMETER_ADVICE &a) {
   if (!pending) return;
   pending = false;
-  if (!IS_INFINITE_LOOP_CONTINUATION(a.ending)) REPORT(NO_TERMINATION, a.routine.LOCATION, a.kind);
-  else if (a.infinite_loop_is_error) REPORT(LOOPING, a.routine.LOCATION);
+  if (!IS_INFINITE_LOOP_CONTINUATION(a.ending))
+    REPORT(NO_TERMINATION, a.routine.LOCATION, a.kind);
+  else if (a.infinite_loop_is_error)
+    REPORT(LOOPING, a.routine.LOCATION);
 }
 
 void advise_in(VARIABLE x, PARAMETER_ADVICE &a) {
@@ -37,8 +40,10 @@ void advise_in(VARIABLE x, PARAMETER_ADVICE &a) {
 
 void advise_in_var(VARIABLE x, PARAMETER_ADVICE &a) {
   if (!a.modified(x)) {
-    if (!a.used(x, true)) report_unused(x, "\"in var\" parameter");
-    else report_at<MSG_IN_VAR_SHOULD_BE_IN>(x);
+    if (!a.used(x, true))
+      report_unused(x, "\"in var\" parameter");
+    else
+      report_at<MSG_IN_VAR_SHOULD_BE_IN>(x);
   } else if (!is_member(x, a.live)) {
     report_at<MSG_IN_VAR_SHOULD_BE_LOCAL>(x);
   }
@@ -48,7 +53,8 @@ void advise_out(VARIABLE x, PARAMETER_ADVICE &a, bool out_var) {
   if (!IS_TERMINATING_CONTINUATION(a.ending)) {
     report_no_termination<MSG_PROCESS_OUT_LOOPING, MSG_OUT_NO_TERMINATION>(a.out_pending, a);
   } else if (!is_member(x, a.assigned)) {
-    REPORT(MSG_MAY_NOT_ASSIGN_PARAMETER, a.routine.LOCATION, a.kind, SPELLING_TEXT(a.routine), SPELLING_TEXT(x->NAME));
+    REPORT(MSG_MAY_NOT_ASSIGN_PARAMETER, a.routine.LOCATION, a.kind, SPELLING_TEXT(a.routine),
+           SPELLING_TEXT(x->NAME));
   } else if (!out_var && a.used(x, false)) {
     report_at<MSG_OUT_SHOULD_BE_OUT_VAR>(x);
   } else if (out_var && !a.used(x, true)) {
@@ -63,11 +69,15 @@ void advise_in_out(VARIABLE x, PARAMETER_ADVICE &a) {
   }
   const bool used = a.used(x, true);
   if (!a.modified(x)) {
-    if (used) report_at<MSG_IN_OUT_SHOULD_BE_IN>(x);
-    else report_at<MSG_IN_OUT_NEVER_USED>(x);
+    if (used)
+      report_at<MSG_IN_OUT_SHOULD_BE_IN>(x);
+    else
+      report_at<MSG_IN_OUT_NEVER_USED>(x);
   } else if (!is_member(x, a.live)) {
-    if (used) report_at<MSG_IN_OUT_SHOULD_BE_OUT_VAR>(x);
-    else report_at<MSG_IN_OUT_SHOULD_BE_OUT>(x);
+    if (used)
+      report_at<MSG_IN_OUT_SHOULD_BE_OUT_VAR>(x);
+    else
+      report_at<MSG_IN_OUT_SHOULD_BE_OUT>(x);
   }
 }
 

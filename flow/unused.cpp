@@ -12,8 +12,7 @@ using namespace flow;
 namespace {
 
 template <typename Used> void report_unused(VARIABLE_LIST variables, Used used) {
-  for (; is_cons(variables); variables = variables->TAIL) {
-    VARIABLE x = variables->HEAD;
+  for (VARIABLE x : variables) {
     if (!used(x)) REPORT(MSG_NEVER_USED, x->NAME.LOCATION, "variable", SPELLING_TEXT(x->NAME));
   }
 }
@@ -28,7 +27,8 @@ void CHECK_UNUSED_BEHAVIOUR_VARIABLES(VARIABLE_LIST variables, BEHAVIOUR body) {
 
 void CHECK_UNUSED_INSTRUCTION_VARIABLES(VARIABLE_LIST variables, INSTRUCTION body) {
   report_unused(variables, [&](VARIABLE x) {
-    return IS_VARIABLE_USED_IN_INSTRUCTION(x, body, true) || IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, body, false);
+    return IS_VARIABLE_USED_IN_INSTRUCTION(x, body, true) ||
+           IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, body, false);
   });
 }
 
@@ -37,7 +37,8 @@ void CHECK_UNUSED_BEHAVIOUR_CASE_VARIABLES(VARIABLE_LIST variables, PATTERN_LIST
   report_unused(variables, [&](VARIABLE x) {
     return IS_VARIABLE_USED_IN_BEHAVIOUR_LIST(x, branches, true) ||
            IS_VARIABLE_USED_IN_PATTERN_LIST_LIST_LIST(x, patterns, true) ||
-           IS_VARIABLE_MODIFIED_IN_BEHAVIOUR_LIST(x, branches) || IS_VARIABLE_BOUND_IN_PATTERN_LIST_LIST_LIST(x, patterns);
+           IS_VARIABLE_MODIFIED_IN_BEHAVIOUR_LIST(x, branches) ||
+           IS_VARIABLE_BOUND_IN_PATTERN_LIST_LIST_LIST(x, patterns);
   });
 }
 

@@ -7,9 +7,7 @@ using namespace flow;
 
 namespace {
 
-bool named_in(VARIABLE x, VARIABLE_LIST l) {
-  return VARIABLE_LIST_MEMBER(x, l, COMPARISON_SPELLING);
-}
+bool named_in(VARIABLE x, VARIABLE_LIST l) { return VARIABLE_LIST_MEMBER(x, l, COMPARISON_SPELLING); }
 
 bool reads_option(VARIABLE x, VALUE_OPTION o) {
   return o.TAG == TAG_PRESENT && IS_VARIABLE_USED_IN_VALUE(x, o.VALUE);
@@ -27,8 +25,7 @@ bool IS_VARIABLE_USED_IN_VALUE(VARIABLE x, VALUE v) {
   case TAG_V_RESULT: return false;
   case TAG_V_VARIABLE: return same_variable(v->V_VARIABLE.VARIABLE, x);
   case TAG_V_ARRAY:
-    return IS_VARIABLE_USED_IN_VALUE(x, v->V_ARRAY.VALUE) ||
-           IS_VARIABLE_USED_IN_VALUE(x, v->V_ARRAY.INDEX);
+    return IS_VARIABLE_USED_IN_VALUE(x, v->V_ARRAY.VALUE) || IS_VARIABLE_USED_IN_VALUE(x, v->V_ARRAY.INDEX);
   case TAG_V_FIELD: return IS_VARIABLE_USED_IN_VALUE(x, v->V_FIELD.VALUE);
   case TAG_V_UPDATE:
     return IS_VARIABLE_USED_IN_VALUE(x, v->V_UPDATE.VALUE) ||
@@ -86,11 +83,9 @@ bool IS_VARIABLE_USED_IN_PATTERN_LIST_LIST(VARIABLE x, PATTERN_LIST_LIST l, bool
   return some(l, [&](PATTERN_LIST e) { return IS_VARIABLE_USED_IN_PATTERN_LIST(x, e, any_occurrence); });
 }
 
-bool IS_VARIABLE_USED_IN_PATTERN_LIST_LIST_LIST(VARIABLE x, PATTERN_LIST_LIST_LIST l,
-                                                bool any_occurrence) {
-  return some(l, [&](PATTERN_LIST_LIST e) {
-    return IS_VARIABLE_USED_IN_PATTERN_LIST_LIST(x, e, any_occurrence);
-  });
+bool IS_VARIABLE_USED_IN_PATTERN_LIST_LIST_LIST(VARIABLE x, PATTERN_LIST_LIST_LIST l, bool any_occurrence) {
+  return some(
+      l, [&](PATTERN_LIST_LIST e) { return IS_VARIABLE_USED_IN_PATTERN_LIST_LIST(x, e, any_occurrence); });
 }
 
 bool IS_VARIABLE_MODIFIED_IN_ARGUMENT_LIST(VARIABLE x, ARGUMENT_LIST l) {
@@ -110,7 +105,8 @@ bool IS_VARIABLE_BOUND_IN_PATTERN(VARIABLE x, PATTERN p) {
   case TAG_D_ANY:
   case TAG_D_CONSTANT: return false;
   case TAG_D_VARIABLE: return same_variable(p->D_VARIABLE.VARIABLE, x);
-  case TAG_D_AS: return same_variable(p->D_AS.VARIABLE, x) || IS_VARIABLE_BOUND_IN_PATTERN(x, p->D_AS.PATTERN);
+  case TAG_D_AS:
+    return same_variable(p->D_AS.VARIABLE, x) || IS_VARIABLE_BOUND_IN_PATTERN(x, p->D_AS.PATTERN);
   case TAG_D_COERCION: return IS_VARIABLE_BOUND_IN_PATTERN(x, p->D_COERCION.PATTERN);
   case TAG_D_CONDITION: return IS_VARIABLE_BOUND_IN_PATTERN(x, p->D_CONDITION.PATTERN);
   case TAG_D_CALL: return IS_VARIABLE_MODIFIED_IN_ARGUMENT_LIST(x, p->D_CALL.ARGUMENTS);
@@ -199,8 +195,7 @@ bool IS_VARIABLE_USED_IN_BEHAVIOUR(VARIABLE x, BEHAVIOUR b, bool any_occurrence)
            body_reads(b->B_FOR.STEP);
   case TAG_B_DISRUPT: return body_reads(b->B_DISRUPT.BODY) || body_reads(b->B_DISRUPT.DISRUPTING);
   case TAG_B_CALL: return IS_VARIABLE_USED_IN_ARGUMENT_LIST(x, b->B_CALL.ARGUMENTS, true);
-  case TAG_B_PROCESS:
-    return IS_VARIABLE_USED_IN_ARGUMENT_LIST(x, b->B_PROCESS.ARGUMENTS, any_occurrence);
+  case TAG_B_PROCESS: return IS_VARIABLE_USED_IN_ARGUMENT_LIST(x, b->B_PROCESS.ARGUMENTS, any_occurrence);
   }
   FLOW_IMPOSSIBLE();
 }
@@ -237,8 +232,7 @@ bool IS_VARIABLE_MODIFIED_IN_BEHAVIOUR(VARIABLE x, BEHAVIOUR b) {
   case TAG_B_ALT: return branches(b->B_ALT.BRANCHES);
   case TAG_B_PAR: return branches(b->B_PAR.BRANCHES);
   case TAG_B_CASE:
-    return IS_VARIABLE_BOUND_IN_PATTERN_LIST_LIST_LIST(x, b->B_CASE.PATTERNS) ||
-           branches(b->B_CASE.BRANCHES);
+    return IS_VARIABLE_BOUND_IN_PATTERN_LIST_LIST_LIST(x, b->B_CASE.PATTERNS) || branches(b->B_CASE.BRANCHES);
   case TAG_B_TRAP: return body(b->B_TRAP.BODY) || branches(b->B_TRAP.BRANCHES);
   case TAG_B_FOR: return body(b->B_FOR.INIT) || body(b->B_FOR.BODY) || body(b->B_FOR.STEP);
   case TAG_B_DISRUPT: return body(b->B_DISRUPT.BODY) || body(b->B_DISRUPT.DISRUPTING);
@@ -399,10 +393,9 @@ bool case_uses_before_modified(VARIABLE x, INSTRUCTION i) {
 bool for_uses_before_modified(VARIABLE x, INSTRUCTION i) {
   auto used = [&](INSTRUCTION e) { return IS_VARIABLE_USED_BEFORE_MODIFIED_IN_INSTRUCTION(x, e); };
   auto certain = [&](INSTRUCTION e) { return IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, e, true); };
-  return used(i->I_FOR.INIT) ||
-         (!certain(i->I_FOR.INIT) &&
-          (IS_VARIABLE_USED_IN_VALUE(x, i->I_FOR.CONDITION) || used(i->I_FOR.BODY) ||
-           (!certain(i->I_FOR.BODY) && used(i->I_FOR.STEP))));
+  return used(i->I_FOR.INIT) || (!certain(i->I_FOR.INIT) &&
+                                 (IS_VARIABLE_USED_IN_VALUE(x, i->I_FOR.CONDITION) || used(i->I_FOR.BODY) ||
+                                  (!certain(i->I_FOR.BODY) && used(i->I_FOR.STEP))));
 }
 
 } // namespace

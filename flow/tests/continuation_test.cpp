@@ -34,7 +34,8 @@ struct Row {
   const char *must, *may;
 };
 
-template <typename NODE, typename Compute> void expect_rows(std::initializer_list<std::pair<NODE, Row>> rows, Compute compute) {
+template <typename NODE, typename Compute>
+void expect_rows(std::initializer_list<std::pair<NODE, Row>> rows, Compute compute) {
   for (const auto &[node, row] : rows) {
     EXPECT_EQ(flags(compute(node, row.trapped, false)), row.must) << row.what << " (must)";
     EXPECT_EQ(flags(compute(node, row.trapped, true)), row.may) << row.what << " (may)";
@@ -64,18 +65,22 @@ TEST(Continuation, Behaviours) {
           {beh::seq({beh::stop(), beh::raise(e)}), {"stop; raise E", none, "stop", "stop"}},
           {beh::if_({V(c)}, {beh::stop()}, true), {"only if C then stop", none, "stop", "stop"}},
           {beh::if_({V(c)}, {beh::stop()}), {"if C then stop", none, "", "stop"}},
-          {beh::if_({V(c)}, {beh::stop(), beh::raise(e)}), {"if C then stop else raise E", none, "raise stop", "raise stop"}},
+          {beh::if_({V(c)}, {beh::stop(), beh::raise(e)}),
+           {"if C then stop else raise E", none, "raise stop", "raise stop"}},
           {beh::alt({beh::stop(), beh::null()}), {"alt stop [] null", none, "", "stop"}},
-          {beh::par(events({}), event_lists({events({}), events({})}), behaviours({beh::stop(), beh::null()})),
+          {beh::par(events({}), event_lists({events({}), events({})}),
+                    behaviours({beh::stop(), beh::null()})),
            {"par stop || null", none, "stop", "stop"}},
-          {beh::disrupt(beh::stop(), beh::raise(e)), {"disrupt stop by raise E", none, "raise", "raise stop"}},
+          {beh::disrupt(beh::stop(), beh::raise(e)),
+           {"disrupt stop by raise E", none, "raise", "raise stop"}},
           {beh::loop(l, beh::seq({beh::assign(x, number("1")), beh::break_(l)})),
            {"loop L broken by its own label", none, "", ""}},
           {beh::loop(l, beh::assign(x, number("1"))), {"loop L without break", none, "loop", "loop"}},
           {beh::loop(outer, beh::loop(l, beh::break_(outer))),
            {"loop OUTER broken from inside loop L", none, "", ""}},
           {beh::loop(l, beh::break_(outer)), {"loop L left by a break of OUTER", none, "break", "break"}},
-          {beh::loop(l, beh::seq({beh::stop(), beh::break_(l)})), {"a break after stop is unreachable", none, "stop", "stop"}},
+          {beh::loop(l, beh::seq({beh::stop(), beh::break_(l)})),
+           {"a break after stop is unreachable", none, "stop", "stop"}},
           {beh::while_(true_value(), nullptr, beh::raise(e)), {"while TRUE raising", none, "raise", "raise"}},
           {beh::while_(V(c), nullptr, beh::raise(e)), {"while C raising", none, "", ""}},
           {beh::trap(events({e}), behaviours({beh::null()}), beh::raise(e)),
@@ -104,7 +109,8 @@ TEST(Continuation, Instructions) {
           {ins::return_(), {"return", none, "return", "return"}},
           {ins::result(raising_call(e)), {"return F [E] ()", none, "return", "raise return"}},
           {ins::loop(nullptr, ins::null()), {"loop with an empty body", none, "loop", "loop"}},
-          {ins::if_({V(c)}, {ins::return_(), ins::return_()}), {"every branch returns", none, "return", "return"}},
+          {ins::if_({V(c)}, {ins::return_(), ins::return_()}),
+           {"every branch returns", none, "return", "return"}},
           {ins::if_({V(c)}, {ins::return_()}), {"if without else", none, "", "return"}},
           {ins::seq({ins::assign(x, number("1")), ins::raise(e), ins::return_()}),
            {"raise ends a sequence", none, "raise", "raise"}},
@@ -112,14 +118,16 @@ TEST(Continuation, Instructions) {
            {"for whose initialisation breaks", none, "break", "break"}},
           {ins::for_(ins::null(), true_value(), ins::null(), nullptr, ins::null()),
            {"for TRUE with empty body and step", none, "loop", "loop"}},
-          {ins::for_(ins::null(), true_value(), ins::null(), l, ins::break_(l)), {"for broken by its label", none, "", ""}},
+          {ins::for_(ins::null(), true_value(), ins::null(), l, ins::break_(l)),
+           {"for broken by its label", none, "", ""}},
           {ins::for_(ins::null(), V(c), ins::null(), nullptr, ins::null()), {"for C", none, "", ""}},
           {ins::trap(events({e}), instructions({ins::return_()}), ins::null()),
            {"instruction trap whose body raises nothing", none, "", ""}},
           {ins::trap(events({e}), instructions({ins::return_()}), ins::raise(e)),
            {"instruction trap whose handler returns", none, "return", "return"}},
           {ins::case_(values({V(c)}), variables({}),
-                      branch_patterns({alternatives({patterns({any_pattern()})}), alternatives({patterns({any_pattern()})})}),
+                      branch_patterns({alternatives({patterns({any_pattern()})}),
+                                       alternatives({patterns({any_pattern()})})}),
                       instructions({ins::return_(), ins::raise(e)})),
            {"case whose branches return or raise", none, "raise return", "raise return"}},
       },
@@ -127,7 +135,8 @@ TEST(Continuation, Instructions) {
 }
 
 TEST(Continuation, Tests) {
-  CONTINUATION loop_only = COMPUTE_INSTRUCTION_CONTINUATION(ins::loop(nullptr, ins::null()), xEVENT_LIST_NIL(), false);
+  CONTINUATION loop_only =
+      COMPUTE_INSTRUCTION_CONTINUATION(ins::loop(nullptr, ins::null()), xEVENT_LIST_NIL(), false);
   EXPECT_TRUE(IS_INFINITE_LOOP_CONTINUATION(loop_only));
   EXPECT_FALSE(IS_TERMINATING_CONTINUATION(loop_only));
   EXPECT_TRUE(IS_TERMINATING_CONTINUATION(RETURN_CONTINUATION));
@@ -153,7 +162,8 @@ TEST(Continuation, DeepNestingTakesLinearTime) {
 TEST(ContinuationPhrase, NamesTheFlagsInTheirOrder) {
   EXPECT_STREQ(CONTINUATION_PHRASE(RAISE_CONTINUATION), "\"raise\"");
   EXPECT_STREQ(CONTINUATION_PHRASE(INFINITE_LOOP_CONTINUATION), "infinite loop");
-  EXPECT_STREQ(CONTINUATION_PHRASE(CONTINUATION(true, true, false, false, false)), "infinite loop and \"break\"");
+  EXPECT_STREQ(CONTINUATION_PHRASE(CONTINUATION(true, true, false, false, false)),
+               "infinite loop and \"break\"");
   EXPECT_STREQ(CONTINUATION_PHRASE(CONTINUATION(true, false, false, false, true)), "\"break\" and \"stop\"");
   EXPECT_STREQ(CONTINUATION_PHRASE(CONTINUATION(true, true, false, true, false)),
                "infinite loop, \"break\", and \"return\"");
@@ -164,6 +174,7 @@ TEST(ContinuationPhrase, NamesTheFlagsInTheirOrder) {
 TEST(ContinuationPhraseDeathTest, EmptyOrReturnWithStopRaiseUnexpected) {
   EXPECT_EXIT(UNDER_OUTERMOST_TRAP([] { CONTINUATION_PHRASE(EMPTY_CONTINUATION); }),
               ::testing::KilledBySignal(SIGTERM), "continuation\\.cpp:[0-9]+: \"UNEXPECTED\" event raised");
-  EXPECT_EXIT(UNDER_OUTERMOST_TRAP([] { CONTINUATION_PHRASE(CONTINUATION(false, false, false, true, true)); }),
-              ::testing::KilledBySignal(SIGTERM), "continuation\\.cpp:[0-9]+: \"UNEXPECTED\" event raised");
+  EXPECT_EXIT(
+      UNDER_OUTERMOST_TRAP([] { CONTINUATION_PHRASE(CONTINUATION(false, false, false, true, true)); }),
+      ::testing::KilledBySignal(SIGTERM), "continuation\\.cpp:[0-9]+: \"UNEXPECTED\" event raised");
 }

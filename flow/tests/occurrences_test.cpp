@@ -34,15 +34,15 @@ TEST(OccurrenceQueries, ReadsOfValuesArgumentsAndPatterns) {
       {"?X assigns", IS_VARIABLE_MODIFIED_IN_ARGUMENT_LIST(x, arguments({out(x, formal)})), true},
       {"!?X assigns", IS_VARIABLE_MODIFIED_IN_ARGUMENT_LIST(x, arguments({in_out(x, formal)})), true},
       {"(X where X > 0), strict", IS_VARIABLE_USED_IN_PATTERN_LIST(x, patterns({x_where}), false), false},
-      {"(X where X > 0), any occurrence", IS_VARIABLE_USED_IN_PATTERN_LIST(x, patterns({x_where}), true), true},
+      {"(X where X > 0), any occurrence", IS_VARIABLE_USED_IN_PATTERN_LIST(x, patterns({x_where}), true),
+       true},
       {"(any where X > 0), strict",
        IS_VARIABLE_USED_IN_PATTERN_LIST(x, patterns({where(any_pattern(), x_positive)}), false), true},
       {"'X where X > 0' has X bound, not free", IS_VARIABLE_FREE_IN_PATTERN(x, x_where), false},
       {"'C (X where X > 0)' has X free",
        IS_VARIABLE_FREE_IN_PATTERN(x, constructor(c, arguments({offer(x_where)}))), true},
       {"'X as P' binds X", IS_VARIABLE_BOUND_IN_PATTERN(x, as(x, any_pattern())), true},
-      {"'P where X > 0' binds nothing of X",
-       IS_VARIABLE_BOUND_IN_PATTERN(x, where(P(y), x_positive)), false},
+      {"'P where X > 0' binds nothing of X", IS_VARIABLE_BOUND_IN_PATTERN(x, where(P(y), x_positive)), false},
   });
 }
 
@@ -54,19 +54,23 @@ TEST(OccurrenceQueries, ReadsAndAssignmentsOfInstructions) {
   INSTRUCTION assign_x = ins::assign(x, number("1"));
   VALUE call_out_x = call(f, arguments({out(x, formal)}));
   expect_all({
-      {"\"use\" names x in another letter case", IS_VARIABLE_USED_IN_INSTRUCTION(x, ins::use(variables({lower_x})), false), true},
+      {"\"use\" names x in another letter case",
+       IS_VARIABLE_USED_IN_INSTRUCTION(x, ins::use(variables({lower_x})), false), true},
       {"a \"var\" of the same name hides the read",
-       IS_VARIABLE_USED_IN_INSTRUCTION(x, ins::var(variables({lower_x}), ins::assign(y, V(x))), false), false},
+       IS_VARIABLE_USED_IN_INSTRUCTION(x, ins::var(variables({lower_x}), ins::assign(y, V(x))), false),
+       false},
       {"a \"var\" of the same name hides the assignment",
        IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, ins::var(variables({lower_x}), assign_x), false), false},
-      {"Y := F (?X) assigns X", IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, ins::assign(y, call_out_x), false), true},
+      {"Y := F (?X) assigns X", IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, ins::assign(y, call_out_x), false),
+       true},
       {"a call nested in a value is not looked into",
        IS_VARIABLE_MODIFIED_IN_INSTRUCTION(
            x, ins::assign(y, call(function("+"), arguments({in(call_out_x), in(number("1"))}))), false),
        false},
       {"\"if\" without \"else\" never certainly assigns",
        IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, ins::if_({c}, {assign_x}), true), false},
-      {"\"if\" without \"else\" may assign", IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, ins::if_({c}, {assign_x}), false), true},
+      {"\"if\" without \"else\" may assign",
+       IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, ins::if_({c}, {assign_x}), false), true},
       {"\"if\" with \"else\" assigning in both branches",
        IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, ins::if_({c}, {assign_x, assign_x}), true), true},
       {"\"while\" never certainly assigns",
@@ -74,28 +78,36 @@ TEST(OccurrenceQueries, ReadsAndAssignmentsOfInstructions) {
       {"a sequence with one assigning element certainly assigns",
        IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, ins::seq({assign_x, ins::assign(y, number("2"))}), true), true},
       {"a sequence without one does not",
-       IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, ins::seq({ins::assign(y, number("2")), ins::null()}), true), false},
-      {"\"eval X := F ()\" assigns its result", IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, ins::call(x, f, junctions({}), arguments({})), true), true},
+       IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, ins::seq({ins::assign(y, number("2")), ins::null()}), true),
+       false},
+      {"\"eval X := F ()\" assigns its result",
+       IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, ins::call(x, f, junctions({}), arguments({})), true), true},
   });
 }
 
 TEST(OccurrenceQueries, CaseBranchesBindOrAssign) {
   VARIABLE x = variable("X"), y = variable("Y"), lower_x = variable("x");
   INSTRUCTION assign_x = ins::assign(x, number("1"));
-  auto case_of = [&](VARIABLE_LIST declared, PATTERN first, INSTRUCTION first_branch, INSTRUCTION second_branch) {
-    return ins::case_(values({V(y)}), declared,
-                      branch_patterns({alternatives({patterns({first})}), alternatives({patterns({any_pattern()})})}),
-                      instructions({first_branch, second_branch}));
+  auto case_of = [&](VARIABLE_LIST declared, PATTERN first, INSTRUCTION first_branch,
+                     INSTRUCTION second_branch) {
+    return ins::case_(
+        values({V(y)}), declared,
+        branch_patterns({alternatives({patterns({first})}), alternatives({patterns({any_pattern()})})}),
+        instructions({first_branch, second_branch}));
   };
   expect_all({
       {"one branch binds X, the other assigns it",
-       IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, case_of(variables({}), P(x), ins::null(), assign_x), true), true},
+       IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, case_of(variables({}), P(x), ins::null(), assign_x), true),
+       true},
       {"the second branch does neither",
-       IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, case_of(variables({}), P(x), ins::null(), ins::null()), true), false},
+       IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, case_of(variables({}), P(x), ins::null(), ins::null()), true),
+       false},
       {"a case declaring X hides it",
-       IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, case_of(variables({lower_x}), P(x), assign_x, assign_x), false), false},
+       IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, case_of(variables({lower_x}), P(x), assign_x, assign_x), false),
+       false},
       {"a pattern binding X may assign it",
-       IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, case_of(variables({}), P(x), ins::null(), ins::null()), false), true},
+       IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, case_of(variables({}), P(x), ins::null(), ins::null()), false),
+       true},
   });
 }
 
@@ -104,7 +116,9 @@ TEST(OccurrenceQueries, UsedBeforeModified) {
   EVENT e = event("E");
   VALUE c = V(y);
   INSTRUCTION assign_x = ins::assign(x, number("1")), read_x = ins::assign(y, V(x));
-  auto used = [&](INSTRUCTION instruction) { return IS_VARIABLE_USED_BEFORE_MODIFIED_IN_INSTRUCTION(x, instruction); };
+  auto used = [&](INSTRUCTION instruction) {
+    return IS_VARIABLE_USED_BEFORE_MODIFIED_IN_INSTRUCTION(x, instruction);
+  };
   auto case_on = [&](VALUE v, VARIABLE_LIST declared) {
     return ins::case_(values({v}), declared, branch_patterns({alternatives({patterns({P(lower_x)})})}),
                       instructions({ins::null()}));
@@ -114,8 +128,10 @@ TEST(OccurrenceQueries, UsedBeforeModified) {
       {"a block declaring x hides X", used(ins::var(variables({lower_x}), read_x)), false},
       {"X := 1; Y := X", used(ins::seq({assign_x, read_x})), false},
       {"Y := X; X := 1", used(ins::seq({read_x, assign_x})), true},
-      {"\"for\" initialised by X := 0", used(ins::for_(ins::assign(x, number("0")), V(x), ins::null(), nullptr, read_x)), false},
-      {"trap body X := 1, handler reads X", used(ins::trap(events({e}), instructions({read_x}), assign_x)), false},
+      {"\"for\" initialised by X := 0",
+       used(ins::for_(ins::assign(x, number("0")), V(x), ins::null(), nullptr, read_x)), false},
+      {"trap body X := 1, handler reads X", used(ins::trap(events({e}), instructions({read_x}), assign_x)),
+       false},
       {"trap body assigns X in an \"if\" only",
        used(ins::trap(events({e}), instructions({read_x}), ins::if_({c}, {assign_x}))), true},
       {"case values read X, though the case declares x", used(case_on(V(x), variables({lower_x}))), true},
@@ -130,13 +146,16 @@ TEST(OccurrenceQueries, Behaviours) {
   expect_all({
       {"a \"var\" of the same name hides nothing in a process",
        IS_VARIABLE_USED_IN_BEHAVIOUR(x, beh::var(variables({lower_x}), beh::assign(y, V(x))), false), true},
-      {"X := any T where X > 0 reads the new X only", IS_VARIABLE_USED_IN_BEHAVIOUR(x, beh::any(x, x_positive), false), false},
-      {"... which counts with any occurrence", IS_VARIABLE_USED_IN_BEHAVIOUR(x, beh::any(x, x_positive), true), true},
+      {"X := any T where X > 0 reads the new X only",
+       IS_VARIABLE_USED_IN_BEHAVIOUR(x, beh::any(x, x_positive), false), false},
+      {"... which counts with any occurrence",
+       IS_VARIABLE_USED_IN_BEHAVIOUR(x, beh::any(x, x_positive), true), true},
       {"G (?X) where X > 0, strict",
        IS_VARIABLE_USED_IN_BEHAVIOUR(x, beh::action(g, arguments({offer(P(x))}), x_positive), false), false},
       {"G (?Y) where X > 0 reads X",
        IS_VARIABLE_USED_IN_BEHAVIOUR(x, beh::action(g, arguments({offer(P(y))}), x_positive), false), true},
-      {"G (?X) assigns X", IS_VARIABLE_MODIFIED_IN_BEHAVIOUR(x, beh::action(g, arguments({offer(P(x))}))), true},
+      {"G (?X) assigns X", IS_VARIABLE_MODIFIED_IN_BEHAVIOUR(x, beh::action(g, arguments({offer(P(x))}))),
+       true},
       {"a \"par\" branch assigning X",
        IS_VARIABLE_MODIFIED_IN_BEHAVIOUR(x, beh::par(events({}), event_lists({events({}), events({})}),
                                                      behaviours({beh::null(), beh::assign(x, number("1"))}))),
@@ -145,11 +164,12 @@ TEST(OccurrenceQueries, Behaviours) {
 }
 
 TEST(OccurrenceQueriesDeathTest, CaseListsOfDifferentLengthsRaiseUnexpected) {
-  EXPECT_EXIT(UNDER_OUTERMOST_TRAP([] {
-                VARIABLE x = variable("X");
-                IS_VARIABLE_MODIFIED_IN_INSTRUCTION(
-                    x, ins::case_(values({V(x)}), variables({}), branch_patterns({}), instructions({ins::null()})),
-                    true);
-              }),
-              ::testing::KilledBySignal(SIGTERM), "variable_occurrences\\.cpp:[0-9]+: \"UNEXPECTED\" event raised");
+  EXPECT_EXIT(
+      UNDER_OUTERMOST_TRAP([] {
+        VARIABLE x = variable("X");
+        IS_VARIABLE_MODIFIED_IN_INSTRUCTION(
+            x, ins::case_(values({V(x)}), variables({}), branch_patterns({}), instructions({ins::null()})),
+            true);
+      }),
+      ::testing::KilledBySignal(SIGTERM), "variable_occurrences\\.cpp:[0-9]+: \"UNEXPECTED\" event raised");
 }

@@ -32,11 +32,13 @@ inline FUNCTION function_of(const char *name, INSTRUCTION body, ROUTINE r = {}) 
 }
 
 inline PROCESS process_of(const char *name, BEHAVIOUR body, ROUTINE r = {}) {
-  return xPROCESS(MAKE_SPELLING(name, at(r.line)),
-                  xPROCESS_BINDING(r.parameters, r.events, r.require, r.ensure, body, xPRAGMA_LIST_NIL(), ""));
+  return xPROCESS(MAKE_SPELLING(name, at(r.line)), xPROCESS_BINDING(r.parameters, r.events, r.require,
+                                                                    r.ensure, body, xPRAGMA_LIST_NIL(), ""));
 }
 
-inline GUARANTEE clause(VALUE condition, uint32_t line) { return GUARANTEE(condition, ABSENT_EVENT(), at(line)); }
+inline GUARANTEE clause(VALUE condition, uint32_t line) {
+  return GUARANTEE(condition, ABSENT_EVENT(), at(line));
+}
 
 // What the checks of F (of P) print, explanations included.
 inline std::string messages_of(FUNCTION f) {

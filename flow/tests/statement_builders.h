@@ -111,9 +111,7 @@ inline JUNCTION passes(EVENT actual) { return JUNCTION(ABSENT_EVENT(), actual); 
 inline ARGUMENT in(VALUE v) { return A_VALUE(ABSENT_VARIABLE(), v); }
 // "?X" and "!?X" passed to the formal parameter FORMAL.
 inline ARGUMENT out(VARIABLE x, VARIABLE formal) { return A_RESULT(PRESENT_VARIABLE(formal), x); }
-inline ARGUMENT in_out(VARIABLE x, VARIABLE formal) {
-  return A_VALUE_RESULT(PRESENT_VARIABLE(formal), x);
-}
+inline ARGUMENT in_out(VARIABLE x, VARIABLE formal) { return A_VALUE_RESULT(PRESENT_VARIABLE(formal), x); }
 inline ARGUMENT offer(PATTERN p) { return A_PATTERN(ABSENT_VARIABLE(), p); }
 
 // ---------------------------------------------------------------- patterns
@@ -173,8 +171,8 @@ inline INSTRUCTION for_(INSTRUCTION init, VALUE c, INSTRUCTION step, LOOP l, INS
   return xI_FOR(init, c, step, label(l), body, at(line));
 }
 inline INSTRUCTION call(VARIABLE result, FUNCTION f, JUNCTION_LIST j, ARGUMENT_LIST a, uint32_t line = 0) {
-  return xI_CALL(result == nullptr ? ABSENT_VARIABLE() : PRESENT_VARIABLE(result), f, j, a, false,
-                 false, at(line));
+  return xI_CALL(result == nullptr ? ABSENT_VARIABLE() : PRESENT_VARIABLE(result), f, j, a, false, false,
+                 at(line));
 }
 
 } // namespace ins
@@ -228,8 +226,8 @@ inline BEHAVIOUR for_(BEHAVIOUR init, VALUE c, BEHAVIOUR step, LOOP l, BEHAVIOUR
   return xB_FOR(init, c, step, label(l), body, at(line));
 }
 inline BEHAVIOUR call(VARIABLE result, FUNCTION f, JUNCTION_LIST j, ARGUMENT_LIST a, uint32_t line = 0) {
-  return xB_CALL(result == nullptr ? ABSENT_VARIABLE() : PRESENT_VARIABLE(result), f, j, a, false,
-                 false, at(line));
+  return xB_CALL(result == nullptr ? ABSENT_VARIABLE() : PRESENT_VARIABLE(result), f, j, a, false, false,
+                 at(line));
 }
 inline BEHAVIOUR hide(EVENT_LIST gates, BEHAVIOUR body, uint32_t line = 0) {
   return xB_HIDE(gates, body, at(line));
