@@ -389,23 +389,7 @@ CONTINUATION own_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
   case TAG_B_DISRUPT: return disrupt_summary(b, trapped, may);
   case TAG_B_PAR: return par_summary(b, trapped, may);
   case TAG_B_PROCESS: return COMPUTE_ARGUMENT_LIST_CONTINUATION(b->B_PROCESS.ARGUMENTS, trapped);
-  case TAG_B_NULL:
-  case TAG_B_BREAK:
-  case TAG_B_RAISE:
-  case TAG_B_ASSERT:
-  case TAG_B_USE:
-  case TAG_B_ACCESS:
-  case TAG_B_ASSIGN:
-  case TAG_B_ARRAY_ASSIGN:
-  case TAG_B_VAR:
-  case TAG_B_SEQUENCE:
-  case TAG_B_IF:
-  case TAG_B_CASE:
-  case TAG_B_TRAP:
-  case TAG_B_LOOP:
-  case TAG_B_WHILE:
-  case TAG_B_FOR:
-  case TAG_B_CALL: break; // twins
+  TWIN_BEHAVIOUR_TAGS: break;
   }
   FLOW_IMPOSSIBLE();
 }
@@ -415,23 +399,7 @@ CONTINUATION own_summary(INSTRUCTION i, EVENT_LIST trapped, bool may) {
   case TAG_I_RETURN: return RETURN_CONTINUATION;
   case TAG_I_RESULT:
     return CONTINUATION_UNION(RETURN_CONTINUATION, may_value(i->I_RESULT.VALUE, trapped, may));
-  case TAG_I_NULL:
-  case TAG_I_BREAK:
-  case TAG_I_RAISE:
-  case TAG_I_ASSERT:
-  case TAG_I_USE:
-  case TAG_I_ACCESS:
-  case TAG_I_ASSIGN:
-  case TAG_I_ARRAY_ASSIGN:
-  case TAG_I_VAR:
-  case TAG_I_SEQUENCE:
-  case TAG_I_IF:
-  case TAG_I_CASE:
-  case TAG_I_TRAP:
-  case TAG_I_LOOP:
-  case TAG_I_WHILE:
-  case TAG_I_FOR:
-  case TAG_I_CALL: break; // twins
+  TWIN_INSTRUCTION_TAGS: break;
   }
   FLOW_IMPOSSIBLE();
 }

@@ -135,23 +135,7 @@ void check_own(BEHAVIOUR b, EVENT_LIST trapped) {
     check(b->B_DISRUPT.BODY, trapped);
     check(b->B_DISRUPT.DISRUPTING, trapped);
     return;
-  case TAG_B_NULL:
-  case TAG_B_BREAK:
-  case TAG_B_RAISE:
-  case TAG_B_ASSERT:
-  case TAG_B_USE:
-  case TAG_B_ACCESS:
-  case TAG_B_ASSIGN:
-  case TAG_B_ARRAY_ASSIGN:
-  case TAG_B_VAR:
-  case TAG_B_SEQUENCE:
-  case TAG_B_IF:
-  case TAG_B_CASE:
-  case TAG_B_TRAP:
-  case TAG_B_LOOP:
-  case TAG_B_WHILE:
-  case TAG_B_FOR:
-  case TAG_B_CALL: break; // twins
+  TWIN_BEHAVIOUR_TAGS: break;
   }
   FLOW_IMPOSSIBLE();
 }
@@ -160,23 +144,7 @@ void check_own(INSTRUCTION i, EVENT_LIST) {
   switch (i->TAG) {
   case TAG_I_RETURN:
   case TAG_I_RESULT: return;
-  case TAG_I_NULL:
-  case TAG_I_BREAK:
-  case TAG_I_RAISE:
-  case TAG_I_ASSERT:
-  case TAG_I_USE:
-  case TAG_I_ACCESS:
-  case TAG_I_ASSIGN:
-  case TAG_I_ARRAY_ASSIGN:
-  case TAG_I_VAR:
-  case TAG_I_SEQUENCE:
-  case TAG_I_IF:
-  case TAG_I_CASE:
-  case TAG_I_TRAP:
-  case TAG_I_LOOP:
-  case TAG_I_WHILE:
-  case TAG_I_FOR:
-  case TAG_I_CALL: break; // twins
+  TWIN_INSTRUCTION_TAGS: break;
   }
   FLOW_IMPOSSIBLE();
 }

@@ -126,23 +126,7 @@ bool own_uses(EVENT e, BEHAVIOUR b) {
   case TAG_B_HIDE: return !is_event_in(e, b->B_HIDE.GATES) && used(e, b->B_HIDE.BODY);
   case TAG_B_DISRUPT: return used(e, b->B_DISRUPT.BODY) || used(e, b->B_DISRUPT.DISRUPTING);
   case TAG_B_PAR: return par_uses(e, b);
-  case TAG_B_NULL:
-  case TAG_B_BREAK:
-  case TAG_B_RAISE:
-  case TAG_B_ASSERT:
-  case TAG_B_USE:
-  case TAG_B_ACCESS:
-  case TAG_B_ASSIGN:
-  case TAG_B_ARRAY_ASSIGN:
-  case TAG_B_VAR:
-  case TAG_B_SEQUENCE:
-  case TAG_B_IF:
-  case TAG_B_CASE:
-  case TAG_B_TRAP:
-  case TAG_B_LOOP:
-  case TAG_B_WHILE:
-  case TAG_B_FOR:
-  case TAG_B_CALL: break; // twins
+  TWIN_BEHAVIOUR_TAGS: break;
   }
   FLOW_IMPOSSIBLE();
 }
@@ -151,23 +135,7 @@ bool own_uses(EVENT e, INSTRUCTION i) {
   switch (i->TAG) {
   case TAG_I_RETURN: return false;
   case TAG_I_RESULT: return IS_EVENT_USED_IN_VALUE(e, i->I_RESULT.VALUE);
-  case TAG_I_NULL:
-  case TAG_I_BREAK:
-  case TAG_I_RAISE:
-  case TAG_I_ASSERT:
-  case TAG_I_USE:
-  case TAG_I_ACCESS:
-  case TAG_I_ASSIGN:
-  case TAG_I_ARRAY_ASSIGN:
-  case TAG_I_VAR:
-  case TAG_I_SEQUENCE:
-  case TAG_I_IF:
-  case TAG_I_CASE:
-  case TAG_I_TRAP:
-  case TAG_I_LOOP:
-  case TAG_I_WHILE:
-  case TAG_I_FOR:
-  case TAG_I_CALL: break; // twins
+  TWIN_INSTRUCTION_TAGS: break;
   }
   FLOW_IMPOSSIBLE();
 }
@@ -260,23 +228,7 @@ bool own_breaks(LOOP loop, BEHAVIOUR b) {
   case TAG_B_PAR: return breaks_some(loop, b->B_PAR.BRANCHES);
   case TAG_B_HIDE: return breaks(loop, b->B_HIDE.BODY);
   case TAG_B_DISRUPT: return breaks(loop, b->B_DISRUPT.BODY) || breaks(loop, b->B_DISRUPT.DISRUPTING);
-  case TAG_B_NULL:
-  case TAG_B_BREAK:
-  case TAG_B_RAISE:
-  case TAG_B_ASSERT:
-  case TAG_B_USE:
-  case TAG_B_ACCESS:
-  case TAG_B_ASSIGN:
-  case TAG_B_ARRAY_ASSIGN:
-  case TAG_B_VAR:
-  case TAG_B_SEQUENCE:
-  case TAG_B_IF:
-  case TAG_B_CASE:
-  case TAG_B_TRAP:
-  case TAG_B_LOOP:
-  case TAG_B_WHILE:
-  case TAG_B_FOR:
-  case TAG_B_CALL: break; // twins
+  TWIN_BEHAVIOUR_TAGS: break;
   }
   FLOW_IMPOSSIBLE();
 }
@@ -285,23 +237,7 @@ bool own_breaks(LOOP, INSTRUCTION i) {
   switch (i->TAG) {
   case TAG_I_RETURN:
   case TAG_I_RESULT: return false;
-  case TAG_I_NULL:
-  case TAG_I_BREAK:
-  case TAG_I_RAISE:
-  case TAG_I_ASSERT:
-  case TAG_I_USE:
-  case TAG_I_ACCESS:
-  case TAG_I_ASSIGN:
-  case TAG_I_ARRAY_ASSIGN:
-  case TAG_I_VAR:
-  case TAG_I_SEQUENCE:
-  case TAG_I_IF:
-  case TAG_I_CASE:
-  case TAG_I_TRAP:
-  case TAG_I_LOOP:
-  case TAG_I_WHILE:
-  case TAG_I_FOR:
-  case TAG_I_CALL: break; // twins
+  TWIN_INSTRUCTION_TAGS: break;
   }
   FLOW_IMPOSSIBLE();
 }

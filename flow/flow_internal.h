@@ -12,6 +12,47 @@
 // at this file and line.
 #define FLOW_IMPOSSIBLE() TREE_SELECTION_FAILED(MOLVEN_EVENT_UNEXPECTED_0, __FILE_NAME__, __LINE__)
 
+// The tags of the constructs that a family shares with the other (its
+// twins), in a switch over the tag of a walk's own constructs, whose twins
+// the walk handles through TWIN_OF:
+//   switch (b->TAG) { case TAG_B_STOP: ...; TWIN_BEHAVIOUR_TAGS: break; }
+#define TWIN_BEHAVIOUR_TAGS                                                                                  \
+  case TAG_B_NULL:                                                                                           \
+  case TAG_B_BREAK:                                                                                          \
+  case TAG_B_RAISE:                                                                                          \
+  case TAG_B_ASSERT:                                                                                         \
+  case TAG_B_USE:                                                                                            \
+  case TAG_B_ACCESS:                                                                                         \
+  case TAG_B_ASSIGN:                                                                                         \
+  case TAG_B_ARRAY_ASSIGN:                                                                                   \
+  case TAG_B_VAR:                                                                                            \
+  case TAG_B_SEQUENCE:                                                                                       \
+  case TAG_B_IF:                                                                                             \
+  case TAG_B_CASE:                                                                                           \
+  case TAG_B_TRAP:                                                                                           \
+  case TAG_B_LOOP:                                                                                           \
+  case TAG_B_WHILE:                                                                                          \
+  case TAG_B_FOR:                                                                                            \
+  case TAG_B_CALL
+#define TWIN_INSTRUCTION_TAGS                                                                                \
+  case TAG_I_NULL:                                                                                           \
+  case TAG_I_BREAK:                                                                                          \
+  case TAG_I_RAISE:                                                                                          \
+  case TAG_I_ASSERT:                                                                                         \
+  case TAG_I_USE:                                                                                            \
+  case TAG_I_ACCESS:                                                                                         \
+  case TAG_I_ASSIGN:                                                                                         \
+  case TAG_I_ARRAY_ASSIGN:                                                                                   \
+  case TAG_I_VAR:                                                                                            \
+  case TAG_I_SEQUENCE:                                                                                       \
+  case TAG_I_IF:                                                                                             \
+  case TAG_I_CASE:                                                                                           \
+  case TAG_I_TRAP:                                                                                           \
+  case TAG_I_LOOP:                                                                                           \
+  case TAG_I_WHILE:                                                                                          \
+  case TAG_I_FOR:                                                                                            \
+  case TAG_I_CALL
+
 namespace flow {
 
 template <typename L> bool is_cons(L l) { return l != nullptr && l->TAG == TAG_CONS; }
