@@ -1,0 +1,335 @@
+// Argument checking: the value-parameter list of every call, the offers of
+// an action written with "..." or named offers, and the arguments of every
+// constructor pattern are rewritten in place into one argument per formal
+// parameter (or channel field), in the formal order, each with its formal
+// filled in (see ellipsis_expansion.h).  On the way:
+//   161, 162  a "..." after every parameter, every field, is listed;
+//   92        an empty field update;
+//   105       "..." that passes an "out" or "in out" argument inside a value;
+//   149, 150  an "out" or "in out" variable passed twice, or also receiving
+//             the call's result;
+//   85, 132, 165  "..." that cannot be expanded unambiguously.
+//
+// Variables are declared in the binding table as variable binding declared
+// them: a routine's parameters at level 1, its body at level 2, the
+// variables of "var" and "case" at the current level with their scope one
+// deeper.  The mark table counts the "out" variables of one call by
+// identifier number: 0, 1, then 2 once reported.
+#include <vector>
+
+#include "expansion_binding/bind.h"
+#include "expansion_binding/bind_table.h"
+#include "checks/check_support.h"
+#include "checks/checks.h"
+#include "checks/ellipsis_expansion.h"
+#include "checks/typing.h"
+#include "notation/explanations.h"
+#include "front_end/semantic_frame.h"
+
+namespace {
+
+// The qualifier of a variable passed by "..." as an "in" argument inside
+// an "ensure" clause: the value before the call for an "in" variable, after
+// it for an "out" one; an "in out" variable could mean either (message
+// 85).
+QUALIFIER ensure_qualifier(VARIABLE v, SOURCE_LOCATION where) {
+  switch (v->BINDING->MODE) {
+  case MODE_VAR: return QUALIFIER_NONE;
+  case MODE_IN: case MODE_IN_VAR: return QUALIFIER_IN;
+  case MODE_OUT: case MODE_OUT_VAR: return QUALIFIER_OUT;
+  case MODE_IN_OUT:
+    REPORT(MSG_AMBIGUOUS_ENSURE_ELLIPSIS, where);
+    EXPLAIN_AMBIGUOUS_IN_OUT_PARAMETER(v);
+    return QUALIFIER_NONE;
+  }
+  return QUALIFIER_NONE;
+}
+
+TYPE_SET type_set_of(TYPE t) { return SOME_TYPES(xTYPE_LIST_CONS(t, xTYPE_LIST_NIL())); }
+
+// The argument for formal F: the named one, else "any" (pattern mode) or
+// the variable of F's name visible at WHERE (value mode).
+ARGUMENT expand_argument(VARIABLE f, ARGUMENT_LIST arguments, bool pattern_mode, SOURCE_LOCATION where,
+                         bool in_ensure) {
+  for (ARGUMENT_LIST a = arguments; a->TAG == TAG_CONS; a = a->TAIL) {
+    const VARIABLE_OPTION formal = GET_ARGUMENT_FORMAL(a->HEAD);
+    if (formal.TAG == TAG_PRESENT && SAME_VARIABLE(formal.VARIABLE, f, COMPARISON_SPELLING)) {
+      formal.VARIABLE->BINDING = f->BINDING;
+      return a->HEAD;
+    }
+  }
+  const TYPE type = f->BINDING->TYPE;
+  if (pattern_mode) return A_PATTERN(PRESENT_VARIABLE(f), xD_ANY(ABSENT_TYPE(), type_set_of(type), where));
+  VARIABLE visible;
+  uint32_t level;
+  if (!BIND_TABLE_LOOKUP_VARIABLE(f->NAME.UPPER, visible, level)) {
+    REPORT(MSG_NOT_DECLARED_WHEN_EXPANDING, where, "variable", SPELLING_TEXT(f->NAME));
+    return A_VALUE(ABSENT_VARIABLE(), xV_VARIABLE(f, QUALIFIER_NONE, ANY_TYPE(), f->NAME.LOCATION));
+  }
+  const TYPE has = visible->BINDING->TYPE;
+  if (!SAME_TYPE(has, type, COMPARISON_SPELLING)) {
+    REPORT(MSG_INCORRECT_WHEN_EXPANDING, where, "variable", SPELLING_TEXT(f->NAME), "type");
+    EXPLAIN_HOMONYMOUS_PARAMETER("variable", SPELLING_TEXT(f->NAME), "type", SPELLING_TEXT(has->NAME),
+                                 SPELLING_TEXT(type->NAME));
+  }
+  const VARIABLE w = xVARIABLE(SPELLING(visible->NAME.TEXT, visible->NAME.UPPER, where), visible->BINDING);
+  switch (f->BINDING->MODE) {
+  case MODE_IN: case MODE_IN_VAR: {
+    const QUALIFIER q = in_ensure ? ensure_qualifier(visible, where) : QUALIFIER_NONE;
+    return A_VALUE(PRESENT_VARIABLE(w), xV_VARIABLE(w, q, type_set_of(type), where));
+  }
+  case MODE_OUT: case MODE_OUT_VAR: return A_RESULT(PRESENT_VARIABLE(w), w);
+  case MODE_IN_OUT: return A_VALUE_RESULT(PRESENT_VARIABLE(w), w);
+  case MODE_VAR: break;
+  }
+  RAISE_UNEXPECTED();
+}
+
+// An argument written positionally, now naming formal F.
+ARGUMENT with_formal(ARGUMENT a, VARIABLE f) {
+  switch (a.TAG) {
+  case TAG_A_VALUE: return A_VALUE(PRESENT_VARIABLE(f), a.A_VALUE.VALUE);
+  case TAG_A_RESULT: return A_RESULT(PRESENT_VARIABLE(f), a.A_RESULT.VARIABLE);
+  case TAG_A_VALUE_RESULT: return A_VALUE_RESULT(PRESENT_VARIABLE(f), a.A_VALUE_RESULT.VARIABLE);
+  case TAG_A_PATTERN: return A_PATTERN(PRESENT_VARIABLE(f), a.A_PATTERN.PATTERN);
+  }
+  RAISE_UNEXPECTED();
+}
+
+} // namespace
+
+ARGUMENT_LIST EXPAND_ARGUMENTS(VARIABLE_LIST formals, ARGUMENT_LIST arguments, bool pattern_mode,
+                               SOURCE_LOCATION where, bool in_ensure) {
+  std::vector<ARGUMENT> expanded;
+  for (VARIABLE_LIST f = formals; f->TAG == TAG_CONS; f = f->TAIL) {
+    if (arguments->TAG == TAG_CONS && GET_ARGUMENT_FORMAL(arguments->HEAD).TAG == TAG_ABSENT) {
+      expanded.push_back(with_formal(arguments->HEAD, f->HEAD));
+      arguments = arguments->TAIL;
+    } else {
+      expanded.push_back(expand_argument(f->HEAD, arguments, pattern_mode, where, in_ensure));
+    }
+  }
+  ARGUMENT_LIST result = xARGUMENT_LIST_NIL();
+  for (auto a = expanded.rbegin(); a != expanded.rend(); ++a) result = xARGUMENT_LIST_CONS(*a, result);
+  return result;
+}
+
+namespace {
+
+// Message 161 when "..." follows as many arguments as there are formals.
+void check_parameter_ellipsis(bool ellipsis, VARIABLE_LIST formals, ARGUMENT_LIST arguments, SPELLING callee) {
+  if (ellipsis && VARIABLE_LIST_LENGTH(formals) == ARGUMENT_LIST_LENGTH(arguments))
+    REPORT(MSG_SUPERFLUOUS_PARAMETER_ELLIPSIS, callee.LOCATION, "value");
+}
+
+// "..." in a value call may not pass a variable to be modified (105).
+void check_side_effect_arguments(ARGUMENT_LIST l) {
+  for (const ARGUMENT &a : l) {
+    switch (a.TAG) {
+    case TAG_A_VALUE: break;
+    case TAG_A_RESULT:
+      REPORT(MSG_SIDE_EFFECT_ARGUMENT_EXPANDED, a.A_RESULT.VARIABLE->NAME.LOCATION, "?",
+             SPELLING_TEXT(a.A_RESULT.VARIABLE->NAME));
+      break;
+    case TAG_A_VALUE_RESULT:
+      REPORT(MSG_SIDE_EFFECT_ARGUMENT_EXPANDED, a.A_VALUE_RESULT.VARIABLE->NAME.LOCATION, "!?",
+             SPELLING_TEXT(a.A_VALUE_RESULT.VARIABLE->NAME));
+      break;
+    case TAG_A_PATTERN: RAISE_UNEXPECTED();
+    }
+  }
+}
+
+// The variable an "out" or "in out" argument modifies, else null.
+VARIABLE modified_variable(ARGUMENT a) {
+  switch (a.TAG) {
+  case TAG_A_RESULT: return a.A_RESULT.VARIABLE;
+  case TAG_A_VALUE_RESULT: return a.A_VALUE_RESULT.VARIABLE;
+  case TAG_A_VALUE: case TAG_A_PATTERN: return nullptr;
+  }
+  return nullptr;
+}
+
+// No variable is modified twice by one call (149), nor also receives its
+// result RESULT, when not null (150).  Variables count by name.
+void check_aliasing(ARGUMENT_LIST l, VARIABLE result) {
+  if (result != nullptr) SET_VARIABLE_MARK(result, 0);
+  for (const ARGUMENT &a : l) {
+    if (VARIABLE x = modified_variable(a)) SET_VARIABLE_MARK(x, 0);
+  }
+  for (const ARGUMENT &a : l) {
+    const VARIABLE x = modified_variable(a);
+    if (x == nullptr) continue;
+    if (GET_VARIABLE_MARK(x) == 0) {
+      SET_VARIABLE_MARK(x, 1);
+    } else if (GET_VARIABLE_MARK(x) == 1) {
+      SET_VARIABLE_MARK(x, 2);
+      REPORT(MSG_REPEATED_OUT_ARGUMENT, x->NAME.LOCATION, SPELLING_TEXT(x->NAME));
+    }
+  }
+  if (result != nullptr && GET_VARIABLE_MARK(result) != 0)
+    REPORT(MSG_RESULT_AS_OUT_ARGUMENT, result->NAME.LOCATION, SPELLING_TEXT(result->NAME));
+}
+
+// Message 92, or 162 when "..." could stand for no field: no constructor
+// of the record's type has every field listed and more.
+void check_update(VALUE v) {
+  const auto &u = v->V_UPDATE;
+  if (u.ARGUMENTS->TAG != TAG_CONS) return REPORT(MSG_EMPTY_FIELD_UPDATE, u.LOCATION);
+  if (!u.ARGUMENT_ELLIPSIS) return;
+  const VARIABLE_LIST fields = LEADING_NAMED_FORMALS(u.ARGUMENTS);
+  const uint32_t listed = VARIABLE_LIST_LENGTH(fields);
+  for (FUNCTION c : TYPE_OF_VALUE(u.VALUE)->BINDING->CONSTRUCTORS) {
+    const VARIABLE_LIST parameters = c->BINDING->PARAMETERS;
+    if (VARIABLE_LIST_INCLUDED(fields, parameters, COMPARISON_SPELLING) && VARIABLE_LIST_LENGTH(parameters) > listed)
+      return;
+  }
+  REPORT(MSG_SUPERFLUOUS_FIELD_ELLIPSIS, u.LOCATION);
+}
+
+VARIABLE optional_variable(VARIABLE_OPTION x) { return x.TAG == TAG_PRESENT ? x.VARIABLE : nullptr; }
+
+// The walk of one routine, at the nesting level of the binding table: the
+// variables of a "var" or "case" are declared at the current level and
+// their scope walked one deeper.  Lists are normalised before their
+// arguments are walked.
+struct ARGUMENT_CHECK {
+  uint32_t level;
+  bool in_ensure; // "..." reads the values before or after the call
+
+  template <typename S> void walk(S s, uint32_t at) {
+    const uint32_t saved = level;
+    level = at;
+    INSPECT(s, *this);
+    level = saved;
+  }
+
+  // A call of a function: inside a value (VALUE_CONTEXT) "..." may not
+  // modify variables; a call statement or an assigned call may not alias
+  // the variables it modifies, RESULT (when not null) among them.
+  template <typename CALL> void function_call(CALL &c, bool value_context, VARIABLE result) {
+    const FUNCTION f = c.FUNCTION;
+    const VARIABLE_LIST formals = f->BINDING->PARAMETERS;
+    check_parameter_ellipsis(c.ARGUMENT_ELLIPSIS, formals, c.ARGUMENTS, f->NAME);
+    c.ARGUMENTS = EXPAND_ARGUMENTS(formals, c.ARGUMENTS, false, f->NAME.LOCATION, in_ensure);
+    if (value_context && c.ARGUMENT_ELLIPSIS) check_side_effect_arguments(c.ARGUMENTS);
+    if (!value_context) check_aliasing(c.ARGUMENTS, result);
+  }
+
+  template <typename S> bool statement(S s) {
+    switch (TWIN_OF(s)) {
+    case TWIN_VAR: {
+      const auto &v = TWIN_FIELDS<TWIN_VAR>(s);
+      DECLARE_VARIABLES(v.VARIABLES, level);
+      walk(v.BODY, level + 1);
+      UNDECLARE_VARIABLES(v.VARIABLES);
+      return false;
+    }
+    case TWIN_CASE: {
+      const auto &c = TWIN_FIELDS<TWIN_CASE>(s);
+      INSPECT(c.VALUES, *this);
+      DECLARE_VARIABLES(c.VARIABLES, level);
+      INSPECT(c.PATTERNS, *this);
+      for (S branch : c.BRANCHES) walk(branch, level + 1);
+      UNDECLARE_VARIABLES(c.VARIABLES);
+      return false;
+    }
+    case TWIN_ASSIGN: {
+      auto &a = TWIN_FIELDS<TWIN_ASSIGN>(s);
+      if (a.VALUE->TAG != TAG_V_CALL) return true;
+      function_call(a.VALUE->V_CALL, false, a.VARIABLE);
+      INSPECT(a.VALUE->V_CALL.ARGUMENTS, *this);
+      return false;
+    }
+    case TWIN_CALL: {
+      auto &c = TWIN_FIELDS<TWIN_CALL>(s);
+      function_call(c, false, optional_variable(c.RESULT));
+      return true;
+    }
+    case TWIN_NULL: case TWIN_BREAK: case TWIN_RAISE: case TWIN_ASSERT: case TWIN_USE: case TWIN_ACCESS:
+    case TWIN_ARRAY_ASSIGN: case TWIN_SEQUENCE: case TWIN_IF: case TWIN_TRAP: case TWIN_LOOP:
+    case TWIN_WHILE: case TWIN_FOR: case TWIN_NONE:
+      return true;
+    }
+    return true;
+  }
+
+  bool operator()(INSTRUCTION i) { return statement(i); }
+
+  bool operator()(BEHAVIOUR b) {
+    if (b->TAG == TAG_B_ACTION) action(b->B_ACTION);
+    if (b->TAG == TAG_B_PROCESS) {
+      auto &c = b->B_PROCESS;
+      const VARIABLE_LIST formals = c.PROCESS->BINDING->PARAMETERS;
+      check_parameter_ellipsis(c.ARGUMENT_ELLIPSIS, formals, c.ARGUMENTS, c.PROCESS->NAME);
+      c.ARGUMENTS = EXPAND_ARGUMENTS(formals, c.ARGUMENTS, false, c.PROCESS->NAME.LOCATION, in_ensure);
+      check_aliasing(c.ARGUMENTS, nullptr);
+    }
+    return statement(b);
+  }
+
+  bool operator()(VALUE v) {
+    if (v->TAG == TAG_V_CALL) function_call(v->V_CALL, true, nullptr);
+    if (v->TAG == TAG_V_UPDATE) check_update(v);
+    return true;
+  }
+
+  bool operator()(PATTERN p) {
+    if (p->TAG != TAG_D_CALL) return true;
+    auto &c = p->D_CALL;
+    const VARIABLE_LIST formals = c.FUNCTION->BINDING->PARAMETERS;
+    check_parameter_ellipsis(c.ARGUMENT_ELLIPSIS, formals, c.ARGUMENTS, c.FUNCTION->NAME);
+    c.ARGUMENTS = EXPAND_ARGUMENTS(formals, c.ARGUMENTS, true, c.FUNCTION->NAME.LOCATION, in_ensure);
+    return true;
+  }
+
+  template <typename T> bool operator()(T &) { return true; }
+
+  // The offers of an action written with "..." or named offers follow the
+  // fields of the last profile of the gate's channel that they match.  The
+  // offers on a gate of channel "any" have no fields to follow.
+  void action(decltype(BEHAVIOUR_NODE::B_ACTION) &a) {
+    const CHANNEL channel = a.GATE->BINDING->CHANNEL;
+    if (!(a.ARGUMENT_ELLIPSIS || IS_NAMED_ARGUMENT_LIST(a.OFFERS)) || IS_ANY_CHANNEL(channel)) return;
+    const VARIABLE_LIST_LIST matching =
+        MATCHING_CHANNEL_PROFILES(channel->BINDING->PROFILES, a.OFFERS, a.ARGUMENT_ELLIPSIS);
+    if (matching->TAG != TAG_CONS) RAISE_UNEXPECTED();
+    a.OFFERS = EXPAND_ARGUMENTS(matching->HEAD, a.OFFERS, true, a.GATE->NAME.LOCATION, in_ensure);
+  }
+};
+
+// A routine: its parameters declared at level 1, its clauses ("..." in an
+// "ensure" clause reading the values before or after the call), its body
+// at level 2.
+template <typename BINDING> void check_routine(BINDING b) {
+  DECLARE_VARIABLES(b->PARAMETERS, 1);
+  ARGUMENT_CHECK check{1, false};
+  INSPECT(b->REQUIRE, check);
+  check.in_ensure = true;
+  INSPECT(b->ENSURE, check);
+  check.in_ensure = false;
+  check.walk(b->BODY, 2);
+  UNDECLARE_VARIABLES(b->PARAMETERS);
+}
+
+} // namespace
+
+void CHECK_ARGUMENTS(uint32_t identifier_count) {
+  BIND_TABLE_RESET_VARIABLES();
+  MARK_TABLE_ALLOCATE(identifier_count);
+  for (MODULE m : PROGRAM_MODULE_LIST) {
+    for (TYPE t : m->BINDING->TYPES) {
+      const SCHEME s = t->BINDING->SCHEME;
+      if (s.TAG == TAG_SCHEME_PREDICATE) {
+        DECLARE_VARIABLE(s.SCHEME_PREDICATE.VARIABLE, 1);
+        ARGUMENT_CHECK check{1, false};
+        INSPECT(s.SCHEME_PREDICATE.CONDITION, check);
+        UNDECLARE_VARIABLE(s.SCHEME_PREDICATE.VARIABLE);
+      }
+      for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) check_routine(f->BINDING);
+    }
+    for (FUNCTION f : m->BINDING->FUNCTIONS) check_routine(f->BINDING);
+    for (PROCESS p : m->BINDING->PROCESSES) check_routine(p->BINDING);
+  }
+  MARK_TABLE_FREE();
+}

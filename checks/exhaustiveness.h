@@ -1,0 +1,26 @@
+// Exhaustiveness and redundancy of the patterns of one "case".
+#pragma once
+
+#include "tree/tree.h"
+
+// True when every tuple of the VALUES is matched by some alternative of
+// PATTERNS.  Otherwise reports message 110 (values certainly missing) or
+// 111 (missing unless constant or conditional patterns cover them) at
+// LOCATION, each with its explanation; message 163 marks the first
+// alternative after which every value is matched, when more follow.
+bool CHECK_CASE_EXHAUSTIVENESS(VALUE_LIST values, PATTERN_LIST_LIST_LIST patterns,
+                               SOURCE_LOCATION location);
+
+// What the alternatives leave unmatched of the values' tuples, in listing
+// order (STRICT: constant, non-constructor and conditional patterns match
+// nothing; else all their shape allows), and whether such patterns occur.
+// The strict pass also reports superfluous alternatives (message 163).
+// COMPLETE is false when the pass ran out of budget; REMAINING is then
+// empty.
+struct COVERAGE {
+  SUB_DOMAIN_LIST REMAINING;
+  bool HAS_CONDITIONS;
+  bool HAS_CONSTANTS;
+  bool COMPLETE;
+};
+COVERAGE REMAINING_VALUES(VALUE_LIST values, PATTERN_LIST_LIST_LIST patterns, bool strict);
