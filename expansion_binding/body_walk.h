@@ -21,17 +21,17 @@ public:
   // The predicates of predicate types; the guarantees of routines when
   // WITH_GUARANTEES; their bodies.
   void module(MODULE_BINDING m, bool with_guarantees) {
-    for (TYPE_LIST l = m->TYPES; l->TAG == TAG_CONS; l = l->TAIL) {
-      const SCHEME &scheme = l->HEAD->BINDING->SCHEME;
+    for (TYPE t : m->TYPES) {
+      const SCHEME &scheme = t->BINDING->SCHEME;
       if (scheme.TAG == TAG_SCHEME_PREDICATE) value(scheme.SCHEME_PREDICATE.CONDITION, false);
     }
-    for (FUNCTION_LIST l = m->FUNCTIONS; l->TAG == TAG_CONS; l = l->TAIL) {
-      FUNCTION_BINDING f = l->HEAD->BINDING;
+    for (FUNCTION function : m->FUNCTIONS) {
+      FUNCTION_BINDING f = function->BINDING;
       if (with_guarantees) guarantees(f->REQUIRE), guarantees(f->ENSURE);
       instruction(f->BODY);
     }
-    for (PROCESS_LIST l = m->PROCESSES; l->TAG == TAG_CONS; l = l->TAIL) {
-      PROCESS_BINDING p = l->HEAD->BINDING;
+    for (PROCESS process : m->PROCESSES) {
+      PROCESS_BINDING p = process->BINDING;
       if (with_guarantees) guarantees(p->REQUIRE), guarantees(p->ENSURE);
       behaviour(p->BODY);
     }
@@ -85,115 +85,130 @@ public:
     MOLVEN_LIB_UNREACHEABLE();
   }
 
-  void instruction(INSTRUCTION i) {
-    switch (i->TAG) {
-    case TAG_I_NULL:
-    case TAG_I_RETURN:
-    case TAG_I_BREAK:
-    case TAG_I_RAISE:
-    case TAG_I_USE:
-    case TAG_I_ACCESS: return;
-    case TAG_I_RESULT: value(i->I_RESULT.VALUE, false); return;
-    case TAG_I_ASSERT: value(i->I_ASSERT.VALUE, false); return;
-    case TAG_I_ASSIGN: value(i->I_ASSIGN.VALUE, true); return;
-    case TAG_I_ARRAY_ASSIGN:
-      value(i->I_ARRAY_ASSIGN.INDEX, false);
-      value(i->I_ARRAY_ASSIGN.VALUE, false);
+  void instruction(INSTRUCTION i) { statement(i); }
+  void behaviour(BEHAVIOUR b) { statement(b); }
+
+private:
+  Visitor &visitor_;
+
+  // An instruction or a behaviour: the twins of the two families once.
+  template <typename S> void statement(S s) {
+    switch (TWIN_OF(s)) {
+    case TWIN_NULL:
+    case TWIN_BREAK:
+    case TWIN_RAISE:
+    case TWIN_USE:
+    case TWIN_ACCESS: return;
+    case TWIN_ASSERT: value(TWIN_FIELDS<TWIN_ASSERT>(s).VALUE, false); return;
+    case TWIN_ASSIGN: value(TWIN_FIELDS<TWIN_ASSIGN>(s).VALUE, true); return;
+    case TWIN_ARRAY_ASSIGN:
+      value(TWIN_FIELDS<TWIN_ARRAY_ASSIGN>(s).INDEX, false);
+      value(TWIN_FIELDS<TWIN_ARRAY_ASSIGN>(s).VALUE, false);
       return;
-    case TAG_I_VAR: instruction(i->I_VAR.BODY); return;
-    case TAG_I_SEQUENCE: instructions(i->I_SEQUENCE.INSTRUCTIONS); return;
-    case TAG_I_IF:
-      values(i->I_IF.CONDITIONS);
-      instructions(i->I_IF.BRANCHES);
+    case TWIN_VAR: statement(TWIN_FIELDS<TWIN_VAR>(s).BODY); return;
+    case TWIN_SEQUENCE: statements(TWINS<S>::ELEMENTS(s)); return;
+    case TWIN_IF:
+      values(TWIN_FIELDS<TWIN_IF>(s).CONDITIONS);
+      statements(TWIN_FIELDS<TWIN_IF>(s).BRANCHES);
       return;
-    case TAG_I_CASE:
-      values(i->I_CASE.VALUES);
-      case_patterns(i->I_CASE.PATTERNS);
-      instructions(i->I_CASE.BRANCHES);
+    case TWIN_CASE:
+      values(TWIN_FIELDS<TWIN_CASE>(s).VALUES);
+      case_patterns(TWIN_FIELDS<TWIN_CASE>(s).PATTERNS);
+      statements(TWIN_FIELDS<TWIN_CASE>(s).BRANCHES);
       return;
-    case TAG_I_TRAP:
-      instructions(i->I_TRAP.BRANCHES);
-      instruction(i->I_TRAP.BODY);
+    case TWIN_TRAP:
+      statements(TWIN_FIELDS<TWIN_TRAP>(s).BRANCHES);
+      statement(TWIN_FIELDS<TWIN_TRAP>(s).BODY);
       return;
-    case TAG_I_LOOP: instruction(i->I_LOOP.BODY); return;
-    case TAG_I_WHILE:
-      value(i->I_WHILE.CONDITION, false);
-      instruction(i->I_WHILE.BODY);
+    case TWIN_LOOP: statement(TWIN_FIELDS<TWIN_LOOP>(s).BODY); return;
+    case TWIN_WHILE:
+      value(TWIN_FIELDS<TWIN_WHILE>(s).CONDITION, false);
+      statement(TWIN_FIELDS<TWIN_WHILE>(s).BODY);
       return;
-    case TAG_I_FOR:
-      instruction(i->I_FOR.INIT);
-      value(i->I_FOR.CONDITION, false);
-      instruction(i->I_FOR.STEP);
-      instruction(i->I_FOR.BODY);
+    case TWIN_FOR: {
+      const auto &n = TWIN_FIELDS<TWIN_FOR>(s);
+      statement(n.INIT);
+      value(n.CONDITION, false);
+      statement(n.STEP);
+      statement(n.BODY);
       return;
-    case TAG_I_CALL: arguments(i->I_CALL.ARGUMENTS, true); return;
+    }
+    case TWIN_CALL: arguments(TWIN_FIELDS<TWIN_CALL>(s).ARGUMENTS, true); return;
+    case TWIN_NONE: own(s); return;
     }
     MOLVEN_LIB_UNREACHEABLE();
   }
 
-  void behaviour(BEHAVIOUR b) {
+  template <typename LIST> void statements(LIST l) {
+    for (auto s : l) statement(s);
+  }
+
+  // The instructions of no twin; the twins were walked by statement.
+  void own(INSTRUCTION i) {
+    switch (i->TAG) {
+    case TAG_I_RETURN: return;
+    case TAG_I_RESULT: value(i->I_RESULT.VALUE, false); return;
+    case TAG_I_NULL:
+    case TAG_I_BREAK:
+    case TAG_I_RAISE:
+    case TAG_I_ASSERT:
+    case TAG_I_USE:
+    case TAG_I_ACCESS:
+    case TAG_I_ASSIGN:
+    case TAG_I_ARRAY_ASSIGN:
+    case TAG_I_VAR:
+    case TAG_I_SEQUENCE:
+    case TAG_I_IF:
+    case TAG_I_CASE:
+    case TAG_I_TRAP:
+    case TAG_I_LOOP:
+    case TAG_I_WHILE:
+    case TAG_I_FOR:
+    case TAG_I_CALL: break;
+    }
+    MOLVEN_LIB_UNREACHEABLE();
+  }
+
+  // The behaviours of no twin; the twins were walked by statement.
+  void own(BEHAVIOUR b) {
     switch (b->TAG) {
-    case TAG_B_STOP:
-    case TAG_B_NULL:
-    case TAG_B_BREAK:
-    case TAG_B_RAISE:
-    case TAG_B_USE:
-    case TAG_B_ACCESS: return;
-    case TAG_B_ASSERT: value(b->B_ASSERT.VALUE, false); return;
-    case TAG_B_ASSIGN: value(b->B_ASSIGN.VALUE, true); return;
-    case TAG_B_ARRAY_ASSIGN:
-      value(b->B_ARRAY_ASSIGN.INDEX, false);
-      value(b->B_ARRAY_ASSIGN.VALUE, false);
-      return;
+    case TAG_B_STOP: return;
     case TAG_B_ANY: value_option(b->B_ANY.WHERE); return;
     case TAG_B_ACTION:
       arguments(b->B_ACTION.OFFERS, true);
       value_option(b->B_ACTION.WHERE);
       return;
-    case TAG_B_VAR: behaviour(b->B_VAR.BODY); return;
-    case TAG_B_SEQUENCE: behaviours(b->B_SEQUENCE.BEHAVIOURS); return;
-    case TAG_B_IF:
-      values(b->B_IF.CONDITIONS);
-      behaviours(b->B_IF.BRANCHES);
-      return;
-    case TAG_B_ALT: behaviours(b->B_ALT.BRANCHES); return;
-    case TAG_B_CASE:
-      values(b->B_CASE.VALUES);
-      case_patterns(b->B_CASE.PATTERNS);
-      behaviours(b->B_CASE.BRANCHES);
-      return;
-    case TAG_B_TRAP:
-      behaviours(b->B_TRAP.BRANCHES);
-      behaviour(b->B_TRAP.BODY);
-      return;
-    case TAG_B_LOOP: behaviour(b->B_LOOP.BODY); return;
-    case TAG_B_WHILE:
-      value(b->B_WHILE.CONDITION, false);
-      behaviour(b->B_WHILE.BODY);
-      return;
-    case TAG_B_FOR:
-      behaviour(b->B_FOR.INIT);
-      value(b->B_FOR.CONDITION, false);
-      behaviour(b->B_FOR.STEP);
-      behaviour(b->B_FOR.BODY);
-      return;
-    case TAG_B_CALL: arguments(b->B_CALL.ARGUMENTS, true); return;
-    case TAG_B_HIDE: behaviour(b->B_HIDE.BODY); return;
+    case TAG_B_ALT: statements(b->B_ALT.BRANCHES); return;
+    case TAG_B_HIDE: statement(b->B_HIDE.BODY); return;
     case TAG_B_DISRUPT:
-      behaviour(b->B_DISRUPT.BODY);
-      behaviour(b->B_DISRUPT.DISRUPTING);
+      statement(b->B_DISRUPT.BODY);
+      statement(b->B_DISRUPT.DISRUPTING);
       return;
-    case TAG_B_PAR: behaviours(b->B_PAR.BRANCHES); return;
+    case TAG_B_PAR: statements(b->B_PAR.BRANCHES); return;
     case TAG_B_PROCESS: arguments(b->B_PROCESS.ARGUMENTS, true); return;
+    case TAG_B_NULL:
+    case TAG_B_BREAK:
+    case TAG_B_RAISE:
+    case TAG_B_ASSERT:
+    case TAG_B_USE:
+    case TAG_B_ACCESS:
+    case TAG_B_ASSIGN:
+    case TAG_B_ARRAY_ASSIGN:
+    case TAG_B_VAR:
+    case TAG_B_SEQUENCE:
+    case TAG_B_IF:
+    case TAG_B_CASE:
+    case TAG_B_TRAP:
+    case TAG_B_LOOP:
+    case TAG_B_WHILE:
+    case TAG_B_FOR:
+    case TAG_B_CALL: break;
     }
     MOLVEN_LIB_UNREACHEABLE();
   }
 
-private:
-  Visitor &visitor_;
-
   void values(VALUE_LIST l) {
-    for (; l->TAG == TAG_CONS; l = l->TAIL) value(l->HEAD, false);
+    for (VALUE v : l) value(v, false);
   }
 
   void value_option(VALUE_OPTION v) {
@@ -201,8 +216,7 @@ private:
   }
 
   void arguments(ARGUMENT_LIST l, bool allowed) {
-    for (; l->TAG == TAG_CONS; l = l->TAIL) {
-      const ARGUMENT &a = l->HEAD;
+    for (const ARGUMENT &a : l) {
       switch (a.TAG) {
       case TAG_A_VALUE: value(a.A_VALUE.VALUE, false); break;
       case TAG_A_RESULT: visitor_.result_argument("?", a.A_RESULT.VARIABLE, allowed); break;
@@ -213,25 +227,19 @@ private:
   }
 
   void patterns(PATTERN_LIST l) {
-    for (; l->TAG == TAG_CONS; l = l->TAIL) pattern(l->HEAD);
+    for (PATTERN p : l) pattern(p);
   }
 
   // The alternatives of every branch of a "case".
   void case_patterns(PATTERN_LIST_LIST_LIST branches) {
-    for (; branches->TAG == TAG_CONS; branches = branches->TAIL) {
-      for (PATTERN_LIST_LIST l = branches->HEAD; l->TAG == TAG_CONS; l = l->TAIL) patterns(l->HEAD);
+    for (PATTERN_LIST_LIST alternatives : branches) {
+      for (PATTERN_LIST l : alternatives) patterns(l);
     }
   }
 
   void guarantees(GUARANTEE_LIST l) {
-    for (; l->TAG == TAG_CONS; l = l->TAIL) value(l->HEAD.CONDITION, false);
+    for (const GUARANTEE &g : l) value(g.CONDITION, false);
   }
 
-  void instructions(INSTRUCTION_LIST l) {
-    for (; l->TAG == TAG_CONS; l = l->TAIL) instruction(l->HEAD);
-  }
 
-  void behaviours(BEHAVIOUR_LIST l) {
-    for (; l->TAG == TAG_CONS; l = l->TAIL) behaviour(l->HEAD);
-  }
 };

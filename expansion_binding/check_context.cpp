@@ -29,5 +29,5 @@ struct CONTEXT_CHECK {
 void CHECK_CONTEXT() {
   CONTEXT_CHECK check;
   BODY_WALK<CONTEXT_CHECK> walk(check);
-  for (MODULE_LIST l = PROGRAM_MODULE_LIST; l->TAG == TAG_CONS; l = l->TAIL) walk.module(l->HEAD->BINDING, true);
+  for (MODULE m : PROGRAM_MODULE_LIST) walk.module(m->BINDING, true);
 }

@@ -41,8 +41,7 @@ unsigned old_priority_rank(FUNCTION op) {
 }
 
 bool is_update_silenced(PRAGMA_LIST pragmas, SOURCE_LOCATION location) {
-  for (; pragmas->TAG == TAG_CONS; pragmas = pragmas->TAIL) {
-    const PRAGMA &p = pragmas->HEAD;
+  for (const PRAGMA &p : pragmas) {
     if (p.TAG == TAG_PRAGMA_UPDATE && p.PRAGMA_UPDATE.TEXT != nullptr &&
         strcmp(p.PRAGMA_UPDATE.TEXT, SILENCING_UPDATE) == 0 &&
         LOCATION_FILE_INDEX(p.PRAGMA_UPDATE.LOCATION) == LOCATION_FILE_INDEX(location)) {
@@ -106,9 +105,9 @@ void CHECK_UPDATE() {
   if (strcmp(GET_ENVIRONMENT_VARIABLE("KDR_UPDATE"), SILENCING_UPDATE) == 0) return;
   UPDATE_CHECK check;
   BODY_WALK<UPDATE_CHECK> walk(check);
-  for (MODULE_LIST l = PROGRAM_MODULE_LIST; l->TAG == TAG_CONS; l = l->TAIL) {
-    check.PRAGMAS = l->HEAD->BINDING->PRAGMAS;
-    walk.module(l->HEAD->BINDING, false);
+  for (MODULE m : PROGRAM_MODULE_LIST) {
+    check.PRAGMAS = m->BINDING->PRAGMAS;
+    walk.module(m->BINDING, false);
   }
   if (check.WARNED) {
     SHOW_STRING("   see item #259 of $KDRDIR/HISTORY.txt for more information on the above warning(s)\n");

@@ -236,7 +236,7 @@ void read_pragma(const PRAGMA &p, const PRAGMA_OWNER &owner, PRAGMA_ATTRIBUTES &
 }
 
 void read_pragmas(PRAGMA_LIST l, const PRAGMA_OWNER &owner, PRAGMA_ATTRIBUTES &a) {
-  for (; l->TAG == TAG_CONS; l = l->TAIL) read_pragma(l->HEAD, owner, a);
+  for (const PRAGMA &p : l) read_pragma(p, owner, a);
 }
 
 // The names a binding record already holds count as given: a C name when
@@ -263,8 +263,8 @@ bool is_list_shaped(TYPE t) {
   VARIABLE_LIST second = c->TAIL->HEAD->BINDING->PARAMETERS;
   if (first->TAG == TAG_CONS) std::swap(first, second);
   if (first->TAG == TAG_CONS || VARIABLE_LIST_LENGTH(second) != 2) return false;
-  for (VARIABLE_LIST l = second; l->TAG == TAG_CONS; l = l->TAIL) {
-    if (l->HEAD->BINDING->TYPE->NAME.UPPER == t->NAME.UPPER) return true;
+  for (VARIABLE x : second) {
+    if (x->BINDING->TYPE->NAME.UPPER == t->NAME.UPPER) return true;
   }
   return false;
 }
@@ -322,8 +322,8 @@ void store_type_attributes(TYPE_BINDING b, const PRAGMA_ATTRIBUTES &a, bool list
 // Step 2 of a function: a LOTOS external function takes no "out" or "in out"
 // parameter (reported once, at the first).
 void check_lotos_parameters(FUNCTION f) {
-  for (VARIABLE_LIST l = f->BINDING->PARAMETERS; l->TAG == TAG_CONS; l = l->TAIL) {
-    const MODE mode = l->HEAD->BINDING->MODE;
+  for (VARIABLE x : f->BINDING->PARAMETERS) {
+    const MODE mode = x->BINDING->MODE;
     if (mode == MODE_OUT || mode == MODE_OUT_VAR || mode == MODE_IN_OUT) {
       REPORT(MSG_LOTOS_FUNCTION_OUT_PARAMETER, f->NAME.LOCATION);
       return;
@@ -369,9 +369,7 @@ void CHECK_TYPE_PRAGMAS(TYPE t) {
   const bool external = check_type_external(t, a);
   const bool list = check_type_list(t, a.LIST);
   store_type_attributes(b, a, list);
-  for (FUNCTION_LIST l = b->CONSTRUCTORS; l->TAG == TAG_CONS; l = l->TAIL) {
-    CHECK_FUNCTION_PRAGMAS(l->HEAD, external, false);
-  }
+  for (FUNCTION c : b->CONSTRUCTORS) CHECK_FUNCTION_PRAGMAS(c, external, false);
 }
 
 void CHECK_FUNCTION_PRAGMAS(FUNCTION f, bool of_external_type, bool generated_for_external_type) {

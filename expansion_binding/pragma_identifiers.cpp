@@ -64,8 +64,7 @@ void record_lotos_name(const char *name, SOURCE_LOCATION location, FUNCTION_OPTI
   if (f.TAG == TAG_PRESENT) {
     const FUNCTION_LIST earlier = entry.FUNCTIONS;
     entry.FUNCTIONS = xFUNCTION_LIST_CONS(f.FUNCTION, earlier);
-    for (FUNCTION_LIST l = earlier; l->TAG == TAG_CONS; l = l->TAIL) {
-      FUNCTION g = l->HEAD;
+    for (FUNCTION g : earlier) {
       if (!SAME_FUNCTION(f.FUNCTION, g, COMPARISON_BINDING) && IS_SAME_PROFILE(f.FUNCTION->BINDING, g->BINDING)) {
         report_earlier_user(name, location, "same-profile function", g->NAME);
         return;

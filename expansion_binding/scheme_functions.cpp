@@ -41,8 +41,7 @@ void push_front(TYPE_BINDING b, FUNCTION f, PRAGMA_LIST pragmas) {
 void add_module_with_functions(TYPE t, FUNCTION_LIST mw) {
   TYPE_BINDING b = t->BINDING;
   const FUNCTION_LIST library = GET_SCHEME_FUNCTIONS(t);
-  for (; mw->TAG == TAG_CONS; mw = mw->TAIL) {
-    FUNCTION f = mw->HEAD;
+  for (FUNCTION f : mw) {
     if (!has_entry_named(library, f) || has_entry_named(b->WITH_FUNCTIONS, f)) continue;
     FUNCTION copy = COPY_FUNCTION(f);
     copy->NAME.LOCATION = t->NAME.LOCATION;
@@ -51,9 +50,9 @@ void add_module_with_functions(TYPE t, FUNCTION_LIST mw) {
 }
 
 void add_module_get_set(TYPE_BINDING b, FUNCTION_LIST mw) {
-  for (; mw->TAG == TAG_CONS; mw = mw->TAIL) {
-    if (named(mw->HEAD, NAME_GET())) b->WITH_GET = true;
-    if (named(mw->HEAD, NAME_SET())) b->WITH_SET = true;
+  for (FUNCTION f : mw) {
+    if (named(f, NAME_GET())) b->WITH_GET = true;
+    if (named(f, NAME_SET())) b->WITH_SET = true;
   }
 }
 
@@ -115,8 +114,7 @@ PRAGMA_LIST prefix_duplicate_c_names(PRAGMA_LIST pragmas, uint32_t i) {
   if (i == 0) SCHEME_ASSERTION_FAILED();
   const std::string prefix = i == 1 ? "MOLVEN_DUP_" : "MOLVEN_DUP_" + std::to_string(i - 1) + "_";
   PRAGMA_LIST result = xPRAGMA_LIST_NIL();
-  for (; pragmas->TAG == TAG_CONS; pragmas = pragmas->TAIL) {
-    PRAGMA p = pragmas->HEAD;
+  for (PRAGMA p : pragmas) {
     if (p.TAG == TAG_PRAGMA_IMPLEMENTEDBY && (p.PRAGMA_IMPLEMENTEDBY.LANGUAGE.TAG == TAG_LANGUAGE_C ||
                                               p.PRAGMA_IMPLEMENTEDBY.LANGUAGE.TAG == TAG_LANGUAGE_DEFAULT_C)) {
       const std::string name = prefix + p.PRAGMA_IMPLEMENTEDBY.NAME;
@@ -219,5 +217,5 @@ void expand_type_functions(TYPE t, FUNCTION_LIST mw) {
 } // namespace
 
 void EXPAND_SCHEME_FUNCTIONS(TYPE_LIST types, FUNCTION_LIST mw) {
-  for (; types->TAG == TAG_CONS; types = types->TAIL) expand_type_functions(types->HEAD, mw);
+  for (TYPE t : types) expand_type_functions(t, mw);
 }

@@ -148,8 +148,8 @@ TYPE_OPTION GET_SCHEME_TYPE(TYPE t) {
 }
 
 bool TYPES_USE_SCHEME(TYPE_LIST types, const char *name) {
-  for (; types->TAG == TAG_CONS; types = types->TAIL) {
-    TYPE_BINDING t = types->HEAD->BINDING;
+  for (TYPE type : types) {
+    TYPE_BINDING t = type->BINDING;
     if (t->ORIGIN == ORIGIN_PREDEFINED) return false;
     if (strcmp(SCHEME_KIND_NAME(t->SCHEME.TAG), name) != 0) continue;
     if (t->SCHEME.TAG != TAG_SCHEME_GENERAL || t->CONSTRUCTORS->TAG == TAG_CONS) return true;
@@ -158,24 +158,24 @@ bool TYPES_USE_SCHEME(TYPE_LIST types, const char *name) {
 }
 
 bool MODULES_USE_SCHEME(MODULE_LIST modules, const char *name) {
-  for (; modules->TAG == TAG_CONS; modules = modules->TAIL) {
-    if (TYPES_USE_SCHEME(modules->HEAD->BINDING->TYPES, name)) return true;
+  for (MODULE m : modules) {
+    if (TYPES_USE_SCHEME(m->BINDING->TYPES, name)) return true;
   }
   return false;
 }
 
 uint32_t COUNT_FUNCTIONS_NAMED(FUNCTION f, FUNCTION_LIST l) {
   uint32_t count = 0;
-  for (; l->TAG == TAG_CONS; l = l->TAIL) {
-    if (l->HEAD->NAME.UPPER == f->NAME.UPPER) ++count;
+  for (FUNCTION g : l) {
+    if (g->NAME.UPPER == f->NAME.UPPER) ++count;
   }
   return count;
 }
 
 FUNCTION_OPTION NTH_FUNCTION_NAMED(FUNCTION f, FUNCTION_LIST l, uint32_t i) {
-  for (; l->TAG == TAG_CONS; l = l->TAIL) {
-    if (l->HEAD->NAME.UPPER != f->NAME.UPPER) continue;
-    if (i == 0) return PRESENT_FUNCTION(l->HEAD);
+  for (FUNCTION g : l) {
+    if (g->NAME.UPPER != f->NAME.UPPER) continue;
+    if (i == 0) return PRESENT_FUNCTION(g);
     --i;
   }
   return ABSENT_FUNCTION();
@@ -192,9 +192,9 @@ SCHEME_NAME_RECORDS(SCHEME_NAME_GETTER)
 
 bool HAS_EXTERNAL_TYPES() {
   if (PROGRAM_MODULE_LIST->TAG != TAG_CONS) SCHEME_ASSERTION_FAILED();
-  for (MODULE_LIST l = PROGRAM_MODULE_LIST->TAIL; l->TAG == TAG_CONS; l = l->TAIL) {
-    for (TYPE_LIST t = l->HEAD->BINDING->TYPES; t->TAG == TAG_CONS; t = t->TAIL) {
-      if (t->HEAD->BINDING->EXTERNAL) return true;
+  for (MODULE m : PROGRAM_MODULE_LIST->TAIL) {
+    for (TYPE t : m->BINDING->TYPES) {
+      if (t->BINDING->EXTERNAL) return true;
     }
   }
   return false;

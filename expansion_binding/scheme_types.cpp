@@ -29,8 +29,7 @@ FUNCTION_LIST library_constructors(TYPE t) {
 // The pragmas of a "with" entry named like a constructor go to it.
 void attach_constructor_pragmas(FUNCTION_LIST constructors, TYPE t) {
   TYPE_BINDING b = t->BINDING;
-  for (; constructors->TAG == TAG_CONS; constructors = constructors->TAIL) {
-    FUNCTION c = constructors->HEAD;
+  for (FUNCTION c : constructors) {
     const WITH_ENTRY entry = FIND_WITH_ENTRY(c, b->WITH_FUNCTIONS, b->WITH_PRAGMAS);
     if (entry.FUNCTION.TAG != TAG_PRESENT) continue;
     if (entry.PRAGMAS->TAG == TAG_NIL) {
@@ -99,5 +98,5 @@ void instantiate_scheme_type(TYPE t) {
 } // namespace
 
 void INSTANTIATE_SCHEME_TYPES(TYPE_LIST types) {
-  for (; types->TAG == TAG_CONS; types = types->TAIL) instantiate_scheme_type(types->HEAD);
+  for (TYPE t : types) instantiate_scheme_type(t);
 }

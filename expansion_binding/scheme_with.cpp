@@ -55,8 +55,8 @@ bool is_known_with_function(FUNCTION f, TYPE t) {
 }
 
 bool has_implementedby_pragma(PRAGMA_LIST l) {
-  for (; l->TAG == TAG_CONS; l = l->TAIL) {
-    if (l->HEAD.TAG == TAG_PRAGMA_IMPLEMENTEDBY) return true;
+  for (const PRAGMA &p : l) {
+    if (p.TAG == TAG_PRAGMA_IMPLEMENTEDBY) return true;
   }
   return false;
 }
@@ -107,9 +107,9 @@ void CHECK_TYPE_WITH_CLAUSE(FUNCTION_LIST wf, PRAGMA_LIST_LIST wp, FUNCTION_LIST
 void EXTRACT_GET_SET(TYPE t) {
   TYPE_BINDING b = t->BINDING;
   bool found = false;
-  for (FUNCTION_LIST l = b->WITH_FUNCTIONS; l->TAG == TAG_CONS; l = l->TAIL) {
-    if (named(l->HEAD, NAME_GET())) b->WITH_GET = found = true;
-    if (named(l->HEAD, NAME_SET())) b->WITH_SET = found = true;
+  for (FUNCTION f : b->WITH_FUNCTIONS) {
+    if (named(f, NAME_GET())) b->WITH_GET = found = true;
+    if (named(f, NAME_SET())) b->WITH_SET = found = true;
   }
   if (found) REMOVE_WITH_ENTRIES(b, is_get_or_set);
 }

@@ -125,8 +125,8 @@ MODULE_BINDING main_module() {
 }
 
 TYPE main_type(const char *name) {
-  for (TYPE_LIST l = main_module()->TYPES; l->TAG == TAG_CONS; l = l->TAIL) {
-    if (strcmp(SPELLING_TEXT(l->HEAD->NAME), name) == 0) return l->HEAD;
+  for (TYPE t : main_module()->TYPES) {
+    if (strcmp(SPELLING_TEXT(t->NAME), name) == 0) return t;
   }
   return nullptr;
 }
@@ -153,12 +153,14 @@ std::string profile(FUNCTION f) {
   if (b == nullptr) return text + " (unbound)";
   if (b->PARAMETERS->TAG == TAG_CONS) {
     text += " (";
-    for (VARIABLE_LIST l = b->PARAMETERS; l->TAG == TAG_CONS; l = l->TAIL) {
-      text += mode_word(l->HEAD->BINDING->MODE);
-      text += SPELLING_TEXT(l->HEAD->NAME);
+    const char *separator = "";
+    for (VARIABLE x : b->PARAMETERS) {
+      text += separator;
+      text += mode_word(x->BINDING->MODE);
+      text += SPELLING_TEXT(x->NAME);
       text += " : ";
-      text += SPELLING_TEXT(l->HEAD->BINDING->TYPE->NAME);
-      if (l->TAIL->TAG == TAG_CONS) text += ", ";
+      text += SPELLING_TEXT(x->BINDING->TYPE->NAME);
+      separator = ", ";
     }
     text += ")";
   }
@@ -172,14 +174,14 @@ std::string profile(FUNCTION f) {
 
 std::string describe_types() {
   std::string text;
-  for (TYPE_LIST l = main_module()->TYPES; l->TAG == TAG_CONS; l = l->TAIL) {
-    TYPE_BINDING b = l->HEAD->BINDING;
-    text += std::string("type ") + SPELLING_TEXT(l->HEAD->NAME);
+  for (TYPE t : main_module()->TYPES) {
+    TYPE_BINDING b = t->BINDING;
+    text += std::string("type ") + SPELLING_TEXT(t->NAME);
     if (b->WITH_GET) text += " get";
     if (b->WITH_SET) text += " set";
     text += "\n";
-    for (FUNCTION_LIST c = b->CONSTRUCTORS; c->TAG == TAG_CONS; c = c->TAIL) text += "  constructor " + profile(c->HEAD) + "\n";
-    for (FUNCTION_LIST w = b->WITH_FUNCTIONS; w->TAG == TAG_CONS; w = w->TAIL) text += "  with " + profile(w->HEAD) + "\n";
+    for (FUNCTION c : b->CONSTRUCTORS) text += "  constructor " + profile(c) + "\n";
+    for (FUNCTION w : b->WITH_FUNCTIONS) text += "  with " + profile(w) + "\n";
   }
   return text;
 }

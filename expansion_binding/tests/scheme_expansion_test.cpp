@@ -124,6 +124,37 @@ TEST(SchemeExpansion, OverloadedLibraryFunctionsGiveOneEntryEachWithDistinctCNam
                     "", list_library_with_overloads(3)});
 }
 
+// The LOTOS names that library functions bring are more than the table of
+// LOTOS names was sized for: it grows, and the copies for different types
+// share the name, their profiles differing.
+TEST(SchemeExpansion, LibraryLotosNamesAreSharedByTheCopies) {
+  Libraries libraries = {{"scheme_list.kdr", "with !version \"test\"\n"
+                                             "type KDR_T1 is NIL, CONS (HEAD : KDR_T2, TAIL : KDR_T1) end type\n"
+                                             "function INSERT (X : KDR_T2, L : KDR_T1) : KDR_T1 is\n"
+                                             "   !implementedby \"LOTOS:list_insert\"\n"
+                                             "   return CONS (X, L)\n"
+                                             "end function\n"
+                                             "function KDR_REVAPPEND (in out L1, L2 : KDR_T1) is null end function\n"}};
+  expect_expansion({"LOTOS names", "module m is\n"
+                                   "   type L1 is list of NAT end type\n"
+                                   "   type L2 is list of BOOL end type\n"
+                                   "   type L3 is list of CHAR end type\n"
+                                   "end module\n",
+                    "type L1\n"
+                    "  constructor NIL : L1\n"
+                    "  constructor CONS (HEAD : NAT, TAIL : L1) : L1\n"
+                    "  with INSERT (X : NAT, L : L1) : L1\n"
+                    "type L2\n"
+                    "  constructor NIL : L2\n"
+                    "  constructor CONS (HEAD : BOOL, TAIL : L2) : L2\n"
+                    "  with INSERT (X : BOOL, L : L2) : L2\n"
+                    "type L3\n"
+                    "  constructor NIL : L3\n"
+                    "  constructor CONS (HEAD : CHAR, TAIL : L3) : L3\n"
+                    "  with INSERT (X : CHAR, L : L3) : L3\n",
+                    "", libraries});
+}
+
 TEST(SchemeExpansion, ModuleEntriesGoToTheTypesWhoseLibraryDeclaresThem) {
   expect_expansion({"module entry", "module m with REVERSE is\n"
                                     "   type L is list of NAT end type\n"
