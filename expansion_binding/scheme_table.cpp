@@ -78,7 +78,9 @@ void load_scheme(SCHEME_TAG tag, SCHEME_ENTRY &entry) {
   qzerr_mngr(-16, 3, PARSER_MESSAGE_HEADER);
   // Recorded, so that the library's locations name it.  Include index 0 is
   // the predefined library's, whose pragmas may use the reserved prefixes;
-  // a library after the program's files never has it.
+  // a library after the program's files never has it.  (The libraries take
+  // the seven indexes after the program's files: in a program that uses
+  // the location's last index already, their locations share that index.)
   qz_push_include(path);
   qz_pop_include();
   if (qz_include_index(path) <= 0) SCHEME_ASSERTION_FAILED();
