@@ -5,6 +5,7 @@
 #include <string>
 
 #include "expansion_binding/tests/expansion_harness.h"
+#include "front_end/semantic_frame.h"
 
 namespace expansion_test {
 namespace {
@@ -153,6 +154,29 @@ TEST(SchemeExpansion, LibraryLotosNamesAreSharedByTheCopies) {
                     "  constructor CONS (HEAD : CHAR, TAIL : L3) : L3\n"
                     "  with INSERT (X : CHAR, L : L3) : L3\n",
                     "", libraries});
+}
+
+// The "!version" texts of the predefined module, one a line.
+std::string predefined_versions() {
+  std::string text;
+  for (const PRAGMA &p : PROGRAM_MODULE_LIST->HEAD->BINDING->PRAGMAS) {
+    if (p.TAG == TAG_PRAGMA_VERSION) text += std::string(p.PRAGMA_VERSION.TEXT) + "\n";
+  }
+  return text;
+}
+
+// A library's version goes to the predefined module when a type of the
+// program has its kind; a general type counts only with constructors.
+TEST(SchemeExpansion, TheVersionsOfTheLibrariesInUseGoToThePredefinedModule) {
+  const ExpansionRun run = expand_program("module m is\n"
+                                          "   type S is set of NAT end type\n"
+                                          "   type E is !external !implementedby \"my_e\" end type\n"
+                                          "   type L is list of NAT end type\n"
+                                          "end module\n",
+                                          predefined_versions);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.description, "scheme_list 1.0\nscheme_set 1.0\n");
+  EXPECT_EQ(run.status, 0);
 }
 
 TEST(SchemeExpansion, ModuleEntriesGoToTheTypesWhoseLibraryDeclaresThem) {
