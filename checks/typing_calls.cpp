@@ -92,6 +92,14 @@ FUNCTION copy_function_name(FUNCTION f) {
   return xFUNCTION(MAKE_SPELLING(SPELLING_TEXT(f->NAME), f->NAME.LOCATION), nullptr);
 }
 
+// Message 137 and its explanation, which lists every overload of the name.
+void report_incorrect_profile(const CALL_SITE &call, TYPE_SET expected) {
+  REPORT(MSG_FUNCTION_INCORRECT_PROFILE, call.function->NAME.LOCATION, name_of(call.function));
+  EXPLAIN_FUNCTION_PROFILE(call.context, call.result, call.function, call.junctions, call.arguments,
+                           call.infix, call.junction_ellipsis, call.argument_ellipsis, expected,
+                           overloads_of(call.function));
+}
+
 // Message 122 or 137 for a call that no overload fits inside the function
 // G of the "with" clause of OWNER (functions that expansion generated):
 // when the call compares two values of one element type T1 that lacks the
@@ -109,10 +117,7 @@ void report_missing_type_function(const CALL_SITE &call, TYPE_SET expected, TYPE
     t2 = TYPE_OF_VALUE(a->TAIL->HEAD.A_VALUE.VALUE);
   }
   if (!applies || (!same_name(t1, t2) && !same_name(owner, t2))) {
-    REPORT(MSG_FUNCTION_INCORRECT_PROFILE, call.function->NAME.LOCATION, name_of(call.function));
-    EXPLAIN_FUNCTION_PROFILE(call.context, call.result, call.function, call.junctions,
-                             call.arguments, call.infix, call.junction_ellipsis,
-                             call.argument_ellipsis, expected, overloads_of(call.function));
+    report_incorrect_profile(call, expected);
     return;
   }
   if (HAS_TYPE_FUNCTION(t1, call.function->NAME.UPPER)) return;
@@ -135,6 +140,22 @@ void report_missing_type_function(const CALL_SITE &call, TYPE_SET expected, TYPE
   }
   REPORT(MSG_LACKS_FUNCTION_FOR_TYPE, at, name_of(t1), name_of(call.function), needed_by.c_str(),
          name_of(owner));
+}
+
+// No overload fits the call: message 137, or inside a function of a type's
+// "with" clause the rule of the missing function.  Kept out of line, so
+// that the frames of the recursive typing walk stay small.
+[[gnu::noinline]] void report_no_overload(const CALL_SITE &call, TYPE_SET expected) {
+  const ROUTINE routine = current_routine();
+  const TYPE_OPTION owner = routine.owner_type;
+  const FUNCTION_OPTION function = routine.function;
+  if ((owner.TAG == TAG_PRESENT) != (function.TAG == TAG_PRESENT))
+    impossible("typing_calls.cpp", __LINE__);
+  if (owner.TAG == TAG_PRESENT) {
+    report_missing_type_function(call, expected, owner.TYPE, function.FUNCTION);
+  } else {
+    report_incorrect_profile(call, expected);
+  }
 }
 
 } // namespace
@@ -265,20 +286,7 @@ TYPE_SET COMPUTE_CALL_TYPES(const CALL_SITE &call, TYPE_SET expected) {
   SELECT_FUNCTIONS_BY_PROFILE(overloads_of(call.function), call.junctions, call.arguments,
                               call.junction_ellipsis, call.argument_ellipsis, types, expected,
                               false);
-  if (!IS_EMPTY_TYPE_SET(types)) return types;
-  const ROUTINE routine = current_routine();
-  const TYPE_OPTION owner = routine.owner_type;
-  const FUNCTION_OPTION function = routine.function;
-  if ((owner.TAG == TAG_PRESENT) != (function.TAG == TAG_PRESENT))
-    impossible("typing_calls.cpp", __LINE__);
-  if (owner.TAG == TAG_PRESENT) {
-    report_missing_type_function(call, expected, owner.TYPE, function.FUNCTION);
-  } else {
-    REPORT(MSG_FUNCTION_INCORRECT_PROFILE, call.function->NAME.LOCATION, name_of(call.function));
-    EXPLAIN_FUNCTION_PROFILE(call.context, call.result, call.function, call.junctions,
-                             call.arguments, call.infix, call.junction_ellipsis,
-                             call.argument_ellipsis, expected, overloads_of(call.function));
-  }
+  if (IS_EMPTY_TYPE_SET(types)) report_no_overload(call, expected);
   return types;
 }
 

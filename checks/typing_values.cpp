@@ -171,6 +171,15 @@ void resolve_variable(VALUE v) {
   if (IS_OUT_MODE(m)) SET_V_VARIABLE_QUALIFIER(v, QUALIFIER_OUT);
 }
 
+// The operand A of an array access or field access fits several of its
+// candidate types (FITTING).  When A is a call, resolving it against them
+// all reports the ambiguity with the overloads that fit (message 86);
+// otherwise the call would stay unbound in a program that passes.
+void resolve_ambiguous_operand(VALUE a, TYPE_LIST fitting) {
+  if (a->TAG == TAG_V_CALL && fitting->TAG == TAG_CONS)
+    RESOLVE_CALL(CALL_OF_VALUE(a), ABSENT_FUNCTION(), SOME_TYPES(fitting));
+}
+
 void resolve_array(VALUE v, TYPE t) {
   RESOLVE_VALUE_TYPE(v->V_ARRAY.INDEX, nat_type(), ABSENT_FUNCTION());
   const VALUE a = v->V_ARRAY.VALUE;
@@ -178,7 +187,11 @@ void resolve_array(VALUE v, TYPE t) {
   TYPE_LIST elements;
   const TYPE_LIST arrays =
       SELECT_ARRAY_TYPES(types_of(TYPES_OF_VALUE(a)), single_type_set(t), elements);
-  if (is_single(arrays)) RESOLVE_VALUE_TYPE(a, arrays->HEAD, ABSENT_FUNCTION());
+  if (is_single(arrays)) {
+    RESOLVE_VALUE_TYPE(a, arrays->HEAD, ABSENT_FUNCTION());
+  } else {
+    resolve_ambiguous_operand(a, arrays);
+  }
 }
 
 // Message 123, at the access or update AT, once per type that lacks "with
@@ -201,7 +214,10 @@ void resolve_field(VALUE v, TYPE t) {
   TYPE_LIST fields;
   const TYPE_LIST owners = SELECT_TYPES_WITH_FIELD(types_of(TYPES_OF_VALUE(a)), v->V_FIELD.VARIABLE,
                                                    single_type_set(t), fields);
-  if (!is_single(owners)) return;
+  if (!is_single(owners)) {
+    resolve_ambiguous_operand(a, owners);
+    return;
+  }
   const TYPE r = owners->HEAD;
   const VARIABLE_LIST field = xVARIABLE_LIST_CONS(v->V_FIELD.VARIABLE, xVARIABLE_LIST_NIL());
   const bool total = ALL_CONSTRUCTORS_HAVE_FIELDS(r->BINDING->CONSTRUCTORS, field);
