@@ -197,8 +197,8 @@ FUNCTION_LIST SELECT_FUNCTIONS_BY_PROFILE(FUNCTION_LIST candidates, JUNCTION_LIS
   FUNCTION_LIST matches = xFUNCTION_LIST_NIL();
   TYPE_LIST results = xTYPE_LIST_NIL();
   types = EMPTY_TYPE_SET();
-  for (FUNCTION_LIST l = candidates; l->TAG == TAG_CONS; l = l->TAIL) {
-    const FUNCTION_BINDING d = l->HEAD->BINDING;
+  for (FUNCTION f : candidates) {
+    const FUNCTION_BINDING d = f->BINDING;
     if (non_predefined_only && d->ORIGIN == ORIGIN_PREDEFINED) continue;
     const bool procedure = d->RESULT_TYPE.TAG == TAG_ABSENT;
     if (procedure ? expected.TAG != TAG_VOID_TYPE
@@ -206,7 +206,7 @@ FUNCTION_LIST SELECT_FUNCTIONS_BY_PROFILE(FUNCTION_LIST candidates, JUNCTION_LIS
       continue;
     if (!MATCH_JUNCTIONS(j, junction_ellipsis, d->EVENTS)) continue;
     if (!MATCH_ARGUMENTS(a, argument_ellipsis, d->PARAMETERS)) continue;
-    matches = xFUNCTION_LIST_CONS(l->HEAD, matches);
+    matches = xFUNCTION_LIST_CONS(f, matches);
     if (procedure) {
       types = VOID_TYPE();
     } else {
@@ -217,22 +217,22 @@ FUNCTION_LIST SELECT_FUNCTIONS_BY_PROFILE(FUNCTION_LIST candidates, JUNCTION_LIS
   return matches;
 }
 
-bool MATCH_JUNCTIONS(JUNCTION_LIST j, bool ellipsis, EVENT_LIST formals) {
-  for (; j->TAG == TAG_CONS; j = j->TAIL) {
-    const EVENT_OPTION formal = match_junction_formal(formals, j->HEAD);
+bool MATCH_JUNCTIONS(JUNCTION_LIST junctions, bool ellipsis, EVENT_LIST formals) {
+  for (const JUNCTION &j : junctions) {
+    const EVENT_OPTION formal = match_junction_formal(formals, j);
     if (formal.TAG == TAG_ABSENT) return false;
-    if (!SAME_CHANNEL(formal.EVENT->BINDING->CHANNEL, j->HEAD.ACTUAL->BINDING->CHANNEL,
+    if (!SAME_CHANNEL(formal.EVENT->BINDING->CHANNEL, j.ACTUAL->BINDING->CHANNEL,
                       COMPARISON_BINDING))
       return false;
   }
   return ellipsis || formals->TAG == TAG_NIL;
 }
 
-bool MATCH_ARGUMENTS(ARGUMENT_LIST a, bool ellipsis, VARIABLE_LIST formals) {
-  for (; a->TAG == TAG_CONS; a = a->TAIL) {
-    const VARIABLE_OPTION formal = MATCH_ARGUMENT_FORMAL(formals, a->HEAD);
+bool MATCH_ARGUMENTS(ARGUMENT_LIST arguments, bool ellipsis, VARIABLE_LIST formals) {
+  for (const ARGUMENT &a : arguments) {
+    const VARIABLE_OPTION formal = MATCH_ARGUMENT_FORMAL(formals, a);
     if (formal.TAG == TAG_ABSENT) return false;
-    if (!argument_admits(type_of(formal.VARIABLE), a->HEAD)) return false;
+    if (!argument_admits(type_of(formal.VARIABLE), a)) return false;
   }
   return ellipsis || formals->TAG == TAG_NIL;
 }
@@ -313,9 +313,9 @@ void RESOLVE_CALL(const CALL_SITE &call, FUNCTION_OPTION enclosing, TYPE_SET exp
 // ------------------------------------------------------- channel profiles
 
 bool MATCHES_CHANNEL_PROFILE(VARIABLE_LIST profile, ARGUMENT_LIST offers, bool ellipsis) {
-  for (; offers->TAG == TAG_CONS; offers = offers->TAIL) {
+  for (const ARGUMENT &offer : offers) {
     if (profile->TAG == TAG_NIL) return false;
-    const VARIABLE_OPTION named = GET_ARGUMENT_FORMAL(offers->HEAD);
+    const VARIABLE_OPTION named = GET_ARGUMENT_FORMAL(offer);
     VARIABLE parameter;
     if (named.TAG == TAG_PRESENT) {
       if (!take_by_name(named.VARIABLE, profile, parameter, xVARIABLE_LIST_CONS)) return false;
@@ -323,7 +323,7 @@ bool MATCHES_CHANNEL_PROFILE(VARIABLE_LIST profile, ARGUMENT_LIST offers, bool e
       parameter = profile->HEAD;
       profile = profile->TAIL;
     }
-    if (!argument_admits(type_of(parameter), offers->HEAD)) return false;
+    if (!argument_admits(type_of(parameter), offer)) return false;
   }
   return profile->TAG == TAG_NIL || ellipsis;
 }
@@ -331,8 +331,8 @@ bool MATCHES_CHANNEL_PROFILE(VARIABLE_LIST profile, ARGUMENT_LIST offers, bool e
 VARIABLE_LIST_LIST MATCHING_CHANNEL_PROFILES(VARIABLE_LIST_LIST profiles, ARGUMENT_LIST offers,
                                              bool ellipsis) {
   VARIABLE_LIST_LIST matching = xVARIABLE_LIST_LIST_NIL();
-  for (; profiles->TAG == TAG_CONS; profiles = profiles->TAIL)
-    if (MATCHES_CHANNEL_PROFILE(profiles->HEAD, offers, ellipsis))
-      matching = xVARIABLE_LIST_LIST_CONS(profiles->HEAD, matching);
+  for (VARIABLE_LIST profile : profiles)
+    if (MATCHES_CHANNEL_PROFILE(profile, offers, ellipsis))
+      matching = xVARIABLE_LIST_LIST_CONS(profile, matching);
   return matching;
 }

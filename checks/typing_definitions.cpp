@@ -26,8 +26,7 @@ void leave_routine() {
 }
 
 void check_guarantee_types(GUARANTEE_LIST l, const char *keyword) {
-  for (; l->TAG == TAG_CONS; l = l->TAIL)
-    CHECK_CONDITION_TYPE(l->HEAD.CONDITION, l->HEAD.EXCEPTION, l->HEAD.LOCATION, keyword);
+  for (const GUARANTEE &g : l) CHECK_CONDITION_TYPE(g.CONDITION, g.EXCEPTION, g.LOCATION, keyword);
 }
 
 // ------------------------------------------------------ type definitions
@@ -96,10 +95,10 @@ void check_type_definition(TYPE t) {
 // The clauses, exception parameters and body of each function, each in its
 // routine context; OWNER is the type whose "with" clause lists them.
 void check_function_list_types(FUNCTION_LIST functions, TYPE_OPTION owner) {
-  for (FUNCTION_LIST l = functions; l->TAG == TAG_CONS; l = l->TAIL) {
-    const FUNCTION_BINDING f = l->HEAD->BINDING;
+  for (FUNCTION function : functions) {
+    const FUNCTION_BINDING f = function->BINDING;
     const FUNCTION_OPTION current =
-        owner.TAG == TAG_PRESENT ? PRESENT_FUNCTION(l->HEAD) : ABSENT_FUNCTION();
+        owner.TAG == TAG_PRESENT ? PRESENT_FUNCTION(function) : ABSENT_FUNCTION();
     SET_ROUTINE_CONTEXT(false, f->RESULT_TYPE, owner, current);
     check_guarantee_types(f->REQUIRE, "require");
     SET_ROUTINE_CONTEXT(true, f->RESULT_TYPE, owner, current);
@@ -113,8 +112,8 @@ void check_function_list_types(FUNCTION_LIST functions, TYPE_OPTION owner) {
 
 // The clauses and body of each process; its parameters are not looked at.
 void check_process_list_types(PROCESS_LIST processes) {
-  for (PROCESS_LIST l = processes; l->TAG == TAG_CONS; l = l->TAIL) {
-    const PROCESS_BINDING p = l->HEAD->BINDING;
+  for (PROCESS process : processes) {
+    const PROCESS_BINDING p = process->BINDING;
     check_guarantee_types(p->REQUIRE, "require");
     SET_ROUTINE_CONTEXT(true, ABSENT_TYPE(), ABSENT_TYPE(), ABSENT_FUNCTION());
     check_guarantee_types(p->ENSURE, "ensure");
@@ -125,7 +124,7 @@ void check_process_list_types(PROCESS_LIST processes) {
 
 void check_module_types(MODULE m) {
   const MODULE_BINDING b = m->BINDING;
-  for (TYPE_LIST l = b->TYPES; l->TAG == TAG_CONS; l = l->TAIL) check_type_definition(l->HEAD);
+  for (TYPE t : b->TYPES) check_type_definition(t);
   check_function_list_types(b->FUNCTIONS, ABSENT_TYPE());
   check_process_list_types(b->PROCESSES);
 }
@@ -134,8 +133,7 @@ void check_module_types(MODULE m) {
 
 void CHECK_TYPES() {
   leave_routine();
-  for (MODULE_LIST l = PROGRAM_MODULE_LIST; l->TAG == TAG_CONS; l = l->TAIL)
-    check_module_types(l->HEAD);
+  for (MODULE m : PROGRAM_MODULE_LIST) check_module_types(m);
 }
 
 // ---------------------------------------------------------- event channels
@@ -150,7 +148,7 @@ bool CHECK_EVENT_CHANNEL(EVENT e, bool exception_expected, bool declaration) {
 }
 
 void CHECK_EVENT_LIST_CHANNELS(EVENT_LIST l, bool exception_expected) {
-  for (; l->TAG == TAG_CONS; l = l->TAIL) CHECK_EVENT_CHANNEL(l->HEAD, exception_expected, true);
+  for (EVENT e : l) CHECK_EVENT_CHANNEL(e, exception_expected, true);
 }
 
 void CHECK_OPTIONAL_EXCEPTION(EVENT_OPTION e) {
@@ -158,7 +156,7 @@ void CHECK_OPTIONAL_EXCEPTION(EVENT_OPTION e) {
 }
 
 bool ARE_EXCEPTION_JUNCTIONS(JUNCTION_LIST l) {
-  for (; l->TAG == TAG_CONS; l = l->TAIL)
-    if (!CHECK_EVENT_CHANNEL(l->HEAD.ACTUAL, true, false)) return false;
+  for (const JUNCTION &j : l)
+    if (!CHECK_EVENT_CHANNEL(j.ACTUAL, true, false)) return false;
   return true;
 }

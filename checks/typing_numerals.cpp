@@ -73,8 +73,8 @@ FUNCTION_LIST sign_functions(SPELLING sign, ARGUMENT_LIST arguments, TYPE_SET ex
 }
 
 bool has_user_sign_function(SPELLING sign) {
-  for (FUNCTION_LIST l = overloads_of_number(sign.UPPER); l->TAG == TAG_CONS; l = l->TAIL)
-    if (l->HEAD->BINDING->ORIGIN != ORIGIN_PREDEFINED) return true;
+  for (FUNCTION f : overloads_of_number(sign.UPPER))
+    if (f->BINDING->ORIGIN != ORIGIN_PREDEFINED) return true;
   return false;
 }
 

@@ -171,7 +171,6 @@ void RESOLVE_PATTERN_TYPE(PATTERN p, TYPE t, FUNCTION_OPTION fo) {
 }
 
 void CHECK_CASE_PATTERN_TYPES(PATTERN_LIST_LIST_LIST patterns, VALUE_LIST values) {
-  for (; patterns->TAG == TAG_CONS; patterns = patterns->TAIL)
-    for (PATTERN_LIST_LIST l = patterns->HEAD; l->TAG == TAG_CONS; l = l->TAIL)
-      check_pattern_tuple_types(l->HEAD, values);
+  for (PATTERN_LIST_LIST alternatives : patterns)
+    for (PATTERN_LIST tuple : alternatives) check_pattern_tuple_types(tuple, values);
 }

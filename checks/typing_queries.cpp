@@ -47,10 +47,6 @@ void coerce(NODE n, TYPE t, SOURCE_LOCATION location, TYPE_SET own_types,
   result = conversion(h.FUNCTION, inner, types);
 }
 
-bool has_field(FUNCTION constructor, VARIABLE x) {
-  return VARIABLE_LIST_MEMBER(x, constructor->BINDING->PARAMETERS, COMPARISON_SPELLING);
-}
-
 } // namespace
 
 void COERCE_VALUE(VALUE v, TYPE t, SOURCE_LOCATION location, TYPE_SET &types, VALUE &result) {
@@ -85,12 +81,12 @@ FUNCTION_OPTION FIND_CONVERSION_FUNCTION(TYPE t) {
   } else {
     return ABSENT_FUNCTION();
   }
-  for (FUNCTION_LIST l = overloads_of_number(t->NAME.UPPER); l->TAG == TAG_CONS; l = l->TAIL) {
-    const FUNCTION_BINDING h = l->HEAD->BINDING;
+  for (FUNCTION f : overloads_of_number(t->NAME.UPPER)) {
+    const FUNCTION_BINDING h = f->BINDING;
     if (h->RESULT_TYPE.TAG == TAG_PRESENT && same_declaration(h->RESULT_TYPE.TYPE, t) &&
         is_single(h->PARAMETERS) && IS_IN_MODE(h->PARAMETERS->HEAD->BINDING->MODE) &&
         same_declaration(type_of(h->PARAMETERS->HEAD), base) && h->EVENTS->TAG == TAG_NIL)
-      return PRESENT_FUNCTION(l->HEAD);
+      return PRESENT_FUNCTION(f);
   }
   return ABSENT_FUNCTION();
 }
@@ -99,8 +95,8 @@ TYPE_SET COMPUTE_BRACE_LIST_TYPES(TYPE_SET element_types, bool empty, uint64_t n
                                   bool &nil_found) {
   nil_found = false;
   TYPE_LIST nils = xTYPE_LIST_NIL();
-  for (FUNCTION_LIST l = overloads_of_number(NAME_NIL()); l->TAG == TAG_CONS; l = l->TAIL) {
-    const FUNCTION_BINDING n = l->HEAD->BINDING;
+  for (FUNCTION f : overloads_of_number(NAME_NIL())) {
+    const FUNCTION_BINDING n = f->BINDING;
     if (n->PARAMETERS->TAG == TAG_NIL && n->EVENTS->TAG == TAG_NIL &&
         n->RESULT_TYPE.TAG == TAG_PRESENT) {
       nil_found = true;
@@ -110,8 +106,8 @@ TYPE_SET COMPUTE_BRACE_LIST_TYPES(TYPE_SET element_types, bool empty, uint64_t n
   if (empty || nils->TAG == TAG_NIL) return SOME_TYPES(nils);
   // (element, R) : R functions for which an empty R exists.
   TYPE_LIST built = xTYPE_LIST_NIL();
-  for (FUNCTION_LIST l = overloads_of_number(name); l->TAG == TAG_CONS; l = l->TAIL) {
-    const FUNCTION_BINDING c = l->HEAD->BINDING;
+  for (FUNCTION f : overloads_of_number(name)) {
+    const FUNCTION_BINDING c = f->BINDING;
     const VARIABLE_LIST x = c->PARAMETERS;
     if (x->TAG == TAG_NIL || !is_single(x->TAIL) || c->EVENTS->TAG == TAG_CONS ||
         c->RESULT_TYPE.TAG == TAG_ABSENT)
@@ -128,12 +124,12 @@ TYPE_SET COMPUTE_BRACE_LIST_TYPES(TYPE_SET element_types, bool empty, uint64_t n
 TYPE_LIST SELECT_ARRAY_TYPES(TYPE_LIST types, TYPE_SET element_types, TYPE_LIST &elements) {
   TYPE_LIST arrays = xTYPE_LIST_NIL();
   elements = xTYPE_LIST_NIL();
-  for (TYPE_LIST l = types; l->TAG == TAG_CONS; l = l->TAIL) {
-    const SCHEME &scheme = l->HEAD->BINDING->SCHEME;
+  for (TYPE t : types) {
+    const SCHEME &scheme = t->BINDING->SCHEME;
     if (scheme.TAG != TAG_SCHEME_ARRAY ||
         !TYPE_SET_CONTAINS(scheme.SCHEME_ARRAY.TYPE, element_types))
       continue;
-    arrays = xTYPE_LIST_CONS(l->HEAD, arrays);
+    arrays = xTYPE_LIST_CONS(t, arrays);
     elements = xTYPE_LIST_CONS(scheme.SCHEME_ARRAY.TYPE, elements);
   }
   elements = TYPE_LIST_REVERSE(elements);
@@ -144,10 +140,10 @@ TYPE_LIST SELECT_TYPES_WITH_FIELD(TYPE_LIST types, VARIABLE x, TYPE_SET field_ty
                                   TYPE_LIST &fields) {
   TYPE_LIST owners = xTYPE_LIST_NIL();
   fields = xTYPE_LIST_NIL();
-  for (TYPE_LIST l = types; l->TAG == TAG_CONS; l = l->TAIL) {
+  for (TYPE t : types) {
     TYPE_OPTION field_type;
-    if (!FIND_FIELD_TYPE(l->HEAD->BINDING->CONSTRUCTORS, x, field_types, field_type)) continue;
-    owners = xTYPE_LIST_CONS(l->HEAD, owners);
+    if (!FIND_FIELD_TYPE(t->BINDING->CONSTRUCTORS, x, field_types, field_type)) continue;
+    owners = xTYPE_LIST_CONS(t, owners);
     fields = xTYPE_LIST_CONS(field_type.TYPE, fields);
   }
   fields = TYPE_LIST_REVERSE(fields);
@@ -157,49 +153,44 @@ TYPE_LIST SELECT_TYPES_WITH_FIELD(TYPE_LIST types, VARIABLE x, TYPE_SET field_ty
 bool FIND_FIELD_TYPE(FUNCTION_LIST constructors, VARIABLE x, TYPE_SET field_types,
                      TYPE_OPTION &field_type) {
   field_type = ABSENT_TYPE();
-  for (; constructors->TAG == TAG_CONS; constructors = constructors->TAIL)
-    for (VARIABLE_LIST f = constructors->HEAD->BINDING->PARAMETERS; f->TAG == TAG_CONS; f = f->TAIL)
-      if (SAME_VARIABLE(f->HEAD, x, COMPARISON_SPELLING)) {
-        field_type = PRESENT_TYPE(type_of(f->HEAD));
-        return TYPE_SET_CONTAINS(type_of(f->HEAD), field_types);
+  for (FUNCTION c : constructors)
+    for (VARIABLE field : c->BINDING->PARAMETERS)
+      if (SAME_VARIABLE(field, x, COMPARISON_SPELLING)) {
+        field_type = PRESENT_TYPE(type_of(field));
+        return TYPE_SET_CONTAINS(type_of(field), field_types);
       }
   return false;
 }
 
 TYPE_LIST SELECT_UPDATABLE_TYPES(TYPE_LIST types, ARGUMENT_LIST arguments) {
   TYPE_LIST kept = xTYPE_LIST_NIL();
-  for (TYPE_LIST l = types; l->TAG == TAG_CONS; l = l->TAIL)
-    if (HAS_MATCHING_CONSTRUCTOR(l->HEAD->BINDING->CONSTRUCTORS, arguments))
-      kept = xTYPE_LIST_CONS(l->HEAD, kept);
+  for (TYPE t : types)
+    if (HAS_MATCHING_CONSTRUCTOR(t->BINDING->CONSTRUCTORS, arguments))
+      kept = xTYPE_LIST_CONS(t, kept);
   return TYPE_LIST_REVERSE(kept);
 }
 
 bool HAS_MATCHING_CONSTRUCTOR(FUNCTION_LIST constructors, ARGUMENT_LIST arguments) {
-  for (; constructors->TAG == TAG_CONS; constructors = constructors->TAIL)
-    if (MATCH_ARGUMENTS(arguments, true, constructors->HEAD->BINDING->PARAMETERS)) return true;
+  for (FUNCTION c : constructors)
+    if (MATCH_ARGUMENTS(arguments, true, c->BINDING->PARAMETERS)) return true;
   return false;
 }
 
 bool ALL_CONSTRUCTORS_HAVE_FIELDS(FUNCTION_LIST constructors, VARIABLE_LIST fields) {
-  for (; constructors->TAG == TAG_CONS; constructors = constructors->TAIL)
-    if (!VARIABLE_LIST_INCLUDED(fields, constructors->HEAD->BINDING->PARAMETERS,
-                                COMPARISON_SPELLING))
-      return false;
+  for (FUNCTION c : constructors)
+    if (!VARIABLE_LIST_INCLUDED(fields, c->BINDING->PARAMETERS, COMPARISON_SPELLING)) return false;
   return true;
 }
 
 VARIABLE_LIST FIELDS_MISSING_IN_SOME_CONSTRUCTOR(VARIABLE_LIST fields, FUNCTION_LIST constructors) {
   VARIABLE_LIST missing = xVARIABLE_LIST_NIL();
-  for (VARIABLE_LIST l = fields; l->TAG == TAG_CONS; l = l->TAIL) {
-    bool everywhere = true;
-    for (FUNCTION_LIST c = constructors; c->TAG == TAG_CONS && everywhere; c = c->TAIL)
-      everywhere = has_field(c->HEAD, l->HEAD);
-    if (!everywhere) missing = xVARIABLE_LIST_CONS(l->HEAD, missing);
+  for (VARIABLE x : fields) {
+    const VARIABLE_LIST one = xVARIABLE_LIST_CONS(x, xVARIABLE_LIST_NIL());
+    if (!ALL_CONSTRUCTORS_HAVE_FIELDS(constructors, one)) missing = xVARIABLE_LIST_CONS(x, missing);
   }
   // Put back in the order of FIELDS.
   VARIABLE_LIST ordered = xVARIABLE_LIST_NIL();
-  for (; missing->TAG == TAG_CONS; missing = missing->TAIL)
-    ordered = xVARIABLE_LIST_CONS(missing->HEAD, ordered);
+  for (VARIABLE x : missing) ordered = xVARIABLE_LIST_CONS(x, ordered);
   return ordered;
 }
 
@@ -212,23 +203,21 @@ VARIABLE_LIST LEADING_NAMED_FORMALS(ARGUMENT_LIST arguments) {
 
 FUNCTION_LIST FUNCTIONS_WITHOUT_PROFILE_IN(FUNCTION_LIST l, FUNCTION_LIST m) {
   FUNCTION_LIST kept = xFUNCTION_LIST_NIL();
-  for (; l->TAG == TAG_CONS; l = l->TAIL)
-    if (!HAS_SAME_PROFILE_FUNCTION(m, l->HEAD)) kept = xFUNCTION_LIST_CONS(l->HEAD, kept);
+  for (FUNCTION f : l)
+    if (!HAS_SAME_PROFILE_FUNCTION(m, f)) kept = xFUNCTION_LIST_CONS(f, kept);
   return kept;
 }
 
 bool HAS_SAME_PROFILE_FUNCTION(FUNCTION_LIST m, FUNCTION g) {
-  for (; m->TAG == TAG_CONS; m = m->TAIL)
-    if (IS_SAME_PROFILE(m->HEAD->BINDING, g->BINDING)) return true;
+  for (FUNCTION f : m)
+    if (IS_SAME_PROFILE(f->BINDING, g->BINDING)) return true;
   return false;
 }
 
 void RESOLVE_VALUE_LIST_TYPES(VALUE_LIST values, TYPE t) {
-  for (; values->TAG == TAG_CONS; values = values->TAIL)
-    RESOLVE_VALUE_TYPE(values->HEAD, t, ABSENT_FUNCTION());
+  for (VALUE v : values) RESOLVE_VALUE_TYPE(v, t, ABSENT_FUNCTION());
 }
 
 void RESOLVE_PATTERN_LIST_TYPES(PATTERN_LIST patterns, TYPE t) {
-  for (; patterns->TAG == TAG_CONS; patterns = patterns->TAIL)
-    RESOLVE_PATTERN_TYPE(patterns->HEAD, t, ABSENT_FUNCTION());
+  for (PATTERN p : patterns) RESOLVE_PATTERN_TYPE(p, t, ABSENT_FUNCTION());
 }

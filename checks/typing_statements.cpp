@@ -77,7 +77,7 @@ void check_call(VARIABLE_OPTION result, FUNCTION f, JUNCTION_LIST j, ARGUMENT_LI
 // ---------------------------------------------------------------- behaviours
 
 void check_behaviour_list(BEHAVIOUR_LIST l) {
-  for (; l->TAG == TAG_CONS; l = l->TAIL) CHECK_BEHAVIOUR_TYPES(l->HEAD);
+  for (BEHAVIOUR b : l) CHECK_BEHAVIOUR_TYPES(b);
 }
 
 // "X := any [T] [where V]": T is X's type, V a BOOL.
@@ -98,14 +98,14 @@ void check_any(BEHAVIOUR b) {
 // given one either, and is reported as ambiguous.
 void check_offers_on_any_channel(BEHAVIOUR b) {
   const ARGUMENT_LIST offers = b->B_ACTION.OFFERS;
-  for (ARGUMENT_LIST l = offers; l->TAG == TAG_CONS; l = l->TAIL) {
-    const TYPE_SET s = TYPES_OF_ARGUMENT(l->HEAD);
+  for (const ARGUMENT &a : offers) {
+    const TYPE_SET s = TYPES_OF_ARGUMENT(a);
     if (const TYPE t = SINGLE_TYPE(s)) {
-      RESOLVE_ARGUMENT_TYPE(t, ABSENT_FUNCTION(), l->HEAD);
+      RESOLVE_ARGUMENT_TYPE(t, ABSENT_FUNCTION(), a);
     } else if (!IS_EMPTY_TYPE_SET(s)) {
       REPORT(MSG_AMBIGUOUS_OFFER, b->B_ACTION.LOCATION);
       EXPLAIN_AMBIGUOUS_OFFER(b->B_ACTION.GATE, offers, b->B_ACTION.ARGUMENT_ELLIPSIS,
-                              b->B_ACTION.WHERE, l->HEAD, s);
+                              b->B_ACTION.WHERE, a, s);
     }
   }
 }
@@ -161,7 +161,7 @@ void check_process_call(BEHAVIOUR b) {
 // ---------------------------------------------------------------- instructions
 
 void check_instruction_list(INSTRUCTION_LIST l) {
-  for (; l->TAG == TAG_CONS; l = l->TAIL) CHECK_INSTRUCTION_TYPES(l->HEAD);
+  for (INSTRUCTION i : l) CHECK_INSTRUCTION_TYPES(i);
 }
 
 // "return" without value, in a function without result.

@@ -242,8 +242,7 @@ void resolve_update(VALUE v, TYPE t) {
   } else if (v->V_UPDATE.EXCEPTION.TAG == TAG_ABSENT && !total) {
     v->V_UPDATE.EXCEPTION = PRESENT_EVENT(GET_UNEXPECTED_EVENT());
   }
-  for (ARGUMENT_LIST l = fields; l->TAG == TAG_CONS; l = l->TAIL) {
-    const ARGUMENT &field = l->HEAD;
+  for (const ARGUMENT &field : fields) {
     if (field.TAG != TAG_A_VALUE || field.A_VALUE.FORMAL.TAG != TAG_PRESENT) continue;
     TYPE_OPTION field_type;
     FIND_FIELD_TYPE(constructors, field.A_VALUE.FORMAL.VARIABLE, ANY_TYPE(), field_type);
@@ -366,17 +365,17 @@ void CHECK_ARRAY_ASSIGNMENT_TYPES(const char *context, VARIABLE x, VALUE i, VALU
   }
 }
 
-bool COMPUTE_ARGUMENT_TYPES(ARGUMENT_LIST a) {
+bool COMPUTE_ARGUMENT_TYPES(ARGUMENT_LIST arguments) {
   bool typed = true;
-  for (; a->TAG == TAG_CONS; a = a->TAIL) {
-    switch (a->HEAD.TAG) {
+  for (const ARGUMENT &a : arguments) {
+    switch (a.TAG) {
     case TAG_A_VALUE:
-      COMPUTE_VALUE_TYPES(a->HEAD.A_VALUE.VALUE);
-      if (IS_EMPTY_TYPE_SET(TYPES_OF_VALUE(a->HEAD.A_VALUE.VALUE))) typed = false;
+      COMPUTE_VALUE_TYPES(a.A_VALUE.VALUE);
+      if (IS_EMPTY_TYPE_SET(TYPES_OF_VALUE(a.A_VALUE.VALUE))) typed = false;
       break;
     case TAG_A_PATTERN:
-      COMPUTE_PATTERN_TYPES(a->HEAD.A_PATTERN.PATTERN);
-      if (IS_EMPTY_TYPE_SET(TYPES_OF_PATTERN(a->HEAD.A_PATTERN.PATTERN))) typed = false;
+      COMPUTE_PATTERN_TYPES(a.A_PATTERN.PATTERN);
+      if (IS_EMPTY_TYPE_SET(TYPES_OF_PATTERN(a.A_PATTERN.PATTERN))) typed = false;
       break;
     case TAG_A_RESULT:
     case TAG_A_VALUE_RESULT: break;
@@ -385,12 +384,12 @@ bool COMPUTE_ARGUMENT_TYPES(ARGUMENT_LIST a) {
   return typed;
 }
 
-void RESOLVE_ARGUMENT_TYPES(ARGUMENT_LIST a, VARIABLE_LIST formals, FUNCTION_OPTION fo) {
+void RESOLVE_ARGUMENT_TYPES(ARGUMENT_LIST arguments, VARIABLE_LIST formals, FUNCTION_OPTION fo) {
   VARIABLE_LIST remaining = formals;
-  for (; a->TAG == TAG_CONS; a = a->TAIL) {
-    const VARIABLE_OPTION formal = MATCH_ARGUMENT_FORMAL(remaining, a->HEAD);
+  for (const ARGUMENT &a : arguments) {
+    const VARIABLE_OPTION formal = MATCH_ARGUMENT_FORMAL(remaining, a);
     if (formal.TAG == TAG_ABSENT) impossible("typing_values.cpp", __LINE__);
-    RESOLVE_ARGUMENT_TYPE(type_of(formal.VARIABLE), fo, a->HEAD);
+    RESOLVE_ARGUMENT_TYPE(type_of(formal.VARIABLE), fo, a);
   }
 }
 

@@ -96,12 +96,11 @@ void show_condition_types(TYPE_SET ts) {
 // parallel branches".
 void show_branch_ordinals(BEHAVIOUR_LIST branches, VARIABLE x, BRANCH_QUERY query, bool flag) {
   uint32_t total = 0;
-  for (BEHAVIOUR_LIST l = branches; l->TAG == TAG_CONS; l = l->TAIL)
-    total += query(x, l->HEAD, flag);
+  for (BEHAVIOUR b : branches) total += query(x, b, flag);
   uint32_t position = 0, k = 0;
-  for (BEHAVIOUR_LIST l = branches; l->TAG == TAG_CONS; l = l->TAIL) {
+  for (BEHAVIOUR b : branches) {
     position++;
-    if (!query(x, l->HEAD, flag)) continue;
+    if (!query(x, b, flag)) continue;
     k++;
     if (k == total && k == 2) show(" and ");
     if (k == total && k > 2) show(", and ");
@@ -139,8 +138,8 @@ void show_case_types(TYPE_LIST types) {
 }
 
 bool all_sub_domains_any(SUB_DOMAIN_LIST l) {
-  for (; l->TAG == TAG_CONS; l = l->TAIL)
-    if (l->HEAD.TAG != TAG_SUB_DOMAIN_ANY) return false;
+  for (const SUB_DOMAIN &d : l)
+    if (d.TAG != TAG_SUB_DOMAIN_ANY) return false;
   return true;
 }
 
