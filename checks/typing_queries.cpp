@@ -10,25 +10,14 @@ using namespace typing;
 
 namespace {
 
-// The types being coerced to by the enclosing levels of a coercion, so that
-// a cycle of range and predicate types ends the search instead of looping.
-struct COERCION_TARGETS {
-  TYPE type;
-  const COERCION_TARGETS *outer;
-  bool contains(TYPE t) const {
-    for (const COERCION_TARGETS *c = this; c != nullptr; c = c->outer)
-      if (same_declaration(c->type, t)) return true;
-    return false;
-  }
-};
-
 // "N of T" for values and patterns, written once: a plain coercion when T
 // is among N's types, else the conversion function of T applied to N
-// coerced to that function's parameter type, recursively.
+// coerced to that function's parameter type, recursively (range and
+// predicate types form no cycle: constructor checking reports a cycle as
+// unproductive types first).
 template <typename NODE, typename COERCION, typename CONVERSION>
-void coerce(NODE n, TYPE t, SOURCE_LOCATION location, TYPE_SET own_types,
-            const COERCION_TARGETS *outer, TYPE_SET &types, NODE &result, COERCION coercion,
-            CONVERSION conversion) {
+void coerce(NODE n, TYPE t, SOURCE_LOCATION location, TYPE_SET own_types, TYPE_SET &types,
+            NODE &result, COERCION coercion, CONVERSION conversion) {
   result = n;
   if (TYPE_SET_CONTAINS(t, own_types)) {
     types = single_type_set(t);
@@ -37,11 +26,10 @@ void coerce(NODE n, TYPE t, SOURCE_LOCATION location, TYPE_SET own_types,
   }
   types = EMPTY_TYPE_SET();
   const FUNCTION_OPTION h = FIND_CONVERSION_FUNCTION(t);
-  if (h.TAG == TAG_ABSENT || (outer != nullptr && outer->contains(t))) return;
-  const COERCION_TARGETS targets{t, outer};
+  if (h.TAG == TAG_ABSENT) return;
   const TYPE b = type_of(h.FUNCTION->BINDING->PARAMETERS->HEAD);
   NODE inner;
-  coerce(n, b, location, own_types, &targets, types, inner, coercion, conversion);
+  coerce(n, b, location, own_types, types, inner, coercion, conversion);
   if (IS_EMPTY_TYPE_SET(types)) return;
   types = single_type_set(t);
   result = conversion(h.FUNCTION, inner, types);
@@ -51,7 +39,7 @@ void coerce(NODE n, TYPE t, SOURCE_LOCATION location, TYPE_SET own_types,
 
 void COERCE_VALUE(VALUE v, TYPE t, SOURCE_LOCATION location, TYPE_SET &types, VALUE &result) {
   coerce(
-      v, t, location, TYPES_OF_VALUE(v), nullptr, types, result,
+      v, t, location, TYPES_OF_VALUE(v), types, result,
       [](VALUE n, TYPE to, TYPE_SET ts, SOURCE_LOCATION l) { return xV_COERCION(n, to, ts, l); },
       [v](FUNCTION h, VALUE inner, TYPE_SET ts) {
         return xV_CALL(h, xJUNCTION_LIST_NIL(),
@@ -62,7 +50,7 @@ void COERCE_VALUE(VALUE v, TYPE t, SOURCE_LOCATION location, TYPE_SET &types, VA
 
 void COERCE_PATTERN(PATTERN p, TYPE t, SOURCE_LOCATION location, TYPE_SET &types, PATTERN &result) {
   coerce(
-      p, t, location, TYPES_OF_PATTERN(p), nullptr, types, result,
+      p, t, location, TYPES_OF_PATTERN(p), types, result,
       [](PATTERN n, TYPE to, TYPE_SET ts, SOURCE_LOCATION l) { return xD_COERCION(n, to, ts, l); },
       [p](FUNCTION h, PATTERN inner, TYPE_SET ts) {
         return xD_CALL(
