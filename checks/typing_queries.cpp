@@ -35,6 +35,15 @@ void coerce(NODE n, TYPE t, SOURCE_LOCATION location, TYPE_SET own_types, TYPE_S
   result = conversion(h.FUNCTION, inner, types);
 }
 
+// The parameters take values, as an element and a list passed to the
+// function do: none is "out" or "in out" (which the resolution of the list
+// would refuse after this query had accepted the function).
+bool takes_values(VARIABLE_LIST parameters) {
+  for (VARIABLE x : parameters)
+    if (x->BINDING->MODE != MODE_VAR && !IS_IN_MODE(x->BINDING->MODE)) return false;
+  return true;
+}
+
 } // namespace
 
 void COERCE_VALUE(VALUE v, TYPE t, SOURCE_LOCATION location, TYPE_SET &types, VALUE &result) {
@@ -98,7 +107,7 @@ TYPE_SET COMPUTE_BRACE_LIST_TYPES(TYPE_SET element_types, bool empty, uint64_t n
     const FUNCTION_BINDING c = f->BINDING;
     const VARIABLE_LIST x = c->PARAMETERS;
     if (x->TAG == TAG_NIL || !is_single(x->TAIL) || c->EVENTS->TAG == TAG_CONS ||
-        c->RESULT_TYPE.TAG == TAG_ABSENT)
+        c->RESULT_TYPE.TAG == TAG_ABSENT || !takes_values(x))
       continue;
     const TYPE r = c->RESULT_TYPE.TYPE;
     if (same_declaration(type_of(x->TAIL->HEAD), r) &&
