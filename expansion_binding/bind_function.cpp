@@ -16,17 +16,17 @@
 // otherwise.
 //
 // Finding the earlier functions of the same profile scans nothing: each
-// function is filed under the canonical form of its profile (name, result
-// type name, number of exception parameters, and per parameter its mode
-// class and type name), whose equality is that of IS_SAME_PROFILE.
-#include <string>
-#include <unordered_map>
+// function is filed under a hash of its name and profile (result type name,
+// number of exception parameters, and per parameter its mode class and
+// type name), which two functions of one name and profile share.
 #include <vector>
 
 #include "expansion_binding/bind.h"
 #include "expansion_binding/bind_support.h"
 #include "expansion_binding/bind_table.h"
+#include "expansion_binding/bind_walk.h"
 #include "expansion_binding/expansion_binding.h"
+#include "expansion_binding/profile_comparison.h"
 #include "front_end/semantic_frame.h"
 
 using namespace binding;
@@ -35,40 +35,62 @@ namespace {
 
 // ------------------------------------------------------------ profiles
 
-// The functions declared so far, by name and profile, in declaration order.
-std::unordered_map<std::string, std::vector<FUNCTION>> functions_by_profile;
+// The functions declared so far, each with the one declared before it
+// under the same profile hash (an index into FILED plus one, 0 for none),
+// and the latest under each hash.
+struct FILED_FUNCTION {
+  FUNCTION function;
+  uint32_t previous;
+};
+std::vector<FILED_FUNCTION> filed;
+HASH_INDEX latest_by_profile;
 
-void append_number(std::string &key, uint64_t n) { key.append(reinterpret_cast<const char *>(&n), sizeof n); }
+uint64_t mix(uint64_t h, uint64_t n) { return (h ^ n) * 0x100000001B3ull; }
+
+uint64_t count(EVENT_LIST l) {
+  uint64_t n = 0;
+  for (; l->TAG == TAG_CONS; l = l->TAIL) ++n;
+  return n;
+}
 
 // The modes that COMPATIBLE_MODES does not tell apart share one class.
 uint64_t mode_class(MODE m) { return IS_IN_MODE(m) ? MODE_IN : IS_OUT_MODE(m) ? MODE_OUT : m; }
 
-// F's name and the canonical form of its profile: two functions of one name
-// have the same key exactly when IS_SAME_PROFILE holds for them.
-std::string profile_key(FUNCTION f) {
+// A hash of F's name and of what IS_SAME_PROFILE compares: two functions of
+// one name and profile have the same hash (never 0).
+uint64_t profile_hash(FUNCTION f) {
   const FUNCTION_BINDING b = f->BINDING;
-  std::string key;
-  append_number(key, f->NAME.UPPER);
-  append_number(key, b->RESULT_TYPE.TAG == TAG_PRESENT ? b->RESULT_TYPE.TYPE->NAME.UPPER + 1 : 0);
-  append_number(key, EVENT_LIST_LENGTH(b->EVENTS));
-  for (VARIABLE p : each(b->PARAMETERS)) {
-    append_number(key, mode_class(p->BINDING->MODE));
-    append_number(key, p->BINDING->TYPE->NAME.UPPER);
-  }
-  return key;
+  uint64_t h = mix(0xCBF29CE484222325ull, f->NAME.UPPER);
+  h = mix(h, b->RESULT_TYPE.TAG == TAG_PRESENT ? b->RESULT_TYPE.TYPE->NAME.UPPER + 1 : 0);
+  h = mix(h, count(b->EVENTS));
+  for (VARIABLE p : each(b->PARAMETERS)) h = mix(mix(h, mode_class(p->BINDING->MODE)), p->BINDING->TYPE->NAME.UPPER);
+  return h != 0 ? h : 1;
+}
+
+// Files F under its profile hash, after the one filed last there.
+void file(FUNCTION f) {
+  uint32_t &latest = latest_by_profile.at(profile_hash(f), 0);
+  filed.push_back({f, latest});
+  latest = static_cast<uint32_t>(filed.size());
 }
 
 // Message 71 at F for each function of its name and profile declared
-// before it, the latest first; then F is filed with them.
+// before it, the latest first.  A function is filed only once its name has
+// a second function: most names have one.
 void check_profile(FUNCTION f) {
-  std::vector<FUNCTION> &same = functions_by_profile[profile_key(f)];
+  const FUNCTION_LIST earlier = BIND_TABLE_GET_FUNCTIONS(f->NAME.UPPER);
+  if (earlier->TAG == TAG_NIL) return;
+  if (earlier->TAIL->TAG == TAG_NIL) file(earlier->HEAD);
   const bool constructor = f->BINDING->CONSTRUCTOR;
-  for (auto g = same.rbegin(); g != same.rend(); ++g) {
-    const SOURCE_LOCATION at = (*g)->NAME.LOCATION;
+  const uint32_t *latest = latest_by_profile.find(profile_hash(f));
+  for (uint32_t k = latest != nullptr ? *latest : 0; k != 0; k = filed[k - 1].previous) {
+    const FUNCTION g = filed[k - 1].function;
+    if (g->NAME.UPPER != f->NAME.UPPER || !IS_SAME_PROFILE(f->BINDING, g->BINDING)) continue;
+    const SOURCE_LOCATION at = g->NAME.LOCATION;
     REPORT(MSG_ALREADY_DEFINED, f->NAME.LOCATION, constructor ? "constructor function" : "function",
            SPELLING_TEXT(f->NAME), constructor ? "" : " with the same profile", file_of(at), line_of(at));
   }
-  same.push_back(f);
+  file(f);
 }
 
 // --------------------------------------------------- refused "with" functions
@@ -122,26 +144,48 @@ bool is_type(TYPE t, TYPE predefined) { return predefined != nullptr && t->BINDI
 
 TYPE parameter_type(VARIABLE_LIST parameters) { return parameters->HEAD->BINDING->TYPE; }
 
-// The type whose standard operation F is, or null: the first rule whose
-// name test holds decides.
-TYPE owner_of_type_function(FUNCTION f) {
-  const FUNCTION_BINDING b = f->BINDING;
-  const VARIABLE_LIST p = b->PARAMETERS;
-  const uint32_t arity = VARIABLE_LIST_LENGTH(p);
-  const bool plain = b->RESULT_TYPE.TAG == TAG_PRESENT && b->EVENTS->TAG == TAG_NIL;
-  const TYPE result = plain ? b->RESULT_TYPE.TYPE : nullptr;
+// The number of parameters, counted up to 3.
+uint32_t arity(VARIABLE_LIST l) {
+  uint32_t n = 0;
+  for (; n < 3 && l->TAG == TAG_CONS; l = l->TAIL) ++n;
+  return n;
+}
+
+enum class STANDARD_OPERATION { NONE, COMPARISON, HASH, PRED_SUCC, STRING };
+
+// The standard operation that F's name names: the first rule whose name
+// test holds decides.
+STANDARD_OPERATION standard_operation(FUNCTION f) {
+  if (is_comparison_symbol(f->NAME.TEXT)) return STANDARD_OPERATION::COMPARISON;
   const uint64_t name = f->NAME.UPPER;
-  if (is_comparison_symbol(f->NAME.TEXT)) {
-    const bool fits = plain && is_type(result, GET_BOOL_TYPE()) && arity == 2 &&
-                      parameter_type(p)->BINDING == parameter_type(p->TAIL)->BINDING;
-    return fits ? parameter_type(p) : nullptr;
+  if (name == NAME_HASH() || name == NAME_ORD()) return STANDARD_OPERATION::HASH;
+  if (name == NAME_PRED() || name == NAME_SUCC()) return STANDARD_OPERATION::PRED_SUCC;
+  if (name == NAME_STRING()) return STANDARD_OPERATION::STRING;
+  return STANDARD_OPERATION::NONE;
+}
+
+// The type whose standard operation F is, or null.
+TYPE owner_of_type_function(FUNCTION f) {
+  const STANDARD_OPERATION operation = standard_operation(f);
+  if (operation == STANDARD_OPERATION::NONE) return nullptr;
+  const FUNCTION_BINDING b = f->BINDING;
+  if (b->RESULT_TYPE.TAG != TAG_PRESENT || b->EVENTS->TAG != TAG_NIL) return nullptr;
+  const TYPE result = b->RESULT_TYPE.TYPE;
+  const VARIABLE_LIST p = b->PARAMETERS;
+  switch (operation) {
+  case STANDARD_OPERATION::COMPARISON:
+    return is_type(result, GET_BOOL_TYPE()) && arity(p) == 2 &&
+                   parameter_type(p)->BINDING == parameter_type(p->TAIL)->BINDING
+               ? parameter_type(p)
+               : nullptr;
+  case STANDARD_OPERATION::HASH:
+    return is_type(result, GET_NAT_TYPE()) && arity(p) == 1 ? parameter_type(p) : nullptr;
+  case STANDARD_OPERATION::PRED_SUCC:
+    return arity(p) == 1 && parameter_type(p)->BINDING == result->BINDING ? result : nullptr;
+  case STANDARD_OPERATION::STRING:
+    return is_type(result, GET_STRING_TYPE()) && arity(p) == 1 ? parameter_type(p) : nullptr;
+  case STANDARD_OPERATION::NONE: break;
   }
-  if (name == NAME_HASH() || name == NAME_ORD())
-    return plain && is_type(result, GET_NAT_TYPE()) && arity == 1 ? parameter_type(p) : nullptr;
-  if (name == NAME_PRED() || name == NAME_SUCC())
-    return plain && arity == 1 && parameter_type(p)->BINDING == result->BINDING ? result : nullptr;
-  if (name == NAME_STRING())
-    return plain && is_type(result, GET_STRING_TYPE()) && arity == 1 ? parameter_type(p) : nullptr;
   return nullptr;
 }
 
@@ -156,135 +200,22 @@ void check_called(FUNCTION f, bool bare) {
     REPORT(MSG_NOT_DEFINED, f->NAME.LOCATION, bare ? "variable or function" : "function", SPELLING_TEXT(f->NAME));
 }
 
-void walk(VALUE v);
-void walk(PATTERN p);
-void walk(INSTRUCTION i);
-void walk(BEHAVIOUR b);
-
-template <typename List> void walk_each(List l) {
-  for (auto x : each(l)) walk(x);
-}
-
-void walk(ARGUMENT_LIST l) {
-  for (ARGUMENT a : each(l)) {
-    switch (a.TAG) {
-    case TAG_A_VALUE: walk(a.A_VALUE.VALUE); break;
-    case TAG_A_PATTERN: walk(a.A_PATTERN.PATTERN); break;
-    case TAG_A_RESULT:
-    case TAG_A_VALUE_RESULT: break;
+// The calls of a routine's clauses and body, or of a predicate type's
+// condition; a bare name is a call when variable binding made it one.
+void check_calls_in(OCCURRENCES<FUNCTION_OCCURRENCE> occurrences) {
+  for (const auto &o : occurrences) {
+    switch (o.KIND) {
+    case FUNCTION_OCCURRENCE::CALL: check_called(o.function(), false); break;
+    case FUNCTION_OCCURRENCE::BARE_CALL: check_called(o.function(), true); break;
+    case FUNCTION_OCCURRENCE::NAME_IN_VALUE:
+      if (o.value()->TAG == TAG_V_CALL) check_called(o.value()->V_CALL.FUNCTION, o.value()->V_CALL.FROM_IDENTIFIER);
+      break;
+    case FUNCTION_OCCURRENCE::NAME_IN_PATTERN:
+      if (o.pattern()->TAG == TAG_D_CALL)
+        check_called(o.pattern()->D_CALL.FUNCTION, o.pattern()->D_CALL.FROM_IDENTIFIER);
+      break;
     }
   }
-}
-
-void walk_where(VALUE_OPTION where) {
-  if (where.TAG == TAG_PRESENT) walk(where.VALUE);
-}
-
-void walk(VALUE v) {
-  switch (v->TAG) {
-  case TAG_V_CALL:
-    check_called(v->V_CALL.FUNCTION, v->V_CALL.FROM_IDENTIFIER);
-    walk(v->V_CALL.ARGUMENTS);
-    return;
-  case TAG_V_ARRAY: walk(v->V_ARRAY.VALUE); walk(v->V_ARRAY.INDEX); return;
-  case TAG_V_FIELD: walk(v->V_FIELD.VALUE); return;
-  case TAG_V_COERCION: walk(v->V_COERCION.VALUE); return;
-  case TAG_V_UPDATE: walk(v->V_UPDATE.VALUE); walk(v->V_UPDATE.ARGUMENTS); return;
-  case TAG_V_LIST: walk_each(v->V_LIST.ELEMENTS); return;
-  case TAG_V_CONSTANT:
-  case TAG_V_RESULT:
-  case TAG_V_VARIABLE: return;
-  }
-}
-
-void walk(PATTERN p) {
-  switch (p->TAG) {
-  case TAG_D_CALL:
-    check_called(p->D_CALL.FUNCTION, p->D_CALL.FROM_IDENTIFIER);
-    walk(p->D_CALL.ARGUMENTS);
-    return;
-  case TAG_D_LIST: walk_each(p->D_LIST.ELEMENTS); return;
-  case TAG_D_AS: walk(p->D_AS.PATTERN); return;
-  case TAG_D_COERCION: walk(p->D_COERCION.PATTERN); return;
-  case TAG_D_CONDITION: walk(p->D_CONDITION.PATTERN); walk(p->D_CONDITION.CONDITION); return;
-  case TAG_D_ANY:
-  case TAG_D_CONSTANT:
-  case TAG_D_VARIABLE: return;
-  }
-}
-
-template <typename Case> void walk_case(const Case &c) {
-  walk_each(c.VALUES);
-  for (PATTERN_LIST_LIST alternatives : each(c.PATTERNS))
-    for (PATTERN_LIST patterns : each(alternatives)) walk_each(patterns);
-  walk_each(c.BRANCHES);
-}
-
-template <typename For> void walk_for(const For &loop) {
-  walk(loop.INIT);
-  walk(loop.CONDITION);
-  walk(loop.STEP);
-  walk(loop.BODY);
-}
-
-void walk(INSTRUCTION i) {
-  switch (i->TAG) {
-  case TAG_I_CALL: check_called(i->I_CALL.FUNCTION, false); walk(i->I_CALL.ARGUMENTS); return;
-  case TAG_I_RESULT: walk(i->I_RESULT.VALUE); return;
-  case TAG_I_ASSERT: walk(i->I_ASSERT.VALUE); return;
-  case TAG_I_ASSIGN: walk(i->I_ASSIGN.VALUE); return;
-  case TAG_I_ARRAY_ASSIGN: walk(i->I_ARRAY_ASSIGN.INDEX); walk(i->I_ARRAY_ASSIGN.VALUE); return;
-  case TAG_I_VAR: walk(i->I_VAR.BODY); return;
-  case TAG_I_LOOP: walk(i->I_LOOP.BODY); return;
-  case TAG_I_SEQUENCE: walk_each(i->I_SEQUENCE.INSTRUCTIONS); return;
-  case TAG_I_IF: walk_each(i->I_IF.CONDITIONS); walk_each(i->I_IF.BRANCHES); return;
-  case TAG_I_CASE: walk_case(i->I_CASE); return;
-  case TAG_I_TRAP: walk_each(i->I_TRAP.BRANCHES); walk(i->I_TRAP.BODY); return;
-  case TAG_I_WHILE: walk(i->I_WHILE.CONDITION); walk(i->I_WHILE.BODY); return;
-  case TAG_I_FOR: walk_for(i->I_FOR); return;
-  case TAG_I_NULL:
-  case TAG_I_RETURN:
-  case TAG_I_BREAK:
-  case TAG_I_RAISE:
-  case TAG_I_USE:
-  case TAG_I_ACCESS: return;
-  }
-}
-
-void walk(BEHAVIOUR b) {
-  switch (b->TAG) {
-  case TAG_B_CALL: check_called(b->B_CALL.FUNCTION, false); walk(b->B_CALL.ARGUMENTS); return;
-  case TAG_B_PROCESS: walk(b->B_PROCESS.ARGUMENTS); return;
-  case TAG_B_ACTION: walk(b->B_ACTION.OFFERS); walk_where(b->B_ACTION.WHERE); return;
-  case TAG_B_ANY: walk_where(b->B_ANY.WHERE); return;
-  case TAG_B_ASSERT: walk(b->B_ASSERT.VALUE); return;
-  case TAG_B_ASSIGN: walk(b->B_ASSIGN.VALUE); return;
-  case TAG_B_ARRAY_ASSIGN: walk(b->B_ARRAY_ASSIGN.INDEX); walk(b->B_ARRAY_ASSIGN.VALUE); return;
-  case TAG_B_VAR: walk(b->B_VAR.BODY); return;
-  case TAG_B_LOOP: walk(b->B_LOOP.BODY); return;
-  case TAG_B_HIDE: walk(b->B_HIDE.BODY); return;
-  case TAG_B_SEQUENCE: walk_each(b->B_SEQUENCE.BEHAVIOURS); return;
-  case TAG_B_ALT: walk_each(b->B_ALT.BRANCHES); return;
-  case TAG_B_IF: walk_each(b->B_IF.CONDITIONS); walk_each(b->B_IF.BRANCHES); return;
-  case TAG_B_CASE: walk_case(b->B_CASE); return;
-  case TAG_B_TRAP: walk_each(b->B_TRAP.BRANCHES); walk(b->B_TRAP.BODY); return;
-  case TAG_B_WHILE: walk(b->B_WHILE.CONDITION); walk(b->B_WHILE.BODY); return;
-  case TAG_B_FOR: walk_for(b->B_FOR); return;
-  case TAG_B_DISRUPT: walk(b->B_DISRUPT.BODY); walk(b->B_DISRUPT.DISRUPTING); return;
-  case TAG_B_PAR: walk_each(b->B_PAR.BRANCHES); return;
-  case TAG_B_STOP:
-  case TAG_B_NULL:
-  case TAG_B_BREAK:
-  case TAG_B_RAISE:
-  case TAG_B_USE:
-  case TAG_B_ACCESS: return;
-  }
-}
-
-template <typename Routine> void walk_routine(const Routine &r) {
-  for (GUARANTEE g : each(r->REQUIRE)) walk(g.CONDITION);
-  for (GUARANTEE g : each(r->ENSURE)) walk(g.CONDITION);
-  walk(r->BODY);
 }
 
 void declare_module_functions(MODULE_BINDING b) {
@@ -297,14 +228,14 @@ void declare_module_functions(MODULE_BINDING b) {
   for (FUNCTION f : each(b->FUNCTIONS)) DECLARE_FUNCTION(f, w);
 }
 
-void walk_module_uses(MODULE_BINDING b) {
+void check_module_calls(MODULE_BINDING b) {
   for (TYPE t : each(b->TYPES)) {
     const TYPE_BINDING tb = t->BINDING;
-    if (tb->SCHEME.TAG == TAG_SCHEME_PREDICATE) walk(tb->SCHEME.SCHEME_PREDICATE.CONDITION);
-    for (FUNCTION f : each(tb->WITH_FUNCTIONS)) walk_routine(f->BINDING);
+    if (tb->SCHEME.TAG == TAG_SCHEME_PREDICATE) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(tb));
+    for (FUNCTION f : each(tb->WITH_FUNCTIONS)) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(f->BINDING));
   }
-  for (FUNCTION f : each(b->FUNCTIONS)) walk_routine(f->BINDING);
-  for (PROCESS p : each(b->PROCESSES)) walk_routine(p->BINDING);
+  for (FUNCTION f : each(b->FUNCTIONS)) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(f->BINDING));
+  for (PROCESS p : each(b->PROCESSES)) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(p->BINDING));
 }
 
 } // namespace
@@ -345,7 +276,9 @@ void CHECK_INFIX_OPERATOR_PRIORITY(bool infix, SPELLING use, SPELLING declaratio
 void BIND_FUNCTIONS() {
   BIND_TABLE_RESET_FUNCTIONS();
   RESET_BINDING_COUNTER();
-  functions_by_profile.clear();
+  filed.clear();
+  latest_by_profile.clear();
   for (MODULE m : each(PROGRAM_MODULE_LIST)) declare_module_functions(m->BINDING);
-  for (MODULE m : each(PROGRAM_MODULE_LIST)) walk_module_uses(m->BINDING);
+  for (MODULE m : each(PROGRAM_MODULE_LIST)) check_module_calls(m->BINDING);
+  FORGET_OCCURRENCES(); // the last phase that reads them
 }

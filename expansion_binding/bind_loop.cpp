@@ -9,6 +9,7 @@
 // it plays no part in the messages.
 #include "expansion_binding/bind_support.h"
 #include "expansion_binding/bind_table.h"
+#include "expansion_binding/bind_walk.h"
 #include "expansion_binding/expansion_binding.h"
 #include "front_end/semantic_frame.h"
 
@@ -40,84 +41,22 @@ void resolve(LOOP l) {
   }
 }
 
-void walk(INSTRUCTION i, uint32_t level);
-void walk(BEHAVIOUR b, uint32_t level);
-
-template <typename List> void walk_each(List l, uint32_t level) {
-  for (auto x : each(l)) walk(x, level);
-}
-
-// A loop at LEVEL: its label, when written, is visible in its body, one
-// level deeper.
-template <typename Body> void walk_labelled(LOOP_OPTION label, Body body, uint32_t level) {
-  if (label.TAG == TAG_PRESENT) declare_label(label.LOOP, level);
-  walk(body, level + 1);
-  if (label.TAG == TAG_PRESENT) BIND_TABLE_POP_LOOP(label.LOOP->NAME.UPPER);
-}
-
-// "for": its initialisation and step stand outside the loop.
-template <typename For> void walk_for(const For &loop, uint32_t level) {
-  walk(loop.INIT, level);
-  walk(loop.STEP, level);
-  walk_labelled(loop.LABEL, loop.BODY, level);
-}
-
-template <typename Trap> void walk_trap(const Trap &t, uint32_t level) {
-  walk_each(t.BRANCHES, level);
-  walk(t.BODY, level);
-}
-
-void walk(INSTRUCTION i, uint32_t level) {
-  switch (i->TAG) {
-  case TAG_I_BREAK: resolve(i->I_BREAK.LOOP); return;
-  case TAG_I_VAR: walk(i->I_VAR.BODY, level); return;
-  case TAG_I_SEQUENCE: walk_each(i->I_SEQUENCE.INSTRUCTIONS, level); return;
-  case TAG_I_IF: walk_each(i->I_IF.BRANCHES, level); return;
-  case TAG_I_CASE: walk_each(i->I_CASE.BRANCHES, level); return;
-  case TAG_I_TRAP: walk_trap(i->I_TRAP, level); return;
-  case TAG_I_LOOP: walk_labelled(i->I_LOOP.LABEL, i->I_LOOP.BODY, level); return;
-  case TAG_I_WHILE: walk_labelled(i->I_WHILE.LABEL, i->I_WHILE.BODY, level); return;
-  case TAG_I_FOR: walk_for(i->I_FOR, level); return;
-  case TAG_I_NULL:
-  case TAG_I_RETURN:
-  case TAG_I_RESULT:
-  case TAG_I_RAISE:
-  case TAG_I_ASSERT:
-  case TAG_I_USE:
-  case TAG_I_ACCESS:
-  case TAG_I_ASSIGN:
-  case TAG_I_ARRAY_ASSIGN:
-  case TAG_I_CALL: return;
-  }
-}
-
-void walk(BEHAVIOUR b, uint32_t level) {
-  switch (b->TAG) {
-  case TAG_B_BREAK: resolve(b->B_BREAK.LOOP); return;
-  case TAG_B_VAR: walk(b->B_VAR.BODY, level); return;
-  case TAG_B_SEQUENCE: walk_each(b->B_SEQUENCE.BEHAVIOURS, level); return;
-  case TAG_B_ALT: walk_each(b->B_ALT.BRANCHES, level); return;
-  case TAG_B_IF: walk_each(b->B_IF.BRANCHES, level); return;
-  case TAG_B_CASE: walk_each(b->B_CASE.BRANCHES, level); return;
-  case TAG_B_TRAP: walk_trap(b->B_TRAP, level); return;
-  case TAG_B_LOOP: walk_labelled(b->B_LOOP.LABEL, b->B_LOOP.BODY, level); return;
-  case TAG_B_WHILE: walk_labelled(b->B_WHILE.LABEL, b->B_WHILE.BODY, level); return;
-  case TAG_B_FOR: walk_for(b->B_FOR, level); return;
-  case TAG_B_HIDE: walk(b->B_HIDE.BODY, level); return;
-  case TAG_B_DISRUPT: walk(b->B_DISRUPT.BODY, level); walk(b->B_DISRUPT.DISRUPTING, level); return;
-  case TAG_B_PAR: walk_each(b->B_PAR.BRANCHES, level); return;
-  case TAG_B_STOP:
-  case TAG_B_NULL:
-  case TAG_B_RAISE:
-  case TAG_B_ASSERT:
-  case TAG_B_USE:
-  case TAG_B_ACCESS:
-  case TAG_B_ASSIGN:
-  case TAG_B_ARRAY_ASSIGN:
-  case TAG_B_ANY:
-  case TAG_B_ACTION:
-  case TAG_B_CALL:
-  case TAG_B_PROCESS: return;
+// The occurrences of a routine's body, from level 1: each loop's body is
+// one level deeper, and in the scope of its label when it has one.
+void bind_loops_in(OCCURRENCES<LOOP_OCCURRENCE> occurrences) {
+  uint32_t level = BODY_LEVEL;
+  for (const auto &o : occurrences) {
+    switch (o.KIND) {
+    case LOOP_OCCURRENCE::BEGIN:
+      if (o.loop() != nullptr) declare_label(o.loop(), level);
+      ++level;
+      break;
+    case LOOP_OCCURRENCE::END:
+      if (o.loop() != nullptr) BIND_TABLE_POP_LOOP(o.loop()->NAME.UPPER);
+      --level;
+      break;
+    case LOOP_OCCURRENCE::BREAK: resolve(o.loop()); break;
+    }
   }
 }
 
@@ -128,9 +67,10 @@ void BIND_LOOPS() {
   RESET_BINDING_COUNTER();
   for (MODULE m : each(PROGRAM_MODULE_LIST)) {
     const MODULE_BINDING b = m->BINDING;
-    for (FUNCTION f : each(b->FUNCTIONS)) walk(f->BINDING->BODY, BODY_LEVEL);
-    for (PROCESS p : each(b->PROCESSES)) walk(p->BINDING->BODY, BODY_LEVEL);
+    for (FUNCTION f : each(b->FUNCTIONS)) bind_loops_in(OCCURRENCES_OF<LOOP_OCCURRENCE>(f->BINDING));
+    for (PROCESS p : each(b->PROCESSES)) bind_loops_in(OCCURRENCES_OF<LOOP_OCCURRENCE>(p->BINDING));
     for (TYPE t : each(b->TYPES))
-      for (FUNCTION f : each(t->BINDING->WITH_FUNCTIONS)) walk(f->BINDING->BODY, BODY_LEVEL);
+      for (FUNCTION f : each(t->BINDING->WITH_FUNCTIONS))
+        bind_loops_in(OCCURRENCES_OF<LOOP_OCCURRENCE>(f->BINDING));
   }
 }

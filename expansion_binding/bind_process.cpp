@@ -7,6 +7,7 @@
 // name of such a process draws a warning.
 #include "expansion_binding/bind_support.h"
 #include "expansion_binding/bind_table.h"
+#include "expansion_binding/bind_walk.h"
 #include "expansion_binding/expansion_binding.h"
 #include "front_end/semantic_frame.h"
 
@@ -56,39 +57,16 @@ void action(BEHAVIOUR b) {
   REPORT(MSG_INTERPRETED_AS_EVENT, action.LOCATION, SPELLING_TEXT(action.GATE->NAME));
 }
 
-void walk(BEHAVIOUR b);
-
-template <typename List> void walk_each(List l) {
-  for (auto x : each(l)) walk(x);
-}
-
-void walk(BEHAVIOUR b) {
-  switch (b->TAG) {
-  case TAG_B_ACTION: action(b); return;
-  case TAG_B_PROCESS: process_call(b); return;
-  case TAG_B_VAR: walk(b->B_VAR.BODY); return;
-  case TAG_B_SEQUENCE: walk_each(b->B_SEQUENCE.BEHAVIOURS); return;
-  case TAG_B_ALT: walk_each(b->B_ALT.BRANCHES); return;
-  case TAG_B_IF: walk_each(b->B_IF.BRANCHES); return;
-  case TAG_B_CASE: walk_each(b->B_CASE.BRANCHES); return;
-  case TAG_B_TRAP: walk_each(b->B_TRAP.BRANCHES); walk(b->B_TRAP.BODY); return;
-  case TAG_B_LOOP: walk(b->B_LOOP.BODY); return;
-  case TAG_B_WHILE: walk(b->B_WHILE.BODY); return;
-  case TAG_B_FOR: walk(b->B_FOR.INIT); walk(b->B_FOR.STEP); walk(b->B_FOR.BODY); return;
-  case TAG_B_HIDE: walk(b->B_HIDE.BODY); return;
-  case TAG_B_DISRUPT: walk(b->B_DISRUPT.BODY); walk(b->B_DISRUPT.DISRUPTING); return;
-  case TAG_B_PAR: walk_each(b->B_PAR.BRANCHES); return;
-  case TAG_B_STOP:
-  case TAG_B_NULL:
-  case TAG_B_BREAK:
-  case TAG_B_RAISE:
-  case TAG_B_ASSERT:
-  case TAG_B_USE:
-  case TAG_B_ACCESS:
-  case TAG_B_ASSIGN:
-  case TAG_B_ARRAY_ASSIGN:
-  case TAG_B_ANY:
-  case TAG_B_CALL: return;
+void bind_processes_in(OCCURRENCES<PROCESS_OCCURRENCE> occurrences) {
+  for (const auto &o : occurrences) {
+    switch (o.KIND) {
+    case PROCESS_OCCURRENCE::ACTION:
+      // Event binding made a process call of an action on an undeclared gate.
+      if (o.behaviour()->TAG == TAG_B_PROCESS) process_call(o.behaviour());
+      else action(o.behaviour());
+      break;
+    case PROCESS_OCCURRENCE::CALL: process_call(o.behaviour()); break;
+    }
   }
 }
 
@@ -99,5 +77,5 @@ void BIND_PROCESSES() {
   for (MODULE m : each(PROGRAM_MODULE_LIST))
     for (PROCESS p : each(m->BINDING->PROCESSES)) declare_process(p);
   for (MODULE m : each(PROGRAM_MODULE_LIST))
-    for (PROCESS p : each(m->BINDING->PROCESSES)) walk(p->BINDING->BODY);
+    for (PROCESS p : each(m->BINDING->PROCESSES)) bind_processes_in(OCCURRENCES_OF<PROCESS_OCCURRENCE>(p->BINDING));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/location.h"
 #include "base/messages.h"
@@ -30,6 +31,30 @@ template <typename List> struct list_range {
 };
 
 template <typename List> list_range<List> each(List list) { return {list}; }
+
+// ------------------------------------------------------------- indexes
+
+// A hash table from 64-bit keys other than 0 to 32-bit values, kept in one
+// array with linear probing: fast enough to look up every routine of a
+// large program once per phase.  Memory shortage reports message 190.
+class HASH_INDEX {
+public:
+  // The value of KEY, made VALUE when KEY is new.
+  uint32_t &at(uint64_t key, uint32_t value);
+  // The value of KEY, or null.
+  const uint32_t *find(uint64_t key) const;
+  void clear();
+
+private:
+  struct SLOT {
+    uint64_t key; // 0: free
+    uint32_t value;
+  };
+  std::vector<SLOT> slots;
+  size_t used = 0;
+  size_t position(uint64_t key) const;
+  void grow();
+};
 
 // ------------------------------------------------------------- messages
 

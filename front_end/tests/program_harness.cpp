@@ -26,6 +26,10 @@ namespace fs = std::filesystem;
 
 const char *const PREDEFINED_LIBRARY = "keldar_predefined.kdr";
 
+double seconds_between(const timespec &start, const timespec &end) {
+  return static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) * 1e-9;
+}
+
 // The driver's syntax analysis, on SOURCE after the predefined library.
 [[noreturn]] void parse_in_child(const std::string &source, std::string (*dump)()) {
   if (freopen("output.txt", "w", stdout) == nullptr) _exit(100);
@@ -40,12 +44,14 @@ const char *const PREDEFINED_LIBRARY = "keldar_predefined.kdr";
   qzstr_mngr(-3, &INCLUDED_FILE_TABLE);
   qzincl_mngr(-18, &INCLUDED_FILE_TABLE, PREDEFINED_LIBRARY);
   qzerr_mngr(-16, 3, "%s:%lu: ");
-  timespec start{}, end{};
+  timespec start{}, end{}, cpu_start{}, cpu_end{};
   clock_gettime(CLOCK_MONOTONIC, &start);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_start);
   varnok(-5, &GRAMMAR_TABLES);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_end);
   clock_gettime(CLOCK_MONOTONIC, &end);
-  write_file("parse_seconds.txt", std::to_string(static_cast<double>(end.tv_sec - start.tv_sec) +
-                                                 static_cast<double>(end.tv_nsec - start.tv_nsec) * 1e-9));
+  write_file("parse_seconds.txt", std::to_string(seconds_between(start, end)) + " " +
+                                      std::to_string(seconds_between(cpu_start, cpu_end)));
   fclose(library);
   qzsrc_mngr(-8);
   qzerr_mngr(-11);
@@ -90,8 +96,8 @@ ProgramRun parse_program(const SourceFiles &files, std::string (*dump)()) {
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.output = read_file(dir / "output.txt");
   run.dump = read_file(dir / "dump.txt");
-  const std::string seconds = read_file(dir / "parse_seconds.txt");
-  run.parse_seconds = seconds.empty() ? -1 : std::stod(seconds);
+  std::istringstream seconds(read_file(dir / "parse_seconds.txt"));
+  if (!(seconds >> run.parse_seconds >> run.parse_cpu_seconds)) run.parse_seconds = run.parse_cpu_seconds = -1;
   fs::remove_all(dir);
   return run;
 }

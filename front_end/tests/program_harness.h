@@ -24,6 +24,7 @@ struct ProgramRun {
   std::string output; // the messages printed
   std::string dump;   // DUMP's text after a clean parse
   double parse_seconds = -1; // the parse alone, without opening and closing
+  double parse_cpu_seconds = -1; // the processor time of the parse
 };
 
 using SourceFiles = std::vector<std::pair<std::string, std::string>>; // name, text

@@ -4,14 +4,17 @@
 // message) of units of types, channels, functions with every parameter
 // mode, loops, traps, "case", and processes with "alt", "par" and "hide";
 // it is parsed with the predefined library in a child process, as the
-// driver does, and the phases run on it in the driver's order, each timed.
-// Every program is analysed RUNS times and each phase's fastest time
-// counts, so that other work on a shared machine disturbs the figures less.
+// driver does, and the phases run on it in the driver's order, each timed
+// both by the clock and by the processor time of the process (which other
+// work on a shared machine disturbs less).  Every program is analysed RUNS
+// times and each phase's fastest times count.
 //
 // Later phases join by a row of PHASES.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,7 +148,7 @@ std::string program(long lines, long &written) {
 struct PHASE {
   const char *name;
   void (*run)();
-  bool binding; // counted in "binding (all)"
+  bool binding; // counted in the total of binding
 };
 
 // The phases after the parse, in the driver's order.
@@ -165,35 +168,46 @@ const PHASE PHASES[] = {
 };
 constexpr size_t PHASE_COUNT = sizeof PHASES / sizeof PHASES[0];
 
-double seconds_since(const timespec &start) {
+double seconds_since(clockid_t clock, const timespec &start) {
   timespec end{};
-  clock_gettime(CLOCK_MONOTONIC, &end);
+  clock_gettime(clock, &end);
   return static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) * 1e-9;
 }
 
-// Run in the child after the parse: each phase's time, one per line; a
-// phase that reports an error ends the child, whose output then shows it.
+// Run in the child after the parse: each phase's elapsed and processor
+// times, one phase per line; a phase that reports an error ends the child,
+// whose output then shows it.
 std::string analyse() {
   std::string times;
   for (const PHASE &phase : PHASES) {
-    timespec start{};
+    timespec start{}, cpu_start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_start);
     phase.run();
-    times += std::to_string(seconds_since(start)) + "\n";
+    const double cpu = seconds_since(CLOCK_PROCESS_CPUTIME_ID, cpu_start);
+    times += std::to_string(seconds_since(CLOCK_MONOTONIC, start)) + " " + std::to_string(cpu) + "\n";
     STOP_IF_DELAYED_ERRORS();
   }
   fflush(stdout);
   return times;
 }
 
-std::vector<double> parse_times(const std::string &text) {
-  std::vector<double> times;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = text.find('\n', at);
-    times.push_back(std::stod(text.substr(at, end - at)));
-    at = end + 1;
-  }
+struct TIMES {
+  double elapsed, cpu;
+};
+
+std::vector<TIMES> read_times(const std::string &text) {
+  std::vector<TIMES> times;
+  std::istringstream lines(text);
+  TIMES t{};
+  while (lines >> t.elapsed >> t.cpu) times.push_back(t);
   return times;
+}
+
+// The fastest of each: elapsed and processor times are kept apart.
+void keep_fastest(TIMES &best, const TIMES &t, bool first) {
+  best.elapsed = first ? t.elapsed : std::min(best.elapsed, t.elapsed);
+  best.cpu = first ? t.cpu : std::min(best.cpu, t.cpu);
 }
 
 constexpr int RUNS = 3;
@@ -209,25 +223,33 @@ int main(int argc, char **argv) {
   for (long size : sizes) {
     long lines = 0;
     const keldar_test::SourceFiles files = {{"keldar_predefined.kdr", library}, {"M.kdr", program(size, lines)}};
-    double parse = 0;
-    std::vector<double> phases(PHASE_COUNT, 0);
+    TIMES parse{};
+    std::vector<TIMES> phases(PHASE_COUNT);
     for (int r = 0; r < RUNS; ++r) {
       const keldar_test::ProgramRun run = keldar_test::parse_program(files, analyse);
-      const std::vector<double> times = run.status == 0 ? parse_times(run.dump) : std::vector<double>();
+      const std::vector<TIMES> times = run.status == 0 ? read_times(run.dump) : std::vector<TIMES>();
       if (times.size() != PHASE_COUNT) {
         printf("%ld lines: analysis failed (status %d)\n%s", lines, run.status, run.output.c_str());
         return 1;
       }
-      parse = r == 0 ? run.parse_seconds : std::min(parse, run.parse_seconds);
-      for (size_t k = 0; k < PHASE_COUNT; ++k) phases[k] = r == 0 ? times[k] : std::min(phases[k], times[k]);
+      keep_fastest(parse, {run.parse_seconds, run.parse_cpu_seconds}, r == 0);
+      for (size_t k = 0; k < PHASE_COUNT; ++k) keep_fastest(phases[k], times[k], r == 0);
     }
-    double binding = 0;
-    for (size_t k = 0; k < PHASE_COUNT; ++k) binding += PHASES[k].binding ? phases[k] : 0;
-    printf("%ld lines\n", lines);
-    printf("  %-18s %9.4f s %12.0f lines/s\n", "parse", parse, lines / parse);
-    for (size_t k = 0; k < PHASE_COUNT; ++k)
-      printf("  %-18s %9.4f s %8.1f %% of the parse\n", PHASES[k].name, phases[k], 100 * phases[k] / parse);
-    printf("  %-18s %9.4f s %8.1f %% of the parse\n", "binding (all)", binding, 100 * binding / parse);
+    TIMES binding{};
+    for (size_t k = 0; k < PHASE_COUNT; ++k) {
+      if (!PHASES[k].binding) continue;
+      binding.elapsed += phases[k].elapsed;
+      binding.cpu += phases[k].cpu;
+    }
+    printf("%ld lines       elapsed   %% of parse   processor   %% of parse\n", lines);
+    const auto row = [&](const char *name, const TIMES &t) {
+      printf("  %-18s %8.4f s %8.1f %% %10.4f s %8.1f %%\n", name, t.elapsed, 100 * t.elapsed / parse.elapsed, t.cpu,
+             100 * t.cpu / parse.cpu);
+    };
+    row("parse", parse);
+    for (size_t k = 0; k < PHASE_COUNT; ++k) row(PHASES[k].name, phases[k]);
+    row("binding", binding);
+    printf("  parse: %.0f lines per second (elapsed)\n", lines / parse.elapsed);
   }
   return 0;
 }

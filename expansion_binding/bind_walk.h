@@ -1,0 +1,101 @@
+// The occurrences of names that the binding phases look at, listed by one
+// walk over the whole program.
+//
+// The seven binding phases visit the same routine bodies, but each looks at
+// one kind of name only, and a routine body is mostly values that hold
+// none.  Rather than walk the whole tree seven times, type binding walks it
+// once (RECORD_OCCURRENCES) and lists, for each later phase, the
+// occurrences that the phase looks at, in the order of the walk: the events
+// of "trap" and "hide" for their channels; uses of variables, events, loop
+// labels, processes and functions; the beginnings and ends of the scopes
+// that declare variables, events and loop labels.  Every phase then goes
+// through the routines in its own order and, for each, through its own
+// occurrences of that routine (OCCURRENCES_OF).
+//
+// The walk visits each construct in the order that every phase visits it
+// (a "trap": the channels of its events, its handlers, the beginning of the
+// scope of its events, its body, the end of that scope), so a phase sees
+// its occurrences in the order of a walk of its own.  A node that a phase
+// rewrites in place (a bare name into a constant call, an action into a
+// process call) stays listed by its address, and a later phase finds it
+// rewritten.  The lists live from type binding to the end of function
+// binding.
+#pragma once
+
+#include <cstdint>
+
+#include "tree/tree.h"
+
+// What each phase finds listed, and the node of each occurrence.
+enum class CHANNEL_OCCURRENCE : uint8_t {
+  EVENTS, // EVENT_LIST: the events of a "trap" or a "hide"
+};
+enum class VARIABLE_OCCURRENCE : uint8_t {
+  SCOPE_BEGIN,     // VARIABLE_LIST: declared by "var" or "case" for what follows
+  SCOPE_END,       // VARIABLE_LIST: their scope ends
+  USE,             // VARIABLE: assigned, received, listed by "use", named by "as"
+  NAME_IN_VALUE,   // VALUE: a V_VARIABLE, a variable or a constant
+  NAME_IN_PATTERN, // PATTERN: a D_VARIABLE, a variable or a constant
+};
+enum class EVENT_OCCURRENCE : uint8_t {
+  SCOPE_BEGIN, // EVENT_LIST: declared by "trap" or "hide" for what follows
+  SCOPE_END,   // EVENT_LIST: their scope ends
+  USE,         // EVENT: raised, accessed, passed, synchronised, the exception of a clause
+  ACTION,      // BEHAVIOUR: a B_ACTION, before its offers
+};
+enum class LOOP_OCCURRENCE : uint8_t {
+  BEGIN, // LOOP (null when unlabelled): a loop's body begins
+  END,   // LOOP (null when unlabelled): a loop's body ends
+  BREAK, // LOOP: the label of a "break"
+};
+enum class PROCESS_OCCURRENCE : uint8_t {
+  ACTION, // BEHAVIOUR: a B_ACTION (or the B_PROCESS that event binding made of it)
+  CALL,   // BEHAVIOUR: a B_PROCESS as written
+};
+enum class FUNCTION_OCCURRENCE : uint8_t {
+  CALL,            // FUNCTION: called in a value, a pattern or a statement
+  BARE_CALL,       // FUNCTION: called by a bare name (FROM_IDENTIFIER)
+  NAME_IN_VALUE,   // VALUE: a V_VARIABLE, which variable binding may make a call
+  NAME_IN_PATTERN, // PATTERN: a D_VARIABLE, which variable binding may make a call
+};
+
+// An occurrence: its kind and its node, read as the kind says.
+template <typename Kind> struct OCCURRENCE {
+  Kind KIND;
+  void *NODE;
+  EVENT_LIST events() const { return static_cast<EVENT_LIST>(NODE); }
+  VARIABLE_LIST variables() const { return static_cast<VARIABLE_LIST>(NODE); }
+  VARIABLE variable() const { return static_cast<VARIABLE>(NODE); }
+  VALUE value() const { return static_cast<VALUE>(NODE); }
+  PATTERN pattern() const { return static_cast<PATTERN>(NODE); }
+  EVENT event() const { return static_cast<EVENT>(NODE); }
+  BEHAVIOUR behaviour() const { return static_cast<BEHAVIOUR>(NODE); }
+  LOOP loop() const { return static_cast<LOOP>(NODE); }
+  FUNCTION function() const { return static_cast<FUNCTION>(NODE); }
+};
+
+// Occurrences in the order of the walk, for a range-for.
+template <typename Kind> struct OCCURRENCES {
+  const OCCURRENCE<Kind> *first;
+  const OCCURRENCE<Kind> *last; // one past the last
+  const OCCURRENCE<Kind> *begin() const { return first; }
+  const OCCURRENCE<Kind> *end() const { return last; }
+};
+
+// Walks every module and lists its occurrences; called by type binding,
+// whose walk it is: it calls RESOLVE_TYPE for every type reference as it
+// meets it (SILENT for the parameter and result types of a generated
+// function), per module in the order of its types (the types of their
+// schemes, their constructors and "with" functions), channels, functions
+// and processes.
+void RECORD_OCCURRENCES(void (*resolve_type)(TYPE reference, bool silent));
+
+// The occurrences of one phase in a function or a process (its "require"
+// then "ensure" clauses, its body), or in the condition V of a predicate
+// type "X : T where V".
+template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(FUNCTION_BINDING f);
+template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(PROCESS_BINDING p);
+template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(TYPE_BINDING predicate_type);
+
+// Releases the lists; called at the end of function binding.
+void FORGET_OCCURRENCES();
