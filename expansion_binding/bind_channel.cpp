@@ -44,7 +44,7 @@ void resolve_channel_of(EVENT e) {
 }
 
 void resolve_channels_of(EVENT_LIST l) {
-  for (EVENT e : each(l)) resolve_channel_of(e);
+  for (EVENT e : l) resolve_channel_of(e);
 }
 
 // A function or a process: the channels of its parameters, then those of
@@ -68,14 +68,14 @@ void find_channel(const char *name, CHANNEL &stored) {
 
 void BIND_CHANNELS() {
   BIND_TABLE_RESET_CHANNELS();
-  for (MODULE m : each(PROGRAM_MODULE_LIST))
-    for (CHANNEL c : each(m->BINDING->CHANNELS)) declare_channel(c);
-  for (MODULE m : each(PROGRAM_MODULE_LIST)) {
+  for (MODULE m : PROGRAM_MODULE_LIST)
+    for (CHANNEL c : m->BINDING->CHANNELS) declare_channel(c);
+  for (MODULE m : PROGRAM_MODULE_LIST) {
     const MODULE_BINDING b = m->BINDING;
-    for (FUNCTION f : each(b->FUNCTIONS)) resolve_channels_in(f->BINDING);
-    for (PROCESS p : each(b->PROCESSES)) resolve_channels_in(p->BINDING);
-    for (TYPE t : each(b->TYPES))
-      for (FUNCTION f : each(t->BINDING->WITH_FUNCTIONS)) resolve_channels_in(f->BINDING);
+    for (FUNCTION f : b->FUNCTIONS) resolve_channels_in(f->BINDING);
+    for (PROCESS p : b->PROCESSES) resolve_channels_in(p->BINDING);
+    for (TYPE t : b->TYPES)
+      for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) resolve_channels_in(f->BINDING);
   }
   find_channel("NONE", none_channel);
   find_channel("EXIT", exit_channel);

@@ -52,7 +52,7 @@ void resolve(EVENT e) {
 void action_on_gate(BEHAVIOUR b, EVENT declaration) {
   const auto &action = b->B_ACTION;
   action.GATE->BINDING = declaration->BINDING;
-  for (ARGUMENT a : each(action.OFFERS)) {
+  for (ARGUMENT a : action.OFFERS) {
     if (a.TAG == TAG_A_VALUE_RESULT)
       REPORT(MSG_UNEXPECTED_OFFER, action.LOCATION, SPELLING_TEXT(a.A_VALUE_RESULT.VARIABLE->NAME));
   }
@@ -124,7 +124,7 @@ template <typename Routine> void bind_routine(Routine r, bool sees_i) {
 void bind_type(TYPE t) {
   const TYPE_BINDING b = t->BINDING;
   if (b->SCHEME.TAG == TAG_SCHEME_PREDICATE) bind_events_in(OCCURRENCES_OF<EVENT_OCCURRENCE>(b), BODY_LEVEL);
-  for (FUNCTION f : each(b->WITH_FUNCTIONS)) bind_routine(f->BINDING, false);
+  for (FUNCTION f : b->WITH_FUNCTIONS) bind_routine(f->BINDING, false);
 }
 
 } // namespace
@@ -155,13 +155,13 @@ void DECLARE_EVENT(EVENT e, bool numbering, uint32_t level) {
 }
 
 void DECLARE_EVENTS(EVENT_LIST l, bool numbering, uint32_t level) {
-  for (EVENT e : each(l)) DECLARE_EVENT(e, numbering, level);
+  for (EVENT e : l) DECLARE_EVENT(e, numbering, level);
 }
 
 void UNDECLARE_EVENT(EVENT e) { BIND_TABLE_POP_EVENT(e->NAME.UPPER); }
 
 void UNDECLARE_EVENTS(EVENT_LIST l) {
-  for (EVENT e : each(l)) UNDECLARE_EVENT(e);
+  for (EVENT e : l) UNDECLARE_EVENT(e);
 }
 
 void BIND_EVENTS() {
@@ -170,10 +170,10 @@ void BIND_EVENTS() {
   // Numbers 0 and 1 belong to UNEXPECTED and "i".
   GET_UNEXPECTED_EVENT()->BINDING->NUMBER = TAKE_BINDING_NUMBER();
   GET_I_EVENT()->BINDING->NUMBER = TAKE_BINDING_NUMBER();
-  for (MODULE m : each(PROGRAM_MODULE_LIST)) {
+  for (MODULE m : PROGRAM_MODULE_LIST) {
     const MODULE_BINDING b = m->BINDING;
-    for (TYPE t : each(b->TYPES)) bind_type(t);
-    for (FUNCTION f : each(b->FUNCTIONS)) bind_routine(f->BINDING, false);
-    for (PROCESS p : each(b->PROCESSES)) bind_routine(p->BINDING, true);
+    for (TYPE t : b->TYPES) bind_type(t);
+    for (FUNCTION f : b->FUNCTIONS) bind_routine(f->BINDING, false);
+    for (PROCESS p : b->PROCESSES) bind_routine(p->BINDING, true);
   }
 }

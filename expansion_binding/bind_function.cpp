@@ -63,7 +63,7 @@ uint64_t profile_hash(FUNCTION f) {
   uint64_t h = mix(0xCBF29CE484222325ull, f->NAME.UPPER);
   h = mix(h, b->RESULT_TYPE.TAG == TAG_PRESENT ? b->RESULT_TYPE.TYPE->NAME.UPPER + 1 : 0);
   h = mix(h, count(b->EVENTS));
-  for (VARIABLE p : each(b->PARAMETERS)) h = mix(mix(h, mode_class(p->BINDING->MODE)), p->BINDING->TYPE->NAME.UPPER);
+  for (VARIABLE p : b->PARAMETERS) h = mix(mix(h, mode_class(p->BINDING->MODE)), p->BINDING->TYPE->NAME.UPPER);
   return h != 0 ? h : 1;
 }
 
@@ -220,22 +220,22 @@ void check_calls_in(OCCURRENCES<FUNCTION_OCCURRENCE> occurrences) {
 
 void declare_module_functions(MODULE_BINDING b) {
   const FUNCTION_LIST w = b->WITH_FUNCTIONS;
-  for (TYPE t : each(b->TYPES)) {
-    for (FUNCTION f : each(t->BINDING->CONSTRUCTORS)) DECLARE_FUNCTION(f, w);
+  for (TYPE t : b->TYPES) {
+    for (FUNCTION f : t->BINDING->CONSTRUCTORS) DECLARE_FUNCTION(f, w);
     // Walks the list as it was: a refused function may be removed from it.
-    for (FUNCTION f : each(t->BINDING->WITH_FUNCTIONS)) DECLARE_FUNCTION(f, w);
+    for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) DECLARE_FUNCTION(f, w);
   }
-  for (FUNCTION f : each(b->FUNCTIONS)) DECLARE_FUNCTION(f, w);
+  for (FUNCTION f : b->FUNCTIONS) DECLARE_FUNCTION(f, w);
 }
 
 void check_module_calls(MODULE_BINDING b) {
-  for (TYPE t : each(b->TYPES)) {
+  for (TYPE t : b->TYPES) {
     const TYPE_BINDING tb = t->BINDING;
     if (tb->SCHEME.TAG == TAG_SCHEME_PREDICATE) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(tb));
-    for (FUNCTION f : each(tb->WITH_FUNCTIONS)) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(f->BINDING));
+    for (FUNCTION f : tb->WITH_FUNCTIONS) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(f->BINDING));
   }
-  for (FUNCTION f : each(b->FUNCTIONS)) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(f->BINDING));
-  for (PROCESS p : each(b->PROCESSES)) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(p->BINDING));
+  for (FUNCTION f : b->FUNCTIONS) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(f->BINDING));
+  for (PROCESS p : b->PROCESSES) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(p->BINDING));
 }
 
 } // namespace
@@ -278,7 +278,7 @@ void BIND_FUNCTIONS() {
   RESET_BINDING_COUNTER();
   filed.clear();
   latest_by_profile.clear();
-  for (MODULE m : each(PROGRAM_MODULE_LIST)) declare_module_functions(m->BINDING);
-  for (MODULE m : each(PROGRAM_MODULE_LIST)) check_module_calls(m->BINDING);
+  for (MODULE m : PROGRAM_MODULE_LIST) declare_module_functions(m->BINDING);
+  for (MODULE m : PROGRAM_MODULE_LIST) check_module_calls(m->BINDING);
   FORGET_OCCURRENCES(); // the last phase that reads them
 }

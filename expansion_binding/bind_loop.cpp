@@ -65,12 +65,12 @@ void bind_loops_in(OCCURRENCES<LOOP_OCCURRENCE> occurrences) {
 void BIND_LOOPS() {
   BIND_TABLE_RESET_LOOPS();
   RESET_BINDING_COUNTER();
-  for (MODULE m : each(PROGRAM_MODULE_LIST)) {
+  for (MODULE m : PROGRAM_MODULE_LIST) {
     const MODULE_BINDING b = m->BINDING;
-    for (FUNCTION f : each(b->FUNCTIONS)) bind_loops_in(OCCURRENCES_OF<LOOP_OCCURRENCE>(f->BINDING));
-    for (PROCESS p : each(b->PROCESSES)) bind_loops_in(OCCURRENCES_OF<LOOP_OCCURRENCE>(p->BINDING));
-    for (TYPE t : each(b->TYPES))
-      for (FUNCTION f : each(t->BINDING->WITH_FUNCTIONS))
+    for (FUNCTION f : b->FUNCTIONS) bind_loops_in(OCCURRENCES_OF<LOOP_OCCURRENCE>(f->BINDING));
+    for (PROCESS p : b->PROCESSES) bind_loops_in(OCCURRENCES_OF<LOOP_OCCURRENCE>(p->BINDING));
+    for (TYPE t : b->TYPES)
+      for (FUNCTION f : t->BINDING->WITH_FUNCTIONS)
         bind_loops_in(OCCURRENCES_OF<LOOP_OCCURRENCE>(f->BINDING));
   }
 }

@@ -37,7 +37,7 @@ void process_call(BEHAVIOUR b) {
     return;
   }
   bool may_be_action = call.JUNCTIONS->TAG == TAG_NIL;
-  for (ARGUMENT a : each(call.ARGUMENTS)) may_be_action &= a.TAG != TAG_A_VALUE_RESULT;
+  for (ARGUMENT a : call.ARGUMENTS) may_be_action &= a.TAG != TAG_A_VALUE_RESULT;
   REPORT(MSG_NOT_DEFINED, call.PROCESS->NAME.LOCATION, may_be_action ? "event or process" : "process",
          SPELLING_TEXT(call.PROCESS->NAME));
 }
@@ -51,7 +51,7 @@ void action(BEHAVIOUR b) {
   uint32_t level;
   if (!BIND_TABLE_LOOKUP_PROCESS(action.GATE->NAME.UPPER, process, level)) return;
   if (action.WHERE.TAG == TAG_PRESENT || process->BINDING->EVENTS->TAG == TAG_CONS) return;
-  for (ARGUMENT a : each(action.OFFERS)) {
+  for (ARGUMENT a : action.OFFERS) {
     if (a.TAG == TAG_A_PATTERN && a.A_PATTERN.PATTERN->TAG != TAG_D_VARIABLE) return;
   }
   REPORT(MSG_INTERPRETED_AS_EVENT, action.LOCATION, SPELLING_TEXT(action.GATE->NAME));
@@ -74,8 +74,8 @@ void bind_processes_in(OCCURRENCES<PROCESS_OCCURRENCE> occurrences) {
 
 void BIND_PROCESSES() {
   BIND_TABLE_RESET_PROCESSES();
-  for (MODULE m : each(PROGRAM_MODULE_LIST))
-    for (PROCESS p : each(m->BINDING->PROCESSES)) declare_process(p);
-  for (MODULE m : each(PROGRAM_MODULE_LIST))
-    for (PROCESS p : each(m->BINDING->PROCESSES)) bind_processes_in(OCCURRENCES_OF<PROCESS_OCCURRENCE>(p->BINDING));
+  for (MODULE m : PROGRAM_MODULE_LIST)
+    for (PROCESS p : m->BINDING->PROCESSES) declare_process(p);
+  for (MODULE m : PROGRAM_MODULE_LIST)
+    for (PROCESS p : m->BINDING->PROCESSES) bind_processes_in(OCCURRENCES_OF<PROCESS_OCCURRENCE>(p->BINDING));
 }

@@ -1,6 +1,5 @@
-// What the binding phases share in their own code: iteration over tree
-// lists and the places that messages name.  Not for use
-// outside the binding files.
+// What the binding phases share in their own code: a hash index and the
+// places that messages name.  Not for use outside the binding files.
 #pragma once
 
 #include <cstdint>
@@ -11,26 +10,6 @@
 #include "tree/tree.h"
 
 namespace binding {
-
-// ------------------------------------------------------------ iteration
-
-// The elements of a tree list, for a range-for: for (VALUE v : each(l)).
-template <typename List> struct list_range {
-  struct iterator {
-    List cell;
-    auto operator*() const { return cell->HEAD; }
-    iterator &operator++() {
-      cell = cell->TAIL;
-      return *this;
-    }
-    bool operator!=(const iterator &) const { return cell->TAG == TAG_CONS; }
-  };
-  List list;
-  iterator begin() const { return {list}; }
-  iterator end() const { return {list}; }
-};
-
-template <typename List> list_range<List> each(List list) { return {list}; }
 
 // ------------------------------------------------------------- indexes
 

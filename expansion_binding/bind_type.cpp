@@ -10,7 +10,9 @@
 // reported at the later declaration, which then wins every lookup.  The
 // parameter and result types of the functions that expansion generated are
 // resolved silently: a library's generic profile may name a type that the
-// program does not have, and such a function is then never called.
+// program does not have, and such a function is then never called.  The
+// other references are reported each time, but in the bodies of generated
+// functions once per record.
 #include <iterator>
 #include <unordered_set>
 
@@ -40,20 +42,26 @@ void declare_type(TYPE t) {
 }
 
 // The references reported undefined.  Expansion puts the element type
-// written in a scheme declaration into every copy of its library's
-// constructors and bodies, so that one record is met many times: it is
-// reported once, at the user's declaration.
+// written in a scheme declaration into the copies of its library's bodies,
+// so that one record is met many times there: it is reported once.
 std::unordered_set<TYPE> reported_undefined;
 
-// Binds the reference T, or reports it unless SILENT.
-void resolve(TYPE t, bool silent) {
+// Binds the reference T, or reports it as WHERE says.
+void resolve(TYPE t, TYPE_REFERENCE where) {
   TYPE declaration;
   uint32_t level;
   if (BIND_TABLE_LOOKUP_TYPE(t->NAME.UPPER, declaration, level)) {
     t->BINDING = declaration->BINDING;
-  } else if (!silent && reported_undefined.insert(t).second) {
-    REPORT(MSG_NOT_DEFINED, t->NAME.LOCATION, "type", SPELLING_TEXT(t->NAME));
+    return;
   }
+  switch (where) {
+  case TYPE_REFERENCE::GENERATED_PROFILE: return;
+  case TYPE_REFERENCE::GENERATED_BODY:
+    if (!reported_undefined.insert(t).second) return;
+    break;
+  case TYPE_REFERENCE::WRITTEN: reported_undefined.insert(t); break;
+  }
+  REPORT(MSG_NOT_DEFINED, t->NAME.LOCATION, "type", SPELLING_TEXT(t->NAME));
 }
 
 void find_predefined_types() {
@@ -68,8 +76,8 @@ void find_predefined_types() {
 
 void BIND_TYPES() {
   BIND_TABLE_RESET_TYPES();
-  for (MODULE m : each(PROGRAM_MODULE_LIST))
-    for (TYPE t : each(m->BINDING->TYPES)) declare_type(t);
+  for (MODULE m : PROGRAM_MODULE_LIST)
+    for (TYPE t : m->BINDING->TYPES) declare_type(t);
   RECORD_OCCURRENCES(resolve);
   find_predefined_types();
 }

@@ -93,7 +93,7 @@ template <typename Routine> void bind_routine(Routine r) {
 }
 
 void bind_channel(CHANNEL c) {
-  for (VARIABLE_LIST profile : each(c->BINDING->PROFILES)) {
+  for (VARIABLE_LIST profile : c->BINDING->PROFILES) {
     DECLARE_VARIABLES(profile, PARAMETER_LEVEL);
     UNDECLARE_VARIABLES(profile);
   }
@@ -107,8 +107,8 @@ void bind_type(TYPE t) {
     bind_variables_in(OCCURRENCES_OF<VARIABLE_OCCURRENCE>(b), BODY_LEVEL);
     UNDECLARE_VARIABLE(x);
   }
-  for (FUNCTION f : each(b->CONSTRUCTORS)) bind_routine(f->BINDING);
-  for (FUNCTION f : each(b->WITH_FUNCTIONS)) bind_routine(f->BINDING);
+  for (FUNCTION f : b->CONSTRUCTORS) bind_routine(f->BINDING);
+  for (FUNCTION f : b->WITH_FUNCTIONS) bind_routine(f->BINDING);
 }
 
 } // namespace
@@ -124,22 +124,22 @@ void DECLARE_VARIABLE(VARIABLE v, uint32_t level) {
 }
 
 void DECLARE_VARIABLES(VARIABLE_LIST l, uint32_t level) {
-  for (VARIABLE v : each(l)) DECLARE_VARIABLE(v, level);
+  for (VARIABLE v : l) DECLARE_VARIABLE(v, level);
 }
 
 void UNDECLARE_VARIABLE(VARIABLE v) { BIND_TABLE_POP_VARIABLE(v->NAME.UPPER); }
 
 void UNDECLARE_VARIABLES(VARIABLE_LIST l) {
-  for (VARIABLE v : each(l)) UNDECLARE_VARIABLE(v);
+  for (VARIABLE v : l) UNDECLARE_VARIABLE(v);
 }
 
 void BIND_VARIABLES() {
   BIND_TABLE_RESET_VARIABLES();
-  for (MODULE m : each(PROGRAM_MODULE_LIST)) {
+  for (MODULE m : PROGRAM_MODULE_LIST) {
     const MODULE_BINDING b = m->BINDING;
-    for (CHANNEL c : each(b->CHANNELS)) bind_channel(c);
-    for (TYPE t : each(b->TYPES)) bind_type(t);
-    for (FUNCTION f : each(b->FUNCTIONS)) bind_routine(f->BINDING);
-    for (PROCESS p : each(b->PROCESSES)) bind_routine(p->BINDING);
+    for (CHANNEL c : b->CHANNELS) bind_channel(c);
+    for (TYPE t : b->TYPES) bind_type(t);
+    for (FUNCTION f : b->FUNCTIONS) bind_routine(f->BINDING);
+    for (PROCESS p : b->PROCESSES) bind_routine(p->BINDING);
   }
 }

@@ -22,8 +22,9 @@ using namespace binding;
 
 namespace {
 
-// Type binding's resolution of a type reference.
-void (*resolve_type)(TYPE reference, bool silent) = nullptr;
+// Type binding's resolution of a type reference, and where the walk is.
+void (*resolve_type)(TYPE reference, TYPE_REFERENCE where) = nullptr;
+TYPE_REFERENCE type_references = TYPE_REFERENCE::WRITTEN;
 
 // The lists of the six later phases, each in the order of the walk.
 std::tuple<std::vector<OCCURRENCE<CHANNEL_OCCURRENCE>>,
@@ -91,25 +92,25 @@ template <typename Kind> OCCURRENCES<Kind> occurrences_of(const void *key) {
 template <typename Kind, typename Node> void note(Kind kind, Node *node) { list<Kind>().push_back({kind, node}); }
 
 void note_uses(EVENT_LIST l) {
-  for (EVENT e : each(l)) note(EVENT_OCCURRENCE::USE, e);
+  for (EVENT e : l) note(EVENT_OCCURRENCE::USE, e);
 }
 
 void note_uses(VARIABLE_LIST l) {
-  for (VARIABLE v : each(l)) note(VARIABLE_OCCURRENCE::USE, v);
+  for (VARIABLE v : l) note(VARIABLE_OCCURRENCE::USE, v);
 }
 
 void note_use(EVENT_OPTION e) {
   if (e.TAG == TAG_PRESENT) note(EVENT_OCCURRENCE::USE, e.EVENT);
 }
 
-void type_reference(TYPE t, bool silent = false) { resolve_type(t, silent); }
+void type_reference(TYPE t) { resolve_type(t, type_references); }
 
 void type_reference(TYPE_OPTION t) {
   if (t.TAG == TAG_PRESENT) type_reference(t.TYPE);
 }
 
-void types_of(VARIABLE_LIST l, bool silent = false) {
-  for (VARIABLE v : each(l)) type_reference(v->BINDING->TYPE, silent);
+void types_of(VARIABLE_LIST l) {
+  for (VARIABLE v : l) type_reference(v->BINDING->TYPE);
 }
 
 void note_call(FUNCTION f, bool bare) {
@@ -117,7 +118,7 @@ void note_call(FUNCTION f, bool bare) {
 }
 
 void note_actuals(JUNCTION_LIST l) {
-  for (JUNCTION j : each(l)) note(EVENT_OCCURRENCE::USE, j.ACTUAL);
+  for (JUNCTION j : l) note(EVENT_OCCURRENCE::USE, j.ACTUAL);
 }
 
 void walk(VALUE v);
@@ -126,11 +127,11 @@ void walk(INSTRUCTION i);
 void walk(BEHAVIOUR b);
 
 template <typename List> void walk_each(List l) {
-  for (auto x : each(l)) walk(x);
+  for (auto x : l) walk(x);
 }
 
 void walk(ARGUMENT_LIST l) {
-  for (ARGUMENT a : each(l)) {
+  for (ARGUMENT a : l) {
     switch (a.TAG) {
     case TAG_A_VALUE: walk(a.A_VALUE.VALUE); break;
     case TAG_A_RESULT: note(VARIABLE_OCCURRENCE::USE, a.A_RESULT.VARIABLE); break;
@@ -208,8 +209,8 @@ template <typename Case> void walk_case(const Case &c) {
   walk_each(c.VALUES);
   types_of(c.VARIABLES);
   note(VARIABLE_OCCURRENCE::SCOPE_BEGIN, c.VARIABLES);
-  for (PATTERN_LIST_LIST alternatives : each(c.PATTERNS))
-    for (PATTERN_LIST patterns : each(alternatives)) walk_each(patterns);
+  for (PATTERN_LIST_LIST alternatives : c.PATTERNS)
+    for (PATTERN_LIST patterns : alternatives) walk_each(patterns);
   walk_each(c.BRANCHES);
   note(VARIABLE_OCCURRENCE::SCOPE_END, c.VARIABLES);
 }
@@ -328,7 +329,7 @@ void walk(BEHAVIOUR b) {
   case TAG_B_DISRUPT: walk(b->B_DISRUPT.BODY); walk(b->B_DISRUPT.DISRUPTING); return;
   case TAG_B_PAR:
     note_uses(b->B_PAR.GATES);
-    for (EVENT_LIST synchronisation : each(b->B_PAR.SYNCHRONISATIONS))
+    for (EVENT_LIST synchronisation : b->B_PAR.SYNCHRONISATIONS)
       note_uses(synchronisation);
     walk_each(b->B_PAR.BRANCHES);
     return;
@@ -344,7 +345,7 @@ void walk(BEHAVIOUR b) {
 
 // A clause: its condition, then the exception it raises when one is given.
 void walk_guarantees(GUARANTEE_LIST l) {
-  for (GUARANTEE g : each(l)) {
+  for (GUARANTEE g : l) {
     walk(g.CONDITION);
     note_use(g.EXCEPTION);
   }
@@ -361,13 +362,16 @@ template <typename Walk> void routine(const void *key, Walk walk_parts) {
 
 void walk_function(FUNCTION f) {
   const FUNCTION_BINDING b = f->BINDING;
-  routine(b, [b] {
-    const bool silent = b->ORIGIN == ORIGIN_GENERATED;
-    types_of(b->PARAMETERS, silent);
-    if (b->RESULT_TYPE.TAG == TAG_PRESENT) type_reference(b->RESULT_TYPE.TYPE, silent);
+  const bool generated = b->ORIGIN == ORIGIN_GENERATED;
+  routine(b, [b, generated] {
+    type_references = generated ? TYPE_REFERENCE::GENERATED_PROFILE : TYPE_REFERENCE::WRITTEN;
+    types_of(b->PARAMETERS);
+    if (b->RESULT_TYPE.TAG == TAG_PRESENT) type_reference(b->RESULT_TYPE.TYPE);
+    type_references = generated ? TYPE_REFERENCE::GENERATED_BODY : TYPE_REFERENCE::WRITTEN;
     walk_guarantees(b->REQUIRE);
     walk_guarantees(b->ENSURE);
     walk(b->BODY);
+    type_references = TYPE_REFERENCE::WRITTEN;
   });
 }
 
@@ -399,17 +403,17 @@ void walk_type(TYPE t) {
   const TYPE_BINDING b = t->BINDING;
   walk_scheme(b->SCHEME);
   if (b->SCHEME.TAG == TAG_SCHEME_PREDICATE) routine(b, [b] { walk(b->SCHEME.SCHEME_PREDICATE.CONDITION); });
-  for (FUNCTION f : each(b->CONSTRUCTORS)) walk_function(f);
-  for (FUNCTION f : each(b->WITH_FUNCTIONS)) walk_function(f);
+  for (FUNCTION f : b->CONSTRUCTORS) walk_function(f);
+  for (FUNCTION f : b->WITH_FUNCTIONS) walk_function(f);
 }
 
 void walk_channel(CHANNEL c) {
-  for (VARIABLE_LIST profile : each(c->BINDING->PROFILES)) types_of(profile);
+  for (VARIABLE_LIST profile : c->BINDING->PROFILES) types_of(profile);
 }
 
 } // namespace
 
-void RECORD_OCCURRENCES(void (*resolve)(TYPE reference, bool silent)) {
+void RECORD_OCCURRENCES(void (*resolve)(TYPE reference, TYPE_REFERENCE where)) {
   FORGET_OCCURRENCES();
   resolve_type = resolve;
   try {
@@ -417,12 +421,12 @@ void RECORD_OCCURRENCES(void (*resolve)(TYPE reference, bool silent)) {
     // doubling, which would copy the lists and touch fresh memory each time.
     const size_t room = 4 * static_cast<size_t>(NAME_TABLE.top);
     std::apply([room](auto &...l) { (l.reserve(room), ...); }, lists);
-    for (MODULE m : each(PROGRAM_MODULE_LIST)) {
+    for (MODULE m : PROGRAM_MODULE_LIST) {
       const MODULE_BINDING b = m->BINDING;
-      for (TYPE t : each(b->TYPES)) walk_type(t);
-      for (CHANNEL c : each(b->CHANNELS)) walk_channel(c);
-      for (FUNCTION f : each(b->FUNCTIONS)) walk_function(f);
-      for (PROCESS p : each(b->PROCESSES)) walk_process(p);
+      for (TYPE t : b->TYPES) walk_type(t);
+      for (CHANNEL c : b->CHANNELS) walk_channel(c);
+      for (FUNCTION f : b->FUNCTIONS) walk_function(f);
+      for (PROCESS p : b->PROCESSES) walk_process(p);
     }
   } catch (const std::bad_alloc &) {
     REPORT_UNLOCATED(MSG_MEMORY_SHORTAGE);

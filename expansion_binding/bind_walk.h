@@ -82,13 +82,21 @@ template <typename Kind> struct OCCURRENCES {
   const OCCURRENCE<Kind> *end() const { return last; }
 };
 
+// Where a type reference stands, which decides whether it is reported when
+// it names no type.
+enum class TYPE_REFERENCE : uint8_t {
+  WRITTEN,           // in a declaration or routine of a module: reported
+  GENERATED_PROFILE, // a parameter or result type of a generated function: not reported
+  GENERATED_BODY,    // in the clauses or body of a generated function, where
+                     // expansion may have put one record many times: reported once
+};
+
 // Walks every module and lists its occurrences; called by type binding,
 // whose walk it is: it calls RESOLVE_TYPE for every type reference as it
-// meets it (SILENT for the parameter and result types of a generated
-// function), per module in the order of its types (the types of their
+// meets it, per module in the order of its types (the types of their
 // schemes, their constructors and "with" functions), channels, functions
 // and processes.
-void RECORD_OCCURRENCES(void (*resolve_type)(TYPE reference, bool silent));
+void RECORD_OCCURRENCES(void (*resolve_type)(TYPE reference, TYPE_REFERENCE where));
 
 // The occurrences of one phase in a function or a process (its "require"
 // then "ensure" clauses, its body), or in the condition V of a predicate
