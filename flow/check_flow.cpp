@@ -7,12 +7,14 @@
 // dead-code walk, then the advice on parameter modes, "out" parameters that
 // may be left unassigned, a result that may be missing, "ensure" clauses
 // that cannot be reached and exception parameters never used.
+#include "expansion_binding/bind_table.h"
 #include "flow/continuation.h"
 #include "flow/flow.h"
 #include "flow/flow_internal.h"
 #include "flow/occurrences.h"
 #include "flow/parameter_advice.h"
 #include "flow/walks.h"
+#include "front_end/semantic_frame.h"
 
 using namespace flow;
 
@@ -144,6 +146,12 @@ void CHECK_FLOW_TYPES(TYPE_LIST l) {
 void CHECK_FUNCTION_FLOW(FUNCTION f) {
   CONTINUATION_CACHE cache;
   check_function_flow(f);
+}
+
+void CHECK_FLOW(uint32_t identifier_count) {
+  MARK_TABLE_ALLOCATE(identifier_count);
+  CHECK_FLOW_MODULES(PROGRAM_MODULE_LIST);
+  MARK_TABLE_FREE();
 }
 
 void CHECK_FLOW_MODULES(MODULE_LIST modules) {

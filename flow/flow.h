@@ -17,7 +17,7 @@ void CHECK_FLOW(uint32_t identifier_count);
 
 // For each module in order: its functions, its processes, the functions
 // generated with a body for the "with" clauses of its types.  The mark
-// table must be allocated.
+// table must be allocated (CHECK_FLOW does it).
 void CHECK_FLOW_MODULES(MODULE_LIST modules);
 
 // The checks of one function, and of one process.
