@@ -23,6 +23,9 @@
 #include "checks/checks.h"
 #include "codegen/codegen.h"
 #include "expansion_binding/expansion_binding.h"
+#include "front_end/front_end.h"
+#include "notation/notation_printer.h"
+#include "parser_runtime/varnok.h"
 #include "front_end/tests/program_harness.h"
 
 namespace {
@@ -31,7 +34,7 @@ namespace {
 const char *const UNIT_TEXT =
     "  type COLOUR# is RED#, GREEN#, BLUE# end type\n"
     "\n"
-    "  type PAIR# is MAKE# (FIRST : NAT, SECOND : COLOUR#) end type\n"
+    "  type PAIR# is MAKE# (FIRST : NAT, SECOND : COLOUR#) with get end type\n"
     "\n"
     "  channel CHANNEL# is (N : NAT, C : COLOUR#) end channel\n"
     "\n"
@@ -154,7 +157,20 @@ struct PHASE {
 // The phases after the parse, in the driver's order.
 const PHASE PHASES[] = {
     {"context checking", CHECK_CONTEXT, false},
-    {"expansion", EXPAND_MODULES, false},
+    {"expansion",
+     [] { // the scheme libraries are parsed: the driver reopens the parser around it
+       varnok(-3, &GRAMMAR_TABLES);
+       EXPAND_MODULES();
+       qzincl_mngr(-8);
+       varnok(-8, &GRAMMAR_TABLES, 0);
+     },
+     false},
+    {"update warnings",
+     [] {
+       SHOW_TO_STDOUT();
+       CHECK_UPDATE();
+     },
+     false},
     {"binding table", [] { BIND_TABLE_ALLOCATE(static_cast<uint64_t>(NAME_TABLE.top)); }, true},
     {"type binding", BIND_TYPES, true},
     {"type kinds", COMPUTE_KINDS, false},
@@ -178,6 +194,14 @@ double seconds_since(clockid_t clock, const timespec &start) {
 // times, one phase per line; a phase that reports an error ends the child,
 // whose output then shows it.
 std::string analyse() {
+  // The tables of C and LOTOS names, which the driver fills before the
+  // parse and expansion reads.
+  qzstr_mngr(-3, &C_IDENTIFIER_TABLE);
+  qz_save_reserved_words(&C_IDENTIFIER_TABLE, "C");
+  C_RESERVED_LAST = C_IDENTIFIER_TABLE.top - 1;
+  qzstr_mngr(-3, &LOTOS_IDENTIFIER_TABLE);
+  qz_save_reserved_words(&LOTOS_IDENTIFIER_TABLE, "LOTOS");
+  LOTOS_RESERVED_LAST = LOTOS_IDENTIFIER_TABLE.top - 1;
   std::string times;
   for (const PHASE &phase : PHASES) {
     timespec start{}, cpu_start{};
@@ -219,6 +243,7 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
   if (sizes.empty()) sizes = {100000, 200000};
   MOLVEN_LIB_EVENT_INIT(); // the tree's list operations open routine frames
+  setenv("KDRDIR", MOLVEN_SOURCE_DIR, 1); // where expansion finds the scheme libraries
   const std::string library = keldar_test::read_file(PREDEFINED_LIBRARY_FILE);
   for (long size : sizes) {
     long lines = 0;
