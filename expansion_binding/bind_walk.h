@@ -4,8 +4,9 @@
 // The seven binding phases visit the same routine bodies, but each looks at
 // one kind of name only, and a routine body is mostly values that hold
 // none.  Rather than walk the whole tree seven times, type binding walks it
-// once (RECORD_OCCURRENCES) and lists, for each later phase, the
-// occurrences that the phase looks at, in the order of the walk: the events
+// once (RECORD_OCCURRENCES), resolving the type references as it meets
+// them, and lists for each later phase the occurrences that the phase looks
+// at, in the order of the walk: the events
 // of "trap" and "hide" for their channels; uses of variables, events, loop
 // labels, processes and functions; the beginnings and ends of the scopes
 // that declare variables, events and loop labels.  Every phase then goes
