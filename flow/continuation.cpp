@@ -38,10 +38,13 @@ struct MemoEqual {
 
 using Memo = std::unordered_map<MEMO_KEY, uint8_t, MemoHash, MemoEqual>;
 
-// The summaries kept while caches are open, made at the first store and
-// dropped when the outermost cache closes.
-Memo *memo = nullptr;
+// The summaries kept while caches are open, emptied when the outermost one
+// closes.  The flow analysis opens one per routine, so the memo stays small
+// enough to sit in the processor's caches; one that a large routine grew is
+// made anew rather than emptied bucket by bucket.
+Memo memo;
 unsigned open_caches = 0;
+constexpr size_t BUCKETS_KEPT = 4096;
 
 } // namespace
 
@@ -49,22 +52,19 @@ CONTINUATION_CACHE::CONTINUATION_CACHE() { open_caches++; }
 
 CONTINUATION_CACHE::~CONTINUATION_CACHE() {
   if (--open_caches > 0) return;
-  delete memo;
-  memo = nullptr;
+  if (memo.bucket_count() > BUCKETS_KEPT) Memo().swap(memo);
+  else memo.clear();
 }
 
 bool flow::MEMO_FIND(const MEMO_KEY &key, uint8_t &value) {
-  if (memo == nullptr) return false;
-  auto found = memo->find(key);
-  if (found == memo->end()) return false;
+  auto found = memo.find(key);
+  if (found == memo.end()) return false;
   value = found->second;
   return true;
 }
 
 void flow::MEMO_STORE(const MEMO_KEY &key, uint8_t value) {
-  if (open_caches == 0) return;
-  if (memo == nullptr) memo = new Memo();
-  memo->emplace(key, value);
+  if (open_caches > 0) memo.emplace(key, value);
 }
 
 bool flow::same_variable(VARIABLE x, VARIABLE y) { return SAME_VARIABLE(x, y, COMPARISON_BINDING); }

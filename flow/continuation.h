@@ -11,9 +11,9 @@
 //
 // The computations are pure functions of the tree.  Each construct's
 // summary is computed once per trapped list and mode while a
-// CONTINUATION_CACHE is open (the flow analysis opens one for the whole
-// phase), and once per outermost call otherwise, so that nested constructs
-// cost linear time.
+// CONTINUATION_CACHE is open (the flow analysis opens one per routine), and
+// once per outermost call otherwise, so that nested constructs cost linear
+// time.
 #pragma once
 
 #include <cstdint>

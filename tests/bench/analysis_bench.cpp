@@ -22,8 +22,11 @@
 #include "base/string_tables.h"
 #include "checks/checks.h"
 #include "codegen/codegen.h"
+#include "codegen/dependencies.h"
 #include "expansion_binding/expansion_binding.h"
+#include "flow/flow.h"
 #include "front_end/front_end.h"
+#include "front_end/semantic_frame.h"
 #include "notation/notation_printer.h"
 #include "parser_runtime/varnok.h"
 #include "front_end/tests/program_harness.h"
@@ -180,7 +183,29 @@ const PHASE PHASES[] = {
     {"loop binding", BIND_LOOPS, true},
     {"process binding", BIND_PROCESSES, true},
     {"function binding", BIND_FUNCTIONS, true},
+    {"case checking", CHECK_CASES, false},
+    {"variable checking", [] { CHECK_VARIABLES(static_cast<uint32_t>(NAME_TABLE.top)); }, false},
+    {"constructor checking",
+     [] {
+       CHECK_CONSTRUCTORS([] {
+         COMPUTE_TYPE_DEPENDENCIES(PROGRAM_MODULE_LIST, false);
+         SORT_TYPES_BY_DEPENDENCY(PROGRAM_MODULE_LIST);
+       });
+     },
+     false},
+    {"function checking", CHECK_FUNCTIONS, false},
+    {"channel checking", CHECK_CHANNELS, false},
     {"type checking", CHECK_TYPES, false},
+    {"expression checking", CHECK_EXPRESSIONS, false},
+    {"argument checking",
+     [] {
+       CHECK_JUNCTIONS();
+       CHECK_ARGUMENTS(static_cast<uint32_t>(NAME_TABLE.top));
+     },
+     false},
+    {"pattern checking", [] { CHECK_PATTERNS(static_cast<uint32_t>(NAME_TABLE.top)); }, false},
+    {"binding table free", BIND_TABLE_FREE, false},
+    {"flow checking", [] { CHECK_FLOW(static_cast<uint32_t>(NAME_TABLE.top)); }, false},
 };
 constexpr size_t PHASE_COUNT = sizeof PHASES / sizeof PHASES[0];
 
@@ -244,6 +269,8 @@ int main(int argc, char **argv) {
   if (sizes.empty()) sizes = {100000, 200000};
   MOLVEN_LIB_EVENT_INIT(); // the tree's list operations open routine frames
   setenv("KDRDIR", MOLVEN_SOURCE_DIR, 1); // where expansion finds the scheme libraries
+  TIMES previous{};
+  long previous_lines = 0;
   const std::string library = keldar_test::read_file(PREDEFINED_LIBRARY_FILE);
   for (long size : sizes) {
     long lines = 0;
@@ -260,8 +287,10 @@ int main(int argc, char **argv) {
       keep_fastest(parse, {run.parse_seconds, run.parse_cpu_seconds}, r == 0);
       for (size_t k = 0; k < PHASE_COUNT; ++k) keep_fastest(phases[k], times[k], r == 0);
     }
-    TIMES binding{};
+    TIMES binding{}, analysis = parse;
     for (size_t k = 0; k < PHASE_COUNT; ++k) {
+      analysis.elapsed += phases[k].elapsed;
+      analysis.cpu += phases[k].cpu;
       if (!PHASES[k].binding) continue;
       binding.elapsed += phases[k].elapsed;
       binding.cpu += phases[k].cpu;
@@ -274,7 +303,15 @@ int main(int argc, char **argv) {
     row("parse", parse);
     for (size_t k = 0; k < PHASE_COUNT; ++k) row(PHASES[k].name, phases[k]);
     row("binding", binding);
+    row("analysis", analysis);
     printf("  parse: %.0f lines per second (elapsed)\n", lines / parse.elapsed);
+    printf("  analysis: %.0f lines per second (elapsed), %.0f (processor)\n", lines / analysis.elapsed,
+           lines / analysis.cpu);
+    if (previous_lines != 0)
+      printf("  %.2f times the lines of the program before in %.2f times its time (processor)\n",
+             static_cast<double>(lines) / previous_lines, analysis.cpu / previous.cpu);
+    previous = analysis;
+    previous_lines = lines;
   }
   return 0;
 }
