@@ -25,13 +25,6 @@ bool is_predefined_name(TYPE t) {
   return false;
 }
 
-bool is_comparison_operator(const char *text) {
-  for (const char *op : {"==", "=", "!=", "<>", "<", ">", "<=", ">="}) {
-    if (strcmp(text, op) == 0) return true;
-  }
-  return false;
-}
-
 // The words of the characters of operator symbols, in the names of
 // operations generated for a type: each character gives a word, the words
 // joined by "_", so that two symbols never give one name.
@@ -112,7 +105,7 @@ void write_generated_operation_name(FUNCTION f) {
   const char *name = upper_name(f);
   if (strcmp(name, "STRING") == 0) {
     WRITE_STRING_FUNCTION_NAME(PARAMETER_TYPE(f, 0));
-  } else if (is_comparison_operator(name)) {
+  } else if (IS_COMPARISON_OPERATOR(name)) {
     WRITE_COMPARISON_OPERATOR_NAME(PARAMETER_TYPE(f, 0), name);
   } else if (strcmp(name, "KDR_REVAPPEND") == 0) {
     WRITE_STRING("KDR_REVAPPEND_");
@@ -398,4 +391,11 @@ TYPE PARAMETER_TYPE(FUNCTION f, uint32_t i) {
   for (; i > 0 && l->TAG == TAG_CONS; --i) l = l->TAIL;
   if (l->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
   return l->HEAD->BINDING->TYPE;
+}
+
+bool IS_COMPARISON_OPERATOR(const char *text) {
+  for (const char *op : {"==", "=", "!=", "<>", "<", ">", "<=", ">="}) {
+    if (strcmp(text, op) == 0) return true;
+  }
+  return false;
 }

@@ -99,5 +99,9 @@ bool IS_EXTERNAL_WITH_GUARANTEES(FUNCTION f);
 // operations; ABSENT_FUNCTION when neither has one.
 FUNCTION_OPTION FIND_TYPE_FUNCTION(const char *text, TYPE t);
 
+// TEXT is one of the comparison operators "==", "=", "!=", "<>", "<", ">",
+// "<=", ">=".
+bool IS_COMPARISON_OPERATOR(const char *text);
+
 // The type that F's parameter number I (from 0) has.
 TYPE PARAMETER_TYPE(FUNCTION f, uint32_t i);

@@ -1,6 +1,5 @@
-// C code generator: the entries that the driver calls and that are not yet
-// written (GENERATE_PRAGMAS is in writers.cpp).
+// C code generator: the function section, not yet written (GENERATE_PRAGMAS
+// is in writers.cpp, GENERATE_TYPES in type_section.cpp).
 #include "codegen/codegen.h"
 
-void GENERATE_TYPES() {}
 void GENERATE_FUNCTIONS() {}

@@ -90,6 +90,15 @@ FUNCTION PROGRAM::function(const char *name, const std::vector<PARAMETER> &param
   return f;
 }
 
+FUNCTION PROGRAM::with(TYPE t, const char *name, const std::vector<PARAMETER> &parameters, const char *result) {
+  FUNCTION f = function(name, parameters, result, ORIGIN_GENERATED);
+  functions_.pop_back();
+  FUNCTION_LIST *end = &t->BINDING->WITH_FUNCTIONS;
+  while ((*end)->TAG == TAG_CONS) end = &(*end)->TAIL;
+  *end = xFUNCTION_LIST_CONS(f, xFUNCTION_LIST_NIL());
+  return f;
+}
+
 VARIABLE PROGRAM::variable(const char *name, const char *type, MODE mode) {
   VARIABLE x = xVARIABLE(MAKE_SPELLING(name, MAKE_LOCATION(USER_FILE_INDEX, line)),
                          xVARIABLE_BINDING(mode, nullptr, false, 0));

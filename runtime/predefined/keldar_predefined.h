@@ -23,6 +23,7 @@
 #ifndef KELDAR_PREDEFINED_H
 #define KELDAR_PREDEFINED_H
 
+#include <assert.h>
 #include <ctype.h>
 #include <errno.h>
 #include <math.h>
@@ -935,6 +936,175 @@ static inline ADT_CHAR ADT_TO_CHAR_STRING (const char *text,
     ADT_REFUSE (E, ADT_LINE_CHAR_NO_CLOSING);
   return value;
 }
+
+/* ------------------------------------------------------------------ */
+/* What the predefined library's pragmas and the generated code name  */
+/* for the predefined types, T being BOOL, NAT, INT, REAL, CHAR or    */
+/* STRING: the comparison function ADT_CMP_T (equality), the printing */
+/* function ADT_PRINT_T (a value as an action's offer shows it), the  */
+/* iteration pair ADT_FIRST_T () and ADT_NEXT_T (x) (which advances   */
+/* its variable and yields whether the old value was below the last   */
+/* one), and the operations named in the library that no section      */
+/* above defines.                                                     */
+
+#define ADT_CMP_FUNCTION(T)                                             \
+  static inline ADT_BOOL ADT_CMP_##T (ADT_##T a, ADT_##T b)             \
+  {                                                                     \
+    return ADT_EQ_##T (a, b);                                           \
+  }
+ADT_CMP_FUNCTION (BOOL)
+ADT_CMP_FUNCTION (NAT)
+ADT_CMP_FUNCTION (INT)
+ADT_CMP_FUNCTION (REAL)
+ADT_CMP_FUNCTION (CHAR)
+
+static inline ADT_BOOL ADT_CMP_STRING (const char *a, const char *b)
+{
+  return ADT_EQ_STRING (a, b);
+}
+
+/* "and then" and "or else" evaluate their second operand only when the
+   first does not decide. */
+#define ADT_AND_THEN_BOOL(a, b) ((ADT_BOOL) (((a) & 1) ? ((b) & 1) : 0))
+#define ADT_OR_ELSE_BOOL(a, b) ((ADT_BOOL) (((a) & 1) ? 1 : ((b) & 1)))
+
+/* NAT's constructors 0 and SUCC (X : NAT), their tests and the field X of
+   SUCC; SUCC does not check for overflow. */
+#define ADT_ZERO_NAT() ((ADT_NAT) 0)
+#define ADT_SUCC_NAT(x) ((ADT_NAT) ((x) + 1u))
+#define MOLVEN_MATCH_ADT_SUCC(x) ((x) != 0)
+#define MOLVEN_GET_ADT_NAT__SUCC__X(x) ((ADT_NAT) ((x) - 1u))
+
+/* "**": modulo 2^32 for NAT and INT (an INT to a NAT power), pow for
+   REAL. */
+static inline uint32_t ADT_POWER_UNSIGNED (uint32_t a, uint32_t b)
+{
+  uint32_t result = 1;
+  while (b != 0) {
+    if (b & 1)
+      result *= a;
+    a *= a;
+    b >>= 1;
+  }
+  return result;
+}
+
+static inline ADT_NAT ADT_POWER_NAT (ADT_NAT a, ADT_NAT b)
+{
+  return ADT_POWER_UNSIGNED (a, b);
+}
+
+static inline ADT_INT ADT_POWER_INT (ADT_INT a, ADT_NAT b)
+{
+  return ADT_WRAP_INT (ADT_POWER_UNSIGNED ((uint32_t) a, b));
+}
+
+static inline ADT_REAL ADT_POWER_REAL (ADT_REAL a, ADT_REAL b)
+{
+  return pow (a, b);
+}
+
+/* Printing.  A character is shown between single quotes and a string
+   between double quotes, with a backslash before a quote of their kind
+   and before a backslash, and an octal escape for a byte that is not
+   printable. */
+static inline size_t ADT_QUOTED_BYTE (unsigned char c, char quote, char *out)
+{
+  if (c == (unsigned char) quote || c == '\\') {
+    if (out != NULL) {
+      out[0] = '\\';
+      out[1] = (char) c;
+    }
+    return 2;
+  }
+  if (c < 0x20 || c >= 0x7F) {
+    if (out != NULL) {
+      out[0] = '\\';
+      out[1] = (char) ('0' + (c >> 6));
+      out[2] = (char) ('0' + ((c >> 3) & 7));
+      out[3] = (char) ('0' + (c & 7));
+    }
+    return 4;
+  }
+  if (out != NULL)
+    out[0] = (char) c;
+  return 1;
+}
+
+static inline void ADT_PRINT_QUOTED (FILE *file, const char *s, size_t n,
+                                     char quote)
+{
+  char byte[4];
+  size_t i;
+  fputc (quote, file);
+  for (i = 0; i < n; i++)
+    fwrite (byte, 1, ADT_QUOTED_BYTE ((unsigned char) s[i], quote, byte),
+            file);
+  fputc (quote, file);
+}
+
+static inline void ADT_PRINT_BOOL (FILE *file, ADT_BOOL a)
+{
+  fputs (BOOL_NAMES[a & 1].text, file);
+}
+
+static inline void ADT_PRINT_NAT (FILE *file, ADT_NAT a)
+{
+  fprintf (file, "%lu", (unsigned long) a);
+}
+
+static inline void ADT_PRINT_INT (FILE *file, ADT_INT a)
+{
+  fprintf (file, "%ld", (long) a);
+}
+
+static inline void ADT_PRINT_REAL (FILE *file, ADT_REAL a)
+{
+  fprintf (file, "%g", a);
+}
+
+static inline void ADT_PRINT_CHAR (FILE *file, ADT_CHAR c)
+{
+  char text = (char) c;
+  ADT_PRINT_QUOTED (file, &text, 1, '\'');
+}
+
+static inline void ADT_PRINT_STRING (FILE *file, const char *s)
+{
+  ADT_PRINT_QUOTED (file, s, strlen (s), '"');
+}
+
+/* The text of a string as ADT_PRINT_STRING shows it, in a new string: the
+   text of a string field in the text of a constructed value. */
+static inline ADT_STRING ADT_TO_STRING_STRING (const char *s)
+{
+  size_t n = 2, i, at = 1;
+  ADT_STRING result;
+  for (i = 0; s[i] != '\0'; i++)
+    n += ADT_QUOTED_BYTE ((unsigned char) s[i], '"', NULL);
+  result = ADT_STRING_ALLOCATE (n + 1, "ADT_TO_STRING_STRING",
+                                ADT_LINE_STRING_NEW);
+  result[0] = '"';
+  for (i = 0; s[i] != '\0'; i++)
+    at += ADT_QUOTED_BYTE ((unsigned char) s[i], '"', result + at);
+  result[at] = '"';
+  result[at + 1] = '\0';
+  return result;
+}
+
+/* Iteration: every value in ascending order; REAL and STRING have none. */
+#define ADT_FIRST_BOOL() ((ADT_BOOL) 0)
+#define ADT_NEXT_BOOL(x) (((x) & 1) == 0 ? ((x) = 1, 1) : 0)
+#define ADT_FIRST_NAT() ((ADT_NAT) 0)
+#define ADT_NEXT_NAT(x) ((x) < UINT32_MAX ? ((x)++, 1) : 0)
+#define ADT_FIRST_INT() ((ADT_INT) (-ADT_INT_MAX - 1))
+#define ADT_NEXT_INT(x) ((x) < ADT_INT_MAX ? ((x)++, 1) : 0)
+#define ADT_FIRST_CHAR() ((ADT_CHAR) 0)
+#define ADT_NEXT_CHAR(x) ((x) < 255 ? ((x)++, 1) : 0)
+#define ADT_FIRST_REAL() MOLVEN_NO_ITERATOR ("REAL")
+#define ADT_NEXT_REAL(x) MOLVEN_NO_ITERATOR ("REAL")
+#define ADT_FIRST_STRING() MOLVEN_NO_ITERATOR ("STRING")
+#define ADT_NEXT_STRING(x) MOLVEN_NO_ITERATOR ("STRING")
 
 #ifdef __cplusplus
 }

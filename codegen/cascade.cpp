@@ -1,0 +1,324 @@
+// Cascade types: two or more constructors whose fields are of singleton or
+// enumeration types.  A value is one unsigned number, a mixed-radix code:
+// each constructor owns a range of codes starting at its bound, and within
+// it the arguments are the digits, the first parameter the most
+// significant (an enumeration field of N values has radix N, a singleton
+// field radix 1):
+//
+//   #define MOLVEN_BOUND_SQUARE_12 3
+//   #define MOLVEN_FUNCTION_SQUARE_12(MOLVEN_0, MOLVEN_1) ((MOLVEN_TYPE_SHAPE)
+//     (MOLVEN_BOUND_SQUARE_12 + (MOLVEN_1) + (MOLVEN_MAX_MOLVEN_TYPE_SIZE + 1u) * (MOLVEN_0)))
+//
+// Tests are range comparisons and selectors decode the digits by division
+// and remainder, in unsigned int whatever the field's type.
+#include <vector>
+
+#include "codegen/pieces.h"
+#include "codegen/type_section.h"
+#include "codegen/walk.h"
+
+namespace {
+
+bool is_singleton(TYPE type) { return type->BINDING->KIND == KIND_SINGLETON; }
+
+// The number of values of a parameter: 1 for a singleton type, the number
+// of constructors of an enumeration type.
+uint32_t radix(VARIABLE x) {
+  TYPE type = x->BINDING->TYPE;
+  return is_singleton(type) ? 1 : FUNCTION_LIST_LENGTH(type->BINDING->CONSTRUCTORS);
+}
+
+uint32_t constructor_values(FUNCTION k) {
+  uint32_t n = 1;
+  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) n *= radix(x);
+  return n;
+}
+
+// The number of values of the type (M), with every constructor's bound set.
+uint32_t set_bounds(TYPE t) {
+  uint32_t sum = 0;
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    k->BINDING->BOUND = sum;
+    sum += constructor_values(k);
+  }
+  return sum;
+}
+
+uint32_t value_count(TYPE t) {
+  uint32_t m = 0;
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) m += constructor_values(k);
+  return m;
+}
+
+uint32_t largest_value(TYPE t) {
+  const uint32_t m = value_count(t);
+  if (m == 0) GENERATOR_IMPOSSIBLE();
+  return m - 1;
+}
+
+auto BOUND_NAME(FUNCTION k) {
+  return [k] { WRITE("MOLVEN_BOUND_", SPELLING_UPPER(k->NAME), "_", k->BINDING->NUMBER); };
+}
+
+// The radix of a non-singleton parameter's type, as C text.
+auto RADIX(TYPE type) { return [type] { WRITE("(MOLVEN_MAX_", C_NAME(type), " + 1u)"); }; }
+
+// " * (MOLVEN_MAX_X + 1u)" for each parameter of K after FIELD whose type is
+// not a singleton type: the place value of FIELD's digit.
+void write_place_value(FUNCTION k, VARIABLE field) {
+  bool after = false;
+  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+    if (after && !is_singleton(x->BINDING->TYPE)) WRITE(" * ", RADIX(x->BINDING->TYPE));
+    after = after || x == field;
+  }
+}
+
+// " + E(0)" of the constructor's numbered parameters: each digit times the
+// radices of the parameters after it, nested from the last parameter:
+// E(n-1) is "(MOLVEN_n-1)", E(i) is E(i+1), " + ", the radix of parameter
+// i+1 and " * " unless it is a singleton, then "((MOLVEN_i)" ("(MOLVEN_0"
+// for i = 0), and one ")" per parameter but the last closes them all.
+void write_encoding(VARIABLE_LIST parameters) {
+  std::vector<VARIABLE> p;
+  for (VARIABLE x : ELEMENTS(parameters)) p.push_back(x);
+  const uint32_t n = static_cast<uint32_t>(p.size());
+  if (n == 0) return;
+  WRITE(" + (MOLVEN_", n - 1, ")");
+  for (uint32_t i = n - 1; i-- > 0;) {
+    WRITE_STRING(" + ");
+    if (!is_singleton(p[i + 1]->BINDING->TYPE)) WRITE(RADIX(p[i + 1]->BINDING->TYPE), " * ");
+    WRITE(i != 0 ? "((MOLVEN_" : "(MOLVEN_", i, i != 0 ? ")" : "");
+  }
+  for (uint32_t i = 0; i + 1 < n; ++i) WRITE_STRING(")");
+}
+
+void generate_t0(TYPE t) {
+  const uint32_t m = set_bounds(t);
+  if (m != value_count(t)) GENERATOR_IMPOSSIBLE();
+  WRITE_EQUAL_SEPARATOR();
+  WRITE("\ntypedef ", [m] { WRITE_UNSIGNED_TYPE_FOR_COUNT(m); }, " ", C_NAME(t), ";\n", "\n#define MOLVEN_SCALAR_",
+        C_NAME(t), "\n\n#ifndef lint", "\n#define MOLVEN_BITS_", C_NAME(t), " : ", COMPUTE_BIT_WIDTH(m),
+        "\n#endif\n");
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) WRITE("\n#define ", BOUND_NAME(k), " ", k->BINDING->BOUND, "u\n");
+  WRITE("\n#define MOLVEN_MAX_", C_NAME(t), " ", largest_value(t), "\n");
+}
+
+void write_match_macros(TYPE t) {
+  FUNCTION_LIST constructors = t->BINDING->CONSTRUCTORS;
+  for (FUNCTION_LIST l = constructors; l->TAG == TAG_CONS; l = l->TAIL) {
+    FUNCTION k = l->HEAD;
+    const bool first = l == constructors;
+    WRITE("\n#define ", MATCH_NAME(k), "(MOLVEN_0) (");
+    if (constructor_values(k) == 1) {
+      WRITE("(MOLVEN_0) == ", BOUND_NAME(k));
+    } else if (l->TAIL->TAG == TAG_CONS) {
+      if (!first) WRITE("((MOLVEN_0) >= ", BOUND_NAME(k), ") && (");
+      WRITE("(MOLVEN_0) < ", BOUND_NAME(l->TAIL->HEAD));
+      if (!first) WRITE_STRING(")");
+    } else {
+      WRITE("(MOLVEN_0) >= ", BOUND_NAME(k));
+    }
+    WRITE_STRING(")\n");
+  }
+}
+
+// A selector decodes one digit: the code minus the constructor's bound,
+// divided by the place value, modulo the radix.
+void write_selector_function(TYPE t, FUNCTION k, VARIABLE field) {
+  TYPE type = field->BINDING->TYPE;
+  const bool first = k == t->BINDING->CONSTRUCTORS->HEAD;
+  WRITE(C_NAME(type), " ", SELECTOR_NAME(k, field), " (", C_NAME(t), " MOLVEN_0)\n{\n",
+        "unsigned int MOLVEN_RESULT, MOLVEN_TMP;\n", "MOLVEN_RESULT = MOLVEN_0");
+  if (!first) WRITE(" - ", BOUND_NAME(k));
+  WRITE_STRING(";\nMOLVEN_TMP = 1;\n");
+  bool after = false;
+  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+    if (after && !is_singleton(x->BINDING->TYPE)) WRITE("MOLVEN_TMP = MOLVEN_TMP * ", RADIX(x->BINDING->TYPE), ";\n");
+    after = after || x == field;
+  }
+  WRITE_STRING("MOLVEN_RESULT = MOLVEN_RESULT / MOLVEN_TMP;\n");
+  if (!is_singleton(type)) WRITE("MOLVEN_RESULT = MOLVEN_RESULT % ", RADIX(type), ";\n");
+  WRITE("return (", C_NAME(type), ") MOLVEN_RESULT;\n}\n");
+}
+
+void write_field_block_t2(TYPE t) {
+  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+    if (t->BINDING->WITH_GET) {
+      WRITE_STRING("\n");
+      WRITE_SELECTOR_PROTOTYPE(t, field, PHASE_T2);
+    }
+    WRITE_STRING("\n");
+    for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+      for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+        if (SAME_VARIABLE(x, field, COMPARISON_SPELLING)) write_selector_function(t, k, x);
+      }
+    }
+  }
+}
+
+void generate_t2(TYPE t) {
+  const uint32_t largest = largest_value(t);
+  WRITE_EQUAL_SEPARATOR();
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    WRITE("\n#define ", FUNCTION_C_NAME(k), "(", [k] { WRITE_NUMBERED_PARAMETERS(k); }, ") ((", C_NAME(t), ") (",
+          BOUND_NAME(k), [k] { write_encoding(k->BINDING->PARAMETERS); }, "))\n");
+  }
+  WRITE_DASH_SEPARATOR();
+  write_match_macros(t);
+  WRITE_DASH_SEPARATOR();
+  if (HAS_CONSTRUCTOR_WITH_PARAMETERS(t)) {
+    write_field_block_t2(t);
+    WRITE_DASH_SEPARATOR();
+    if (t->BINDING->WITH_SET) {
+      WRITE_SET_FORWARDS(t);
+      WRITE_DASH_SEPARATOR();
+    }
+  }
+  WRITE("\n", "#define ", CMP_NAME(t), "(MOLVEN_1,MOLVEN_2) ((MOLVEN_1) == (MOLVEN_2))\n");
+  WRITE_DASH_SEPARATOR();
+  WRITE_STRING("\n");
+  WRITE_PRINT_PROTOTYPE(t, PHASE_T2);
+  WRITE_STRING("\n");
+  WRITE_STRING_PROTOTYPE(t, PHASE_T2);
+  WRITE_DASH_SEPARATOR();
+  WRITE("\n", "#ifndef ", FIRST_NAME(t), "\n#define ", FIRST_NAME(t), "() 0\n", "#endif\n");
+  WRITE("\n#ifndef ", NEXT_NAME(t), "\n#define ", NEXT_NAME(t), "(MOLVEN_0) ((MOLVEN_0)++ < ", largest, ")\n",
+        "#endif\n");
+}
+
+void write_print_function(TYPE t) {
+  WRITE_EQUAL_SEPARATOR();
+  WRITE_STRING("\n");
+  WRITE_PRINT_PROTOTYPE(t, PHASE_T3);
+  WRITE_STRING("{\n");
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    WRITE("if (", MATCH_NAME(k), " (MOLVEN_0)) {\n", "fprintf (MOLVEN_FILE, \"%s\", \"", PRINTED_NAME(k), "\");\n");
+    if (k->BINDING->PARAMETERS->TAG == TAG_CONS) {
+      WRITE_STRING("fprintf (MOLVEN_FILE, \" (\");\n");
+      for (VARIABLE_LIST l = k->BINDING->PARAMETERS; l->TAG == TAG_CONS; l = l->TAIL) {
+        TYPE type = l->HEAD->BINDING->TYPE;
+        WRITE(PRINT_NAME(type), " (MOLVEN_FILE, ");
+        if (is_singleton(type)) {
+          WRITE("(", C_NAME(type), ") MOLVEN_SINGLETON);\n");
+        } else {
+          WRITE(SELECTOR_NAME(k, l->HEAD), " (MOLVEN_0));\n");
+        }
+        if (l->TAIL->TAG == TAG_CONS) WRITE_STRING("fprintf (MOLVEN_FILE, \", \");\n");
+      }
+      WRITE_STRING("fprintf (MOLVEN_FILE, \")\");\n");
+    }
+    WRITE_STRING("}\nelse\n");
+  }
+  WRITE_STRING("return;\n}\n");
+}
+
+void write_string_function(TYPE t) {
+  WRITE_DASH_SEPARATOR();
+  WRITE_STRING("\n");
+  WRITE_STRING_PROTOTYPE(t, PHASE_T3);
+  WRITE_STRING("{\nADT_STRING MOLVEN_RESULT;\n");
+  WRITE_TMP_DECLARATIONS(MAX_CONSTRUCTOR_ARITY(t->BINDING->CONSTRUCTORS), "ADT_STRING");
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    WRITE("if (", MATCH_NAME(k), " (MOLVEN_0)) {\n");
+    WRITE_TMP_FIELD_STRINGS(k, 1);
+    WRITE_CONSTRUCTOR_STRING(t, k, VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS));
+    WRITE_TMP_FREES(k);
+    WRITE_STRING("}\nelse ");
+  }
+  WRITE("\n{\nADT_ALLOC_STRING (MOLVEN_RESULT, 2, \"", STRING_NAME(t), "\");\n", "sprintf (MOLVEN_RESULT, \"?\");\n}\n",
+        "return MOLVEN_RESULT;\n}\n");
+}
+
+void write_get_functions(TYPE t) {
+  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+    WRITE_STRING("\n");
+    WRITE_SELECTOR_PROTOTYPE(t, field, PHASE_T3);
+    WRITE_STRING("{\n");
+    if (is_singleton(field->BINDING->TYPE)) {
+      WRITE_STRING("molven_use (MOLVEN_1);\nmolven_use (MOLVEN_0);\nreturn MOLVEN_SINGLETON;\n");
+    } else {
+      for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+        if (!HAS_FIELD_NAMED(k, field)) continue;
+        WRITE("if (", MATCH_NAME(k), " (MOLVEN_0)) {\nreturn ", SELECTOR_NAME(k, field), " (MOLVEN_0);\n}\nelse\n");
+      }
+      WRITE_FINAL_RAISE("MOLVEN_1");
+    }
+    WRITE_STRING("}\n");
+  }
+}
+
+// Setting a digit adds its change times its place value to the code.
+void write_set_functions(TYPE t) {
+  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+    WRITE_STRING("\n");
+    WRITE_UPDATER_PROTOTYPE(t, field, PHASE_T3);
+    WRITE_STRING("{\n");
+    if (is_singleton(field->BINDING->TYPE)) {
+      WRITE_STRING("molven_use (MOLVEN_1);\nmolven_use (MOLVEN_2);\nreturn MOLVEN_0;\n}\n");
+      continue;
+    }
+    for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+      for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+        if (!SAME_VARIABLE(x, field, COMPARISON_SPELLING)) continue;
+        WRITE("if (", MATCH_NAME(k), " (MOLVEN_0))\nreturn (", C_NAME(t),
+              ") ((unsigned int) MOLVEN_0 + ((unsigned int) MOLVEN_1 - (unsigned int) ", SELECTOR_NAME(k, x),
+              " (MOLVEN_0))", [k, x] { write_place_value(k, x); }, ");\n", "else\n");
+      }
+    }
+    WRITE_FINAL_RAISE("MOLVEN_2");
+    WRITE_STRING("}\n");
+  }
+}
+
+void generate_t3(TYPE t) {
+  write_print_function(t);
+  if (STRING_IS_GENERATED(t)) write_string_function(t);
+  if (t->BINDING->WITH_GET) {
+    WRITE_DASH_SEPARATOR();
+    write_get_functions(t);
+  }
+  if (t->BINDING->WITH_SET) {
+    WRITE_DASH_SEPARATOR();
+    write_set_functions(t);
+    WRITE_STRING("\n");
+  }
+}
+
+} // namespace
+
+void GENERATE_CASCADE_TYPE(TYPE t, PHASE_TYPE pass) {
+  switch (pass) {
+  case PHASE_T0: generate_t0(t); return;
+  case PHASE_T1: return;
+  case PHASE_T2: generate_t2(t); return;
+  case PHASE_T3: generate_t3(t); return;
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+void GENERATE_CASCADE_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass) {
+  if (pass != PHASE_F0) return;
+  const char *op = SPELLING_TEXT(f->NAME);
+  const uint64_t name = f->NAME.UPPER;
+  if (IS_COMPARISON_OPERATOR(op)) {
+    WRITE_COMPARISON_MACRO(t, op);
+    return;
+  }
+  if (name == NAME_FIRST()) {
+    WRITE_DASH_SEPARATOR();
+    WRITE("\n#define ", FUNCTION_C_NAME(f), "() ((", C_NAME(t), ") 0)\n");
+  } else if (name == NAME_HASH() || name == NAME_ORD()) {
+    WRITE_DASH_SEPARATOR();
+    WRITE("\n#define ", FUNCTION_C_NAME(f), "(MOLVEN_0) (MOLVEN_0)\n");
+  } else if (name == NAME_LAST()) {
+    WRITE_DASH_SEPARATOR();
+    WRITE("\n#define ", FUNCTION_C_NAME(f), "() ((", C_NAME(t), ") ", largest_value(t), ")\n");
+  } else if (name == NAME_PRED()) {
+    WRITE_DASH_SEPARATOR();
+    WRITE("\n#define ", FUNCTION_C_NAME(f), "(MOLVEN_0) ((MOLVEN_0) == 0 ? (MOLVEN_0) : (MOLVEN_0) - 1)\n");
+  } else if (name == NAME_SUCC()) {
+    WRITE_DASH_SEPARATOR();
+    WRITE("\n#define ", FUNCTION_C_NAME(f), "(MOLVEN_0) ((MOLVEN_0) == MOLVEN_MAX_", C_NAME(t),
+          " ? (MOLVEN_0) : (MOLVEN_0) + 1)\n");
+  }
+}

@@ -1,0 +1,259 @@
+// Numeral types: base constructors (fields of singleton types only) and one
+// recursive constructor R with a field of the type itself, like a zero and
+// a successor.  A value is an ADT_INT: R applied k times to the base
+// constructor numbered b is k * STEP + b, STEP being the number of base
+// constructors:
+//
+//   typedef ADT_INT MOLVEN_TYPE_N;
+//   #define MOLVEN_STEP_MOLVEN_TYPE_N 1
+//   #define MOLVEN_FUNCTION_ZERO_3() 0
+//   #define MOLVEN_FUNCTION_SUCC_4(MOLVEN_0) ((MOLVEN_0) + MOLVEN_STEP_MOLVEN_TYPE_N)
+//
+// A value built by R prints as R's name, "^", the count and the base value
+// in parentheses: SUCC^3 (ZERO).
+#include <cstring>
+
+#include "codegen/declarations.h"
+#include "codegen/pieces.h"
+#include "codegen/type_section.h"
+#include "codegen/walk.h"
+
+namespace {
+
+bool is_recursive_constructor(FUNCTION k, TYPE t) {
+  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+    if (SAME_TYPE(x->BINDING->TYPE, t, COMPARISON_SPELLING)) return true;
+  }
+  return false;
+}
+
+FUNCTION recursive_constructor(TYPE t) {
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    if (is_recursive_constructor(k, t)) return k;
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+uint32_t step(TYPE t) {
+  const uint32_t n = FUNCTION_LIST_LENGTH(t->BINDING->CONSTRUCTORS);
+  if (n == 0) GENERATOR_IMPOSSIBLE();
+  return n - 1;
+}
+
+auto STEP(TYPE t) { return [t] { WRITE("MOLVEN_STEP_", C_NAME(t)); }; }
+
+// The base constructors with their numbers, R skipped wherever it stands.
+template <class VISIT> void for_each_base(TYPE t, VISIT visit) {
+  FUNCTION r = recursive_constructor(t);
+  uint32_t b = 0;
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    if (k != r) visit(k, b++);
+  }
+}
+
+// The singleton value, or the value inside a value built by R.
+void write_field_value(TYPE t, TYPE field_type) {
+  if (field_type->BINDING->KIND == KIND_SINGLETON) {
+    WRITE_SINGLETON_CONSTRUCTOR_CALL(field_type);
+  } else {
+    WRITE("(MOLVEN_0 - ", STEP(t), ")");
+  }
+}
+
+void generate_t0(TYPE t) {
+  WRITE_EQUAL_SEPARATOR();
+  WRITE("\ntypedef ADT_INT ", C_NAME(t), ";\n", "\n#define MOLVEN_SCALAR_", C_NAME(t), "\n\n#define MOLVEN_STEP_",
+        C_NAME(t), " ", step(t), "\n\n");
+}
+
+void write_constructor_macros(TYPE t) {
+  FUNCTION r = recursive_constructor(t);
+  const uint32_t recursive_field = COUNT_LEADING_SINGLETON_PARAMETERS(r->BINDING->PARAMETERS);
+  uint32_t b = 0;
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    if (k == r) {
+      WRITE("\n#define ", FUNCTION_C_NAME(k), "(", [k] { WRITE_NUMBERED_PARAMETERS(k); }, ") ((MOLVEN_",
+            recursive_field, ") + ", STEP(t), ")\n");
+    } else {
+      WRITE("\n#define ", FUNCTION_C_NAME(k), "(", [k] { WRITE_PARAMETER_NAMES(k->BINDING->PARAMETERS); }, ") (",
+            b++, ")\n");
+    }
+  }
+}
+
+void write_match_macros(TYPE t) {
+  FUNCTION r = recursive_constructor(t);
+  uint32_t b = 0;
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    if (k == r) {
+      WRITE("\n#define ", MATCH_NAME(k), "(MOLVEN_0) ((MOLVEN_0) >= ", STEP(t), ")\n");
+    } else {
+      WRITE("\n#define ", MATCH_NAME(k), "(MOLVEN_0) ((MOLVEN_0) == ", b++, ")\n");
+    }
+  }
+}
+
+void write_selectors(TYPE t) {
+  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+    TYPE type = field->BINDING->TYPE;
+    if (t->BINDING->WITH_GET) {
+      WRITE_STRING("\n");
+      WRITE_SELECTOR_PROTOTYPE(t, field, PHASE_T3);
+      WRITE("{\n", "if (", [t, field] { WRITE_FIELD_MATCH_DISJUNCTION("MOLVEN_0", t, field); }, ")\n", "return ",
+            [t, type] { write_field_value(t, type); }, ";\n", "else\n");
+      WRITE_FINAL_RAISE("MOLVEN_1");
+      WRITE_STRING("}\n");
+    }
+    for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+      if (!HAS_FIELD_NAMED(k, field)) continue;
+      WRITE("#define ", SELECTOR_NAME(k, field), "(MOLVEN_0) ((", C_NAME(type), ") ");
+      if (type->BINDING->KIND == KIND_SINGLETON) {
+        WRITE("(molven_use (MOLVEN_0), ", [type] { WRITE_SINGLETON_CONSTRUCTOR_CALL(type); }, "))\n");
+      } else {
+        WRITE("((MOLVEN_0) - ", STEP(t), "))\n");
+      }
+    }
+  }
+}
+
+void write_updaters(TYPE t) {
+  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+    const bool singleton = field->BINDING->TYPE->BINDING->KIND == KIND_SINGLETON;
+    WRITE_STRING("\n");
+    WRITE_UPDATER_PROTOTYPE(t, field, PHASE_T3);
+    WRITE_STRING("{\n");
+    if (singleton) WRITE_STRING("molven_use (MOLVEN_1);\n");
+    WRITE("if (", [t, field] { WRITE_FIELD_MATCH_DISJUNCTION("MOLVEN_0", t, field); }, ")\n", "return ");
+    if (singleton) {
+      WRITE_STRING("MOLVEN_0;\n");
+    } else {
+      WRITE("(MOLVEN_1 + ", STEP(t), ");\n");
+    }
+    WRITE_STRING("else\n");
+    WRITE_FINAL_RAISE("MOLVEN_2");
+    WRITE_STRING("}\n");
+    WRITE_DASH_SEPARATOR();
+    WRITE_STRING("\n");
+  }
+}
+
+void generate_t2(TYPE t) {
+  WRITE_EQUAL_SEPARATOR();
+  write_constructor_macros(t);
+  WRITE_DASH_SEPARATOR();
+  WRITE_STRING("\n");
+  write_match_macros(t);
+  WRITE_DASH_SEPARATOR();
+  WRITE_STRING("\n");
+  write_selectors(t);
+  WRITE_DASH_SEPARATOR();
+  WRITE_STRING("\n");
+  if (t->BINDING->WITH_SET) write_updaters(t);
+  WRITE("#define ", CMP_NAME(t), "(MOLVEN_1,MOLVEN_2) ((MOLVEN_1) == (MOLVEN_2))\n");
+  WRITE_DASH_SEPARATOR();
+  WRITE_STRING("\n");
+  WRITE_PRINT_PROTOTYPE(t, PHASE_T2);
+  WRITE_STRING("\n");
+  WRITE_STRING_PROTOTYPE(t, PHASE_T2);
+  WRITE_DASH_SEPARATOR();
+  WRITE("\n", "#ifndef ", FIRST_NAME(t), "\n#define ", FIRST_NAME(t), "() (0)\n", "#endif\n");
+  WRITE("\n#ifndef ", NEXT_NAME(t), "\n#define ", NEXT_NAME(t), "(MOLVEN_0) ((MOLVEN_0)++ < (ADT_INT_MAX-1))\n",
+        "#endif\n");
+}
+
+// The count of R in a value, as an unsigned number (the value is never
+// negative).
+const char *const COUNT = "(unsigned int) MOLVEN_0 / (unsigned int) ";
+const char *const BASE = "(unsigned int) MOLVEN_0 % (unsigned int) ";
+
+void write_print_function(TYPE t) {
+  FUNCTION r = recursive_constructor(t);
+  WRITE_STRING("\n");
+  WRITE_PRINT_PROTOTYPE(t, PHASE_T3);
+  WRITE("{\n", "if (MOLVEN_0 >= ", STEP(t), ")\n", "fprintf (MOLVEN_FILE, \"%s^%u (\", \"", PRINTED_NAME(r), "\", ",
+        COUNT, STEP(t), ");\n", "switch (", BASE, STEP(t), ") {\n");
+  for_each_base(t, [&](FUNCTION k, uint32_t b) {
+    WRITE("case ", b, ":\n", "fprintf (MOLVEN_FILE, \"%s\", \"", PRINTED_NAME(k), "\");\n");
+    if (k->BINDING->PARAMETERS->TAG == TAG_CONS) {
+      WRITE_STRING("fprintf (MOLVEN_FILE, \" (\");\n");
+      WRITE_SINGLETON_FIELD_PRINTS(k->BINDING->PARAMETERS);
+      WRITE_STRING("fprintf (MOLVEN_FILE, \")\");\n");
+    }
+    WRITE_STRING("break;\n");
+  });
+  WRITE("}\nif (MOLVEN_0 >= ", STEP(t), ")\n", "fprintf (MOLVEN_FILE, \")\");\n}\n");
+}
+
+// The string of a value built by R lists all of R's parameters, the
+// recursive one as the string of the base value; its count takes at most
+// ten digits.
+void write_string_function(TYPE t) {
+  FUNCTION r = recursive_constructor(t);
+  const uint32_t n = VARIABLE_LIST_LENGTH(r->BINDING->PARAMETERS);
+  WRITE_DASH_SEPARATOR();
+  WRITE_STRING("\n");
+  WRITE_STRING_PROTOTYPE(t, PHASE_T3);
+  WRITE_STRING("{\nADT_STRING MOLVEN_RESULT;\n");
+  WRITE_TMP_DECLARATIONS(MAX_CONSTRUCTOR_ARITY(t->BINDING->CONSTRUCTORS), "ADT_STRING");
+  WRITE("if (MOLVEN_0 >= ", STEP(t), ") {\n");
+  uint32_t i = 0;
+  for (VARIABLE x : ELEMENTS(r->BINDING->PARAMETERS)) {
+    TYPE type = x->BINDING->TYPE;
+    WRITE("MOLVEN_TMP_", ++i, " = ", STRING_NAME(type), " (");
+    if (type->BINDING->KIND == KIND_SINGLETON) {
+      WRITE("(", C_NAME(type), ") MOLVEN_SINGLETON);\n");
+    } else {
+      WRITE("(", C_NAME(type), ") (", BASE, STEP(t), "));\n");
+    }
+  }
+  WRITE("ADT_ALLOC_STRING (MOLVEN_RESULT, ", [n] { WRITE_TMP_STRLEN_SUM(n); }, " + ", NAME_LENGTH(r, 2 * n + 13),
+        ", \"", STRING_NAME(t), "\");\n", "sprintf (MOLVEN_RESULT, \"%s^%u (", [n] { WRITE_PERCENT_S_LIST(n); },
+        ")\", \"", PRINTED_NAME(r), "\", ", COUNT, STEP(t), ", ", [n] { WRITE_TMP_LIST(n); }, ");\n");
+  WRITE_TMP_FREES(r);
+  WRITE("} else {\n", "switch (", BASE, STEP(t), ") {\n");
+  for_each_base(t, [&](FUNCTION k, uint32_t b) {
+    WRITE("case ", b, ":\n");
+    WRITE_TMP_SINGLETON_STRINGS(k);
+    WRITE_CONSTRUCTOR_STRING(t, k, VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS));
+    WRITE_TMP_FREES(k);
+    WRITE_STRING("break;\n");
+  });
+  WRITE("default:\n", "ADT_ALLOC_STRING (MOLVEN_RESULT, 2, \"", STRING_NAME(t), "\");\nsprintf (MOLVEN_RESULT, \"?\");\nbreak;\n",
+        "}\n}\nreturn MOLVEN_RESULT;\n}\n\n");
+}
+
+void generate_t3(TYPE t) {
+  WRITE_EQUAL_SEPARATOR();
+  write_print_function(t);
+  if (STRING_IS_GENERATED(t)) write_string_function(t);
+}
+
+} // namespace
+
+void GENERATE_NUMERAL_TYPE(TYPE t, PHASE_TYPE pass) {
+  switch (pass) {
+  case PHASE_T0: generate_t0(t); return;
+  case PHASE_T1: return;
+  case PHASE_T2: generate_t2(t); return;
+  case PHASE_T3: generate_t3(t); return;
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+void GENERATE_NUMERAL_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass) {
+  if (pass != PHASE_F0) return;
+  const char *op = SPELLING_TEXT(f->NAME);
+  const uint64_t name = f->NAME.UPPER;
+  if (IS_COMPARISON_OPERATOR(op)) {
+    WRITE_COMPARISON_MACRO(t, op);
+  } else if (name == NAME_HASH() || name == NAME_ORD()) {
+    WRITE_DASH_SEPARATOR();
+    WRITE("\n#define ", FUNCTION_C_NAME(f), "(MOLVEN_0) (MOLVEN_0)\n");
+  } else if (name == NAME_PRED()) {
+    WRITE_DASH_SEPARATOR();
+    WRITE("\n#define ", FUNCTION_C_NAME(f), "(MOLVEN_0) ((MOLVEN_0) == 0 ? (MOLVEN_0) : (MOLVEN_0) - 1)\n");
+  } else if (name == NAME_SUCC()) {
+    WRITE_DASH_SEPARATOR();
+    WRITE("\n#define ", FUNCTION_C_NAME(f), "(MOLVEN_0) ((MOLVEN_0) < ADT_INT_MAX ? (MOLVEN_0) + 1 : (MOLVEN_0))\n");
+  }
+}

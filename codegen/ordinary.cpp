@@ -1,0 +1,265 @@
+// Ordinary types: a tag and a union of one record per constructor with
+// fields, held by value or through a pointer (boxing.h).  With !bits or
+// !card the type is hash-consed: every constructor call returns the one
+// stored copy of its value, so that equal values are the same pointer.
+//
+//   #define MOLVEN_POINTER_C                     (PHASE_T0, boxed)
+//   typedef struct MOLVEN_STRUCT_C MOLVEN_STAR_C (C);
+//
+//   #define MOLVEN_ENUMVAL_K ((unsigned char) 0) (PHASE_T1)
+//   typedef struct MOLVEN_STRUCT_C {
+//   unsigned int MOLVEN_ENUM_C : 1;
+//   union { struct { ... } MOLVEN_RECORD_K; ... } MOLVEN_UNION_C;
+//   } MOLVEN_BODY_C;
+//
+//   forward declarations, selector and test macros  (PHASE_T2)
+//   constructors, comparison, printing, conversion   (PHASE_T3)
+#include "codegen/ordinary.h"
+
+#include "codegen/pieces.h"
+#include "codegen/type_section.h"
+#include "codegen/walk.h"
+
+namespace {
+
+uint32_t constructor_count(TYPE t) { return FUNCTION_LIST_LENGTH(t->BINDING->CONSTRUCTORS); }
+
+// ---------------------------------------------------------------- PHASE_T1
+
+void write_tag_values(TYPE t) {
+  uint32_t i = 0;
+  const uint32_t n = constructor_count(t);
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    WRITE("#define ", TAG_NAME(k), " ((", [n] { WRITE_UNSIGNED_TYPE_FOR_COUNT(n); }, ") ", i++, ")\n");
+  }
+}
+
+void write_body(TYPE t) {
+  const uint32_t n = constructor_count(t);
+  WRITE("\ntypedef struct MOLVEN_STRUCT_", C_NAME(t), " {\n", "#ifndef lint\n", "unsigned int MOLVEN_ENUM_",
+        C_NAME(t), " : ", COMPUTE_BIT_WIDTH(n), ";\n", "#else\n", [n] { WRITE_UNSIGNED_TYPE_FOR_COUNT(n); },
+        " MOLVEN_ENUM_", C_NAME(t), ";\n", "#endif\n");
+  WRITE_STRING("union {\n");
+  // A union needs a member: one for the types whose constructors have no
+  // field.
+  if (!HAS_CONSTRUCTOR_WITH_PARAMETERS(t)) WRITE_STRING("char MOLVEN_NO_FIELD;\n");
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    if (k->BINDING->PARAMETERS->TAG != TAG_CONS) continue;
+    WRITE_STRING("struct {\n");
+    WRITE_STRUCT_FIELDS(k);
+    WRITE("} MOLVEN_RECORD_", FUNCTION_C_NAME(k), ";\n");
+  }
+  WRITE("} MOLVEN_UNION_", C_NAME(t), ";\n", "} MOLVEN_BODY_", C_NAME(t), ";\n");
+}
+
+void write_hash_table(TYPE t) {
+  WRITE_DASH_SEPARATOR();
+  WRITE("\ntypedef struct MOLVEN_ITEMSTRUCT_", C_NAME(t), "\n{\n", C_NAME(t), " MOLVEN_DATA;\n",
+        "struct MOLVEN_ITEMSTRUCT_", C_NAME(t), " *MOLVEN_NEXT;\n} MOLVEN_ITEM_", C_NAME(t), ";\n",
+        "\nstatic MOLVEN_ITEM_", C_NAME(t), " **MOLVEN_TABLE_", C_NAME(t), " = NULL;\n\n");
+}
+
+void generate_t1(TYPE t) {
+  WRITE_DASH_SEPARATOR();
+  WRITE_STRING("\n");
+  write_tag_values(t);
+  write_body(t);
+  if (IS_HASHED_TYPE(t)) write_hash_table(t);
+}
+
+// ---------------------------------------------------------------- PHASE_T2
+
+void write_lookup_store_forwards(TYPE t) {
+  WRITE("\n/* forward */ static ", C_NAME(t), " MOLVEN_LOOKUP_", C_NAME(t), " (", C_NAME(t), ", unsigned int);\n",
+        "\n/* forward */ static ", C_NAME(t), " MOLVEN_STORE_", C_NAME(t), " (", C_NAME(t), ", unsigned int);\n\n");
+  WRITE_HASH_FUNCTION_FORWARD(t);
+}
+
+void generate_t2(TYPE t) {
+  TYPE_BINDING b = t->BINDING;
+  WRITE_EQUAL_SEPARATOR();
+  for (FUNCTION k : ELEMENTS(b->CONSTRUCTORS)) WRITE_FUNCTION_FORWARD_DECLARATION(k);
+  WRITE_DASH_SEPARATOR();
+  if (IS_HASHED_TYPE(t)) {
+    WRITE("\n#define ", CMP_NAME(t), "(MOLVEN_1,MOLVEN_2) ((MOLVEN_1) == (MOLVEN_2))\n");
+  } else {
+    WRITE("\n/* forward */ ADT_BOOL ", CMP_NAME(t), " (", C_NAME(t), " MOLVEN_1, ", C_NAME(t), " MOLVEN_2);\n");
+  }
+  WRITE_DASH_SEPARATOR();
+  WRITE_ITERATOR_STUBS(t);
+  WRITE_DASH_SEPARATOR();
+  WRITE("\n/* forward */ void ", PRINT_NAME(t), " (FILE *, ", C_NAME(t), ");\n");
+  if (b->WITH_GET) {
+    WRITE_DASH_SEPARATOR();
+    WRITE_ORDINARY_SELECTORS(t, PHASE_T2);
+  }
+  WRITE_DASH_SEPARATOR();
+  WRITE_ORDINARY_ALL_SELECTOR_MACROS(t);
+  WRITE_DASH_SEPARATOR();
+  for (FUNCTION k : ELEMENTS(b->CONSTRUCTORS)) {
+    WRITE("\n#define ", MATCH_NAME(k), "(MOLVEN_0) (", TAG_OF(t, "MOLVEN_0"), " == ", TAG_NAME(k), ")\n");
+  }
+  if (b->WITH_SET) {
+    WRITE_DASH_SEPARATOR();
+    WRITE_ORDINARY_UPDATERS(t, PHASE_T2);
+  }
+  WRITE_DASH_SEPARATOR();
+  WRITE("\n/* forward */ ADT_STRING ", STRING_NAME(t), " (", C_NAME(t), ");\n");
+  if (b->FINITE) {
+    WRITE_DASH_SEPARATOR();
+    WRITE_TYPE_FUNCTION_FORWARD(t, "SUCC");
+    WRITE_TYPE_FUNCTION_FORWARD(t, "PRED");
+  }
+  if (IS_HASHED_TYPE(t)) write_lookup_store_forwards(t);
+}
+
+// ---------------------------------------------------------------- PHASE_T3
+
+// The body of a constructor of a hash-consed type: a new body, looked up
+// in its bucket; the stored copy when there is one (the new body freed),
+// else the new body stored.
+void write_hash_consing(TYPE t, FUNCTION k, VARIABLE_LIST parameters) {
+  WRITE(C_NAME(t), " MOLVEN_RESULT = NULL;\n", "unsigned int MOLVEN_HASH;\n", "MOLVEN_0 = NULL;\n");
+  WRITE_HASH_TABLE_ALLOCATION(t, "ordinary");
+  WRITE_BODY_ALLOCATION(t, k, "MOLVEN_RESULT");
+  WRITE(TAG_OF(t, "MOLVEN_RESULT"), " = ", TAG_NAME(k), ";\n");
+  WRITE_ORDINARY_FIELD_ASSIGNMENTS(t, k, parameters, "MOLVEN_RESULT");
+  WRITE("MOLVEN_HASH = MOLVEN_HASHVAL_", C_NAME(t), " (MOLVEN_RESULT) % MOLVEN_HASH_", C_NAME(t), ";\n",
+        "MOLVEN_0 = (", C_NAME(t), ") MOLVEN_LOOKUP_", C_NAME(t), " (MOLVEN_RESULT, ",
+        "MOLVEN_HASH);\nif (MOLVEN_0 == NULL)\n", "MOLVEN_0 = MOLVEN_STORE_", C_NAME(t),
+        " (MOLVEN_RESULT, MOLVEN_HASH);\n", "else\nfree (MOLVEN_RESULT);\n");
+}
+
+void write_constructor_function(TYPE t, FUNCTION k) {
+  VARIABLE_LIST parameters = k->BINDING->PARAMETERS;
+  const bool constant = parameters->TAG != TAG_CONS;
+  const bool hashed = IS_HASHED_TYPE(t);
+  WRITE("\n", C_NAME(t), " ", FUNCTION_C_NAME(k), " (");
+  WRITE_PARAMETER_DECLARATIONS_OR_VOID(parameters);
+  WRITE(")\n", "{\n");
+  if (constant && !hashed) {
+    // A boxed constant is built once and shared; an unboxed one is built
+    // on every call.
+    WRITE("#if defined (MOLVEN_POINTER_", C_NAME(t), ")\n", "static ", C_NAME(t), " MOLVEN_0 = NULL;\n",
+          "if (MOLVEN_0 == NULL) {\n", "#else\n", "static ", C_NAME(t), " MOLVEN_0;\n", "{\n", "#endif\n");
+  } else if (constant) {
+    WRITE("static ", C_NAME(t), " MOLVEN_0;\n", "{\n");
+  } else {
+    WRITE(C_NAME(t), " MOLVEN_0;\n");
+  }
+  if (hashed) {
+    write_hash_consing(t, k, parameters);
+  } else {
+    WRITE("#ifdef MOLVEN_POINTER_", C_NAME(t), "\n");
+    WRITE_BODY_ALLOCATION(t, k, "MOLVEN_0");
+    WRITE("#else\n", "MOLVEN_CLEAR (MOLVEN_0, MOLVEN_BODY_", C_NAME(t), ");\n#endif\n", TAG_OF(t, "MOLVEN_0"), " = ",
+          TAG_NAME(k), ";\n");
+    WRITE_ORDINARY_FIELD_ASSIGNMENTS(t, k, parameters, "MOLVEN_0");
+  }
+  if (constant) WRITE_STRING("}\n");
+  WRITE_STRING("return MOLVEN_0;\n}\n");
+}
+
+void write_lookup_function(TYPE t) {
+  WRITE_DASH_SEPARATOR();
+  WRITE("\nstatic ", C_NAME(t), " MOLVEN_LOOKUP_", C_NAME(t), " (", C_NAME(t),
+        " MOLVEN_0, unsigned int MOLVEN_HASH)\n{\n", "MOLVEN_ITEM_", C_NAME(t), " *MOLVEN_1;\n",
+        "for (MOLVEN_1 = MOLVEN_TABLE_", C_NAME(t),
+        " [MOLVEN_HASH]; MOLVEN_1 != NULL; MOLVEN_1 = MOLVEN_1->MOLVEN_NEXT) {\n", "if (",
+        TAG_OF(t, "MOLVEN_1->MOLVEN_DATA"), " != (", TAG_OF(t, "MOLVEN_0"), "))\ncontinue;\n", "switch (",
+        TAG_OF(t, "MOLVEN_0"), ") {\n");
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    WRITE("case ", TAG_NAME(k), ":\n");
+    if (k->BINDING->PARAMETERS->TAG == TAG_CONS) {
+      WRITE_STRING("if (");
+      const char *separator = "";
+      for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+        WRITE(separator, "(", CMP_NAME(x->BINDING->TYPE), " (", SELECTOR_NAME(k, x), " (MOLVEN_0), ",
+              SELECTOR_NAME(k, x), " (MOLVEN_1->MOLVEN_DATA)))");
+        separator = " &&\n";
+      }
+      WRITE_STRING(")\n");
+    }
+    WRITE_STRING("return MOLVEN_1->MOLVEN_DATA;\nbreak;\n");
+  }
+  WRITE_STRING("}\n}\nreturn NULL;\n}\n");
+}
+
+void write_store_function(TYPE t) {
+  WRITE_DASH_SEPARATOR();
+  WRITE("\nstatic ", C_NAME(t), " MOLVEN_STORE_", C_NAME(t), " (", C_NAME(t),
+        " MOLVEN_0, unsigned int MOLVEN_HASH)\n{\n", "MOLVEN_ITEM_", C_NAME(t), " *MOLVEN_1, *MOLVEN_2;\n",
+        "if (MOLVEN_TABLE_", C_NAME(t), " [MOLVEN_HASH] == NULL) {\n", "MOLVEN_ALLOC (MOLVEN_TABLE_", C_NAME(t),
+        " [MOLVEN_HASH], MOLVEN_ITEM_", C_NAME(t), ", MOLVEN_ITEM_", C_NAME(t), " *, \"internal\", ",
+        "\"MOLVEN_STORE_", C_NAME(t), "\");\n", "MOLVEN_TABLE_", C_NAME(t), " [MOLVEN_HASH]->MOLVEN_DATA = MOLVEN_0;\n",
+        "MOLVEN_TABLE_", C_NAME(t), " [MOLVEN_HASH]->MOLVEN_NEXT = NULL;\nreturn MOLVEN_TABLE_", C_NAME(t),
+        " [MOLVEN_HASH]->MOLVEN_DATA;\n} else {\n", "for (MOLVEN_1 = MOLVEN_TABLE_", C_NAME(t),
+        " [MOLVEN_HASH]; MOLVEN_1->MOLVEN_NEXT != NULL; MOLVEN_1 = MOLVEN_1->MOLVEN_NEXT);\n",
+        "MOLVEN_ALLOC (MOLVEN_2, MOLVEN_ITEM_", C_NAME(t), ", MOLVEN_ITEM_", C_NAME(t), " *, \"internal\", ",
+        "\"MOLVEN_STORE_", C_NAME(t), "\");\n", "MOLVEN_2->MOLVEN_DATA = MOLVEN_0;\nMOLVEN_2->MOLVEN_NEXT = NULL;\n",
+        "MOLVEN_1->MOLVEN_NEXT = MOLVEN_2;\nreturn MOLVEN_2->MOLVEN_DATA;\n}\n}\n");
+}
+
+void generate_t3(TYPE t) {
+  TYPE_BINDING b = t->BINDING;
+  WRITE_EQUAL_SEPARATOR();
+  const char *separator = "";
+  for (FUNCTION k : ELEMENTS(b->CONSTRUCTORS)) {
+    if (separator[0] != '\0') WRITE_DASH_SEPARATOR();
+    separator = "-";
+    write_constructor_function(t, k);
+  }
+  if (!IS_HASHED_TYPE(t)) WRITE_ORDINARY_COMPARISON_FUNCTION(t, "CMP");
+  WRITE_ORDINARY_PRINT_FUNCTION(t, b->CONSTRUCTORS);
+  if (b->WITH_GET) WRITE_ORDINARY_SELECTORS(t, PHASE_T3);
+  if (b->WITH_SET) WRITE_ORDINARY_UPDATERS(t, PHASE_T3);
+  if (STRING_IS_GENERATED(t)) WRITE_ORDINARY_STRING_FUNCTION(t);
+  if (IS_HASHED_TYPE(t)) {
+    WRITE_HASH_FUNCTION(t);
+    write_lookup_function(t);
+    write_store_function(t);
+  }
+}
+
+} // namespace
+
+void GENERATE_ORDINARY_TYPE(TYPE t, PHASE_TYPE pass) {
+  switch (pass) {
+  case PHASE_T0:
+    WRITE_DASH_SEPARATOR();
+    WRITE_POINTER_MACROS(t);
+    return;
+  case PHASE_T1: generate_t1(t); return;
+  case PHASE_T2: generate_t2(t); return;
+  case PHASE_T3: generate_t3(t); return;
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+void WRITE_ORDINARY_TAG(TYPE t, const char *expression) {
+  WRITE("MOLVEN_STAR_", C_NAME(t), " (", expression, ").MOLVEN_ENUM_", C_NAME(t));
+}
+
+void WRITE_ORDINARY_FIELD(TYPE t, const char *expression, FUNCTION k, VARIABLE field) {
+  WRITE("MOLVEN_STAR_", C_NAME(t), " (", expression, ").MOLVEN_UNION_", C_NAME(t), ".MOLVEN_RECORD_",
+        FUNCTION_C_NAME(k), ".MOLVEN_FIELD_", FIELD_NAME(field));
+}
+
+void WRITE_ORDINARY_FIELD_ASSIGNMENTS(TYPE t, FUNCTION k, VARIABLE_LIST parameters, const char *target) {
+  for (VARIABLE x : ELEMENTS(parameters)) {
+    WRITE(FIELD_OF(t, target, k, x), " = ", VARIABLE_C_NAME(x), ";\n");
+  }
+}
+
+void WRITE_ORDINARY_SELECTOR_MACROS(TYPE t, VARIABLE field) {
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+      if (!SAME_VARIABLE(x, field, COMPARISON_SPELLING)) continue;
+      WRITE("\n#define ", SELECTOR_NAME(k, x), "(MOLVEN_0) (", FIELD_OF(t, "MOLVEN_0", k, x), ")\n");
+    }
+  }
+}
+
+void WRITE_ORDINARY_ALL_SELECTOR_MACROS(TYPE t) {
+  for (VARIABLE field : DISTINCT_FIELDS(t)) WRITE_ORDINARY_SELECTOR_MACROS(t, field);
+}

@@ -1,0 +1,360 @@
+// Operations of ordinary types: comparison, printing, conversion to
+// string, get and set functions, and the bodiless "with" functions
+// (comparison operators, HASH, ORD, PRED, SUCC, KDR_REVAPPEND).
+//
+// Values of different constructors compare by the constructors' positions,
+// values of one constructor field by field in parameter order
+// (lexicographically for the order operators):
+//
+//   ADT_BOOL MOLVEN_CMP_C (C MOLVEN_1, C MOLVEN_2)
+//   {
+//   if (<tag 1> == <tag 2>) {
+//   switch (<tag 1>) {
+//   case MOLVEN_ENUMVAL_K: return MOLVEN_CMP_X (<field 1>, <field 2>) && ...;
+//   }
+//   }
+//   else
+//   return ADT_FALSE ();
+//   ...
+#include <cstring>
+
+#include "codegen/identifiers.h"
+#include "codegen/ordinary.h"
+#include "codegen/pieces.h"
+#include "codegen/type_section.h"
+#include "codegen/walk.h"
+
+namespace {
+
+enum class OPERATOR_CLASS { EQUALITY, DIFFERENCE, STRICT_ORDER, WIDE_ORDER };
+
+OPERATOR_CLASS class_of(const char *op) {
+  for (const char *e : {"==", "=", "CMP"}) {
+    if (strcmp(op, e) == 0) return OPERATOR_CLASS::EQUALITY;
+  }
+  for (const char *d : {"!=", "<>"}) {
+    if (strcmp(op, d) == 0) return OPERATOR_CLASS::DIFFERENCE;
+  }
+  for (const char *s : {"<", ">"}) {
+    if (strcmp(op, s) == 0) return OPERATOR_CLASS::STRICT_ORDER;
+  }
+  for (const char *w : {"<=", ">="}) {
+    if (strcmp(op, w) == 0) return OPERATOR_CLASS::WIDE_ORDER;
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+bool is_order(OPERATOR_CLASS c) { return c == OPERATOR_CLASS::STRICT_ORDER || c == OPERATOR_CLASS::WIDE_ORDER; }
+
+// The comparison of field F of the values A and B, built by K: the field
+// type's comparison function for "CMP", else its function of operator OP.
+void write_field_test(TYPE t, FUNCTION k, VARIABLE field, const char *op, const char *a, const char *b) {
+  TYPE type = field->BINDING->TYPE;
+  if (strcmp(op, "CMP") == 0) {
+    WRITE(CMP_NAME(type), " (", FIELD_OF(t, a, k, field), ", ", FIELD_OF(t, b, k, field), ")");
+  } else {
+    WRITE_VALUE_COMPARISON(type, op, FIELD_OF(t, a, k, field), FIELD_OF(t, b, k, field));
+  }
+}
+
+void write_fieldwise_comparison(TYPE t, FUNCTION k, const char *op) {
+  const char *joint = class_of(op) == OPERATOR_CLASS::DIFFERENCE ? " ||\n" : " &&\n";
+  const char *separator = "";
+  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+    WRITE_STRING(separator);
+    write_field_test(t, k, x, op, "MOLVEN_1", "MOLVEN_2");
+    separator = joint;
+  }
+}
+
+// Lexicographic order on the fields: the first field that decides.
+void write_fieldwise_order(TYPE t, FUNCTION k, const char *op) {
+  const bool strict = class_of(op) == OPERATOR_CLASS::STRICT_ORDER;
+  const char *negation = strict ? "" : "!";
+  for (VARIABLE_LIST l = k->BINDING->PARAMETERS; l->TAG == TAG_CONS; l = l->TAIL) {
+    VARIABLE x = l->HEAD;
+    if (l->TAIL->TAG != TAG_CONS) {
+      WRITE_STRING("return ");
+      write_field_test(t, k, x, op, "MOLVEN_1", "MOLVEN_2");
+      WRITE_STRING(";\n");
+      return;
+    }
+    WRITE("if (", negation);
+    write_field_test(t, k, x, op, "MOLVEN_1", "MOLVEN_2");
+    WRITE(")\nreturn ", strict ? "ADT_TRUE ();\n" : "ADT_FALSE ();\n", "if (", negation);
+    write_field_test(t, k, x, op, "MOLVEN_2", "MOLVEN_1");
+    WRITE(")\nreturn ", strict ? "ADT_FALSE ();\n" : "ADT_TRUE ();\n");
+  }
+  GENERATOR_IMPOSSIBLE(); // an order over no field
+}
+
+void write_comparison_head(TYPE t, const char *op) {
+  WRITE_DASH_SEPARATOR();
+  WRITE_STRING("\nADT_BOOL ");
+  if (strcmp(op, "CMP") == 0) {
+    WRITE_CMP_NAME(t);
+  } else {
+    WRITE_COMPARISON_OPERATOR_NAME(t, op);
+  }
+  WRITE(" (", C_NAME(t), " MOLVEN_1, ", C_NAME(t), " MOLVEN_2)\n", "{\n");
+}
+
+// ------------------------------------------------------------ printing
+
+// The element and the rest field of a list form's cell.
+void list_fields(TYPE t, FUNCTION k, VARIABLE &element, VARIABLE &rest) {
+  VARIABLE_LIST p = k->BINDING->PARAMETERS;
+  if (VARIABLE_LIST_LENGTH(p) != 2) GENERATOR_IMPOSSIBLE();
+  VARIABLE first = p->HEAD, second = p->TAIL->HEAD;
+  const bool second_is_rest = SAME_TYPE(second->BINDING->TYPE, t, COMPARISON_BINDING);
+  element = second_is_rest ? first : second;
+  rest = second_is_rest ? second : first;
+}
+
+void write_constructor_print(TYPE t, FUNCTION k) {
+  VARIABLE_LIST p = k->BINDING->PARAMETERS;
+  if (p->TAG != TAG_CONS) {
+    WRITE("fprintf (MOLVEN_FILE, \"%s\", \"", PRINTED_NAME(k), "\");\n");
+    return;
+  }
+  WRITE("fprintf (MOLVEN_FILE, \"%s\", \"", PRINTED_NAME(k), " (\");\n");
+  for (VARIABLE_LIST l = p; l->TAG == TAG_CONS; l = l->TAIL) {
+    WRITE(PRINT_NAME(l->HEAD->BINDING->TYPE), " (MOLVEN_FILE, ", FIELD_OF(t, "MOLVEN_0", k, l->HEAD), ");\n");
+    WRITE_STRING(l->TAIL->TAG == TAG_CONS ? "fprintf (MOLVEN_FILE, \", \");\n" : "fprintf (MOLVEN_FILE, \")\");\n");
+  }
+}
+
+void write_list_print(TYPE t, FUNCTION k) {
+  if (k->BINDING->PARAMETERS->TAG != TAG_CONS) {
+    WRITE_STRING("MOLVEN_END = 1;\n");
+    return;
+  }
+  VARIABLE element = nullptr, rest = nullptr;
+  list_fields(t, k, element, rest);
+  WRITE("if (MOLVEN_START) {\n", "MOLVEN_START = 0;\n", "} else {\n", "fprintf (MOLVEN_FILE, \", \");\n", "}\n",
+        PRINT_NAME(element->BINDING->TYPE), " (MOLVEN_FILE, ", FIELD_OF(t, "MOLVEN_0", k, element), ");\n",
+        "MOLVEN_0 = ", FIELD_OF(t, "MOLVEN_0", k, rest), ";\n");
+}
+
+// ------------------------------------------------------------ get and set
+
+// The field's value, from the record of the value's constructor; a value of
+// a constructor without the field raises the event.
+void write_get_function(TYPE t, VARIABLE field) {
+  WRITE_DASH_SEPARATOR();
+  WRITE("\n", C_NAME(field->BINDING->TYPE), " ", GET_NAME(t, field), " (", C_NAME(t), " MOLVEN_0, ",
+        "MOLVEN_LIB_EVENT MOLVEN_1)\n{\n", C_NAME(field->BINDING->TYPE), " MOLVEN_RESULT;\n", "#ifdef MOLVEN_POINTER_",
+        C_NAME(t), "\n", "if (MOLVEN_0 == NULL)\n");
+  WRITE_EVENT_RAISE("MOLVEN_1");
+  WRITE("#endif\n", "switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+      if (!SAME_VARIABLE(x, field, COMPARISON_SPELLING)) continue;
+      WRITE("case ", TAG_NAME(k), ":\n", "MOLVEN_RESULT = ", FIELD_OF(t, "MOLVEN_0", k, x), ";\nbreak;\n");
+    }
+  }
+  WRITE_STRING("default:\n");
+  WRITE_EVENT_RAISE("MOLVEN_1");
+  WRITE_STRING("}\nreturn MOLVEN_RESULT;\n}\n");
+}
+
+void write_update_cases(TYPE t, VARIABLE field) {
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    if (!HAS_FIELD_NAMED(k, field)) continue;
+    WRITE("case ", TAG_NAME(k), ":\n", "MOLVEN_RESULT = ", FUNCTION_C_NAME(k), " (");
+    const char *separator = "";
+    for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+      WRITE_STRING(separator);
+      if (SAME_VARIABLE(x, field, COMPARISON_SPELLING)) {
+        WRITE_STRING("MOLVEN_1");
+      } else {
+        WRITE_ORDINARY_FIELD(t, "MOLVEN_0", k, x);
+      }
+      separator = ", ";
+    }
+    WRITE_STRING(");\nbreak;\n");
+  }
+}
+
+void write_set_function(TYPE t, VARIABLE field) {
+  WRITE_DASH_SEPARATOR();
+  WRITE("\n", C_NAME(t), " ", UPDATE_NAME(t, field), " (", C_NAME(t), " MOLVEN_0, ", C_NAME(field->BINDING->TYPE),
+        " MOLVEN_1, ", "MOLVEN_LIB_EVENT MOLVEN_2)\n", "{\n", C_NAME(t), " MOLVEN_RESULT;\n", "molven_use (MOLVEN_1);\n",
+        "#ifdef MOLVEN_POINTER_",
+        C_NAME(t), "\n", "if (MOLVEN_0 == NULL)\nreturn MOLVEN_0;\nelse\n", "#endif\n", "switch (",
+        TAG_OF(t, "MOLVEN_0"), ") {\n");
+  write_update_cases(t, field);
+  WRITE_STRING("default:\n");
+  WRITE_EVENT_RAISE("MOLVEN_2");
+  WRITE_STRING("}\nreturn MOLVEN_RESULT;\n}\n");
+}
+
+// ------------------------------------------------------------ "with" functions
+
+void write_hash_function(FUNCTION f, TYPE t) {
+  WRITE_DASH_SEPARATOR();
+  WRITE("\nADT_NAT ", FUNCTION_C_NAME(f), " (", C_NAME(t), " MOLVEN_0)\n", "{\n", "#ifdef MOLVEN_POINTER_", C_NAME(t),
+        "\n", "if (MOLVEN_0 == NULL)\nreturn (ADT_NAT) -1;\nelse\n", "#endif\n", "return (ADT_NAT) (",
+        TAG_OF(t, "MOLVEN_0"), ");\n", "}\n");
+}
+
+// The list of the first argument turned around, link by link, in front of
+// the second.
+void write_reverse_append(FUNCTION f, TYPE t) {
+  FUNCTION_LIST constructors = t->BINDING->CONSTRUCTORS;
+  if (FUNCTION_LIST_LENGTH(constructors) != 2) GENERATOR_IMPOSSIBLE();
+  FUNCTION cell = constructors->TAIL->HEAD;
+  VARIABLE_LIST p = cell->BINDING->PARAMETERS;
+  if (VARIABLE_LIST_LENGTH(p) != 2) GENERATOR_IMPOSSIBLE();
+  const auto rest = SELECTOR_NAME(cell, p->TAIL->HEAD);
+  WRITE_DASH_SEPARATOR();
+  WRITE("\nvoid ", FUNCTION_C_NAME(f), " (", C_NAME(t), " *MOLVEN_1, ", C_NAME(t), " MOLVEN_2)\n{\n", C_NAME(t),
+        " MOLVEN_PREV, MOLVEN_CURR, MOLVEN_NEXT;\n", "MOLVEN_PREV = MOLVEN_2;\n", "MOLVEN_CURR = *MOLVEN_1;\n",
+        "while (", MATCH_NAME(cell), " (MOLVEN_CURR)) {\n", "MOLVEN_NEXT = ", rest, " (MOLVEN_CURR);\n", rest,
+        " (MOLVEN_CURR) = MOLVEN_PREV;\n", "MOLVEN_PREV = MOLVEN_CURR;\n", "MOLVEN_CURR = MOLVEN_NEXT;\n", "}\n",
+        "*MOLVEN_1 = MOLVEN_PREV;\n", "}\n");
+}
+
+void write_function_forward(FUNCTION f, TYPE t, const char *result) {
+  WRITE_DASH_SEPARATOR();
+  WRITE("\n/* forward */ ", result, " ", FUNCTION_C_NAME(f), " (", C_NAME(t), ");\n");
+}
+
+} // namespace
+
+void WRITE_ORDINARY_COMPARISON_FUNCTION(TYPE t, const char *op) {
+  const OPERATOR_CLASS c = class_of(op);
+  write_comparison_head(t, op);
+  WRITE("#ifdef MOLVEN_POINTER_", C_NAME(t), "\n");
+  if (is_order(c)) {
+    WRITE_STRING("assert ((MOLVEN_1 != NULL) && (MOLVEN_2 != NULL));\n");
+  } else {
+    WRITE("if ((MOLVEN_1 == NULL) || (MOLVEN_2 == NULL))\n", "return (MOLVEN_1 ",
+          c == OPERATOR_CLASS::EQUALITY ? "==" : "!=", " MOLVEN_2);\n");
+  }
+  WRITE("#endif\n", "if (", TAG_OF(t, "MOLVEN_1"), " == ", TAG_OF(t, "MOLVEN_2"), ") {\n", "switch (",
+        TAG_OF(t, "MOLVEN_1"), ") {\n");
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    WRITE("case ", TAG_NAME(k), ":\n");
+    if (k->BINDING->PARAMETERS->TAG != TAG_CONS) {
+      const bool holds = c == OPERATOR_CLASS::EQUALITY || c == OPERATOR_CLASS::WIDE_ORDER;
+      WRITE("return ", holds ? "ADT_TRUE ();\n" : "ADT_FALSE ();\n");
+    } else if (is_order(c)) {
+      write_fieldwise_order(t, k, op);
+    } else {
+      WRITE_STRING("return ");
+      write_fieldwise_comparison(t, k, op);
+      WRITE_STRING(";\n");
+    }
+  }
+  WRITE_STRING("}\n");
+  if (c == OPERATOR_CLASS::EQUALITY) {
+    WRITE_STRING("}\nelse\nreturn ADT_FALSE ();\n");
+  } else if (c == OPERATOR_CLASS::DIFFERENCE) {
+    WRITE_STRING("}\nelse\nreturn ADT_TRUE ();\n");
+  } else {
+    WRITE("} else if (", TAG_OF(t, "MOLVEN_1"), " ", op, " ", TAG_OF(t, "MOLVEN_2"), ")\n",
+          "return ADT_TRUE ();\nelse\nreturn ADT_FALSE ();\n");
+  }
+  WRITE_STRING("/* NOTREACHED */\nreturn ADT_FALSE ();\n}\n");
+}
+
+void WRITE_ORDINARY_PRINT_FUNCTION(TYPE t, FUNCTION_LIST constructors) {
+  const bool list = t->BINDING->LIST;
+  WRITE_DASH_SEPARATOR();
+  WRITE("\nvoid ", PRINT_NAME(t), " (", "FILE *MOLVEN_FILE, ", C_NAME(t), " MOLVEN_0)\n", "{\n");
+  if (list) WRITE_STRING("int MOLVEN_START, MOLVEN_END;\n");
+  WRITE("#ifdef MOLVEN_POINTER_", C_NAME(t), "\nif (MOLVEN_0 == NULL)\nfprintf (MOLVEN_FILE, \"?\");\nelse\n",
+        "#endif\n");
+  if (list) {
+    WRITE("{\n", "MOLVEN_START = 1;\n", "MOLVEN_END = 0;\n", "fprintf (MOLVEN_FILE, \"{\");\n",
+          "while (!MOLVEN_END) {\n");
+  }
+  WRITE("switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
+  for (FUNCTION k : ELEMENTS(constructors)) {
+    WRITE("case ", TAG_NAME(k), ":\n");
+    if (list) {
+      write_list_print(t, k);
+    } else {
+      write_constructor_print(t, k);
+    }
+    WRITE_STRING("break;\n");
+  }
+  WRITE_STRING("}\n");
+  WRITE_STRING(list ? "}\nfprintf (MOLVEN_FILE, \"}\");\n}\nreturn;\n}\n" : "return;\n}\n");
+}
+
+void WRITE_ORDINARY_STRING_FUNCTION(TYPE t) {
+  const uint32_t arity = MAX_CONSTRUCTOR_ARITY(t->BINDING->CONSTRUCTORS);
+  WRITE_DASH_SEPARATOR();
+  WRITE("\nADT_STRING ", STRING_NAME(t), " (", C_NAME(t), " MOLVEN_0)\n", "{\n", "ADT_STRING MOLVEN_RESULT;\n");
+  WRITE_TMP_DECLARATIONS(arity, "ADT_STRING");
+  WRITE("#ifdef MOLVEN_POINTER_", C_NAME(t), "\n", "if (MOLVEN_0 == NULL)\nreturn ADT_STRING_NEW (\"?\");\n",
+        "#endif\n", "switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    const uint32_t n = VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS);
+    WRITE("case ", TAG_NAME(k), ":\n");
+    uint32_t i = 0;
+    for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+      WRITE("MOLVEN_TMP_", ++i, " = ", STRING_NAME(x->BINDING->TYPE), " (", FIELD_OF(t, "MOLVEN_0", k, x), ");\n");
+    }
+    WRITE_CONSTRUCTOR_STRING(t, k, n);
+    WRITE_TMP_FREES(k);
+    WRITE_STRING("return MOLVEN_RESULT;\n");
+  }
+  WRITE_STRING("default: /* NOTREACHED */\n" "return ADT_STRING_NEW (\"?\");\n" "}\n" "}\n");
+}
+
+void WRITE_ORDINARY_SELECTORS(TYPE t, PHASE_TYPE pass) {
+  const bool one_constructor = FUNCTION_LIST_LENGTH(t->BINDING->CONSTRUCTORS) == 1;
+  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+    if (pass == PHASE_T2 && !one_constructor) {
+      WRITE_STRING("\n");
+      WRITE_SELECTOR_PROTOTYPE(t, field, PHASE_T2);
+    } else if (pass == PHASE_T3 && one_constructor) {
+      WRITE_DASH_SEPARATOR();
+      WRITE("\n#define ", GET_NAME(t, field), "(MOLVEN_0,MOLVEN_1) (",
+            FIELD_OF(t, "MOLVEN_0", t->BINDING->CONSTRUCTORS->HEAD, field), ")\n");
+    } else if (pass == PHASE_T3) {
+      write_get_function(t, field);
+    }
+  }
+}
+
+void WRITE_ORDINARY_UPDATERS(TYPE t, PHASE_TYPE pass) {
+  if (pass == PHASE_T2) WRITE_SET_FORWARDS(t);
+  if (pass != PHASE_T3) return;
+  for (VARIABLE field : DISTINCT_FIELDS(t)) write_set_function(t, field);
+}
+
+void GENERATE_ORDINARY_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass) {
+  const char *op = SPELLING_TEXT(f->NAME);
+  const char *name = SPELLING_UPPER(f->NAME);
+  const bool hashed = IS_HASHED_TYPE(t);
+  if (IS_COMPARISON_OPERATOR(op)) {
+    const bool equality_or_difference = !is_order(class_of(op));
+    if (pass == PHASE_F0 && hashed && equality_or_difference) {
+      WRITE_COMPARISON_MACRO(t, op);
+    } else if (pass == PHASE_F0) {
+      WRITE_COMPARISON_FORWARD(t, op);
+    } else if (!(hashed && equality_or_difference)) {
+      WRITE_ORDINARY_COMPARISON_FUNCTION(t, op);
+    }
+  } else if (strcmp(name, "HASH") == 0 || strcmp(name, "ORD") == 0) {
+    if (pass == PHASE_F0) {
+      write_function_forward(f, t, "ADT_NAT");
+    } else {
+      write_hash_function(f, t);
+    }
+  } else if (strcmp(name, "KDR_REVAPPEND") == 0) {
+    if (pass == PHASE_F0) {
+      WRITE_DASH_SEPARATOR();
+      WRITE("\n/* forward */ void ", FUNCTION_C_NAME(f), " (", C_NAME(t), " *X1, ", C_NAME(t), " X2);\n");
+    } else {
+      write_reverse_append(f, t);
+    }
+  } else if ((strcmp(name, "PRED") == 0 || strcmp(name, "SUCC") == 0) && pass == PHASE_F0) {
+    WRITE_DASH_SEPARATOR();
+    WRITE("\n/* forward */ ", C_NAME(t), " ", FUNCTION_C_NAME(f), " (", C_NAME(t), ");\n");
+  }
+}

@@ -1,0 +1,44 @@
+// WRITE (piece, ...): the pieces of a C fragment one after the other, so
+// that a writer reads like the text it writes:
+//
+//   WRITE ("\n#define ", CMP_NAME (t), "(MOLVEN_1,MOLVEN_2) ((MOLVEN_1) == (MOLVEN_2))\n");
+//
+// A piece is a fixed text (WRITE_STRING), a number (WRITE_NAT, decimal) or
+// one of the name pieces below, each of which calls the identifier writer
+// of its name when its turn comes: nothing is built in memory.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "codegen/identifiers.h"
+#include "codegen/writers.h"
+
+inline void WRITE_PIECE(const char *text) { WRITE_STRING(text); }
+inline void WRITE_PIECE(uint32_t n) { WRITE_NAT(n); }
+template <class PIECE> auto WRITE_PIECE(const PIECE &piece) -> decltype(piece(), void()) { piece(); }
+
+template <class... PIECES> void WRITE(const PIECES &...pieces) { (WRITE_PIECE(pieces), ...); }
+
+// Name pieces (identifiers.h).
+inline auto C_NAME(TYPE t) { return [t] { WRITE_TYPE_C_NAME(t); }; }
+inline auto CMP_NAME(TYPE t) { return [t] { WRITE_CMP_NAME(t); }; }
+inline auto PRINT_NAME(TYPE t) { return [t] { WRITE_PRINT_NAME(t); }; }
+inline auto STRING_NAME(TYPE t) { return [t] { WRITE_STRING_FUNCTION_NAME(t); }; }
+inline auto FIRST_NAME(TYPE t) { return [t] { WRITE_ITERATE_FIRST_NAME(t); }; }
+inline auto NEXT_NAME(TYPE t) { return [t] { WRITE_ITERATE_NEXT_NAME(t); }; }
+inline auto TYPE_LOCATED(TYPE t) { return [t] { WRITE_TYPE_WITH_LOCATION(t); }; }
+inline auto OPERATOR_NAME(TYPE t, const char *op) { return [t, op] { WRITE_COMPARISON_OPERATOR_NAME(t, op); }; }
+inline auto GET_NAME(TYPE t, VARIABLE x) { return [t, x] { WRITE_SELECTOR_NAME(t, x); }; }
+inline auto UPDATE_NAME(TYPE t, VARIABLE x) { return [t, x] { WRITE_UPDATER_NAME(t, x); }; }
+inline auto FIELD_NAME(VARIABLE x) { return [x] { WRITE_VARIABLE_NAME(x); }; }
+inline auto VARIABLE_C_NAME(VARIABLE x) { return [x] { WRITE_VARIABLE_C_NAME(x); }; }
+inline auto FUNCTION_C_NAME(FUNCTION f) { return [f] { WRITE_FUNCTION_C_NAME(f); }; }
+inline auto FUNCTION_LOCATED(FUNCTION f) { return [f] { WRITE_FUNCTION_WITH_LOCATION(f); }; }
+inline auto PRINTED_NAME(FUNCTION f) { return [f] { WRITE_FUNCTION_NAME(f); }; }
+inline auto MATCH_NAME(FUNCTION k) { return [k] { WRITE_MATCH_NAME(k); }; }
+inline auto TAG_NAME(FUNCTION k) { return [k] { WRITE_ENUMERATION_VALUE_NAME(k); }; }
+inline auto SELECTOR_NAME(FUNCTION k, VARIABLE x) { return [k, x] { WRITE_CONSTRUCTOR_SELECTOR_NAME(k, x); }; }
+inline auto NAME_LENGTH(FUNCTION f, uint32_t addend) {
+  return [f, addend] { WRITE_FUNCTION_NAME_LENGTH(f, addend); };
+}

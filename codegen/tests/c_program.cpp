@@ -1,0 +1,105 @@
+// Generated C compiled and run (see c_program.h).
+#include "codegen/tests/c_program.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/options.h"
+#include "codegen/codegen.h"
+#include "codegen/tests/program_builder.h"
+#include "codegen/type_section.h"
+#include "codegen/walk.h"
+#include "front_end/semantic_frame.h"
+
+namespace codegen_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path &path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void generate_with_function(FUNCTION f, TYPE t, PHASE_FUNCTION pass) {
+  switch (t->BINDING->KIND) {
+  case KIND_ORDINARY: GENERATE_ORDINARY_FUNCTION(f, t, pass); return;
+  case KIND_SINGLETON: GENERATE_SINGLETON_FUNCTION(f, t, pass); return;
+  case KIND_ENUMERATION: GENERATE_ENUMERATION_FUNCTION(f, t, pass); return;
+  case KIND_CASCADE: GENERATE_CASCADE_FUNCTION(f, t, pass); return;
+  case KIND_NUMERAL: GENERATE_NUMERAL_FUNCTION(f, t, pass); return;
+  case KIND_TUPLE: GENERATE_TUPLE_FUNCTION(f, t, pass); return;
+  case KIND_ISOMORPHIC: GENERATE_ISOMORPHIC_FUNCTION(f, t, pass); return;
+  }
+}
+
+void generate_with_functions(PHASE_FUNCTION pass) {
+  for (MODULE m : ELEMENTS(PROGRAM_MODULE_LIST->TAIL)) {
+    for (TYPE t : ELEMENTS(m->BINDING->TYPES)) {
+      if (t->BINDING->EXTERNAL) continue;
+      for (FUNCTION f : ELEMENTS(t->BINDING->WITH_FUNCTIONS)) generate_with_function(f, t, pass);
+    }
+  }
+}
+
+} // namespace
+
+std::string generated_types(const std::string &directory) {
+  const fs::path here = fs::current_path();
+  fs::current_path(directory);
+  snprintf(MODULE_NAME, sizeof MODULE_NAME, "m");
+  std::string text = c_text([] {
+    GENERATE_PRAGMAS();
+    GENERATE_TYPES();
+    generate_with_functions(PHASE_F0);
+    generate_with_functions(PHASE_F1);
+  });
+  fs::current_path(here);
+  return text;
+}
+
+C_RUN compile_and_run(const std::string &directory, const std::string &c_text, const std::string &compiler,
+                      const std::string &flags) {
+  const fs::path dir = directory;
+  std::ofstream(dir / "m.c") << c_text;
+  const std::string runtime = MOLVEN_SOURCE_DIR "/runtime";
+  const std::string build = "cd '" + directory + "' && " + compiler + " " + flags + " -I'" + runtime +
+                            "/predefined' -o m m.c '" + runtime +
+                            "/exceptions/keldar_exceptions.c' -lm > compiler.txt 2>&1";
+  C_RUN run;
+  if (std::system(build.c_str()) != 0) {
+    run.output = read_file(dir / "compiler.txt");
+    return run;
+  }
+  const std::string execute = "cd '" + directory + "' && ASAN_OPTIONS=detect_leaks=1 ./m > output.txt 2>&1";
+  const int status = std::system(execute.c_str());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.output = read_file(dir / "output.txt");
+  return run;
+}
+
+std::vector<std::string> c_compilers() {
+  std::vector<std::string> found;
+  for (const char *compiler : {MOLVEN_C_COMPILERS}) {
+    if (compiler[0] != '\0') found.push_back(compiler);
+  }
+  return found;
+}
+
+std::string scratch_directory() {
+  static int serial = 0;
+  const fs::path dir =
+      fs::temp_directory_path() / ("molven_codegen_" + std::to_string(getpid()) + "_" + std::to_string(++serial));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+} // namespace codegen_test

@@ -1,0 +1,491 @@
+// The type section and the emitters the kind writers share (see
+// type_section.h).
+#include "codegen/type_section.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/messages.h"
+#include "checks/function_lookup.h"
+#include "codegen/boxing.h"
+#include "codegen/declarations.h"
+#include "codegen/external.h"
+#include "codegen/kinds.h"
+#include "codegen/pieces.h"
+#include "codegen/walk.h"
+#include "front_end/semantic_frame.h"
+
+namespace {
+
+bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
+
+// Step 3 of GENERATE_TYPE: an unboxed ordinary type with one constructor
+// is its base type in C, unless that base type is a boxed type that holds
+// its values through a pointer of its own choice (!pointer, !bits, !card).
+void promote_to_isomorphic(TYPE t) {
+  TYPE_BINDING b = t->BINDING;
+  if (b->KIND != KIND_ORDINARY || b->BOXED || b->CONSTRUCTORS->TAG != TAG_CONS ||
+      b->CONSTRUCTORS->TAIL->TAG == TAG_CONS) {
+    return;
+  }
+  TYPE_BINDING base = GET_ISOMORPHIC_BASE_TYPE(t)->BINDING;
+  const auto representation = base->REPRESENTATION.TAG;
+  if (!base->BOXED || representation == TAG_REPRESENTATION_DEFAULT || representation == TAG_REPRESENTATION_NOPOINTER) {
+    b->KIND = KIND_ISOMORPHIC;
+  }
+}
+
+bool is_array_range_or_predicate(TYPE t) {
+  const auto scheme = t->BINDING->SCHEME.TAG;
+  return scheme == TAG_SCHEME_ARRAY || scheme == TAG_SCHEME_RANGE || scheme == TAG_SCHEME_PREDICATE;
+}
+
+void write_kind(TYPE t, PHASE_TYPE pass) {
+  switch (t->BINDING->KIND) {
+  case KIND_ORDINARY: GENERATE_ORDINARY_TYPE(t, pass); return;
+  case KIND_SINGLETON: GENERATE_SINGLETON_TYPE(t, pass); return;
+  case KIND_ENUMERATION: GENERATE_ENUMERATION_TYPE(t, pass); return;
+  case KIND_CASCADE: GENERATE_CASCADE_TYPE(t, pass); return;
+  case KIND_NUMERAL: GENERATE_NUMERAL_TYPE(t, pass); return;
+  case KIND_TUPLE: GENERATE_TUPLE_TYPE(t, pass); return;
+  case KIND_ISOMORPHIC: GENERATE_ISOMORPHIC_TYPE(t, GET_ISOMORPHIC_BASE_TYPE(t), pass); return;
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+// How a field's value is hashed (WRITE_HASH_FUNCTION).
+enum class FIELD_HASH { NONE, UNSIGNED, BOOLEAN, REAL, STRING, POINTER };
+
+FIELD_HASH field_hash(TYPE type) {
+  TYPE_BINDING b = type->BINDING;
+  if (b->ORIGIN == ORIGIN_PREDEFINED) {
+    const char *name = SPELLING_UPPER(type->NAME);
+    if (strcmp(name, "BOOL") == 0) return FIELD_HASH::BOOLEAN;
+    if (strcmp(name, "NAT") == 0 || strcmp(name, "INT") == 0 || strcmp(name, "CHAR") == 0) return FIELD_HASH::UNSIGNED;
+    if (strcmp(name, "REAL") == 0) return FIELD_HASH::REAL;
+    if (strcmp(name, "STRING") == 0) return FIELD_HASH::STRING;
+    return FIELD_HASH::NONE;
+  }
+  // A comparison of the user's, or a representation of the user's, may
+  // call equal values that differ in any byte.
+  if (b->ORIGIN != ORIGIN_USER_DEFINED || b->EXTERNAL || !is_empty(b->COMPARED_BY) || !is_empty(b->IMPLEMENTED_BY)) {
+    return FIELD_HASH::NONE;
+  }
+  switch (b->KIND) {
+  case KIND_SINGLETON: return FIELD_HASH::NONE; // one value
+  case KIND_ENUMERATION:
+  case KIND_CASCADE:
+  case KIND_NUMERAL: return FIELD_HASH::UNSIGNED;
+  case KIND_ISOMORPHIC: return field_hash(GET_ISOMORPHIC_BASE_TYPE(type));
+  case KIND_ORDINARY:
+  case KIND_TUPLE: return IS_HASHED_TYPE(type) ? FIELD_HASH::POINTER : FIELD_HASH::NONE;
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+const char *field_hash_macro(FIELD_HASH how) {
+  switch (how) {
+  case FIELD_HASH::NONE: return nullptr;
+  case FIELD_HASH::UNSIGNED: return "MOLVEN_HASH_UNSIGNED";
+  case FIELD_HASH::BOOLEAN: return "MOLVEN_HASH_BOOLEAN";
+  case FIELD_HASH::REAL: return "MOLVEN_HASH_REAL";
+  case FIELD_HASH::STRING: return "MOLVEN_HASH_STRING";
+  case FIELD_HASH::POINTER: return "MOLVEN_HASH_POINTER";
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+void write_hash_function_head(TYPE t) { WRITE("static unsigned int MOLVEN_HASHVAL_", C_NAME(t), " (", C_NAME(t)); }
+
+} // namespace
+
+// ------------------------------------------------------------ the section
+
+void GENERATE_TYPES() {
+  COMPUTE_BOXED_TYPES();
+  GENERATE_TYPES_PASS(PROGRAM_MODULE_LIST, PHASE_T0);
+  GENERATE_EXTERNAL_TYPES_BLOCK();
+  GENERATE_TYPES_PASS(PROGRAM_MODULE_LIST, PHASE_T1);
+  GENERATE_TYPES_PASS(PROGRAM_MODULE_LIST, PHASE_T2);
+  GENERATE_TYPES_PASS(PROGRAM_MODULE_LIST, PHASE_T3);
+}
+
+void GENERATE_TYPES_PASS(MODULE_LIST modules, PHASE_TYPE pass) {
+  for (MODULE module : ELEMENTS(modules)) GENERATE_TYPE_LIST(module->BINDING->TYPES, pass);
+}
+
+void GENERATE_TYPE_LIST(TYPE_LIST types, PHASE_TYPE pass) {
+  for (TYPE t : ELEMENTS(types)) GENERATE_TYPE(t, pass);
+}
+
+void GENERATE_TYPE(TYPE t, PHASE_TYPE pass) {
+  if (is_array_range_or_predicate(t)) REPORT(MSG_TYPES_NOT_IMPLEMENTED, t->NAME.LOCATION);
+  TYPE_BINDING b = t->BINDING;
+  if (b->ORIGIN != ORIGIN_USER_DEFINED || b->EXTERNAL) return;
+  if (pass == PHASE_T0) promote_to_isomorphic(t);
+  write_kind(t, pass);
+}
+
+// ------------------------------------------------------------ counts
+
+void WRITE_UNSIGNED_TYPE_FOR_COUNT(uint32_t n) {
+  WRITE_STRING(n <= 256 ? "unsigned char" : n <= 65536 ? "unsigned short" : "unsigned int");
+}
+
+uint32_t MAX_CONSTRUCTOR_ARITY(FUNCTION_LIST constructors) {
+  uint32_t most = 0;
+  for (FUNCTION k : ELEMENTS(constructors)) most = std::max(most, VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS));
+  return most;
+}
+
+bool IS_SINGLETON_TYPED(VARIABLE x) { return x->BINDING->TYPE->BINDING->KIND == KIND_SINGLETON; }
+
+uint32_t COUNT_LEADING_SINGLETON_PARAMETERS(VARIABLE_LIST parameters) {
+  uint32_t n = 0;
+  for (VARIABLE x : ELEMENTS(parameters)) {
+    if (!IS_SINGLETON_TYPED(x)) break;
+    ++n;
+  }
+  return n;
+}
+
+bool HAS_CONSTRUCTOR_WITH_PARAMETERS(TYPE t) { return MAX_CONSTRUCTOR_ARITY(t->BINDING->CONSTRUCTORS) > 0; }
+
+bool IS_HASHED_TYPE(TYPE t) {
+  const auto tag = t->BINDING->REPRESENTATION.TAG;
+  return tag == TAG_REPRESENTATION_HASHED_BITS || tag == TAG_REPRESENTATION_HASHED_CARD;
+}
+
+uint32_t HASH_TABLE_SIZE(TYPE t) {
+  const REPRESENTATION r = t->BINDING->REPRESENTATION;
+  double size = 0;
+  if (r.TAG == TAG_REPRESENTATION_HASHED_BITS) {
+    size = std::pow(2.0, r.REPRESENTATION_HASHED_BITS.COUNT);
+  } else if (r.TAG == TAG_REPRESENTATION_HASHED_CARD) {
+    size = r.REPRESENTATION_HASHED_CARD.COUNT;
+  } else {
+    GENERATOR_IMPOSSIBLE();
+  }
+  return size < 1 ? 1 : size > HASH_TABLE_SIZE_MAX ? HASH_TABLE_SIZE_MAX : static_cast<uint32_t>(size);
+}
+
+bool HAS_FIELD_NAMED(FUNCTION k, VARIABLE x) {
+  return VARIABLE_LIST_MEMBER(x, k->BINDING->PARAMETERS, COMPARISON_SPELLING);
+}
+
+std::vector<VARIABLE> DISTINCT_FIELDS(TYPE t) {
+  std::vector<VARIABLE> fields;
+  std::vector<uint64_t> names;
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+      if (std::find(names.begin(), names.end(), x->NAME.UPPER) != names.end()) continue;
+      names.push_back(x->NAME.UPPER);
+      fields.push_back(x);
+    }
+  }
+  return fields;
+}
+
+// ------------------------------------------------------------ prototypes
+
+void WRITE_FUNCTION_PROTOTYPE(FUNCTION f, bool definition) {
+  FUNCTION_BINDING b = f->BINDING;
+  if (b->RESULT_TYPE.TAG == TAG_PRESENT) {
+    WRITE_TYPE_C_NAME(b->RESULT_TYPE.TYPE);
+  } else {
+    WRITE_STRING("void");
+  }
+  WRITE(" ", FUNCTION_C_NAME(f), " (");
+  WRITE_PARAMETER_DECLARATIONS(b->PARAMETERS, ", ");
+  if (b->EVENTS->TAG == TAG_CONS) {
+    if (b->PARAMETERS->TAG == TAG_CONS) WRITE_STRING(", ");
+    WRITE_EVENT_DECLARATIONS(b->EVENTS, ", ", false);
+  } else if (b->PARAMETERS->TAG != TAG_CONS) {
+    WRITE_STRING("void");
+  }
+  WRITE_STRING(definition ? ")\n" : ");\n");
+}
+
+void WRITE_FUNCTION_FORWARD_DECLARATION(FUNCTION f) {
+  WRITE_STRING("\n/* forward */ ");
+  WRITE_FUNCTION_PROTOTYPE(f, false);
+}
+
+void WRITE_TYPE_FUNCTION_FORWARD(TYPE t, const char *name) {
+  const FUNCTION_OPTION found = FIND_TYPE_FUNCTION(name, t);
+  if (found.TAG == TAG_PRESENT) WRITE_FUNCTION_FORWARD_DECLARATION(found.FUNCTION);
+}
+
+namespace {
+
+// "/* forward */ " in PHASE_T2; nothing in PHASE_T3; false in the others.
+bool write_prototype_prefix(PHASE_TYPE pass) {
+  if (pass == PHASE_T2) WRITE_STRING("/* forward */ ");
+  return pass == PHASE_T2 || pass == PHASE_T3;
+}
+
+void write_prototype_end(PHASE_TYPE pass) { WRITE_STRING(pass == PHASE_T2 ? ");\n" : ")\n"); }
+
+} // namespace
+
+void WRITE_SELECTOR_PROTOTYPE(TYPE t, VARIABLE field, PHASE_TYPE pass) {
+  if (!write_prototype_prefix(pass)) return;
+  WRITE(C_NAME(field->BINDING->TYPE), " ", GET_NAME(t, field), " (", C_NAME(t), " MOLVEN_0, ",
+        "MOLVEN_LIB_EVENT MOLVEN_1");
+  write_prototype_end(pass);
+}
+
+void WRITE_UPDATER_PROTOTYPE(TYPE t, VARIABLE field, PHASE_TYPE pass) {
+  if (!write_prototype_prefix(pass)) return;
+  WRITE(C_NAME(t), " ", UPDATE_NAME(t, field), " (", C_NAME(t), " MOLVEN_0, ", C_NAME(field->BINDING->TYPE),
+        " MOLVEN_1, ", "MOLVEN_LIB_EVENT MOLVEN_2");
+  write_prototype_end(pass);
+}
+
+void WRITE_SET_FORWARDS(TYPE t) {
+  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+    WRITE_STRING("\n");
+    WRITE_UPDATER_PROTOTYPE(t, field, PHASE_T2);
+  }
+}
+
+void WRITE_PRINT_PROTOTYPE(TYPE t, PHASE_TYPE pass) {
+  if (!write_prototype_prefix(pass)) return;
+  WRITE("void ", PRINT_NAME(t), " (FILE *MOLVEN_FILE, ", C_NAME(t), " MOLVEN_0");
+  write_prototype_end(pass);
+}
+
+void WRITE_STRING_PROTOTYPE(TYPE t, PHASE_TYPE pass) {
+  if (!write_prototype_prefix(pass)) return;
+  WRITE("ADT_STRING ", STRING_NAME(t), " (", C_NAME(t));
+  if (pass == PHASE_T3) WRITE_STRING(" MOLVEN_0");
+  write_prototype_end(pass);
+}
+
+// ------------------------------------------------------------ comparisons
+
+void WRITE_COMPARISON_MACRO(TYPE t, const char *op) {
+  const char *c_operator = strcmp(op, "=") == 0 ? "==" : strcmp(op, "<>") == 0 ? "!=" : op;
+  WRITE("\n#define ", OPERATOR_NAME(t, op), "(MOLVEN_1,MOLVEN_2) ((MOLVEN_1) ", c_operator, " (MOLVEN_2))\n");
+}
+
+void WRITE_COMPARISON_FORWARD(TYPE t, const char *op) {
+  WRITE("\n/* forward */ ADT_BOOL ", OPERATOR_NAME(t, op), " (", C_NAME(t), " MOLVEN_1, ", C_NAME(t),
+        " MOLVEN_2);\n");
+}
+
+bool HAS_COMPARISON_OPERATOR(TYPE t, const char *op) {
+  return t->BINDING->ORIGIN == ORIGIN_PREDEFINED || FIND_TYPE_FUNCTION(op, t).TAG == TAG_PRESENT;
+}
+
+void WRITE_VALUE_COMPARISON(TYPE t, const char *op, const std::function<void()> &a,
+                            const std::function<void()> &b) {
+  const bool equality = strcmp(op, "==") == 0 || strcmp(op, "=") == 0;
+  const bool difference = strcmp(op, "!=") == 0 || strcmp(op, "<>") == 0;
+  if ((equality || difference) && !HAS_COMPARISON_OPERATOR(t, op)) {
+    WRITE(difference ? "!" : "", CMP_NAME(t), " (", a, ", ", b, ")");
+  } else {
+    WRITE(OPERATOR_NAME(t, op), " (", a, ", ", b, ")");
+  }
+}
+
+// ------------------------------------------------------------ C text pieces
+
+void WRITE_EVENT_RAISE(const char *event) {
+  WRITE("/* LINTED (to avoid \"constant in conditional context\") */\n", "MOLVEN_LIB_EVENT_RAISE (", event,
+        ", MOLVEN_LIB_NO_DATA, __FILE__, __LINE__, MOLVEN_LIB_KIND_RAISE);\n");
+}
+
+void WRITE_FINAL_RAISE(const char *event) {
+  WRITE_EVENT_RAISE(event);
+  WRITE_STRING("/* NOTREACHED */\nreturn 0;\n");
+}
+
+void WRITE_ITERATOR_STUBS(TYPE t) {
+  WRITE("\n#ifndef ", FIRST_NAME(t), "\n#define ", FIRST_NAME(t), "() MOLVEN_NO_ITERATOR (\"", TYPE_LOCATED(t),
+        "\")", "\n#endif\n");
+  WRITE("\n#ifndef ", NEXT_NAME(t), "\n#define ", NEXT_NAME(t), "(MOLVEN_0) MOLVEN_NO_ITERATOR (\"",
+        TYPE_LOCATED(t), "\")", "\n#endif\n");
+}
+
+void WRITE_FIELD_MATCH_DISJUNCTION(const char *argument, TYPE t, VARIABLE field) {
+  const char *separator = "";
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    if (!HAS_FIELD_NAMED(k, field)) continue;
+    WRITE(separator, MATCH_NAME(k), " (", argument, ")");
+    separator = " || ";
+  }
+}
+
+void WRITE_SINGLETON_CONSTRUCTOR_CALL(TYPE t) {
+  FUNCTION_LIST constructors = t->BINDING->CONSTRUCTORS;
+  if (constructors->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
+  WRITE(FUNCTION_C_NAME(constructors->HEAD), "(");
+  const char *separator = "";
+  for (VARIABLE x : ELEMENTS(constructors->HEAD->BINDING->PARAMETERS)) {
+    (void)x;
+    WRITE(separator, "MOLVEN_SINGLETON");
+    separator = ", ";
+  }
+  WRITE_STRING(")");
+}
+
+void WRITE_POINTER_MACROS(TYPE t) {
+  TYPE_BINDING b = t->BINDING;
+  switch (b->REPRESENTATION.TAG) {
+  case TAG_REPRESENTATION_DEFAULT:
+  case TAG_REPRESENTATION_POINTER:
+    if (b->BOXED) WRITE("\n#define MOLVEN_POINTER_", C_NAME(t), "\n");
+    break;
+  case TAG_REPRESENTATION_HASHED_BITS:
+  case TAG_REPRESENTATION_HASHED_CARD: WRITE("\n#define MOLVEN_HASH_", C_NAME(t), " ", HASH_TABLE_SIZE(t), "\n"); break;
+  case TAG_REPRESENTATION_NOPOINTER: break;
+  }
+  if (b->BOXED) {
+    WRITE("\n#define MOLVEN_STAR_", C_NAME(t), "(MOLVEN_0) (*(MOLVEN_0))\n", "\n#define MOLVEN_SCALAR_", C_NAME(t),
+          "\n");
+  } else {
+    WRITE("\n#define MOLVEN_STAR_", C_NAME(t), "(MOLVEN_0) (MOLVEN_0)\n");
+  }
+  WRITE("\ntypedef struct MOLVEN_STRUCT_", C_NAME(t), " MOLVEN_STAR_", C_NAME(t), " (", C_NAME(t), ");\n");
+}
+
+void WRITE_STRUCT_FIELDS(FUNCTION k) {
+  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+    TYPE type = x->BINDING->TYPE;
+    WRITE("#ifdef MOLVEN_BITS_", C_NAME(type), "\n", "unsigned int MOLVEN_FIELD_", FIELD_NAME(x), " MOLVEN_BITS_",
+          C_NAME(type), ";\n", "#else\n", C_NAME(type), " MOLVEN_FIELD_", FIELD_NAME(x), ";\n", "#endif\n");
+  }
+}
+
+void WRITE_NUMBERED_PARAMETERS(FUNCTION k) {
+  const uint32_t n = VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS);
+  for (uint32_t i = 0; i < n; ++i) WRITE(i == 0 ? "" : ", ", "MOLVEN_", i);
+}
+
+void WRITE_PARAMETER_DECLARATIONS_OR_VOID(VARIABLE_LIST parameters) {
+  if (parameters->TAG == TAG_CONS) {
+    WRITE_PARAMETER_DECLARATIONS(parameters, ", ");
+  } else {
+    WRITE_STRING("void");
+  }
+}
+
+// ------------------------------------------------------------ to-string
+
+void WRITE_TMP_DECLARATIONS(uint32_t n, const char *c_type) {
+  for (uint32_t i = 1; i <= n; ++i) WRITE(c_type, " MOLVEN_TMP_", i, ";\n");
+}
+
+void WRITE_TMP_SINGLETON_STRINGS(FUNCTION k) {
+  uint32_t i = 0;
+  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+    TYPE type = x->BINDING->TYPE;
+    WRITE("MOLVEN_TMP_", ++i, " = ", STRING_NAME(type), " ((", C_NAME(type), ") MOLVEN_SINGLETON);\n");
+  }
+}
+
+void WRITE_TMP_FIELD_STRINGS(FUNCTION k, uint32_t first) {
+  uint32_t i = first;
+  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+    TYPE type = x->BINDING->TYPE;
+    WRITE("MOLVEN_TMP_", i++, " = ", STRING_NAME(type), " (");
+    if (IS_SINGLETON_TYPED(x)) {
+      WRITE("(", C_NAME(type), ") MOLVEN_SINGLETON);\n");
+    } else {
+      WRITE(SELECTOR_NAME(k, x), " (MOLVEN_0));\n");
+    }
+  }
+}
+
+void WRITE_TMP_STRLEN_SUM(uint32_t n) {
+  for (uint32_t i = 1; i <= n; ++i) WRITE(i == 1 ? "" : " + ", "strlen (MOLVEN_TMP_", i, ")");
+}
+
+void WRITE_PERCENT_S_LIST(uint32_t n) {
+  for (uint32_t i = 1; i <= n; ++i) WRITE(i == 1 ? "" : ", ", "%s");
+}
+
+void WRITE_TMP_LIST(uint32_t n) {
+  for (uint32_t i = 1; i <= n; ++i) WRITE(i == 1 ? "" : ", ", "MOLVEN_TMP_", i);
+}
+
+bool STRING_IS_GENERATED(TYPE t) { return !HAS_TYPE_FUNCTION(t, NAME_STRING()); }
+
+bool STRING_IS_OWNED(TYPE t) {
+  TYPE_BINDING b = t->BINDING;
+  return STRING_IS_GENERATED(t) && (!b->EXTERNAL || b->ORIGIN == ORIGIN_PREDEFINED);
+}
+
+void WRITE_TMP_FREES(FUNCTION k) {
+  uint32_t i = 0;
+  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+    ++i;
+    if (STRING_IS_OWNED(x->BINDING->TYPE)) WRITE("free (MOLVEN_TMP_", i, ");\n");
+  }
+}
+
+void WRITE_CONSTRUCTOR_STRING(TYPE t, FUNCTION k, uint32_t n) {
+  WRITE("ADT_ALLOC_STRING (MOLVEN_RESULT, ");
+  if (n == 0) {
+    WRITE(NAME_LENGTH(k, 1), ", \"", STRING_NAME(t), "\");\n", "sprintf (MOLVEN_RESULT, \"%s\", \"",
+          PRINTED_NAME(k), "\");\n");
+    return;
+  }
+  WRITE_TMP_STRLEN_SUM(n);
+  WRITE(" + ", NAME_LENGTH(k, 2 * n + 2), ", \"", STRING_NAME(t), "\");\n", "sprintf (MOLVEN_RESULT, \"%s (");
+  WRITE_PERCENT_S_LIST(n);
+  WRITE(")\", \"", PRINTED_NAME(k), "\", ");
+  WRITE_TMP_LIST(n);
+  WRITE_STRING(");\n");
+}
+
+// ------------------------------------------------------------ printing
+
+void WRITE_SINGLETON_FIELD_PRINTS(VARIABLE_LIST parameters) {
+  for (VARIABLE_LIST l = parameters; l->TAG == TAG_CONS; l = l->TAIL) {
+    TYPE type = l->HEAD->BINDING->TYPE;
+    WRITE(PRINT_NAME(type), " (MOLVEN_FILE, ", [type] { WRITE_SINGLETON_CONSTRUCTOR_CALL(type); }, ");\n");
+    if (l->TAIL->TAG == TAG_CONS) WRITE_STRING("fprintf (MOLVEN_FILE, \", \");\n");
+  }
+}
+
+// ------------------------------------------------------------ hash-consing
+
+void WRITE_HASH_FUNCTION_FORWARD(TYPE t) {
+  WRITE_STRING("\n/* forward */ ");
+  write_hash_function_head(t);
+  WRITE_STRING(");\n");
+}
+
+void WRITE_HASH_FUNCTION(TYPE t) {
+  WRITE_DASH_SEPARATOR();
+  WRITE_STRING("\n");
+  write_hash_function_head(t);
+  WRITE_STRING(" MOLVEN_0)\n{\nunsigned int MOLVEN_HASH = 0;\n");
+  uint32_t position = 0;
+  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    WRITE(position == 0 ? "" : "else ", "if (", MATCH_NAME(k), " (MOLVEN_0)) {\n",
+          "MOLVEN_HASH = MOLVEN_HASH_UNSIGNED (MOLVEN_HASH, ", position, ");\n");
+    ++position;
+    for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+      const char *macro = field_hash_macro(field_hash(x->BINDING->TYPE));
+      if (macro != nullptr) WRITE("MOLVEN_HASH = ", macro, " (MOLVEN_HASH, ", SELECTOR_NAME(k, x), " (MOLVEN_0));\n");
+    }
+    WRITE_STRING("}\n");
+  }
+  WRITE_STRING("return MOLVEN_HASH;\n}\n");
+}
+
+void WRITE_BODY_ALLOCATION(TYPE t, FUNCTION k, const char *target) {
+  WRITE("MOLVEN_ALLOC (", target, ", MOLVEN_BODY_", C_NAME(t), ", ", C_NAME(t), ", \"", FUNCTION_LOCATED(k), "\", \"",
+        FUNCTION_C_NAME(k), "\");\n");
+}
+
+void WRITE_HASH_TABLE_ALLOCATION(TYPE t, const char *kind_word) {
+  WRITE("if (MOLVEN_TABLE_", C_NAME(t), " == NULL)\nMOLVEN_TABLE_", C_NAME(t), " = (MOLVEN_ITEM_", C_NAME(t),
+        " **) calloc (MOLVEN_HASH_", C_NAME(t), ", sizeof (MOLVEN_ITEM_", C_NAME(t), " *));\n", "if (MOLVEN_TABLE_",
+        C_NAME(t), " == NULL) {\n", "fprintf (stdout, \"%s\\n\", \"memory shortage while creating hash table of ",
+        kind_word, " type ", TYPE_LOCATED(t), "\");\n", "raise (15);\n}\n");
+}

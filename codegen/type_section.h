@@ -1,0 +1,190 @@
+// The type section of the C file: four passes over every type, and the
+// emitters that the writers of the seven kinds share.
+//
+//   PHASE_T0  the C name of every type: the whole C type of the scalar
+//             kinds, the representation macros and struct typedef of the
+//             ordinary and tuple kinds
+//   (the external-types block: the user's file of external types)
+//   PHASE_T1  struct bodies of the ordinary and tuple kinds
+//   PHASE_T2  macros and forward declarations of every operation
+//   PHASE_T3  the operations that are C functions
+//
+// Modules come in the order of PROGRAM_MODULE_LIST, types in the order of
+// each module's type list (after the boxing of boxing.h, every type comes
+// after the types it embeds).  Predefined, generated and external types get
+// no text.  The function section (issue of functions) calls the kinds'
+// function writers below for the bodiless "with" functions of each type.
+//
+// The kind writers, one file each: ordinary.cpp (with
+// ordinary_operations.cpp), singleton.cpp, enumeration.cpp, cascade.cpp,
+// numeral.cpp, tuple.cpp, isomorphic.cpp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "tree/tree.h"
+
+enum PHASE_TYPE { PHASE_T0, PHASE_T1, PHASE_T2, PHASE_T3 };
+enum PHASE_FUNCTION { PHASE_F0, PHASE_F1 };
+
+// The whole type section: the boxing of types, then the passes.
+void GENERATE_TYPES();
+void GENERATE_TYPES_PASS(MODULE_LIST modules, PHASE_TYPE pass);
+void GENERATE_TYPE_LIST(TYPE_LIST types, PHASE_TYPE pass);
+// Message 76 for an array, range or predicate type; nothing for a
+// predefined, generated or external type; the promotion of an unboxed
+// one-constructor ordinary type to isomorphic (in PHASE_T0); the kind's
+// writer.
+void GENERATE_TYPE(TYPE t, PHASE_TYPE pass);
+
+// ------------------------------------------------------------ kind writers
+
+void GENERATE_ORDINARY_TYPE(TYPE t, PHASE_TYPE pass);
+void GENERATE_SINGLETON_TYPE(TYPE t, PHASE_TYPE pass);
+void GENERATE_ENUMERATION_TYPE(TYPE t, PHASE_TYPE pass);
+void GENERATE_CASCADE_TYPE(TYPE t, PHASE_TYPE pass);
+void GENERATE_NUMERAL_TYPE(TYPE t, PHASE_TYPE pass);
+void GENERATE_TUPLE_TYPE(TYPE t, PHASE_TYPE pass);
+void GENERATE_ISOMORPHIC_TYPE(TYPE t, TYPE base, PHASE_TYPE pass);
+
+// The C text of a bodiless, non-external "with" function F of type T, in
+// the function section's passes (forward declarations and macros, then
+// definitions).
+void GENERATE_ORDINARY_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass);
+void GENERATE_SINGLETON_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass);
+void GENERATE_ENUMERATION_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass);
+void GENERATE_CASCADE_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass);
+void GENERATE_NUMERAL_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass);
+void GENERATE_TUPLE_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass);
+void GENERATE_ISOMORPHIC_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass);
+
+// ------------------------------------------------------------ counts
+
+// "unsigned char" up to 256 values, "unsigned short" up to 65536, else
+// "unsigned int".
+void WRITE_UNSIGNED_TYPE_FOR_COUNT(uint32_t n);
+uint32_t MAX_CONSTRUCTOR_ARITY(FUNCTION_LIST constructors);
+// Parameters from the first on whose type is of KIND_SINGLETON.
+uint32_t COUNT_LEADING_SINGLETON_PARAMETERS(VARIABLE_LIST parameters);
+bool HAS_CONSTRUCTOR_WITH_PARAMETERS(TYPE t);
+bool IS_SINGLETON_TYPED(VARIABLE x);
+// !bits or !card.
+bool IS_HASHED_TYPE(TYPE t);
+// The number of buckets of a hashed type: 2 to the power n for "!bits n",
+// n for "!card n", kept between 1 and HASH_TABLE_SIZE_MAX so that the
+// table's size is never 0 (a division by zero in the generated program) nor
+// beyond what a bucket index (an int) reaches.
+constexpr uint32_t HASH_TABLE_SIZE_MAX = 1u << 30;
+uint32_t HASH_TABLE_SIZE(TYPE t);
+// The constructors' fields, each name once (at its first occurrence over
+// the constructors in order, names compared in upper case).
+std::vector<VARIABLE> DISTINCT_FIELDS(TYPE t);
+// K has a field named like X.
+bool HAS_FIELD_NAMED(FUNCTION k, VARIABLE x);
+
+// ------------------------------------------------------------ prototypes
+
+// "R NAME (parameters, events)" with "void" for no parameter at all, then
+// ";\n", or "\n" when DEFINITION.
+void WRITE_FUNCTION_PROTOTYPE(FUNCTION f, bool definition);
+void WRITE_FUNCTION_FORWARD_DECLARATION(FUNCTION f); // "\n/* forward */ " and the prototype
+// The forward declaration of T's function named NAME, if T has one.
+void WRITE_TYPE_FUNCTION_FORWARD(TYPE t, const char *name);
+// Forward declarations in PHASE_T2, definition heads in PHASE_T3, nothing
+// in the other passes.
+void WRITE_SELECTOR_PROTOTYPE(TYPE t, VARIABLE field, PHASE_TYPE pass);
+void WRITE_UPDATER_PROTOTYPE(TYPE t, VARIABLE field, PHASE_TYPE pass);
+// "\n" and the forward declaration of the set function of every field name.
+void WRITE_SET_FORWARDS(TYPE t);
+void WRITE_PRINT_PROTOTYPE(TYPE t, PHASE_TYPE pass);
+void WRITE_STRING_PROTOTYPE(TYPE t, PHASE_TYPE pass);
+
+// ------------------------------------------------------------ comparisons
+
+// "\n#define OP_NAME(MOLVEN_1,MOLVEN_2) ((MOLVEN_1) op (MOLVEN_2))\n", with
+// "==" for "=" and "!=" for "<>".
+void WRITE_COMPARISON_MACRO(TYPE t, const char *op);
+void WRITE_COMPARISON_FORWARD(TYPE t, const char *op);
+// T has a C function or macro for the comparison operator OP: T is
+// predefined, or has a function of that name (its own or a "with" one).
+bool HAS_COMPARISON_OPERATOR(TYPE t, const char *op);
+// The test "A op B" on values of T: its operator's C name applied to A and
+// B; an equality or a difference that T does not define is written with
+// T's comparison function (which every type has).
+void WRITE_VALUE_COMPARISON(TYPE t, const char *op, const std::function<void()> &a,
+                            const std::function<void()> &b);
+
+// ------------------------------------------------------------ C text pieces
+
+// The raise of the event variable named EVENT (a C expression).
+void WRITE_EVENT_RAISE(const char *event);
+// The raise that ends a function of a scalar result, then a return that
+// is never reached, for the compilers that do not know that a raise does
+// not return.
+void WRITE_FINAL_RAISE(const char *event);
+// Default iterator macros of a type without iteration.
+void WRITE_ITERATOR_STUBS(TYPE t);
+// The tests of T's constructors that have a field named like FIELD, each
+// applied to ARGUMENT, joined by " || ".
+void WRITE_FIELD_MATCH_DISJUNCTION(const char *argument, TYPE t, VARIABLE field);
+// The one value of a singleton type T.
+void WRITE_SINGLETON_CONSTRUCTOR_CALL(TYPE t);
+// PHASE_T0 of the ordinary and tuple kinds: MOLVEN_POINTER_ or MOLVEN_HASH_,
+// MOLVEN_STAR_, MOLVEN_SCALAR_ and the typedef of the struct.
+void WRITE_POINTER_MACROS(TYPE t);
+// The members of K's record: one per field, a bit field of unsigned int
+// when the field's type defines a bit width (MOLVEN_BITS_).
+void WRITE_STRUCT_FIELDS(FUNCTION k);
+void WRITE_NUMBERED_PARAMETERS(FUNCTION k); // MOLVEN_0, MOLVEN_1, ...
+// The declarations of a function's parameters, or "void" for none.
+void WRITE_PARAMETER_DECLARATIONS_OR_VOID(VARIABLE_LIST parameters);
+
+// ------------------------------------------------------------ to-string
+// Every generated to-string function returns a new string, which its
+// caller owns: the strings of fields are freed once copied, except those
+// of types whose to-string function is the user's (a type's own STRING
+// function, an external type's), which may return a string the caller does
+// not own.
+
+void WRITE_TMP_DECLARATIONS(uint32_t n, const char *c_type);
+// MOLVEN_TMP_i = <string of parameter i's singleton value>, i from 1.
+void WRITE_TMP_SINGLETON_STRINGS(FUNCTION k);
+// MOLVEN_TMP_i = <string of parameter i>, i from FIRST: the singleton value
+// or K's selector applied to MOLVEN_0.
+void WRITE_TMP_FIELD_STRINGS(FUNCTION k, uint32_t first);
+void WRITE_TMP_STRLEN_SUM(uint32_t n);
+void WRITE_PERCENT_S_LIST(uint32_t n);
+void WRITE_TMP_LIST(uint32_t n);
+void WRITE_TMP_FREES(FUNCTION k);
+// The string function of T returns a string its caller owns.
+bool STRING_IS_OWNED(TYPE t);
+// T has no STRING function of its own: the type's writer defines one.
+bool STRING_IS_GENERATED(TYPE t);
+// MOLVEN_RESULT := K's upper-case name, then, with N temporaries, " (" and
+// the temporaries separated by ", " and ")": a block of exactly the right
+// size, and the text written with a constant format.
+void WRITE_CONSTRUCTOR_STRING(TYPE t, FUNCTION k, uint32_t n);
+
+// ------------------------------------------------------------ printing
+
+// The print functions of the parameters of K, each of its type's singleton
+// value, separated by ", ".
+void WRITE_SINGLETON_FIELD_PRINTS(VARIABLE_LIST parameters);
+
+// ------------------------------------------------------------ hash-consing
+
+// A hashed type's bucket of a value: the static function
+// MOLVEN_HASHVAL_<C> (value), which hashes the value's tag and fields so
+// that equal values (by the field types' comparison functions) hash alike:
+// a scalar field by its bytes, a string by its characters, a field of a
+// hashed type by its address (one value, one address), any other field
+// not at all.
+void WRITE_HASH_FUNCTION_FORWARD(TYPE t);
+void WRITE_HASH_FUNCTION(TYPE t);
+// TARGET := a new zero-filled body of T, built by constructor K.
+void WRITE_BODY_ALLOCATION(TYPE t, FUNCTION k, const char *target);
+// The table of a hashed type allocated at the first construction; a
+// failure ends the program ("... of ordinary type", of KIND_WORD type).
+void WRITE_HASH_TABLE_ALLOCATION(TYPE t, const char *kind_word);
