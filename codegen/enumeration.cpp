@@ -90,15 +90,8 @@ void generate_t2(TYPE t) {
     }
   }
   WRITE("\n#define ", CMP_NAME(t), "(MOLVEN_1,MOLVEN_2) ((MOLVEN_1) == (MOLVEN_2))\n");
-  WRITE_DASH_SEPARATOR();
-  WRITE_STRING("\n");
-  WRITE_PRINT_PROTOTYPE(t, PHASE_T2);
-  WRITE_STRING("\n");
-  WRITE_STRING_PROTOTYPE(t, PHASE_T2);
-  WRITE_DASH_SEPARATOR();
-  WRITE("\n#ifndef ", FIRST_NAME(t), "\n#define ", FIRST_NAME(t), "() 0\n", "#endif\n");
-  WRITE("\n#ifndef ", NEXT_NAME(t), "\n#define ", NEXT_NAME(t), "(MOLVEN_0) ((MOLVEN_0)++ < ", largest_value(t),
-        ")\n", "#endif\n");
+  WRITE_OUTPUT_FORWARDS(t);
+  WRITE_COUNTING_ITERATORS(t, largest_value(t));
 }
 
 void write_print_function(TYPE t) {
@@ -157,38 +150,9 @@ void generate_t3(TYPE t) {
 } // namespace
 
 void GENERATE_ENUMERATION_TYPE(TYPE t, PHASE_TYPE pass) {
-  switch (pass) {
-  case PHASE_T0: generate_t0(t); return;
-  case PHASE_T1: return;
-  case PHASE_T2: generate_t2(t); return;
-  case PHASE_T3: generate_t3(t); return;
-  }
-  GENERATOR_IMPOSSIBLE();
+  WRITE_PASS(pass, t, generate_t0, nullptr, generate_t2, generate_t3);
 }
 
 void GENERATE_ENUMERATION_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass) {
-  if (pass != PHASE_F0) return;
-  const char *op = SPELLING_TEXT(f->NAME);
-  const uint64_t name = f->NAME.UPPER;
-  if (IS_COMPARISON_OPERATOR(op)) {
-    WRITE_COMPARISON_MACRO(t, op);
-  } else if (name == NAME_HASH() || name == NAME_ORD()) {
-    WRITE_DASH_SEPARATOR();
-    WRITE("\n#define ", FUNCTION_C_NAME(f), "(MOLVEN_0) (MOLVEN_0)\n");
-  } else if (name == NAME_PRED()) {
-    WRITE_DASH_SEPARATOR();
-    WRITE("\n#define ", FUNCTION_C_NAME(f), "(MOLVEN_0) ((MOLVEN_0) == 0 ? (MOLVEN_0) : (MOLVEN_0) - 1)\n");
-  } else if (name == NAME_SUCC()) {
-    WRITE_DASH_SEPARATOR();
-    WRITE("\n#define ", FUNCTION_C_NAME(f), "(MOLVEN_0) ((MOLVEN_0) == ", largest_value(t),
-          " ? (MOLVEN_0) : (MOLVEN_0) + 1)\n");
-  } else if (name == NAME_FIRST()) {
-    // FIRST and LAST are admitted for enumerations: the first and the last
-    // constructor's values.
-    WRITE_DASH_SEPARATOR();
-    WRITE("\n#define ", FUNCTION_C_NAME(f), "() ((", C_NAME(t), ") 0)\n");
-  } else if (name == NAME_LAST()) {
-    WRITE_DASH_SEPARATOR();
-    WRITE("\n#define ", FUNCTION_C_NAME(f), "() ((", C_NAME(t), ") ", largest_value(t), ")\n");
-  }
+  if (pass == PHASE_F0) GENERATE_NUMBER_FUNCTION(f, t, false);
 }

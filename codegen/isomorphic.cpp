@@ -74,12 +74,7 @@ void generate_t2(TYPE t, TYPE base) {
     WRITE_DASH_SEPARATOR();
   }
   WRITE("\n#define ", CMP_NAME(t), "(MOLVEN_1,MOLVEN_2) ", CMP_NAME(base), "(MOLVEN_1, MOLVEN_2)\n");
-  WRITE_DASH_SEPARATOR();
-  WRITE_STRING("\n");
-  WRITE_PRINT_PROTOTYPE(t, PHASE_T2);
-  WRITE_STRING("\n");
-  WRITE_STRING_PROTOTYPE(t, PHASE_T2);
-  WRITE_DASH_SEPARATOR();
+  WRITE_OUTPUT_FORWARDS(t);
   WRITE("\n#define ", FIRST_NAME(t), "() ", FIRST_NAME(base), " ()\n\n", "#define ", NEXT_NAME(t), "(MOLVEN_0) ",
         NEXT_NAME(base), " (MOLVEN_0)\n");
 }

@@ -224,16 +224,7 @@ void generate_t3(TYPE t) {
 } // namespace
 
 void GENERATE_ORDINARY_TYPE(TYPE t, PHASE_TYPE pass) {
-  switch (pass) {
-  case PHASE_T0:
-    WRITE_DASH_SEPARATOR();
-    WRITE_POINTER_MACROS(t);
-    return;
-  case PHASE_T1: generate_t1(t); return;
-  case PHASE_T2: generate_t2(t); return;
-  case PHASE_T3: generate_t3(t); return;
-  }
-  GENERATOR_IMPOSSIBLE();
+  WRITE_PASS(pass, t, WRITE_STRUCT_TYPEDEF, generate_t1, generate_t2, generate_t3);
 }
 
 void WRITE_ORDINARY_TAG(TYPE t, const char *expression) {

@@ -105,13 +105,7 @@ void generate_t3(TYPE t) {
 } // namespace
 
 void GENERATE_SINGLETON_TYPE(TYPE t, PHASE_TYPE pass) {
-  switch (pass) {
-  case PHASE_T0: generate_t0(t); return;
-  case PHASE_T1: return;
-  case PHASE_T2: generate_t2(t); return;
-  case PHASE_T3: generate_t3(t); return;
-  }
-  GENERATOR_IMPOSSIBLE();
+  WRITE_PASS(pass, t, generate_t0, nullptr, generate_t2, generate_t3);
 }
 
 void GENERATE_SINGLETON_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass) {

@@ -127,6 +127,17 @@ void GENERATE_TYPE(TYPE t, PHASE_TYPE pass) {
   write_kind(t, pass);
 }
 
+void WRITE_PASS(PHASE_TYPE pass, TYPE t, void (*t0)(TYPE), void (*t1)(TYPE), void (*t2)(TYPE), void (*t3)(TYPE)) {
+  void (*writer)(TYPE) = nullptr;
+  switch (pass) {
+  case PHASE_T0: writer = t0; break;
+  case PHASE_T1: writer = t1; break;
+  case PHASE_T2: writer = t2; break;
+  case PHASE_T3: writer = t3; break;
+  }
+  if (writer != nullptr) writer(t);
+}
+
 // ------------------------------------------------------------ counts
 
 void WRITE_UNSIGNED_TYPE_FOR_COUNT(uint32_t n) {
@@ -263,6 +274,21 @@ void WRITE_STRING_PROTOTYPE(TYPE t, PHASE_TYPE pass) {
   write_prototype_end(pass);
 }
 
+void WRITE_OUTPUT_FORWARDS(TYPE t) {
+  WRITE_DASH_SEPARATOR();
+  WRITE_STRING("\n");
+  WRITE_PRINT_PROTOTYPE(t, PHASE_T2);
+  WRITE_STRING("\n");
+  WRITE_STRING_PROTOTYPE(t, PHASE_T2);
+  WRITE_DASH_SEPARATOR();
+}
+
+void WRITE_COUNTING_ITERATORS(TYPE t, uint32_t largest) {
+  WRITE("\n#ifndef ", FIRST_NAME(t), "\n#define ", FIRST_NAME(t), "() 0\n", "#endif\n");
+  WRITE("\n#ifndef ", NEXT_NAME(t), "\n#define ", NEXT_NAME(t), "(MOLVEN_0) ((MOLVEN_0)++ < ", largest, ")\n",
+        "#endif\n");
+}
+
 // ------------------------------------------------------------ comparisons
 
 void WRITE_COMPARISON_MACRO(TYPE t, const char *op) {
@@ -287,6 +313,36 @@ void WRITE_VALUE_COMPARISON(TYPE t, const char *op, const std::function<void()> 
     WRITE(difference ? "!" : "", CMP_NAME(t), " (", a, ", ", b, ")");
   } else {
     WRITE(OPERATOR_NAME(t, op), " (", a, ", ", b, ")");
+  }
+}
+
+namespace {
+
+// A separator, then "#define NAME<PARAMETERS> <BODY>".
+template <class... BODY> void write_function_macro(FUNCTION f, const char *parameters, const BODY &...body) {
+  WRITE_DASH_SEPARATOR();
+  WRITE("\n#define ", FUNCTION_C_NAME(f), parameters, " ", body..., "\n");
+}
+
+} // namespace
+
+void GENERATE_NUMBER_FUNCTION(FUNCTION f, TYPE t, bool numeral) {
+  const char *op = SPELLING_TEXT(f->NAME);
+  const uint64_t name = f->NAME.UPPER;
+  if (IS_COMPARISON_OPERATOR(op)) {
+    WRITE_COMPARISON_MACRO(t, op);
+  } else if (name == NAME_HASH() || name == NAME_ORD()) {
+    write_function_macro(f, "(MOLVEN_0)", "(MOLVEN_0)");
+  } else if (name == NAME_PRED()) {
+    write_function_macro(f, "(MOLVEN_0)", "((MOLVEN_0) == 0 ? (MOLVEN_0) : (MOLVEN_0) - 1)");
+  } else if (name == NAME_SUCC() && numeral) {
+    write_function_macro(f, "(MOLVEN_0)", "((MOLVEN_0) < ADT_INT_MAX ? (MOLVEN_0) + 1 : (MOLVEN_0))");
+  } else if (name == NAME_SUCC()) {
+    write_function_macro(f, "(MOLVEN_0)", "((MOLVEN_0) == MOLVEN_MAX_", C_NAME(t), " ? (MOLVEN_0) : (MOLVEN_0) + 1)");
+  } else if (name == NAME_FIRST() && !numeral) {
+    write_function_macro(f, "()", "((", C_NAME(t), ") 0)");
+  } else if (name == NAME_LAST() && !numeral) {
+    write_function_macro(f, "()", "((", C_NAME(t), ") MOLVEN_MAX_", C_NAME(t), ")");
   }
 }
 
@@ -349,6 +405,11 @@ void WRITE_POINTER_MACROS(TYPE t) {
     WRITE("\n#define MOLVEN_STAR_", C_NAME(t), "(MOLVEN_0) (MOLVEN_0)\n");
   }
   WRITE("\ntypedef struct MOLVEN_STRUCT_", C_NAME(t), " MOLVEN_STAR_", C_NAME(t), " (", C_NAME(t), ");\n");
+}
+
+void WRITE_STRUCT_TYPEDEF(TYPE t) {
+  WRITE_DASH_SEPARATOR();
+  WRITE_POINTER_MACROS(t);
 }
 
 void WRITE_STRUCT_FIELDS(FUNCTION k) {

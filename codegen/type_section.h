@@ -60,6 +60,10 @@ void GENERATE_NUMERAL_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass);
 void GENERATE_TUPLE_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass);
 void GENERATE_ISOMORPHIC_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass);
 
+// The writer of PASS among a kind's four, with T; a null writer writes
+// nothing in its pass.
+void WRITE_PASS(PHASE_TYPE pass, TYPE t, void (*t0)(TYPE), void (*t1)(TYPE), void (*t2)(TYPE), void (*t3)(TYPE));
+
 // ------------------------------------------------------------ counts
 
 // "unsigned char" up to 256 values, "unsigned short" up to 65536, else
@@ -101,6 +105,13 @@ void WRITE_SET_FORWARDS(TYPE t);
 void WRITE_PRINT_PROTOTYPE(TYPE t, PHASE_TYPE pass);
 void WRITE_STRING_PROTOTYPE(TYPE t, PHASE_TYPE pass);
 
+// A separator, the forward declarations of the printing and to-string
+// functions, a separator.
+void WRITE_OUTPUT_FORWARDS(TYPE t);
+// The iterators of a type whose values are the numbers 0 to LARGEST, unless
+// the user gave them.
+void WRITE_COUNTING_ITERATORS(TYPE t, uint32_t largest);
+
 // ------------------------------------------------------------ comparisons
 
 // "\n#define OP_NAME(MOLVEN_1,MOLVEN_2) ((MOLVEN_1) op (MOLVEN_2))\n", with
@@ -115,6 +126,13 @@ bool HAS_COMPARISON_OPERATOR(TYPE t, const char *op);
 // T's comparison function (which every type has).
 void WRITE_VALUE_COMPARISON(TYPE t, const char *op, const std::function<void()> &a,
                             const std::function<void()> &b);
+
+// The bodiless "with" functions of the kinds whose values are numbers
+// (enumeration, cascade, numeral): the comparison operators as C
+// comparisons, HASH and ORD the value itself, PRED and SUCC stopping at the
+// first and the last value (MOLVEN_MAX_C, or ADT_INT_MAX for a numeral),
+// FIRST and LAST.  Nothing for any other function.
+void GENERATE_NUMBER_FUNCTION(FUNCTION f, TYPE t, bool numeral);
 
 // ------------------------------------------------------------ C text pieces
 
@@ -134,6 +152,8 @@ void WRITE_SINGLETON_CONSTRUCTOR_CALL(TYPE t);
 // PHASE_T0 of the ordinary and tuple kinds: MOLVEN_POINTER_ or MOLVEN_HASH_,
 // MOLVEN_STAR_, MOLVEN_SCALAR_ and the typedef of the struct.
 void WRITE_POINTER_MACROS(TYPE t);
+// PHASE_T0 of those kinds: a separator and the macros.
+void WRITE_STRUCT_TYPEDEF(TYPE t);
 // The members of K's record: one per field, a bit field of unsigned int
 // when the field's type defines a bit width (MOLVEN_BITS_).
 void WRITE_STRUCT_FIELDS(FUNCTION k);
