@@ -14,7 +14,7 @@ namespace {
 // Boxes the types of the module that carry a pointer pragma or use
 // themselves; message 185 for a self-recursive type with !nopointer.
 void box_by_pragmas(MODULE module) {
-  for (TYPE t : ELEMENTS(module->BINDING->TYPES)) {
+  for (TYPE t : module->BINDING->TYPES) {
     const bool self = HAS_CONSTRUCTOR_PARAMETER_OF_TYPE(t->BINDING->CONSTRUCTORS, t);
     switch (t->BINDING->REPRESENTATION.TAG) {
     case TAG_REPRESENTATION_DEFAULT:
@@ -66,7 +66,7 @@ bool cut_cycles(MODULE module, TYPE_LIST initial) {
 TYPE_OPTION choose(TYPE_LIST types, uint32_t component, uint32_t fewest, bool isomorphic_too) {
   TYPE_OPTION best = ABSENT_TYPE();
   uint32_t most = fewest;
-  for (TYPE t : ELEMENTS(types)) {
+  for (TYPE t : types) {
     TYPE_BINDING b = t->BINDING;
     const uint32_t users = TYPE_LIST_LENGTH(b->DEPENDENCIES);
     const bool candidate = b->REPRESENTATION.TAG != TAG_REPRESENTATION_NOPOINTER && b->COMPONENT == component &&
@@ -85,7 +85,7 @@ void COMPUTE_BOXED_TYPES() {
   COMPUTE_REVERSE_DEPENDENCIES(PROGRAM_MODULE_LIST);
   if (PROGRAM_MODULE_LIST->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
   std::vector<MODULE> done;
-  for (MODULE module : ELEMENTS(PROGRAM_MODULE_LIST->TAIL)) {
+  for (MODULE module : PROGRAM_MODULE_LIST->TAIL) {
     box_by_pragmas(module);
     TYPE_LIST initial = module->BINDING->TYPES;
     SORT_TYPES_BY_DEPENDENCY(PROGRAM_MODULE_LIST);

@@ -30,14 +30,14 @@ uint32_t radix(VARIABLE x) {
 
 uint32_t constructor_values(FUNCTION k) {
   uint32_t n = 1;
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) n *= radix(x);
+  for (VARIABLE x : k->BINDING->PARAMETERS) n *= radix(x);
   return n;
 }
 
 // The number of values of the type (M), with every constructor's bound set.
 uint32_t set_bounds(TYPE t) {
   uint32_t sum = 0;
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     k->BINDING->BOUND = sum;
     sum += constructor_values(k);
   }
@@ -46,7 +46,7 @@ uint32_t set_bounds(TYPE t) {
 
 uint32_t value_count(TYPE t) {
   uint32_t m = 0;
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) m += constructor_values(k);
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) m += constructor_values(k);
   return m;
 }
 
@@ -67,7 +67,7 @@ auto RADIX(TYPE type) { return [type] { WRITE("(MOLVEN_MAX_", C_NAME(type), " + 
 // not a singleton type: the place value of FIELD's digit.
 void write_place_value(FUNCTION k, VARIABLE field) {
   bool after = false;
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     if (after && !is_singleton(x->BINDING->TYPE)) WRITE(" * ", RADIX(x->BINDING->TYPE));
     after = after || x == field;
   }
@@ -80,7 +80,7 @@ void write_place_value(FUNCTION k, VARIABLE field) {
 // for i = 0), and one ")" per parameter but the last closes them all.
 void write_encoding(VARIABLE_LIST parameters) {
   std::vector<VARIABLE> p;
-  for (VARIABLE x : ELEMENTS(parameters)) p.push_back(x);
+  for (VARIABLE x : parameters) p.push_back(x);
   const uint32_t n = static_cast<uint32_t>(p.size());
   if (n == 0) return;
   WRITE(" + (MOLVEN_", n - 1, ")");
@@ -99,7 +99,7 @@ void generate_t0(TYPE t) {
   WRITE("\ntypedef ", [m] { WRITE_UNSIGNED_TYPE_FOR_COUNT(m); }, " ", C_NAME(t), ";\n", "\n#define MOLVEN_SCALAR_",
         C_NAME(t), "\n\n#ifndef lint", "\n#define MOLVEN_BITS_", C_NAME(t), " : ", COMPUTE_BIT_WIDTH(m),
         "\n#endif\n");
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) WRITE("\n#define ", BOUND_NAME(k), " ", k->BINDING->BOUND, "u\n");
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) WRITE("\n#define ", BOUND_NAME(k), " ", k->BINDING->BOUND, "u\n");
   WRITE("\n#define MOLVEN_MAX_", C_NAME(t), " ", largest_value(t), "\n");
 }
 
@@ -132,7 +132,7 @@ void write_selector_function(TYPE t, FUNCTION k, VARIABLE field) {
   if (!first) WRITE(" - ", BOUND_NAME(k));
   WRITE_STRING(";\nMOLVEN_TMP = 1;\n");
   bool after = false;
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     if (after && !is_singleton(x->BINDING->TYPE)) WRITE("MOLVEN_TMP = MOLVEN_TMP * ", RADIX(x->BINDING->TYPE), ";\n");
     after = after || x == field;
   }
@@ -148,8 +148,8 @@ void write_field_block_t2(TYPE t) {
       WRITE_SELECTOR_PROTOTYPE(t, field, PHASE_T2);
     }
     WRITE_STRING("\n");
-    for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
-      for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+    for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
+      for (VARIABLE x : k->BINDING->PARAMETERS) {
         if (SAME_VARIABLE(x, field, COMPARISON_SPELLING)) write_selector_function(t, k, x);
       }
     }
@@ -159,7 +159,7 @@ void write_field_block_t2(TYPE t) {
 void generate_t2(TYPE t) {
   const uint32_t largest = largest_value(t);
   WRITE_EQUAL_SEPARATOR();
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     WRITE("\n#define ", FUNCTION_C_NAME(k), "(", [k] { WRITE_NUMBERED_PARAMETERS(k); }, ") ((", C_NAME(t), ") (",
           BOUND_NAME(k), [k] { write_encoding(k->BINDING->PARAMETERS); }, "))\n");
   }
@@ -184,7 +184,7 @@ void write_print_function(TYPE t) {
   WRITE_STRING("\n");
   WRITE_PRINT_PROTOTYPE(t, PHASE_T3);
   WRITE_STRING("{\n");
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     WRITE("if (", MATCH_NAME(k), " (MOLVEN_0)) {\n", "fprintf (MOLVEN_FILE, \"%s\", \"", PRINTED_NAME(k), "\");\n");
     if (k->BINDING->PARAMETERS->TAG == TAG_CONS) {
       WRITE_STRING("fprintf (MOLVEN_FILE, \" (\");\n");
@@ -211,7 +211,7 @@ void write_string_function(TYPE t) {
   WRITE_STRING_PROTOTYPE(t, PHASE_T3);
   WRITE_STRING("{\nADT_STRING MOLVEN_RESULT;\n");
   WRITE_TMP_DECLARATIONS(MAX_CONSTRUCTOR_ARITY(t->BINDING->CONSTRUCTORS), "ADT_STRING");
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     WRITE("if (", MATCH_NAME(k), " (MOLVEN_0)) {\n");
     WRITE_TMP_FIELD_STRINGS(k, 1);
     WRITE_CONSTRUCTOR_STRING(t, k, VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS));
@@ -230,7 +230,7 @@ void write_get_functions(TYPE t) {
     if (is_singleton(field->BINDING->TYPE)) {
       WRITE_STRING("molven_use (MOLVEN_1);\nmolven_use (MOLVEN_0);\nreturn MOLVEN_SINGLETON;\n");
     } else {
-      for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+      for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
         if (!HAS_FIELD_NAMED(k, field)) continue;
         WRITE("if (", MATCH_NAME(k), " (MOLVEN_0)) {\nreturn ", SELECTOR_NAME(k, field), " (MOLVEN_0);\n}\nelse\n");
       }
@@ -250,8 +250,8 @@ void write_set_functions(TYPE t) {
       WRITE_STRING("molven_use (MOLVEN_1);\nmolven_use (MOLVEN_2);\nreturn MOLVEN_0;\n}\n");
       continue;
     }
-    for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
-      for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+    for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
+      for (VARIABLE x : k->BINDING->PARAMETERS) {
         if (!SAME_VARIABLE(x, field, COMPARISON_SPELLING)) continue;
         WRITE("if (", MATCH_NAME(k), " (MOLVEN_0))\nreturn (", C_NAME(t),
               ") ((unsigned int) MOLVEN_0 + ((unsigned int) MOLVEN_1 - (unsigned int) ", SELECTOR_NAME(k, x),

@@ -17,7 +17,7 @@ void walk_instruction(INSTRUCTION i, uint32_t depth);
 void walk_pattern(PATTERN p, uint32_t depth);
 
 void walk_arguments(ARGUMENT_LIST arguments, uint32_t depth) {
-  for (const ARGUMENT &a : ELEMENTS(arguments)) {
+  for (const ARGUMENT &a : arguments) {
     switch (a.TAG) {
     case TAG_A_VALUE: break; // values assign nothing
     case TAG_A_RESULT: mark(a.A_RESULT.VARIABLE, depth); break;
@@ -40,19 +40,19 @@ void walk_pattern(PATTERN p, uint32_t depth) {
   case TAG_D_CONDITION: walk_pattern(p->D_CONDITION.PATTERN, depth); break;
   case TAG_D_CALL: walk_arguments(p->D_CALL.ARGUMENTS, depth); break;
   case TAG_D_LIST:
-    for (PATTERN element : ELEMENTS(p->D_LIST.ELEMENTS)) walk_pattern(element, depth);
+    for (PATTERN element : p->D_LIST.ELEMENTS) walk_pattern(element, depth);
     break;
   }
 }
 
 void walk_case(INSTRUCTION i, uint32_t depth) {
-  for (VARIABLE x : ELEMENTS(i->I_CASE.VARIABLES)) stamp(x, depth);
-  for (PATTERN_LIST_LIST branch : ELEMENTS(i->I_CASE.PATTERNS)) {
-    for (PATTERN_LIST alternative : ELEMENTS(branch)) {
-      for (PATTERN p : ELEMENTS(alternative)) walk_pattern(p, depth);
+  for (VARIABLE x : i->I_CASE.VARIABLES) stamp(x, depth);
+  for (PATTERN_LIST_LIST branch : i->I_CASE.PATTERNS) {
+    for (PATTERN_LIST alternative : branch) {
+      for (PATTERN p : alternative) walk_pattern(p, depth);
     }
   }
-  for (INSTRUCTION branch : ELEMENTS(i->I_CASE.BRANCHES)) walk_instruction(branch, depth);
+  for (INSTRUCTION branch : i->I_CASE.BRANCHES) walk_instruction(branch, depth);
 }
 
 void walk_instruction(INSTRUCTION i, uint32_t depth) {
@@ -68,18 +68,18 @@ void walk_instruction(INSTRUCTION i, uint32_t depth) {
   case TAG_I_ASSIGN: mark(i->I_ASSIGN.VARIABLE, depth); break;
   case TAG_I_ARRAY_ASSIGN: mark(i->I_ARRAY_ASSIGN.VARIABLE, depth); break;
   case TAG_I_VAR:
-    for (VARIABLE x : ELEMENTS(i->I_VAR.VARIABLES)) stamp(x, depth);
+    for (VARIABLE x : i->I_VAR.VARIABLES) stamp(x, depth);
     walk_instruction(i->I_VAR.BODY, depth);
     break;
   case TAG_I_SEQUENCE:
-    for (INSTRUCTION element : ELEMENTS(i->I_SEQUENCE.INSTRUCTIONS)) walk_instruction(element, depth);
+    for (INSTRUCTION element : i->I_SEQUENCE.INSTRUCTIONS) walk_instruction(element, depth);
     break;
   case TAG_I_IF:
-    for (INSTRUCTION branch : ELEMENTS(i->I_IF.BRANCHES)) walk_instruction(branch, depth);
+    for (INSTRUCTION branch : i->I_IF.BRANCHES) walk_instruction(branch, depth);
     break;
   case TAG_I_CASE: walk_case(i, depth); break;
   case TAG_I_TRAP:
-    for (INSTRUCTION handler : ELEMENTS(i->I_TRAP.BRANCHES)) walk_instruction(handler, depth + 1);
+    for (INSTRUCTION handler : i->I_TRAP.BRANCHES) walk_instruction(handler, depth + 1);
     walk_instruction(i->I_TRAP.BODY, depth + 1);
     break;
   case TAG_I_LOOP: walk_instruction(i->I_LOOP.BODY, depth); break;
@@ -99,9 +99,9 @@ void walk_instruction(INSTRUCTION i, uint32_t depth) {
 } // namespace
 
 void COMPUTE_CLOBBERED_VARIABLES() {
-  for (MODULE module : ELEMENTS(PROGRAM_MODULE_LIST)) {
-    for (FUNCTION f : ELEMENTS(module->BINDING->FUNCTIONS)) {
-      for (VARIABLE x : ELEMENTS(f->BINDING->PARAMETERS)) stamp(x, 0);
+  for (MODULE module : PROGRAM_MODULE_LIST) {
+    for (FUNCTION f : module->BINDING->FUNCTIONS) {
+      for (VARIABLE x : f->BINDING->PARAMETERS) stamp(x, 0);
       walk_instruction(f->BINDING->BODY, 0);
     }
   }

@@ -44,7 +44,7 @@ void WRITE_PARAMETER_DECLARATIONS(VARIABLE_LIST parameters, const char *separato
 
 void WRITE_PARAMETER_NAMES(VARIABLE_LIST parameters) {
   const char *separator = "";
-  for (VARIABLE x : ELEMENTS(parameters)) {
+  for (VARIABLE x : parameters) {
     WRITE_STRING(separator);
     WRITE_VARIABLE_C_NAME(x);
     separator = ", ";

@@ -24,8 +24,8 @@ namespace {
 // Every type of every module of MODULES, modules and types in list order.
 std::vector<TYPE> all_types(MODULE_LIST modules) {
   std::vector<TYPE> types;
-  for (MODULE module : ELEMENTS(modules)) {
-    for (TYPE t : ELEMENTS(module->BINDING->TYPES)) types.push_back(t);
+  for (MODULE module : modules) {
+    for (TYPE t : module->BINDING->TYPES) types.push_back(t);
   }
   return types;
 }
@@ -206,8 +206,8 @@ void COMPUTE_TYPE_DEPENDENCIES(MODULE_LIST modules, bool all_types_flag) {
     b->DEPENDENCIES = xTYPE_LIST_NIL();
     if (b->ORIGIN == ORIGIN_PREDEFINED && !all_types_flag) continue;
     parameters.clear();
-    for (FUNCTION constructor : ELEMENTS(b->CONSTRUCTORS)) {
-      for (VARIABLE x : ELEMENTS(constructor->BINDING->PARAMETERS)) {
+    for (FUNCTION constructor : b->CONSTRUCTORS) {
+      for (VARIABLE x : constructor->BINDING->PARAMETERS) {
         // A type that binding left unbound (never, once it ran without
         // error) depends on nothing.
         if (x->BINDING->TYPE->BINDING != nullptr) parameters.push_back(x->BINDING->TYPE);
@@ -233,9 +233,9 @@ void SORT_TYPES_BY_DEPENDENCY(MODULE_LIST modules) {
   std::vector<std::vector<TYPE_BINDING>> members(counter + 1);
   for (TYPE t : types) members[t->BINDING->LOWLINK].push_back(t->BINDING);
   number_components(types, members);
-  for (MODULE module : ELEMENTS(modules)) {
+  for (MODULE module : modules) {
     std::vector<TYPE> sorted;
-    for (TYPE t : ELEMENTS(module->BINDING->TYPES)) sorted.push_back(t);
+    for (TYPE t : module->BINDING->TYPES) sorted.push_back(t);
     module->BINDING->TYPES = list_of(sorted);
     SORT_TYPES_BY_COMPONENT(module->BINDING->TYPES);
   }
@@ -260,8 +260,8 @@ void COMPUTE_REVERSE_DEPENDENCIES(MODULE_LIST modules) {
     if (t->BINDING->ORIGIN != ORIGIN_PREDEFINED) last_user.emplace(t->BINDING, nullptr);
   }
   for (TYPE user : all_types(PROGRAM_MODULE_LIST)) {
-    for (FUNCTION constructor : ELEMENTS(user->BINDING->CONSTRUCTORS)) {
-      for (VARIABLE x : ELEMENTS(constructor->BINDING->PARAMETERS)) {
+    for (FUNCTION constructor : user->BINDING->CONSTRUCTORS) {
+      for (VARIABLE x : constructor->BINDING->PARAMETERS) {
         TYPE_BINDING used = x->BINDING->TYPE->BINDING;
         auto entry = last_user.find(used);
         if (entry == last_user.end() || entry->second == user) continue;
@@ -273,14 +273,14 @@ void COMPUTE_REVERSE_DEPENDENCIES(MODULE_LIST modules) {
 }
 
 bool HAS_PARAMETER_OF_TYPE(VARIABLE_LIST parameters, TYPE t) {
-  for (VARIABLE x : ELEMENTS(parameters)) {
+  for (VARIABLE x : parameters) {
     if (x->BINDING->TYPE->BINDING == t->BINDING) return true;
   }
   return false;
 }
 
 bool HAS_CONSTRUCTOR_PARAMETER_OF_TYPE(FUNCTION_LIST constructors, TYPE t) {
-  for (FUNCTION constructor : ELEMENTS(constructors)) {
+  for (FUNCTION constructor : constructors) {
     if (HAS_PARAMETER_OF_TYPE(constructor->BINDING->PARAMETERS, t)) return true;
   }
   return false;

@@ -24,7 +24,7 @@ TYPE field_type(VARIABLE field) { return field->BINDING->TYPE; }
 void write_field_block_t2(TYPE t) {
   for (VARIABLE field : DISTINCT_FIELDS(t)) {
     if (t->BINDING->WITH_GET) WRITE_SELECTOR_PROTOTYPE(t, field, PHASE_T2);
-    for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
       if (!HAS_FIELD_NAMED(k, field)) continue;
       TYPE type = field_type(field);
       WRITE("#define ", SELECTOR_NAME(k, field), "(MOLVEN_0) (molven_use (MOLVEN_0), (", C_NAME(type), ") ",
@@ -70,13 +70,13 @@ void generate_t0(TYPE t) {
 void generate_t2(TYPE t) {
   WRITE_EQUAL_SEPARATOR();
   uint32_t k = 0;
-  for (FUNCTION c : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION c : t->BINDING->CONSTRUCTORS) {
     WRITE("\n#define ", FUNCTION_C_NAME(c), "(", [c] { WRITE_NUMBERED_PARAMETERS(c); }, ") ((", C_NAME(t), ") ", k++,
           ")\n");
   }
   WRITE_DASH_SEPARATOR();
   k = 0;
-  for (FUNCTION c : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION c : t->BINDING->CONSTRUCTORS) {
     WRITE("\n#define ", MATCH_NAME(c), "(MOLVEN_0) ((MOLVEN_0) == ", k++, ")\n");
   }
   WRITE_DASH_SEPARATOR();
@@ -100,7 +100,7 @@ void write_print_function(TYPE t) {
   WRITE_PRINT_PROTOTYPE(t, PHASE_T3);
   WRITE_STRING("{\nswitch (MOLVEN_0) {\n");
   uint32_t k = 0;
-  for (FUNCTION c : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION c : t->BINDING->CONSTRUCTORS) {
     WRITE("case ", k++, ":\n", "fprintf (MOLVEN_FILE, \"%s\", \"", PRINTED_NAME(c), "\");\n");
     if (c->BINDING->PARAMETERS->TAG == TAG_CONS) {
       WRITE_STRING("fprintf (MOLVEN_FILE, \" (\");\n");
@@ -120,7 +120,7 @@ void write_string_function(TYPE t) {
   WRITE_TMP_DECLARATIONS(MAX_CONSTRUCTOR_ARITY(t->BINDING->CONSTRUCTORS), "ADT_STRING");
   WRITE_STRING("switch (MOLVEN_0) {\n");
   uint32_t k = 0;
-  for (FUNCTION c : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION c : t->BINDING->CONSTRUCTORS) {
     WRITE("case ", k++, ":\n");
     WRITE_TMP_SINGLETON_STRINGS(c);
     WRITE_CONSTRUCTOR_STRING(t, c, VARIABLE_LIST_LENGTH(c->BINDING->PARAMETERS));

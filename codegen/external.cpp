@@ -94,8 +94,8 @@ MODULE_LIST user_modules() {
 }
 
 bool has_external_types() {
-  for (MODULE module : ELEMENTS(user_modules())) {
-    for (TYPE t : ELEMENTS(module->BINDING->TYPES)) {
+  for (MODULE module : user_modules()) {
+    for (TYPE t : module->BINDING->TYPES) {
       if (t->BINDING->EXTERNAL) return true;
     }
   }
@@ -103,7 +103,7 @@ bool has_external_types() {
 }
 
 bool has_external_function(FUNCTION_LIST functions) {
-  for (FUNCTION f : ELEMENTS(functions)) {
+  for (FUNCTION f : functions) {
     if (f->BINDING->EXTERNAL) return true;
   }
   return false;
@@ -112,9 +112,9 @@ bool has_external_function(FUNCTION_LIST functions) {
 } // namespace
 
 bool HAS_EXTERNAL_FUNCTIONS() {
-  for (MODULE module : ELEMENTS(user_modules())) {
+  for (MODULE module : user_modules()) {
     if (has_external_function(module->BINDING->FUNCTIONS)) return true;
-    for (TYPE t : ELEMENTS(module->BINDING->TYPES)) {
+    for (TYPE t : module->BINDING->TYPES) {
       if (has_external_function(t->BINDING->WITH_FUNCTIONS)) return true;
     }
   }
@@ -126,18 +126,18 @@ void WRITE_EXTERNAL_FUNCTIONS_INCLUDE(bool needed) { write_include_block(FUNCTIO
 
 void GENERATE_EXTERNAL_TYPES_BLOCK() {
   WRITE_EXTERNAL_TYPES_INCLUDE(has_external_types());
-  for (MODULE module : ELEMENTS(PROGRAM_MODULE_LIST)) {
-    for (TYPE t : ELEMENTS(module->BINDING->TYPES)) LIST_EXTERNAL_TYPE(t);
+  for (MODULE module : PROGRAM_MODULE_LIST) {
+    for (TYPE t : module->BINDING->TYPES) LIST_EXTERNAL_TYPE(t);
   }
 }
 
 void GENERATE_EXTERNAL_FUNCTIONS_BLOCK(MODULE_LIST modules) {
   WRITE_EXTERNAL_FUNCTIONS_INCLUDE(HAS_EXTERNAL_FUNCTIONS());
-  for (MODULE module : ELEMENTS(modules)) {
-    for (TYPE t : ELEMENTS(module->BINDING->TYPES)) {
-      for (FUNCTION f : ELEMENTS(t->BINDING->WITH_FUNCTIONS)) LIST_EXTERNAL_FUNCTION(f);
+  for (MODULE module : modules) {
+    for (TYPE t : module->BINDING->TYPES) {
+      for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) LIST_EXTERNAL_FUNCTION(f);
     }
-    for (FUNCTION f : ELEMENTS(module->BINDING->FUNCTIONS)) LIST_EXTERNAL_FUNCTION(f);
+    for (FUNCTION f : module->BINDING->FUNCTIONS) LIST_EXTERNAL_FUNCTION(f);
   }
 }
 
@@ -151,11 +151,11 @@ void LIST_EXTERNAL_TYPE(TYPE t) {
   WRITE("\n/* The string-conversion function ", STRING_NAME(t), " for type ", TYPE_LOCATED(t), " */\n");
   WRITE("\n/* The iteration functions ", FIRST_NAME(t), " and ", NEXT_NAME(t), " for type ", TYPE_LOCATED(t),
         " */\n");
-  for (FUNCTION k : ELEMENTS(b->CONSTRUCTORS)) {
+  for (FUNCTION k : b->CONSTRUCTORS) {
     WRITE("\n/* The function ", FUNCTION_C_NAME(k), " implementing constructor ", PRINTED_NAME(k), " of type ",
           TYPE_LOCATED(t), " */\n");
   }
-  for (FUNCTION k : ELEMENTS(b->CONSTRUCTORS)) {
+  for (FUNCTION k : b->CONSTRUCTORS) {
     WRITE("\n/* The testing function ", MATCH_NAME(k), " for constructor ", PRINTED_NAME(k), " of type ",
           TYPE_LOCATED(t), " */\n");
   }

@@ -161,7 +161,7 @@ uint32_t constructor_overload_index(FUNCTION k, VARIABLE field) {
   if (b->RESULT_TYPE.TAG != TAG_PRESENT) GENERATOR_IMPOSSIBLE();
   uint32_t position = 0, index = 0;
   bool shared = false;
-  for (FUNCTION other : ELEMENTS(b->RESULT_TYPE.TYPE->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION other : b->RESULT_TYPE.TYPE->BINDING->CONSTRUCTORS) {
     ++position;
     if (!SAME_FUNCTION(other, k, COMPARISON_SPELLING)) continue;
     if (SAME_FUNCTION(other, k, COMPARISON_BINDING)) {

@@ -57,7 +57,7 @@ void generate_t2(TYPE t, TYPE base) {
   WRITE_DASH_SEPARATOR();
   WRITE("\n#define ", MATCH_NAME(k), "(MOLVEN_0) (molven_use (MOLVEN_0), ADT_TRUE ())\n");
   WRITE_DASH_SEPARATOR();
-  for (VARIABLE x : ELEMENTS(parameters)) {
+  for (VARIABLE x : parameters) {
     if (t->BINDING->WITH_GET) {
       WRITE("\n#define ", GET_NAME(t, x), "(MOLVEN_0, MOLVEN_1) (molven_use (MOLVEN_1), ",
             [x] { write_field_value(x); }, ")\n");
@@ -66,7 +66,7 @@ void generate_t2(TYPE t, TYPE base) {
   }
   WRITE_DASH_SEPARATOR();
   if (t->BINDING->WITH_SET) {
-    for (VARIABLE x : ELEMENTS(parameters)) {
+    for (VARIABLE x : parameters) {
       WRITE("\n#define ", UPDATE_NAME(t, x), "(MOLVEN_0, MOLVEN_1, MOLVEN_2) (molven_use (MOLVEN_2), ");
       WRITE_STRING(IS_SINGLETON_TYPED(x) ? "molven_use (MOLVEN_0), molven_use (MOLVEN_1), MOLVEN_SINGLETON)\n"
                                          : "molven_use (MOLVEN_0), (MOLVEN_1))\n");

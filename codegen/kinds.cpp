@@ -20,9 +20,9 @@ struct KIND_COUNTS {
 
 KIND_COUNTS count_parameters(TYPE t) {
   KIND_COUNTS n;
-  for (FUNCTION constructor : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION constructor : t->BINDING->CONSTRUCTORS) {
     ++n.constructors;
-    for (VARIABLE x : ELEMENTS(constructor->BINDING->PARAMETERS)) {
+    for (VARIABLE x : constructor->BINDING->PARAMETERS) {
       TYPE type = x->BINDING->TYPE;
       const KIND kind = type->BINDING != nullptr ? type->BINDING->KIND : KIND_ORDINARY; // unbound: none is
       ++n.parameters;
@@ -89,7 +89,7 @@ void compute_module_kinds(MODULE module) {
 void COMPUTE_KINDS() {
   COMPUTE_TYPE_DEPENDENCIES(PROGRAM_MODULE_LIST, true);
   SORT_TYPES_BY_DEPENDENCY(PROGRAM_MODULE_LIST);
-  for (MODULE module : ELEMENTS(PROGRAM_MODULE_LIST)) compute_module_kinds(module);
+  for (MODULE module : PROGRAM_MODULE_LIST) compute_module_kinds(module);
 }
 
 KIND COMPUTE_TYPE_KIND(TYPE t, bool alone) {
@@ -103,7 +103,7 @@ void CHECK_KIND_PRAGMAS(TYPE t) {
   const KIND kind = t->BINDING->KIND;
   const char *kind_text = kind_word(kind);
   if (kind_text == nullptr) return;
-  for (const PRAGMA &pragma : ELEMENTS(t->BINDING->PRAGMAS)) {
+  for (const PRAGMA &pragma : t->BINDING->PRAGMAS) {
     const char *word = forbidden_pragma_word(pragma, kind);
     if (word != nullptr) {
       REPORT(MSG_FORBIDDEN_TYPE_PRAGMA, GET_PRAGMA_LOCATION(pragma), word, kind_text, SPELLING_TEXT(t->NAME));
@@ -114,7 +114,7 @@ void CHECK_KIND_PRAGMAS(TYPE t) {
 TYPE GET_ISOMORPHIC_BASE_TYPE(TYPE t) {
   FUNCTION_LIST constructors = t->BINDING->CONSTRUCTORS;
   if (constructors->TAG != TAG_CONS || constructors->TAIL->TAG == TAG_CONS) GENERATOR_IMPOSSIBLE();
-  for (VARIABLE x : ELEMENTS(constructors->HEAD->BINDING->PARAMETERS)) {
+  for (VARIABLE x : constructors->HEAD->BINDING->PARAMETERS) {
     if (x->BINDING->TYPE->BINDING->KIND != KIND_SINGLETON) return x->BINDING->TYPE;
   }
   GENERATOR_IMPOSSIBLE();

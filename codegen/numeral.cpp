@@ -21,14 +21,14 @@
 namespace {
 
 bool is_recursive_constructor(FUNCTION k, TYPE t) {
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     if (SAME_TYPE(x->BINDING->TYPE, t, COMPARISON_SPELLING)) return true;
   }
   return false;
 }
 
 FUNCTION recursive_constructor(TYPE t) {
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     if (is_recursive_constructor(k, t)) return k;
   }
   GENERATOR_IMPOSSIBLE();
@@ -46,7 +46,7 @@ auto STEP(TYPE t) { return [t] { WRITE("MOLVEN_STEP_", C_NAME(t)); }; }
 template <class VISIT> void for_each_base(TYPE t, VISIT visit) {
   FUNCTION r = recursive_constructor(t);
   uint32_t b = 0;
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     if (k != r) visit(k, b++);
   }
 }
@@ -70,7 +70,7 @@ void write_constructor_macros(TYPE t) {
   FUNCTION r = recursive_constructor(t);
   const uint32_t recursive_field = COUNT_LEADING_SINGLETON_PARAMETERS(r->BINDING->PARAMETERS);
   uint32_t b = 0;
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     if (k == r) {
       WRITE("\n#define ", FUNCTION_C_NAME(k), "(", [k] { WRITE_NUMBERED_PARAMETERS(k); }, ") ((MOLVEN_",
             recursive_field, ") + ", STEP(t), ")\n");
@@ -84,7 +84,7 @@ void write_constructor_macros(TYPE t) {
 void write_match_macros(TYPE t) {
   FUNCTION r = recursive_constructor(t);
   uint32_t b = 0;
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     if (k == r) {
       WRITE("\n#define ", MATCH_NAME(k), "(MOLVEN_0) ((MOLVEN_0) >= ", STEP(t), ")\n");
     } else {
@@ -104,7 +104,7 @@ void write_selectors(TYPE t) {
       WRITE_FINAL_RAISE("MOLVEN_1");
       WRITE_STRING("}\n");
     }
-    for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+    for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
       if (!HAS_FIELD_NAMED(k, field)) continue;
       WRITE("#define ", SELECTOR_NAME(k, field), "(MOLVEN_0) ((", C_NAME(type), ") ");
       if (type->BINDING->KIND == KIND_SINGLETON) {
@@ -192,7 +192,7 @@ void write_string_function(TYPE t) {
   WRITE_TMP_DECLARATIONS(MAX_CONSTRUCTOR_ARITY(t->BINDING->CONSTRUCTORS), "ADT_STRING");
   WRITE("if (MOLVEN_0 >= ", STEP(t), ") {\n");
   uint32_t i = 0;
-  for (VARIABLE x : ELEMENTS(r->BINDING->PARAMETERS)) {
+  for (VARIABLE x : r->BINDING->PARAMETERS) {
     TYPE type = x->BINDING->TYPE;
     WRITE("MOLVEN_TMP_", ++i, " = ", STRING_NAME(type), " (");
     if (type->BINDING->KIND == KIND_SINGLETON) {

@@ -29,7 +29,7 @@ uint32_t constructor_count(TYPE t) { return FUNCTION_LIST_LENGTH(t->BINDING->CON
 void write_tag_values(TYPE t) {
   uint32_t i = 0;
   const uint32_t n = constructor_count(t);
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     WRITE("#define ", TAG_NAME(k), " ((", [n] { WRITE_UNSIGNED_TYPE_FOR_COUNT(n); }, ") ", i++, ")\n");
   }
 }
@@ -43,7 +43,7 @@ void write_body(TYPE t) {
   // A union needs a member: one for the types whose constructors have no
   // field.
   if (!HAS_CONSTRUCTOR_WITH_PARAMETERS(t)) WRITE_STRING("char MOLVEN_NO_FIELD;\n");
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     if (k->BINDING->PARAMETERS->TAG != TAG_CONS) continue;
     WRITE_STRING("struct {\n");
     WRITE_STRUCT_FIELDS(k);
@@ -78,7 +78,7 @@ void write_lookup_store_forwards(TYPE t) {
 void generate_t2(TYPE t) {
   TYPE_BINDING b = t->BINDING;
   WRITE_EQUAL_SEPARATOR();
-  for (FUNCTION k : ELEMENTS(b->CONSTRUCTORS)) WRITE_FUNCTION_FORWARD_DECLARATION(k);
+  for (FUNCTION k : b->CONSTRUCTORS) WRITE_FUNCTION_FORWARD_DECLARATION(k);
   WRITE_DASH_SEPARATOR();
   if (IS_HASHED_TYPE(t)) {
     WRITE("\n#define ", CMP_NAME(t), "(MOLVEN_1,MOLVEN_2) ((MOLVEN_1) == (MOLVEN_2))\n");
@@ -96,7 +96,7 @@ void generate_t2(TYPE t) {
   WRITE_DASH_SEPARATOR();
   WRITE_ORDINARY_ALL_SELECTOR_MACROS(t);
   WRITE_DASH_SEPARATOR();
-  for (FUNCTION k : ELEMENTS(b->CONSTRUCTORS)) {
+  for (FUNCTION k : b->CONSTRUCTORS) {
     WRITE("\n#define ", MATCH_NAME(k), "(MOLVEN_0) (", TAG_OF(t, "MOLVEN_0"), " == ", TAG_NAME(k), ")\n");
   }
   if (b->WITH_SET) {
@@ -168,12 +168,12 @@ void write_lookup_function(TYPE t) {
         " [MOLVEN_HASH]; MOLVEN_1 != NULL; MOLVEN_1 = MOLVEN_1->MOLVEN_NEXT) {\n", "if (",
         TAG_OF(t, "MOLVEN_1->MOLVEN_DATA"), " != (", TAG_OF(t, "MOLVEN_0"), "))\ncontinue;\n", "switch (",
         TAG_OF(t, "MOLVEN_0"), ") {\n");
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     WRITE("case ", TAG_NAME(k), ":\n");
     if (k->BINDING->PARAMETERS->TAG == TAG_CONS) {
       WRITE_STRING("if (");
       const char *separator = "";
-      for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+      for (VARIABLE x : k->BINDING->PARAMETERS) {
         WRITE(separator, "(", CMP_NAME(x->BINDING->TYPE), " (", SELECTOR_NAME(k, x), " (MOLVEN_0), ",
               SELECTOR_NAME(k, x), " (MOLVEN_1->MOLVEN_DATA)))");
         separator = " &&\n";
@@ -204,7 +204,7 @@ void generate_t3(TYPE t) {
   TYPE_BINDING b = t->BINDING;
   WRITE_EQUAL_SEPARATOR();
   const char *separator = "";
-  for (FUNCTION k : ELEMENTS(b->CONSTRUCTORS)) {
+  for (FUNCTION k : b->CONSTRUCTORS) {
     if (separator[0] != '\0') WRITE_DASH_SEPARATOR();
     separator = "-";
     write_constructor_function(t, k);
@@ -237,14 +237,14 @@ void WRITE_ORDINARY_FIELD(TYPE t, const char *expression, FUNCTION k, VARIABLE f
 }
 
 void WRITE_ORDINARY_FIELD_ASSIGNMENTS(TYPE t, FUNCTION k, VARIABLE_LIST parameters, const char *target) {
-  for (VARIABLE x : ELEMENTS(parameters)) {
+  for (VARIABLE x : parameters) {
     WRITE(FIELD_OF(t, target, k, x), " = ", VARIABLE_C_NAME(x), ";\n");
   }
 }
 
 void WRITE_ORDINARY_SELECTOR_MACROS(TYPE t, VARIABLE field) {
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
-    for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
+    for (VARIABLE x : k->BINDING->PARAMETERS) {
       if (!SAME_VARIABLE(x, field, COMPARISON_SPELLING)) continue;
       WRITE("\n#define ", SELECTOR_NAME(k, x), "(MOLVEN_0) (", FIELD_OF(t, "MOLVEN_0", k, x), ")\n");
     }

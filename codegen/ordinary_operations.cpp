@@ -60,7 +60,7 @@ void write_field_test(TYPE t, FUNCTION k, VARIABLE field, const char *op, const 
 void write_fieldwise_comparison(TYPE t, FUNCTION k, const char *op) {
   const char *joint = class_of(op) == OPERATOR_CLASS::DIFFERENCE ? " ||\n" : " &&\n";
   const char *separator = "";
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     WRITE_STRING(separator);
     write_field_test(t, k, x, op, "MOLVEN_1", "MOLVEN_2");
     separator = joint;
@@ -147,8 +147,8 @@ void write_get_function(TYPE t, VARIABLE field) {
         C_NAME(t), "\n", "if (MOLVEN_0 == NULL)\n");
   WRITE_EVENT_RAISE("MOLVEN_1");
   WRITE("#endif\n", "switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
-    for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
+    for (VARIABLE x : k->BINDING->PARAMETERS) {
       if (!SAME_VARIABLE(x, field, COMPARISON_SPELLING)) continue;
       WRITE("case ", TAG_NAME(k), ":\n", "MOLVEN_RESULT = ", FIELD_OF(t, "MOLVEN_0", k, x), ";\nbreak;\n");
     }
@@ -159,11 +159,11 @@ void write_get_function(TYPE t, VARIABLE field) {
 }
 
 void write_update_cases(TYPE t, VARIABLE field) {
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     if (!HAS_FIELD_NAMED(k, field)) continue;
     WRITE("case ", TAG_NAME(k), ":\n", "MOLVEN_RESULT = ", FUNCTION_C_NAME(k), " (");
     const char *separator = "";
-    for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+    for (VARIABLE x : k->BINDING->PARAMETERS) {
       WRITE_STRING(separator);
       if (SAME_VARIABLE(x, field, COMPARISON_SPELLING)) {
         WRITE_STRING("MOLVEN_1");
@@ -234,7 +234,7 @@ void WRITE_ORDINARY_COMPARISON_FUNCTION(TYPE t, const char *op) {
   }
   WRITE("#endif\n", "if (", TAG_OF(t, "MOLVEN_1"), " == ", TAG_OF(t, "MOLVEN_2"), ") {\n", "switch (",
         TAG_OF(t, "MOLVEN_1"), ") {\n");
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     WRITE("case ", TAG_NAME(k), ":\n");
     if (k->BINDING->PARAMETERS->TAG != TAG_CONS) {
       const bool holds = c == OPERATOR_CLASS::EQUALITY || c == OPERATOR_CLASS::WIDE_ORDER;
@@ -271,7 +271,7 @@ void WRITE_ORDINARY_PRINT_FUNCTION(TYPE t, FUNCTION_LIST constructors) {
           "while (!MOLVEN_END) {\n");
   }
   WRITE("switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
-  for (FUNCTION k : ELEMENTS(constructors)) {
+  for (FUNCTION k : constructors) {
     WRITE("case ", TAG_NAME(k), ":\n");
     if (list) {
       write_list_print(t, k);
@@ -291,11 +291,11 @@ void WRITE_ORDINARY_STRING_FUNCTION(TYPE t) {
   WRITE_TMP_DECLARATIONS(arity, "ADT_STRING");
   WRITE("#ifdef MOLVEN_POINTER_", C_NAME(t), "\n", "if (MOLVEN_0 == NULL)\nreturn ADT_STRING_NEW (\"?\");\n",
         "#endif\n", "switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     const uint32_t n = VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS);
     WRITE("case ", TAG_NAME(k), ":\n");
     uint32_t i = 0;
-    for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+    for (VARIABLE x : k->BINDING->PARAMETERS) {
       WRITE("MOLVEN_TMP_", ++i, " = ", STRING_NAME(x->BINDING->TYPE), " (", FIELD_OF(t, "MOLVEN_0", k, x), ");\n");
     }
     WRITE_CONSTRUCTOR_STRING(t, k, n);

@@ -39,7 +39,7 @@ void generate_t2(TYPE t) {
   WRITE_DASH_SEPARATOR();
   WRITE("\n#define ", MATCH_NAME(k), "(MOLVEN_0) (molven_use (MOLVEN_0), ADT_TRUE ())\n");
   if (n > 0) WRITE_DASH_SEPARATOR();
-  for (VARIABLE x : ELEMENTS(parameters)) {
+  for (VARIABLE x : parameters) {
     if (t->BINDING->WITH_GET) {
       WRITE("\n#define ", GET_NAME(t, x), "(MOLVEN_0, MOLVEN_1) (molven_use (MOLVEN_0), molven_use (MOLVEN_1), ",
             "MOLVEN_SINGLETON)\n");
@@ -48,7 +48,7 @@ void generate_t2(TYPE t) {
   }
   if (t->BINDING->WITH_SET) {
     if (n > 0) WRITE_DASH_SEPARATOR();
-    for (VARIABLE x : ELEMENTS(parameters)) {
+    for (VARIABLE x : parameters) {
       WRITE("\n#define ", UPDATE_NAME(t, x), "(MOLVEN_0,MOLVEN_1,MOLVEN_2) (molven_use (MOLVEN_1), ",
             "molven_use (MOLVEN_2), (MOLVEN_0))\n");
     }

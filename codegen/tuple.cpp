@@ -28,13 +28,13 @@ auto FIELD_ACCESS(TYPE t, const char *expression, VARIABLE x) {
 
 // TARGET.MOLVEN_FIELD_F = <selector of F> (MOLVEN_0), for every field.
 void write_field_copies(FUNCTION k, const char *target) {
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     WRITE(target, ".MOLVEN_FIELD_", FIELD_NAME(x), " = ", SELECTOR_NAME(k, x), " (MOLVEN_0);\n");
   }
 }
 
 void write_field_assignments(TYPE t, FUNCTION k, const char *target) {
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     WRITE(FIELD_ACCESS(t, target, x), " = ", VARIABLE_C_NAME(x), ";\n");
   }
 }
@@ -71,7 +71,7 @@ void generate_t2(TYPE t) {
   WRITE_DASH_SEPARATOR();
   WRITE("\n#define ", MATCH_NAME(k), "(MOLVEN_0) (molven_use (MOLVEN_0), ADT_TRUE ())\n");
   WRITE_DASH_SEPARATOR();
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     if (b->WITH_GET) WRITE("\n#define ", GET_NAME(t, x), "(MOLVEN_0,MOLVEN_1) (", FIELD_ACCESS(t, "MOLVEN_0", x), ")\n");
     WRITE("\n#define ", SELECTOR_NAME(k, x), "(MOLVEN_0) (", FIELD_ACCESS(t, "MOLVEN_0", x), ")\n");
   }
@@ -124,7 +124,7 @@ void write_lookup_function(TYPE t, FUNCTION k) {
         "{\n", "MOLVEN_ITEM_", C_NAME(t), " *MOLVEN_1;\n", "for (MOLVEN_1 = MOLVEN_TABLE_", C_NAME(t),
         " [MOLVEN_HASH]; MOLVEN_1 != NULL; MOLVEN_1 = MOLVEN_1->MOLVEN_NEXT)\n", "if (");
   const char *separator = "";
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     WRITE(separator, "(", CMP_NAME(x->BINDING->TYPE), " (", SELECTOR_NAME(k, x), " (MOLVEN_0), ",
           "MOLVEN_1->MOLVEN_DATA.MOLVEN_FIELD_", FIELD_NAME(x), "))");
     separator = " &&\n";
@@ -140,7 +140,7 @@ void write_store_function(TYPE t, FUNCTION k) {
         "{\n", item, " *MOLVEN_1, *MOLVEN_2;\n", "if (", bucket, " == NULL) {\n", "MOLVEN_ALLOC (", bucket, ", ", item,
         ", ", item, " *, \"internal\", ", "\"MOLVEN_STORE_", C_NAME(t), "\");\n");
   // The fields copied into the new head of the bucket.
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     WRITE(bucket, "->MOLVEN_DATA.MOLVEN_FIELD_", FIELD_NAME(x), " = ", SELECTOR_NAME(k, x), " (MOLVEN_0);\n");
   }
   WRITE(bucket, "->MOLVEN_NEXT = NULL;\nfree (MOLVEN_0);\nreturn &(", bucket, "->MOLVEN_DATA);\n", "} else {\n",
@@ -155,7 +155,7 @@ void write_comparison_function(TYPE t, FUNCTION k) {
   WRITE_DASH_SEPARATOR();
   WRITE("\nADT_BOOL ", CMP_NAME(t), " (", C_NAME(t), " MOLVEN_1, ", C_NAME(t), " MOLVEN_2)\n{\nreturn ");
   const char *separator = "";
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     WRITE(separator, "(", CMP_NAME(x->BINDING->TYPE), " (", FIELD_ACCESS(t, "MOLVEN_1", x), ", ",
           FIELD_ACCESS(t, "MOLVEN_2", x), "))");
     separator = " &&\n";
@@ -177,7 +177,7 @@ void write_set_function(TYPE t, FUNCTION k, VARIABLE field) {
     WRITE_BODY_ALLOCATION(t, k, "MOLVEN_RESULT");
     WRITE_STRING("#endif\n");
   }
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     WRITE(FIELD_ACCESS(t, "MOLVEN_RESULT", x), " = ", SELECTOR_NAME(k, x), " (MOLVEN_0);\n");
   }
   WRITE(FIELD_ACCESS(t, "MOLVEN_RESULT", field), " = MOLVEN_1;\n");
@@ -231,7 +231,7 @@ void generate_t3(TYPE t) {
     write_comparison_function(t, k);
   }
   if (t->BINDING->WITH_SET) {
-    for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) write_set_function(t, k, x);
+    for (VARIABLE x : k->BINDING->PARAMETERS) write_set_function(t, k, x);
   }
   write_print_function(t, k);
   if (STRING_IS_GENERATED(t)) write_string_function(t, k);
@@ -249,7 +249,7 @@ void write_fieldwise_comparison(FUNCTION f, TYPE t, const char *op) {
   WRITE_DASH_SEPARATOR();
   WRITE("\nADT_BOOL ", FUNCTION_C_NAME(f), " (", C_NAME(t), " MOLVEN_1, ", C_NAME(t), " MOLVEN_2)\n{\nreturn ");
   const char *separator = "";
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     WRITE(separator, "(");
     WRITE_VALUE_COMPARISON(x->BINDING->TYPE, op, FIELD_ACCESS(t, "MOLVEN_1", x), FIELD_ACCESS(t, "MOLVEN_2", x));
     WRITE_STRING(")");

@@ -112,11 +112,11 @@ void GENERATE_TYPES() {
 }
 
 void GENERATE_TYPES_PASS(MODULE_LIST modules, PHASE_TYPE pass) {
-  for (MODULE module : ELEMENTS(modules)) GENERATE_TYPE_LIST(module->BINDING->TYPES, pass);
+  for (MODULE module : modules) GENERATE_TYPE_LIST(module->BINDING->TYPES, pass);
 }
 
 void GENERATE_TYPE_LIST(TYPE_LIST types, PHASE_TYPE pass) {
-  for (TYPE t : ELEMENTS(types)) GENERATE_TYPE(t, pass);
+  for (TYPE t : types) GENERATE_TYPE(t, pass);
 }
 
 void GENERATE_TYPE(TYPE t, PHASE_TYPE pass) {
@@ -146,7 +146,7 @@ void WRITE_UNSIGNED_TYPE_FOR_COUNT(uint32_t n) {
 
 uint32_t MAX_CONSTRUCTOR_ARITY(FUNCTION_LIST constructors) {
   uint32_t most = 0;
-  for (FUNCTION k : ELEMENTS(constructors)) most = std::max(most, VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS));
+  for (FUNCTION k : constructors) most = std::max(most, VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS));
   return most;
 }
 
@@ -154,7 +154,7 @@ bool IS_SINGLETON_TYPED(VARIABLE x) { return x->BINDING->TYPE->BINDING->KIND == 
 
 uint32_t COUNT_LEADING_SINGLETON_PARAMETERS(VARIABLE_LIST parameters) {
   uint32_t n = 0;
-  for (VARIABLE x : ELEMENTS(parameters)) {
+  for (VARIABLE x : parameters) {
     if (!IS_SINGLETON_TYPED(x)) break;
     ++n;
   }
@@ -188,8 +188,8 @@ bool HAS_FIELD_NAMED(FUNCTION k, VARIABLE x) {
 std::vector<VARIABLE> DISTINCT_FIELDS(TYPE t) {
   std::vector<VARIABLE> fields;
   std::vector<uint64_t> names;
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
-    for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
+    for (VARIABLE x : k->BINDING->PARAMETERS) {
       if (std::find(names.begin(), names.end(), x->NAME.UPPER) != names.end()) continue;
       names.push_back(x->NAME.UPPER);
       fields.push_back(x);
@@ -367,7 +367,7 @@ void WRITE_ITERATOR_STUBS(TYPE t) {
 
 void WRITE_FIELD_MATCH_DISJUNCTION(const char *argument, TYPE t, VARIABLE field) {
   const char *separator = "";
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     if (!HAS_FIELD_NAMED(k, field)) continue;
     WRITE(separator, MATCH_NAME(k), " (", argument, ")");
     separator = " || ";
@@ -379,7 +379,7 @@ void WRITE_SINGLETON_CONSTRUCTOR_CALL(TYPE t) {
   if (constructors->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
   WRITE(FUNCTION_C_NAME(constructors->HEAD), "(");
   const char *separator = "";
-  for (VARIABLE x : ELEMENTS(constructors->HEAD->BINDING->PARAMETERS)) {
+  for (VARIABLE x : constructors->HEAD->BINDING->PARAMETERS) {
     (void)x;
     WRITE(separator, "MOLVEN_SINGLETON");
     separator = ", ";
@@ -413,7 +413,7 @@ void WRITE_STRUCT_TYPEDEF(TYPE t) {
 }
 
 void WRITE_STRUCT_FIELDS(FUNCTION k) {
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     TYPE type = x->BINDING->TYPE;
     WRITE("#ifdef MOLVEN_BITS_", C_NAME(type), "\n", "unsigned int MOLVEN_FIELD_", FIELD_NAME(x), " MOLVEN_BITS_",
           C_NAME(type), ";\n", "#else\n", C_NAME(type), " MOLVEN_FIELD_", FIELD_NAME(x), ";\n", "#endif\n");
@@ -441,7 +441,7 @@ void WRITE_TMP_DECLARATIONS(uint32_t n, const char *c_type) {
 
 void WRITE_TMP_SINGLETON_STRINGS(FUNCTION k) {
   uint32_t i = 0;
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     TYPE type = x->BINDING->TYPE;
     WRITE("MOLVEN_TMP_", ++i, " = ", STRING_NAME(type), " ((", C_NAME(type), ") MOLVEN_SINGLETON);\n");
   }
@@ -449,7 +449,7 @@ void WRITE_TMP_SINGLETON_STRINGS(FUNCTION k) {
 
 void WRITE_TMP_FIELD_STRINGS(FUNCTION k, uint32_t first) {
   uint32_t i = first;
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     TYPE type = x->BINDING->TYPE;
     WRITE("MOLVEN_TMP_", i++, " = ", STRING_NAME(type), " (");
     if (IS_SINGLETON_TYPED(x)) {
@@ -481,7 +481,7 @@ bool STRING_IS_OWNED(TYPE t) {
 
 void WRITE_TMP_FREES(FUNCTION k) {
   uint32_t i = 0;
-  for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
     ++i;
     if (STRING_IS_OWNED(x->BINDING->TYPE)) WRITE("free (MOLVEN_TMP_", i, ");\n");
   }
@@ -526,11 +526,11 @@ void WRITE_HASH_FUNCTION(TYPE t) {
   write_hash_function_head(t);
   WRITE_STRING(" MOLVEN_0)\n{\nunsigned int MOLVEN_HASH = 0;\n");
   uint32_t position = 0;
-  for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     WRITE(position == 0 ? "" : "else ", "if (", MATCH_NAME(k), " (MOLVEN_0)) {\n",
           "MOLVEN_HASH = MOLVEN_HASH_UNSIGNED (MOLVEN_HASH, ", position, ");\n");
     ++position;
-    for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+    for (VARIABLE x : k->BINDING->PARAMETERS) {
       const char *macro = field_hash_macro(field_hash(x->BINDING->TYPE));
       if (macro != nullptr) WRITE("MOLVEN_HASH = ", macro, " (MOLVEN_HASH, ", SELECTOR_NAME(k, x), " (MOLVEN_0));\n");
     }

@@ -227,11 +227,11 @@ void GENERATE_PRAGMAS() {
 
 void GENERATE_VERSION_STRINGS(MODULE_LIST modules) {
   uint32_t counter = 0;
-  for (MODULE module : ELEMENTS(modules)) GENERATE_MODULE_VERSION_STRINGS(module->BINDING->PRAGMAS, counter);
+  for (MODULE module : modules) GENERATE_MODULE_VERSION_STRINGS(module->BINDING->PRAGMAS, counter);
 }
 
 void GENERATE_MODULE_VERSION_STRINGS(PRAGMA_LIST pragmas, uint32_t &counter) {
-  for (const PRAGMA &pragma : ELEMENTS(pragmas)) {
+  for (const PRAGMA &pragma : pragmas) {
     if (pragma.TAG != TAG_PRAGMA_VERSION) continue;
     if (counter == 0) WRITE_STRING("\n");
     WRITE_STRING("char MOLVEN_WHAT_");

@@ -41,10 +41,10 @@ void generate_with_function(FUNCTION f, TYPE t, PHASE_FUNCTION pass) {
 }
 
 void generate_with_functions(PHASE_FUNCTION pass) {
-  for (MODULE m : ELEMENTS(PROGRAM_MODULE_LIST->TAIL)) {
-    for (TYPE t : ELEMENTS(m->BINDING->TYPES)) {
+  for (MODULE m : PROGRAM_MODULE_LIST->TAIL) {
+    for (TYPE t : m->BINDING->TYPES) {
       if (t->BINDING->EXTERNAL) continue;
-      for (FUNCTION f : ELEMENTS(t->BINDING->WITH_FUNCTIONS)) generate_with_function(f, t, pass);
+      for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) generate_with_function(f, t, pass);
     }
   }
 }

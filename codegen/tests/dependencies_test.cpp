@@ -14,7 +14,7 @@ namespace {
 
 std::string names_of(TYPE_LIST l) {
   std::string names;
-  for (TYPE t : ELEMENTS(l)) names += (names.empty() ? "" : " ") + std::string(SPELLING_TEXT(t->NAME));
+  for (TYPE t : l) names += (names.empty() ? "" : " ") + std::string(SPELLING_TEXT(t->NAME));
   return names;
 }
 
@@ -140,7 +140,7 @@ TEST(TypeOrder, TheComponentSortExchangesCellsLikeThePlainExchangeSort) {
     }
     SORT_TYPES_BY_COMPONENT(l);
     std::vector<size_t> positions;
-    for (TYPE t : ELEMENTS(l)) positions.push_back(std::find(types.begin(), types.end(), t) - types.begin());
+    for (TYPE t : l) positions.push_back(std::find(types.begin(), types.end(), t) - types.begin());
     return positions;
   };
   // A (2), B (2), C (1) becomes C, B, A; A (1), B (1) stays.

@@ -17,8 +17,8 @@ struct KIND_CASE {
 };
 
 TYPE find_type(const char *name) {
-  for (MODULE m : ELEMENTS(PROGRAM_MODULE_LIST)) {
-    for (TYPE t : ELEMENTS(m->BINDING->TYPES)) {
+  for (MODULE m : PROGRAM_MODULE_LIST) {
+    for (TYPE t : m->BINDING->TYPES) {
       if (strcmp(SPELLING_TEXT(t->NAME), name) == 0) return t;
     }
   }

@@ -113,15 +113,15 @@ BOXING box(PROGRAM &p, const std::vector<TYPE> &types) {
 // In every module's list each type comes after the unboxed types that its
 // constructors embed.
 void expect_embedding_order() {
-  for (MODULE m : ELEMENTS(PROGRAM_MODULE_LIST->TAIL)) {
+  for (MODULE m : PROGRAM_MODULE_LIST->TAIL) {
     std::vector<TYPE_BINDING> seen;
-    for (MODULE earlier : ELEMENTS(PROGRAM_MODULE_LIST)) {
+    for (MODULE earlier : PROGRAM_MODULE_LIST) {
       if (earlier == m) break;
-      for (TYPE t : ELEMENTS(earlier->BINDING->TYPES)) seen.push_back(t->BINDING);
+      for (TYPE t : earlier->BINDING->TYPES) seen.push_back(t->BINDING);
     }
-    for (TYPE t : ELEMENTS(m->BINDING->TYPES)) {
-      for (FUNCTION k : ELEMENTS(t->BINDING->CONSTRUCTORS)) {
-        for (VARIABLE x : ELEMENTS(k->BINDING->PARAMETERS)) {
+    for (TYPE t : m->BINDING->TYPES) {
+      for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
+        for (VARIABLE x : k->BINDING->PARAMETERS) {
           TYPE_BINDING used = x->BINDING->TYPE->BINDING;
           if (used->BOXED || used == t->BINDING) continue;
           EXPECT_NE(std::find(seen.begin(), seen.end(), used), seen.end())

@@ -1101,10 +1101,10 @@ static inline ADT_STRING ADT_TO_STRING_STRING (const char *s)
 #define ADT_NEXT_INT(x) ((x) < ADT_INT_MAX ? ((x)++, 1) : 0)
 #define ADT_FIRST_CHAR() ((ADT_CHAR) 0)
 #define ADT_NEXT_CHAR(x) ((x) < 255 ? ((x)++, 1) : 0)
-#define ADT_FIRST_REAL() MOLVEN_NO_ITERATOR ("REAL")
-#define ADT_NEXT_REAL(x) MOLVEN_NO_ITERATOR ("REAL")
-#define ADT_FIRST_STRING() MOLVEN_NO_ITERATOR ("STRING")
-#define ADT_NEXT_STRING(x) MOLVEN_NO_ITERATOR ("STRING")
+#define ADT_FIRST_REAL() (MOLVEN_NO_ITERATOR_CALLED ("REAL"), (ADT_REAL) 0)
+#define ADT_NEXT_REAL(x) (molven_use (x), MOLVEN_NO_ITERATOR ("REAL"))
+#define ADT_FIRST_STRING() (MOLVEN_NO_ITERATOR_CALLED ("STRING"), (ADT_STRING) NULL)
+#define ADT_NEXT_STRING(x) (molven_use (x), MOLVEN_NO_ITERATOR ("STRING"))
 
 #ifdef __cplusplus
 }

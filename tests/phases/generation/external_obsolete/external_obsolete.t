@@ -1,0 +1,1 @@
+typedef int MOLVEN_TYPE_HANDLE;
