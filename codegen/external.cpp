@@ -8,6 +8,7 @@
 #include "base/options.h"
 #include "codegen/pieces.h"
 #include "codegen/walk.h"
+#include "expansion_binding/scheme.h"
 #include "front_end/semantic_frame.h"
 
 namespace {
@@ -93,15 +94,6 @@ MODULE_LIST user_modules() {
   return PROGRAM_MODULE_LIST->TAIL;
 }
 
-bool has_external_types() {
-  for (MODULE module : user_modules()) {
-    for (TYPE t : module->BINDING->TYPES) {
-      if (t->BINDING->EXTERNAL) return true;
-    }
-  }
-  return false;
-}
-
 bool has_external_function(FUNCTION_LIST functions) {
   for (FUNCTION f : functions) {
     if (f->BINDING->EXTERNAL) return true;
@@ -125,7 +117,7 @@ void WRITE_EXTERNAL_TYPES_INCLUDE(bool needed) { write_include_block(TYPES_BLOCK
 void WRITE_EXTERNAL_FUNCTIONS_INCLUDE(bool needed) { write_include_block(FUNCTIONS_BLOCK, needed); }
 
 void GENERATE_EXTERNAL_TYPES_BLOCK() {
-  WRITE_EXTERNAL_TYPES_INCLUDE(has_external_types());
+  WRITE_EXTERNAL_TYPES_INCLUDE(HAS_EXTERNAL_TYPES());
   for (MODULE module : PROGRAM_MODULE_LIST) {
     for (TYPE t : module->BINDING->TYPES) LIST_EXTERNAL_TYPE(t);
   }

@@ -17,9 +17,9 @@
 
 #include "tree/tree.h"
 
-// Some module other than the predefined library's has an external type
-// (HAS_EXTERNAL_TYPES is the tree query of tree/), or an external function
-// among its functions or the "with" functions of its types.
+// Some module other than the predefined library's has an external function
+// among its functions or the "with" functions of its types (the question
+// for types is HAS_EXTERNAL_TYPES, which expansion asks too).
 bool HAS_EXTERNAL_FUNCTIONS();
 
 void WRITE_EXTERNAL_TYPES_INCLUDE(bool needed);

@@ -5,6 +5,12 @@
 // to-string texts, and that equal hash-consed values are one pointer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
 #include "codegen/kinds.h"
 #include "codegen/pieces.h"
 #include "codegen/tests/c_program.h"
@@ -14,6 +20,13 @@
 
 namespace codegen_test {
 namespace {
+
+std::string read_text(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 void with_get_and_set(TYPE t) { t->BINDING->WITH_GET = t->BINDING->WITH_SET = true; }
 
@@ -82,7 +95,11 @@ std::string constructor_aliases() {
   return aliases;
 }
 
-const char *const HARNESS = R"C(
+// The harness: the operations of the type section for the types of
+// declare_all_kinds (constructors, tests, selectors, get and set, printing,
+// conversion to string, comparison, hash-consing), then those of the
+// types' bodiless "with" functions.
+const char *const HARNESS_TYPES = R"C(
 #define T(name) MOLVEN_TYPE_##name
 #define SHOW(type, value) (MOLVEN_PRINT_##type (stdout, (value)), printf ("\n"))
 #define STR(type, value) show_string (MOLVEN_STRING_##type (value))
@@ -110,6 +127,7 @@ static int raises (void (*body) (void))
    generated functions'. */
 static T(SHAPE) none, square;
 static T(NUM) three;
+static T(POINT) point;
 static T(TREE) leaf, tree, tree2, tree3;
 static T(HT) hl, h1, h2;
 static T(HP) p1, p2, p3;
@@ -121,24 +139,15 @@ static void set_shape_of_none (void) { none = MOLVEN_UPDATE_MOLVEN_TYPE_SHAPE__S
 static void get_num_of_zero (void) { (void) MOLVEN_GET_MOLVEN_TYPE_NUM__X (K_Z (), E); }
 static void get_tree_of_leaf (void) { (void) MOLVEN_GET_MOLVEN_TYPE_TREE__V (leaf, E); }
 
-int main (void)
+static void check_types (void)
 {
-  T(POINT) point;
   T(NAMED) named;
   T(BIG) big;
-  MOLVEN_LIB_EVENT_INIT ();
-
   printf ("enumeration %d %d %d, max %d\n", K_RED (), K_GREEN (), K_BLUE (), MOLVEN_MAX_MOLVEN_TYPE_COLOR);
   SHOW (COLOR, K_GREEN ());
   STR (COLOR, K_BLUE ());
-  printf ("pred %d succ %d first %d last %d ord %u less %d eq %d\n", W_PRED_COLOR (K_RED ()),
-          W_SUCC_COLOR (K_BLUE ()), W_FIRST_COLOR (), W_LAST_COLOR (),
-          (unsigned) W_ORD_COLOR (K_GREEN ()), MOLVEN_LT_COLOR (K_RED (), K_BLUE ()),
-          MOLVEN_EQ_COLOR (K_RED (), K_BLUE ()));
-
   SHOW (UNIT, K_U ());
   STR (UNIT, K_U ());
-  printf ("singleton eq %d\n", MOLVEN_EQ_UNIT (K_U (), K_U ()));
 
   square = K_SQUARE (K_BLUE (), K_LARGE ());
   none = K_NONE ();
@@ -153,7 +162,6 @@ int main (void)
   SHOW (SHAPE, square);
   STR (SHAPE, K_CIRCLE (K_GREEN ()));
   STR (SHAPE, none);
-  printf ("less %d last %d\n", MOLVEN_LT_SHAPE (K_CIRCLE (K_BLUE ()), square), W_LAST_SHAPE ());
 
   three = K_S (K_S (K_S (K_Z ())));
   printf ("numeral %d, x of it %d\n", three, MOLVEN_GET_MOLVEN_TYPE_NUM__X (three, MOLVEN_LIB_NO_EVENT));
@@ -161,36 +169,30 @@ int main (void)
   SHOW (NUM, K_Z ());
   STR (NUM, three);
   STR (NUM, 2147483647);
-  printf ("get of Z raises %d, set %d, succ %d, less %d\n", raises (get_num_of_zero),
-          MOLVEN_UPDATE_MOLVEN_TYPE_NUM__X (three, K_Z (), MOLVEN_LIB_NO_EVENT), W_SUCC_NUM (three),
-          MOLVEN_LT_NUM (K_Z (), three));
+  printf ("get of Z raises %d, set %d\n", raises (get_num_of_zero),
+          MOLVEN_UPDATE_MOLVEN_TYPE_NUM__X (three, K_Z (), MOLVEN_LIB_NO_EVENT));
 
   point = K_P (1, -2);
   printf ("tuple x %d y %d\n", MOLVEN_GET_MOLVEN_TYPE_POINT__X (point, E), MOLVEN_GET_MOLVEN_TYPE_POINT__P__Y (point));
   point = MOLVEN_UPDATE_MOLVEN_TYPE_POINT__Y (point, 7, MOLVEN_LIB_NO_EVENT);
   SHOW (POINT, point);
   STR (POINT, point);
-  printf ("eq %d cmp %d less %d %d lesseq %d hash %u\n", MOLVEN_EQ_POINT (point, K_P (1, 7)),
-          MOLVEN_CMP_POINT (point, K_P (1, 8)), MOLVEN_LT_POINT (K_P (1, 2), K_P (1, 3)),
-          MOLVEN_LT_POINT (K_P (2, 0), K_P (1, 3)), MOLVEN_LE_POINT (point, point), (unsigned) MOLVEN_HASH_POINT (point));
+  printf ("cmp %d %d\n", MOLVEN_CMP_POINT (point, K_P (1, 8)), MOLVEN_CMP_POINT (point, K_P (1, 7)));
 
-  printf ("isomorphic %u less %d eq %d\n", (unsigned) K_W (K_U (), 5u), MOLVEN_LT_WRAP (K_W (K_U (), 5u), 6u),
-          MOLVEN_EQ_WRAP (5u, 5u));
+  printf ("isomorphic %u\n", (unsigned) K_W (K_U (), 5u));
   SHOW (WRAP, K_W (K_U (), 5u));
   STR (WRAP, K_W (K_U (), 5u));
 
   leaf = K_LEAF ();
   tree = K_NODE (leaf, 1u, K_NODE (leaf, 2u, leaf));
   tree2 = MOLVEN_UPDATE_MOLVEN_TYPE_TREE__V (tree, 9u, MOLVEN_LIB_NO_EVENT);
+  tree3 = K_NODE (leaf, 1u, K_NODE (leaf, 2u, leaf));
   printf ("ordinary v %u, leaf shared %d, get of LEAF raises %d\n",
           (unsigned) MOLVEN_GET_MOLVEN_TYPE_TREE__V (tree, MOLVEN_LIB_NO_EVENT), leaf == K_LEAF (),
           raises (get_tree_of_leaf));
   SHOW (TREE, tree);
   STR (TREE, tree2);
-  printf ("cmp %d eq %d ne %d less %d %d ge %d hash %u %u\n", MOLVEN_CMP_TREE (tree, tree2),
-          MOLVEN_EQ_TREE (tree, tree3 = K_NODE (leaf, 1u, K_NODE (leaf, 2u, leaf))), MOLVEN_NE_TREE (tree, tree2),
-          MOLVEN_LT_TREE (leaf, tree), MOLVEN_LT_TREE (tree, tree2), MOLVEN_GE_TREE (tree, tree),
-          (unsigned) W_HASH_TREE (leaf), (unsigned) W_HASH_TREE (tree));
+  printf ("cmp %d %d\n", MOLVEN_CMP_TREE (tree, tree2), MOLVEN_CMP_TREE (tree, tree3));
 
   a = K_A1 (K_B1 (K_A0 (), "x"));
   SHOW (A, a);
@@ -217,25 +219,47 @@ int main (void)
   list = K_CONS (1, K_CONS (2, K_NIL ()));
   SHOW (INTLIST, list);
   SHOW (INTLIST, K_NIL ());
-  KDR_REVAPPEND_MOLVEN_TYPE_INTLIST (&list, K_NIL ());
-  SHOW (INTLIST, list);
   STR (INTLIST, list);
 
   big = K_BIG (ADT_TRUE (), 4000000000u, K_BLUE (), square);
   printf ("bit fields %d %u %d %d\n", big.MOLVEN_FIELD_B, (unsigned) big.MOLVEN_FIELD_N, big.MOLVEN_FIELD_C,
           big.MOLVEN_FIELD_SH);
   STR (BIG, big);
-  return 0;
 }
 )C";
 
-const char *const EXPECTED = R"(enumeration 0 1 2, max 2
+const char *const HARNESS_WITH_FUNCTIONS = R"C(
+static void check_with_functions (void)
+{
+  printf ("pred %d succ %d first %d last %d ord %u less %d eq %d\n", W_PRED_COLOR (K_RED ()),
+          W_SUCC_COLOR (K_BLUE ()), W_FIRST_COLOR (), W_LAST_COLOR (),
+          (unsigned) W_ORD_COLOR (K_GREEN ()), MOLVEN_LT_COLOR (K_RED (), K_BLUE ()),
+          MOLVEN_EQ_COLOR (K_RED (), K_BLUE ()));
+  printf ("singleton eq %d\n", MOLVEN_EQ_UNIT (K_U (), K_U ()));
+  printf ("cascade less %d last %d\n", MOLVEN_LT_SHAPE (K_CIRCLE (K_BLUE ()), square), W_LAST_SHAPE ());
+  printf ("numeral succ %d, less %d\n", W_SUCC_NUM (three), MOLVEN_LT_NUM (K_Z (), three));
+  printf ("tuple eq %d less %d %d lesseq %d hash %u\n", MOLVEN_EQ_POINT (point, K_P (1, 7)),
+          MOLVEN_LT_POINT (K_P (1, 2), K_P (1, 3)), MOLVEN_LT_POINT (K_P (2, 0), K_P (1, 3)),
+          MOLVEN_LE_POINT (point, point), (unsigned) W_HASH_POINT (point));
+  printf ("isomorphic less %d eq %d\n", MOLVEN_LT_WRAP (K_W (K_U (), 5u), 6u), MOLVEN_EQ_WRAP (5u, 5u));
+  printf ("ordinary eq %d ne %d less %d %d ge %d hash %u %u\n", MOLVEN_EQ_TREE (tree, tree3),
+          MOLVEN_NE_TREE (tree, tree2), MOLVEN_LT_TREE (leaf, tree), MOLVEN_LT_TREE (tree, tree2),
+          MOLVEN_GE_TREE (tree, tree), (unsigned) W_HASH_TREE (leaf), (unsigned) W_HASH_TREE (tree));
+  printf ("hashed eq %d\n", MOLVEN_EQ_HT (h1, h2));
+  KDR_REVAPPEND_MOLVEN_TYPE_INTLIST (&list, K_NIL ());
+  SHOW (INTLIST, list);
+}
+)C";
+
+const char *const MAIN_TYPES = "\nint main (void)\n{\nMOLVEN_LIB_EVENT_INIT ();\ncheck_types ();\nreturn 0;\n}\n";
+const char *const MAIN_ALL =
+    "\nint main (void)\n{\nMOLVEN_LIB_EVENT_INIT ();\ncheck_types ();\ncheck_with_functions ();\nreturn 0;\n}\n";
+
+const char *const EXPECTED_TYPES = R"(enumeration 0 1 2, max 2
 GREEN
 BLUE
-pred 0 succ 2 first 0 last 2 ord 1 less 1 eq 0
 U
 U
-singleton eq 1
 cascade circle(green) 1 square 8 none 9, max 9
 tests 0 1 1, c 2 s 1
 set c 4 set s 7
@@ -243,24 +267,23 @@ get of NONE raises 1, set raises 1
 SQUARE (BLUE, LARGE)
 CIRCLE (GREEN)
 NONE
-less 1 last 9
 numeral 3, x of it 2
 S^3 (Z)
 Z
 S^3 (Z)
 S^2147483647 (Z)
-get of Z raises 1, set 1, succ 4, less 1
+get of Z raises 1, set 1
 tuple x 1 y -2
 P (1, 7)
 P (1, 7)
-eq 1 cmp 0 less 1 0 lesseq 1 hash 1
-isomorphic 5 less 1 eq 1
+cmp 0 1
+isomorphic 5
 W (U, 5)
 W (U, 5)
 ordinary v 1, leaf shared 1, get of LEAF raises 1
 NODE (LEAF, 1, NODE (LEAF, 2, LEAF))
 NODE (LEAF, 9, NODE (LEAF, 2, LEAF))
-cmp 0 eq 1 ne 1 less 1 1 ge 1 hash 0 1
+cmp 0 1
 A1 (B1 (A0, "x"))
 A1 (B1 (A0, "x"))
 N ("n\"q", P (3, 4), 'z', 0.5)
@@ -271,10 +294,20 @@ hashed tuple: same 1, different 0, set to same 1
 HPAIR (1, "a", HN (HL, HN (HL, HL)))
 {1, 2}
 {}
-{2, 1}
-CONS (2, CONS (1, NIL))
+CONS (1, CONS (2, NIL))
 bit fields 1 4000000000 2 8
 BIG (TRUE, 4000000000, BLUE, SQUARE (BLUE, LARGE))
+)";
+
+const char *const EXPECTED_WITH_FUNCTIONS = R"(pred 0 succ 2 first 0 last 2 ord 1 less 1 eq 0
+singleton eq 1
+cascade less 1 last 9
+numeral succ 4, less 1
+tuple eq 1 less 1 0 lesseq 1 hash 1
+isomorphic less 1 eq 1
+ordinary eq 1 ne 1 less 1 1 ge 1 hash 0 1
+hashed eq 1
+{2, 1}
 )";
 
 class GeneratedTypes : public ::testing::Test {
@@ -286,7 +319,7 @@ protected:
     COMPUTE_KINDS();
     directory_ = scratch_directory();
     testing::internal::CaptureStdout();
-    text_ = generated_types(directory_) + constructor_aliases() + HARNESS;
+    text_ = generated_types(directory_) + constructor_aliases() + HARNESS_TYPES + HARNESS_WITH_FUNCTIONS + MAIN_ALL;
     messages_ = testing::internal::GetCapturedStdout();
   }
   static std::string directory_, text_, messages_;
@@ -300,7 +333,7 @@ TEST_F(GeneratedTypes, EveryKindCompilesWithoutWarningAndBehaves) {
       if (compiler.find("tcc") != std::string::npos && std::string(flags).find("c2x") != std::string::npos) continue;
       const C_RUN run = compile_and_run(directory_, text_, compiler, flags);
       EXPECT_EQ(run.status, 0) << compiler << " " << flags << "\n" << run.output;
-      EXPECT_EQ(run.output, EXPECTED) << compiler << " " << flags;
+      EXPECT_EQ(run.output, std::string(EXPECTED_TYPES) + EXPECTED_WITH_FUNCTIONS) << compiler << " " << flags;
     }
   }
 }
@@ -309,7 +342,61 @@ TEST_F(GeneratedTypes, EveryKindRunsCleanUnderTheSanitizers) {
   const C_RUN run = compile_and_run(directory_, text_, c_compilers().front(),
                                     "-std=c99 -g -fsanitize=address,undefined -fno-sanitize-recover=all");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output, EXPECTED);
+  EXPECT_EQ(run.output, std::string(EXPECTED_TYPES) + EXPECTED_WITH_FUNCTIONS);
+}
+
+// The same types written in KELDAR, compiled by molven (without the
+// "with" functions, which the function section writes).
+const char *const ALL_KINDS = R"(module all_kinds is
+   type Color is RED, GREEN, BLUE end type
+   type Unit is U end type
+   type Size is SMALL, LARGE end type
+   type Shape is CIRCLE (c : Color), SQUARE (c : Color, s : Size), NONE with get, set end type
+   type Num is Z, S (x : Num) with get, set end type
+   type Point is P (x, y : INT) with get, set end type
+   type Wrap is W (u : Unit, n : NAT) with get end type
+   type Tree is LEAF, NODE (l : Tree, v : NAT, r : Tree) with get, set end type
+   type A is A0, A1 (b : B) end type
+   type B is B1 (a : A, s : STRING) end type
+   type Named is N (name : STRING, p : Point, k : CHAR, r : REAL) end type
+   type HT is !bits 4 HL, HN (l, r : HT) end type
+   type HP is !card 7 HPAIR (x : NAT, s : STRING, h : HT) with get, set end type
+   type IntList is !list NIL, CONS (h : INT, t : IntList) end type
+   type Big is !nopointer BIG (b : BOOL, n : NAT, c : Color, sh : Shape) end type
+end module
+)";
+
+// K_<NAME> and IS_<NAME> for every constructor MOLVEN_FUNCTION_<NAME>_<n>
+// that TEXT defines.
+std::string aliases_from(const std::string &text) {
+  std::set<std::string> names;
+  const std::regex constructor(R"(\bMOLVEN_FUNCTION_([A-Z][A-Z0-9]*)_([0-9]+)\b)");
+  std::string aliases;
+  for (std::sregex_iterator m(text.begin(), text.end(), constructor), end; m != end; ++m) {
+    if (!names.insert((*m)[1]).second) continue;
+    aliases += "#define K_" + (*m)[1].str() + " " + (*m)[0].str() + "\n";
+    aliases += "#define IS_" + (*m)[1].str() + " MOLVEN_MATCH_" + (*m)[0].str() + "\n";
+  }
+  return aliases;
+}
+
+TEST(GeneratedTypesFromKeldar, EveryKindOfAKeldarProgramCompilesAndBehaves) {
+  const std::string dir = scratch_directory();
+  std::ofstream(dir + "/all_kinds.kdr") << ALL_KINDS;
+  std::filesystem::create_directory_symlink(MOLVEN_SOURCE_DIR "/lib", dir + "/lib");
+  const std::string command = "cd '" + dir + "' && '" MOLVEN_BINARY "' -silent -noindent all_kinds.kdr > molven.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << read_text(dir + "/molven.txt");
+  EXPECT_EQ(read_text(dir + "/molven.txt"), "");
+  const std::string c = read_text(dir + "/all_kinds.c");
+  const std::string text = c + aliases_from(c) + HARNESS_TYPES + MAIN_TYPES;
+  for (const std::string &compiler : c_compilers()) {
+    for (const char *flags : {"-std=c99 -pedantic -Wall -Wextra -Werror", "-std=c2x -Wall -Wextra -Werror"}) {
+      if (compiler.find("tcc") != std::string::npos && std::string(flags).find("c2x") != std::string::npos) continue;
+      const C_RUN run = compile_and_run(dir, text, compiler, flags);
+      EXPECT_EQ(run.status, 0) << compiler << " " << flags << "\n" << run.output;
+      EXPECT_EQ(run.output, EXPECTED_TYPES) << compiler << " " << flags;
+    }
+  }
 }
 
 } // namespace
