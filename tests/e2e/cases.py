@@ -371,4 +371,10 @@ CASES += [
          + located("dep.kdr:9", "error", '"select" (1 occurrence) cannot be mixed with '
                    '"alt" (1 occurrence)'), 1,
          files={"dep.kdr": ONCE_EACH}),
+
+    # ---- deep nesting: the phases walk nested values recursively
+    Case("thirty thousand nested operands through every analysis", ["-silent", "-analysis", "deep"],
+         files={"deep.kdr": Text("module deep is\n   function F : NAT is\n      return "
+                                 + "1 + (" * 30000 + "1" + ")" * 30000
+                                 + "\n   end function\nend module\n")}),
 ]
