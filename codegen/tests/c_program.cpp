@@ -1,6 +1,7 @@
 // Generated C compiled and run (see c_program.h).
 #include "codegen/tests/c_program.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,6 +21,22 @@ namespace codegen_test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The scratch directories made by this test program, removed at its end.
+class SCRATCH_DIRECTORIES : public ::testing::Environment {
+public:
+  std::vector<fs::path> made;
+  void TearDown() override {
+    std::error_code ignored;
+    for (const fs::path &dir : made) fs::remove_all(dir, ignored);
+  }
+};
+
+SCRATCH_DIRECTORIES *const scratch_directories = [] {
+  auto *environment = new SCRATCH_DIRECTORIES;
+  ::testing::AddGlobalTestEnvironment(environment);
+  return environment;
+}();
 
 std::string read_file(const fs::path &path) {
   std::ifstream in(path);
@@ -99,6 +116,7 @@ std::string scratch_directory() {
       fs::temp_directory_path() / ("molven_codegen_" + std::to_string(getpid()) + "_" + std::to_string(++serial));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  scratch_directories->made.push_back(dir);
   return dir.string();
 }
 
