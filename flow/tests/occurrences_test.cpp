@@ -173,3 +173,30 @@ TEST(OccurrenceQueriesDeathTest, CaseListsOfDifferentLengthsRaiseUnexpected) {
       }),
       ::testing::KilledBySignal(SIGTERM), "variable_occurrences\\.cpp:[0-9]+: \"UNEXPECTED\" event raised");
 }
+
+TEST(OccurrenceQueries, EventsAndReturns) {
+  VARIABLE c = variable("C");
+  EVENT e = event("E"), f = event("F"), g = event("G");
+  EVENT_LIST none = xEVENT_LIST_NIL();
+  expect_all({
+      {"a raise caught by the trap around it is no use of the trap",
+       IS_EVENT_USED_IN_INSTRUCTION(e, ins::trap(events({e}), instructions({ins::null()}), ins::raise(e))), false},
+      {"a raise in a handler is", IS_EVENT_USED_IN_INSTRUCTION(e, ins::trap(events({e}), instructions({ins::raise(e)}), ins::null())),
+       true},
+      {"a hidden gate is not used outside", IS_EVENT_USED_IN_BEHAVIOUR(g, beh::hide(events({g}), beh::action(g, arguments({})))),
+       false},
+      {"a synchronisation counts as a use",
+       IS_EVENT_USED_IN_BEHAVIOUR(g, beh::par(events({}), event_lists({events({g}), events({})}),
+                                              behaviours({beh::null(), beh::null()}))),
+       true},
+      {"F [E -> G] uses G", IS_EVENT_IN_JUNCTION_LIST(g, junctions({JUNCTION(PRESENT_EVENT(e), g)})), true},
+      {"... not E", IS_EVENT_IN_JUNCTION_LIST(e, junctions({JUNCTION(PRESENT_EVENT(e), g)})), false},
+      {"require C raise E", IS_EVENT_USED_IN_GUARANTEE_LIST(e, guarantees({GUARANTEE(V(c), PRESENT_EVENT(e), 0)})), true},
+      {"raise E; return", HAS_RETURN_IN_INSTRUCTION(ins::seq({ins::raise(e), ins::return_()}), none), false},
+      {"if C then raise E else return", HAS_RETURN_IN_INSTRUCTION(ins::if_({V(c)}, {ins::raise(e), ins::return_()}), none),
+       true},
+      {"an empty sequence", HAS_RETURN_IN_INSTRUCTION_LIST(instructions({}), none, true), false},
+      {"a raise caught by TRAPPED lets the return be reached",
+       HAS_RETURN_IN_INSTRUCTION(ins::seq({ins::raise(f), ins::return_()}), events({f})), true},
+  });
+}
