@@ -16,7 +16,7 @@ void MOLVEN_INIT(void (*rest)()) {
   } else if (event_number == 1) {
     MOLVEN_LIB_TRAP_DUMP("UNEXPECTED", MOLVEN_LIB_ROUTINE_DIAGNOSTICS);
     MOLVEN_LIB_TRAP_LEAVE();
-    fflush(stdout);
+    fflush(nullptr); // every stream: the messages and the C file written so far
     raise(SIGTERM);
     abort(); // SIGTERM was ignored or handled: stop abnormally all the same
   }

@@ -85,7 +85,6 @@ void write_include_block(const BLOCK &block, bool needed) {
   }
   write_include(name);
   fputs(block.closing, C_FILE);
-  fflush(C_FILE);
 }
 
 // The modules after the predefined library's.

@@ -120,15 +120,9 @@ std::string unquoted(const char *literal, char quote) {
 
 } // namespace
 
-void WRITE_STRING(const char *text) {
-  fputs(text, C_FILE);
-  fflush(C_FILE);
-}
+void WRITE_STRING(const char *text) { fputs(text, C_FILE); }
 
-void WRITE_NAT(uint32_t n) {
-  fprintf(C_FILE, "%u", n);
-  fflush(C_FILE);
-}
+void WRITE_NAT(uint32_t n) { fprintf(C_FILE, "%u", n); }
 
 void WRITE_DASH_SEPARATOR() { write_separator('-'); }
 void WRITE_EQUAL_SEPARATOR() { write_separator('='); }
@@ -156,7 +150,6 @@ void WRITE_REAL_NUMERAL(const char *text) { WRITE_WITHOUT_UNDERSCORES(text); }
 
 void WRITE_LOCATION_FILE(SOURCE_LOCATION location) {
   WRITE_C_TEXT(GET_FILE_NAME(LOCATION_FILE_INDEX(location)));
-  fflush(C_FILE);
 }
 
 void WRITE_LOCATION_LINE(SOURCE_LOCATION location) { WRITE_NAT(LOCATION_LINE(location)); }

@@ -2,7 +2,8 @@
 //
 // Every character of the generated file goes through these writers onto
 // C_FILE, which the driver opens before generation and closes after it.
-// The writers of texts, numbers and locations flush the stream, so that the
+// The stream is buffered; every end of the run flushes it (exit, and the
+// internal failures that end with SIGTERM flush every stream first), so the
 // file holds everything written so far whatever happens later in the run.
 //
 // The file begins:
@@ -29,8 +30,8 @@
 
 // ------------------------------------------------------------- primitives
 
-void WRITE_STRING(const char *text);  // unchanged ("%s"); flushes
-void WRITE_NAT(uint32_t n);           // in decimal ("%u"); flushes
+void WRITE_STRING(const char *text);  // unchanged ("%s")
+void WRITE_NAT(uint32_t n);           // in decimal ("%u")
 void WRITE_DASH_SEPARATOR();          // "\n/* " 73 '-' " */\n"
 void WRITE_EQUAL_SEPARATOR();         // "\n/* " 73 '=' " */\n"
 void WRITE_WITHOUT_UNDERSCORES(const char *text);
@@ -44,7 +45,7 @@ void WRITE_INTEGER_NUMERAL(const char *text);
 void WRITE_REAL_NUMERAL(const char *text);
 
 // The file name (as GET_FILE_NAME gives it, escaped by WRITE_C_TEXT) and
-// the line of a location; both flush.
+// the line of a location.
 void WRITE_LOCATION_FILE(SOURCE_LOCATION location);
 void WRITE_LOCATION_LINE(SOURCE_LOCATION location);
 

@@ -55,7 +55,7 @@ void on_segmentation_fault(int, siginfo_t *info, void *) {
     signal(SIGSEGV, SIG_DFL);
     return;
   }
-  fflush(stdout);
+  fflush(nullptr);
   write_text(PROGRAM_NAME);
   write_text(": limitation: constructs nested too deeply (the compiler's stack is exhausted)\n");
   if (C_FILE != nullptr && C_FILE_NAME[0] != '\0') unlink(C_FILE_NAME);

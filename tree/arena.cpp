@@ -24,7 +24,7 @@ constexpr size_t HUGE_PAGE_SIZE = 1 << 21;
                                   int line) {
   printf("memory shortage in the KELDAR function %s implemented by the C function %s [%s:%d]\n",
          declared, function, file, line);
-  fflush(stdout);
+  fflush(nullptr); // every stream, the C file being written among them
   raise(SIGTERM);
   abort(); // a handler of SIGTERM returned: the run cannot go on
 }

@@ -16,7 +16,7 @@ void TREE_RAISE_WITH_EMPTY_TEXT(MOLVEN_LIB_EVENT event, const char *file, int li
   char *text = static_cast<char *>(malloc(1));
   if (text == nullptr) {
     printf("memory shortage while creating exception\n");
-    fflush(stdout);
+    fflush(nullptr);
     raise(SIGTERM);
     abort(); // a handler of SIGTERM returned
   }

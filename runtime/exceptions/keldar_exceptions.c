@@ -11,7 +11,7 @@
  *
  * Misuse by the caller (popping the root, deleting from a trap without
  * events, ...) is caught by assertions; memory shortage prints its message,
- * flushes standard output and ends the process with SIGTERM.
+ * flushes every output stream and ends the process with SIGTERM.
  */
 #include "keldar_exceptions.h"
 
@@ -60,7 +60,7 @@ MOLVEN_LIB_NORETURN
 static void MOLVEN_LIB_EXCEPTION_ERROR (const char *text)
 {
   fprintf (stdout, "%s", text);
-  fflush (stdout);
+  fflush (NULL);
   raise (SIGTERM);
   abort ();
 }

@@ -126,11 +126,12 @@ enum {
 /* ------------------------------------------------------------------ */
 /* Allocation                                                         */
 
-/* Flushes the message printed before and ends the process with SIGTERM;
+/* Flushes every stream (the message printed before among them) and ends
+   the process with SIGTERM;
    never returns, even when a handler of SIGTERM returns. */
 MOLVEN_LIB_NORETURN static inline void ADT_STOP (void)
 {
-  fflush (stdout);
+  fflush (NULL);
   raise (SIGTERM);
   abort ();
 }
