@@ -2,9 +2,11 @@
 //
 // Every routine of the compiler that meets an impossible case (a checked
 // selector finding no field, a query given an untyped value, ...) raises
-// MOLVEN_EVENT_UNEXPECTED_0.  Only the outermost trap, opened by MOLVEN_INIT
-// around the whole run, catches it: the run ends with the trap dump and
-// SIGTERM.
+// MOLVEN_EVENT_UNEXPECTED_0.  The event is the outermost trap's, opened by
+// MOLVEN_INIT around the whole run, and nothing else catches it: the run
+// ends at the raise itself, with the trap dump and SIGTERM, without jumping
+// over the frames in between, so that a phase may hold objects with
+// destructors (std::vector, std::unordered_map) across any call.
 #pragma once
 
 #include <csetjmp>
@@ -23,7 +25,7 @@ extern "C" MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;
 
 // Initialises the exception runtime, opens the outermost trap in its own
 // frame, declares MOLVEN_EVENT_UNEXPECTED_0 in it, then runs REST (the rest
-// of the run, which ends the process itself) under that trap.  When the
-// UNEXPECTED event reaches the trap it prints the trap dump and raises
-// SIGTERM; any other event number is unreachable.
+// of the run, which ends the process itself) under that trap.  A raise of
+// the UNEXPECTED event prints the trap dump and raises SIGTERM where it is
+// raised.
 [[noreturn]] void MOLVEN_INIT(void (*rest)());

@@ -25,8 +25,9 @@
 //       PROGRAM_MODULE_LIST = xMODULE_LIST_CONS(ATTRIBUTE<STACK_MODULE>(1),
 //                                               ATTRIBUTE<STACK_MODULE_LIST>(2));
 //       return true;
-// Actions may be left by the longjmp of a raise: keep to plain values, no
-// object with a non-trivial destructor.
+// Attributes are plain values: the records start zero-filled and move as
+// bytes when the stacks grow, so no attribute type has a constructor or a
+// destructor.
 #pragma once
 
 #include <cstdint>

@@ -26,8 +26,9 @@
 // are never freed; a node of a variant has room for its largest
 // constructor, so that the updates below can rewrite it in place.
 //
-// Nothing here has a destructor: tree code may be left at any point by the
-// longjmp of a raise.
+// Nodes are plain values in an arena that is never freed: nothing here has
+// a destructor.  A failed selection ends the run where it is raised
+// (base/outermost_trap.h), so a walk may hold standard containers.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,9 @@
  * stack that the dump prints, and they are freed when the trap's last event is
  * deleted or the trap is left.  Each trap keeps its events in a list in
  * creation order; an event's number (its position at creation) is the value
- * setjmp yields at the trap when it is raised.
+ * setjmp yields at the trap when it is raised.  An event may instead end
+ * the program at its raise, through an ending routine of its own, after the
+ * raise is recorded as any other.
  *
  * Misuse by the caller (popping the root, deleting from a trap without
  * events, ...) is caught by assertions; memory shortage prints its message,
@@ -47,6 +49,7 @@ struct MOLVEN_LIB_EVENT_RECORD {
   MOLVEN_LIB_CELL cell;
   int number;
   MOLVEN_LIB_EVENT next;
+  void (*ending) (void);        /* ends the program at a raise, or NULL */
 };
 
 void *MOLVEN_LIB_NO_DATA = NULL;
@@ -189,6 +192,7 @@ MOLVEN_LIB_EVENT MOLVEN_LIB_EVENT_CREATE (jmp_buf context)
   event->cell = stackpointer;
   event->number = stackpointer->number_excep_declared;
   event->next = NULL;
+  event->ending = NULL;
   if (stackpointer->events == NULL)
     stackpointer->events = event;
   else
@@ -245,7 +249,18 @@ void MOLVEN_LIB_EVENT_RAISING (MOLVEN_LIB_EVENT event, void *data,
   exception->file = file;
   exception->kind = kind;
   exception->data = data;
+  if (event->ending != NULL) {
+    event->ending ();
+    MOLVEN_LIB_EXCEPTION_ERROR ("the ending of an event returned\n");
+  }
   longjmp (*stackpointer->context, event->number);
+}
+
+void MOLVEN_LIB_EVENT_ENDS_AT_RAISE (MOLVEN_LIB_EVENT event,
+                                     void (*ending) (void))
+{
+  assert (event != NULL);
+  event->ending = ending;
 }
 
 void *MOLVEN_LIB_EXCEPTION_DATA (void)

@@ -76,6 +76,14 @@ void MOLVEN_LIB_TRAP_ENTERING (void);
 void MOLVEN_LIB_TRAP_LEAVE (void);
 MOLVEN_LIB_EVENT MOLVEN_LIB_EVENT_CREATE (jmp_buf context);
 void MOLVEN_LIB_EVENT_DELETE (MOLVEN_LIB_EVENT event);
+/* Makes every raise of EVENT end the program where it is raised: the raise
+   is recorded as any other (MOLVEN_LIB_TRAP_DUMP and
+   MOLVEN_LIB_EXCEPTION_DATA describe it), then ENDING is called instead of
+   the jump back to the event's trap.  ENDING must end the program.  For a
+   caller whose frames between a raise and the trap must not be left by a
+   jump (C++ frames that own objects). */
+void MOLVEN_LIB_EVENT_ENDS_AT_RAISE (MOLVEN_LIB_EVENT event,
+                                     void (*ending) (void));
 MOLVEN_LIB_NORETURN
 void MOLVEN_LIB_EVENT_RAISING (MOLVEN_LIB_EVENT event, void *data,
                                const char *file, int line, int kind);

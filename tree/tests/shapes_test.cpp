@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <csignal>
@@ -503,6 +504,23 @@ TEST(FailedSelectionDeathTest, EndsTheRunWithTheUnexpectedDumpAndSigterm) {
     EXPECT_EXIT(UNDER_OUTERMOST_TRAP(f.select), ::testing::KilledBySignal(SIGTERM),
                 UNEXPECTED_DUMP);
   }
+}
+
+// A phase may hold standard containers across any call: a failed selection
+// ends the run right at the raise, with the dump and SIGTERM, and no jump
+// leaves the frames that own them.
+void phase_holding_containers() {
+  std::vector<std::string> names = {"X", "Y"};
+  std::unordered_map<std::string, size_t> positions;
+  for (size_t i = 0; i < names.size(); ++i) positions[names[i]] = i;
+  printf("%zu names\n", positions.size());
+  GET_VALUE_LIST_HEAD(xVALUE_LIST_NIL());
+  printf("not reached\n");
+}
+
+TEST(FailedSelectionDeathTest, PhaseHoldingContainersEndsAtTheRaise) {
+  EXPECT_EXIT(UNDER_OUTERMOST_TRAP(phase_holding_containers), ::testing::KilledBySignal(SIGTERM),
+              std::string("^2 names\n") + UNEXPECTED_DUMP + "\n$");
 }
 
 // Calls ALLOCATE until memory runs out, with the address space limited to a

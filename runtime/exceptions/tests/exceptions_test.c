@@ -379,6 +379,49 @@ static void dump_then_kill (void *arg)
   raise (SIGKILL);
 }
 
+/* An event that ends the program at its raise: its ending runs inside the
+   raising routine's frame (whose local it reads), with the raise recorded
+   for the dump, and the trap is never jumped back to. */
+static const int *raising_frame_local;
+
+static void ending_in_the_raising_frame (void)
+{
+  printf ("local %d of the raising frame\n", *raising_frame_local);
+  MOLVEN_LIB_TRAP_DUMP ("E", 1);
+  fflush (stdout);
+  raise (SIGTERM);
+}
+
+static void ending_that_returns (void)
+{
+}
+
+static void raise_ending_at_raise (void (*ending) (void))
+{
+  jmp_buf context;
+  if (MOLVEN_LIB_TRAP_ENTRY (context) == 0) {
+    int local = 42;
+    MOLVEN_LIB_EVENT e = MOLVEN_LIB_EVENT_CREATE (context);
+    MOLVEN_LIB_EVENT_ENDS_AT_RAISE (e, ending);
+    raising_frame_local = &local;
+    MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("R"));
+    MOLVEN_LIB_EVENT_RAISE (e, MOLVEN_LIB_NO_DATA, "m.kdr", 42, MOLVEN_LIB_KIND_RAISE);
+  }
+  printf ("jumped back to the trap\n");
+}
+
+static void ends_at_raise (void *arg)
+{
+  (void) arg;
+  raise_ending_at_raise (ending_in_the_raising_frame);
+}
+
+static void ending_returns (void *arg)
+{
+  (void) arg;
+  raise_ending_at_raise (ending_that_returns);
+}
+
 static void push_before_init (void *arg)
 {
   (void) arg;
@@ -423,6 +466,11 @@ static void test_fatal_paths (void)
     { "dump with stack, then killed", dump_then_kill,
       "index 2\nm.kdr:42: \"E2\" event raised\n"
       "routine call stack:\n\tA\n\tB\n\tC\n", SIGKILL, "" },
+    { "event ending at its raise", ends_at_raise,
+      "local 42 of the raising frame\nm.kdr:42: \"E\" event raised\n"
+      "routine call stack:\n\tR\n", SIGTERM, "" },
+    { "ending that returns", ending_returns,
+      "the ending of an event returned\n", SIGTERM, "" },
   };
   size_t i;
   for (i = 0; i < sizeof cases / sizeof cases[0]; i++)
