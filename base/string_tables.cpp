@@ -22,5 +22,14 @@ const char *text_at(const qz_string_table &table, uint64_t index, int line) {
 
 } // namespace
 
+void OPEN_RESERVED_WORD_TABLES() {
+  qzstr_mngr(-3, &C_IDENTIFIER_TABLE);
+  qz_save_reserved_words(&C_IDENTIFIER_TABLE, "C");
+  C_RESERVED_LAST = C_IDENTIFIER_TABLE.top - 1;
+  qzstr_mngr(-3, &LOTOS_IDENTIFIER_TABLE);
+  qz_save_reserved_words(&LOTOS_IDENTIFIER_TABLE, "LOTOS");
+  LOTOS_RESERVED_LAST = LOTOS_IDENTIFIER_TABLE.top - 1;
+}
+
 const char *IDENTIFIER_TEXT(uint64_t index) { return text_at(IDENTIFIER_TABLE, index, __LINE__); }
 const char *NAME_TEXT(uint64_t index) { return text_at(NAME_TABLE, index, __LINE__); }

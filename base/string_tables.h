@@ -24,6 +24,11 @@ extern qz_string_table INCLUDED_FILE_TABLE;
 extern QZINT C_RESERVED_LAST;
 extern QZINT LOTOS_RESERVED_LAST;
 
+// Opens C_IDENTIFIER_TABLE and LOTOS_IDENTIFIER_TABLE with the reserved
+// words of C and of LOTOS, and sets C_RESERVED_LAST and LOTOS_RESERVED_LAST
+// to the index of the last of them.
+void OPEN_RESERVED_WORD_TABLES();
+
 // The text at INDEX of IDENTIFIER_TABLE (as written) and of NAME_TABLE (in
 // upper case); an index the table never gave raises the UNEXPECTED event.
 // The text of a spelling is SPELLING_TEXT (tree/tree.h).

@@ -153,12 +153,7 @@ void fill_string_tables() {
   qzstr_mngr(-3, &NAME_TABLE);
   for (const char *text : {"i", "UNEXPECTED", "AND THEN", "OR ELSE"}) save(IDENTIFIER_TABLE, text);
   for (const char *text : {"I", "UNEXPECTED", "AND THEN", "OR ELSE"}) save(NAME_TABLE, text);
-  qzstr_mngr(-3, &C_IDENTIFIER_TABLE);
-  qz_save_reserved_words(&C_IDENTIFIER_TABLE, "C");
-  C_RESERVED_LAST = C_IDENTIFIER_TABLE.top - 1;
-  qzstr_mngr(-3, &LOTOS_IDENTIFIER_TABLE);
-  qz_save_reserved_words(&LOTOS_IDENTIFIER_TABLE, "LOTOS");
-  LOTOS_RESERVED_LAST = LOTOS_IDENTIFIER_TABLE.top - 1;
+  OPEN_RESERVED_WORD_TABLES();
 }
 
 // Parses the predefined library, the user's source and everything they

@@ -221,12 +221,7 @@ double seconds_since(clockid_t clock, const timespec &start) {
 std::string analyse() {
   // The tables of C and LOTOS names, which the driver fills before the
   // parse and expansion reads.
-  qzstr_mngr(-3, &C_IDENTIFIER_TABLE);
-  qz_save_reserved_words(&C_IDENTIFIER_TABLE, "C");
-  C_RESERVED_LAST = C_IDENTIFIER_TABLE.top - 1;
-  qzstr_mngr(-3, &LOTOS_IDENTIFIER_TABLE);
-  qz_save_reserved_words(&LOTOS_IDENTIFIER_TABLE, "LOTOS");
-  LOTOS_RESERVED_LAST = LOTOS_IDENTIFIER_TABLE.top - 1;
+  OPEN_RESERVED_WORD_TABLES();
   std::string times;
   for (const PHASE &phase : PHASES) {
     timespec start{}, cpu_start{};
