@@ -49,8 +49,7 @@ TYPE_SET type_set_of(TYPE t) { return SOME_TYPES(xTYPE_LIST_CONS(t, xTYPE_LIST_N
 
 // The argument for formal F: the named one, else "any" (pattern mode) or
 // the variable of F's name visible at WHERE (value mode).
-ARGUMENT expand_argument(VARIABLE f, ARGUMENT_LIST arguments, bool pattern_mode, SOURCE_LOCATION where,
-                         bool in_ensure) {
+ARGUMENT expand_argument(VARIABLE f, ARGUMENT_LIST arguments, bool pattern_mode, SOURCE_LOCATION where) {
   for (ARGUMENT_LIST a = arguments; a->TAG == TAG_CONS; a = a->TAIL) {
     const VARIABLE_OPTION formal = GET_ARGUMENT_FORMAL(a->HEAD);
     if (formal.TAG == TAG_PRESENT && SAME_VARIABLE(formal.VARIABLE, f, COMPARISON_SPELLING)) {
@@ -75,6 +74,10 @@ ARGUMENT expand_argument(VARIABLE f, ARGUMENT_LIST arguments, bool pattern_mode,
   const VARIABLE w = xVARIABLE(SPELLING(visible->NAME.TEXT, visible->NAME.UPPER, where), visible->BINDING);
   switch (f->BINDING->MODE) {
   case MODE_IN: case MODE_IN_VAR: {
+    bool in_ensure;
+    TYPE_OPTION result_type, owner_type;
+    FUNCTION_OPTION function;
+    GET_ROUTINE_CONTEXT(in_ensure, result_type, owner_type, function);
     const QUALIFIER q = in_ensure ? ensure_qualifier(visible, where) : QUALIFIER_NONE;
     return A_VALUE(PRESENT_VARIABLE(w), xV_VARIABLE(w, q, type_set_of(type), where));
   }
@@ -99,14 +102,14 @@ ARGUMENT with_formal(ARGUMENT a, VARIABLE f) {
 } // namespace
 
 ARGUMENT_LIST EXPAND_ARGUMENTS(VARIABLE_LIST formals, ARGUMENT_LIST arguments, bool pattern_mode,
-                               SOURCE_LOCATION where, bool in_ensure) {
+                               SOURCE_LOCATION where) {
   std::vector<ARGUMENT> expanded;
   for (VARIABLE_LIST f = formals; f->TAG == TAG_CONS; f = f->TAIL) {
     if (arguments->TAG == TAG_CONS && GET_ARGUMENT_FORMAL(arguments->HEAD).TAG == TAG_ABSENT) {
       expanded.push_back(with_formal(arguments->HEAD, f->HEAD));
       arguments = arguments->TAIL;
     } else {
-      expanded.push_back(expand_argument(f->HEAD, arguments, pattern_mode, where, in_ensure));
+      expanded.push_back(expand_argument(f->HEAD, arguments, pattern_mode, where));
     }
   }
   ARGUMENT_LIST result = xARGUMENT_LIST_NIL();
@@ -195,7 +198,6 @@ VARIABLE optional_variable(VARIABLE_OPTION x) { return x.TAG == TAG_PRESENT ? x.
 // arguments are walked.
 struct ARGUMENT_CHECK {
   uint32_t level;
-  bool in_ensure; // "..." reads the values before or after the call
 
   template <typename S> void walk(S s, uint32_t at) {
     const uint32_t saved = level;
@@ -211,7 +213,7 @@ struct ARGUMENT_CHECK {
     const FUNCTION f = c.FUNCTION;
     const VARIABLE_LIST formals = f->BINDING->PARAMETERS;
     check_parameter_ellipsis(c.ARGUMENT_ELLIPSIS, formals, c.ARGUMENTS, f->NAME);
-    c.ARGUMENTS = EXPAND_ARGUMENTS(formals, c.ARGUMENTS, false, f->NAME.LOCATION, in_ensure);
+    c.ARGUMENTS = EXPAND_ARGUMENTS(formals, c.ARGUMENTS, false, f->NAME.LOCATION);
     if (value_context && c.ARGUMENT_ELLIPSIS) check_side_effect_arguments(c.ARGUMENTS);
     if (!value_context) check_aliasing(c.ARGUMENTS, result);
   }
@@ -262,7 +264,7 @@ struct ARGUMENT_CHECK {
       auto &c = b->B_PROCESS;
       const VARIABLE_LIST formals = c.PROCESS->BINDING->PARAMETERS;
       check_parameter_ellipsis(c.ARGUMENT_ELLIPSIS, formals, c.ARGUMENTS, c.PROCESS->NAME);
-      c.ARGUMENTS = EXPAND_ARGUMENTS(formals, c.ARGUMENTS, false, c.PROCESS->NAME.LOCATION, in_ensure);
+      c.ARGUMENTS = EXPAND_ARGUMENTS(formals, c.ARGUMENTS, false, c.PROCESS->NAME.LOCATION);
       check_aliasing(c.ARGUMENTS, nullptr);
     }
     return statement(b);
@@ -279,7 +281,7 @@ struct ARGUMENT_CHECK {
     auto &c = p->D_CALL;
     const VARIABLE_LIST formals = c.FUNCTION->BINDING->PARAMETERS;
     check_parameter_ellipsis(c.ARGUMENT_ELLIPSIS, formals, c.ARGUMENTS, c.FUNCTION->NAME);
-    c.ARGUMENTS = EXPAND_ARGUMENTS(formals, c.ARGUMENTS, true, c.FUNCTION->NAME.LOCATION, in_ensure);
+    c.ARGUMENTS = EXPAND_ARGUMENTS(formals, c.ARGUMENTS, true, c.FUNCTION->NAME.LOCATION);
     return true;
   }
 
@@ -294,22 +296,24 @@ struct ARGUMENT_CHECK {
     const VARIABLE_LIST_LIST matching =
         MATCHING_CHANNEL_PROFILES(channel->BINDING->PROFILES, a.OFFERS, a.ARGUMENT_ELLIPSIS);
     if (matching->TAG != TAG_CONS) RAISE_UNEXPECTED();
-    a.OFFERS = EXPAND_ARGUMENTS(matching->HEAD, a.OFFERS, true, a.GATE->NAME.LOCATION, in_ensure);
+    a.OFFERS = EXPAND_ARGUMENTS(matching->HEAD, a.OFFERS, true, a.GATE->NAME.LOCATION);
   }
 };
 
-// A routine: its parameters declared at level 1, its clauses ("..." in an
-// "ensure" clause reading the values before or after the call), its body
-// at level 2.
-template <typename BINDING> void check_routine(BINDING b) {
+// A routine with result type RESULT: its parameters declared at level 1,
+// its clauses ("..." in an "ensure" clause reading the values before or
+// after the call, as the routine context says), its body at level 2.
+template <typename BINDING> void check_routine(BINDING b, TYPE_OPTION result) {
+  SET_ROUTINE_CONTEXT(false, result, ABSENT_TYPE(), ABSENT_FUNCTION());
   DECLARE_VARIABLES(b->PARAMETERS, 1);
-  ARGUMENT_CHECK check{1, false};
+  ARGUMENT_CHECK check{1};
   INSPECT(b->REQUIRE, check);
-  check.in_ensure = true;
+  SET_ROUTINE_CONTEXT(true, result, ABSENT_TYPE(), ABSENT_FUNCTION());
   INSPECT(b->ENSURE, check);
-  check.in_ensure = false;
+  SET_ROUTINE_CONTEXT(false, result, ABSENT_TYPE(), ABSENT_FUNCTION());
   check.walk(b->BODY, 2);
   UNDECLARE_VARIABLES(b->PARAMETERS);
+  SET_ROUTINE_CONTEXT(false, ABSENT_TYPE(), ABSENT_TYPE(), ABSENT_FUNCTION());
 }
 
 } // namespace
@@ -317,19 +321,20 @@ template <typename BINDING> void check_routine(BINDING b) {
 void CHECK_ARGUMENTS(uint32_t identifier_count) {
   BIND_TABLE_RESET_VARIABLES();
   MARK_TABLE_ALLOCATE(identifier_count);
+  SET_ROUTINE_CONTEXT(false, ABSENT_TYPE(), ABSENT_TYPE(), ABSENT_FUNCTION());
   for (MODULE m : PROGRAM_MODULE_LIST) {
     for (TYPE t : m->BINDING->TYPES) {
       const SCHEME s = t->BINDING->SCHEME;
       if (s.TAG == TAG_SCHEME_PREDICATE) {
         DECLARE_VARIABLE(s.SCHEME_PREDICATE.VARIABLE, 1);
-        ARGUMENT_CHECK check{1, false};
+        ARGUMENT_CHECK check{1};
         INSPECT(s.SCHEME_PREDICATE.CONDITION, check);
         UNDECLARE_VARIABLE(s.SCHEME_PREDICATE.VARIABLE);
       }
-      for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) check_routine(f->BINDING);
+      for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) check_routine(f->BINDING, f->BINDING->RESULT_TYPE);
     }
-    for (FUNCTION f : m->BINDING->FUNCTIONS) check_routine(f->BINDING);
-    for (PROCESS p : m->BINDING->PROCESSES) check_routine(p->BINDING);
+    for (FUNCTION f : m->BINDING->FUNCTIONS) check_routine(f->BINDING, f->BINDING->RESULT_TYPE);
+    for (PROCESS p : m->BINDING->PROCESSES) check_routine(p->BINDING, ABSENT_TYPE());
   }
   MARK_TABLE_FREE();
 }

@@ -21,7 +21,7 @@ JUNCTION_LIST EXPAND_JUNCTIONS(EVENT_LIST formals, JUNCTION_LIST junctions, SOUR
 // parameter.  In pattern mode a missing one is "any" of the formal's type;
 // in value mode it is the variable visible at WHERE (message 165 when
 // none, 132 when its type differs), passed as the formal's mode asks: a
-// value (".in" or ".out" in an "ensure" clause, after the variable's own
-// mode), "?X" or "!?X".
+// value (in an "ensure" clause, as the routine context tells, ".in" or
+// ".out" after the variable's own mode), "?X" or "!?X".
 ARGUMENT_LIST EXPAND_ARGUMENTS(VARIABLE_LIST formals, ARGUMENT_LIST arguments, bool pattern_mode,
-                               SOURCE_LOCATION where, bool in_ensure);
+                               SOURCE_LOCATION where);

@@ -27,7 +27,10 @@ std::string pattern_text(PATTERN p) {
 
 std::string value_text(VALUE v) {
   switch (v->TAG) {
-  case TAG_V_VARIABLE: return text(v->V_VARIABLE.VARIABLE->NAME);
+  case TAG_V_VARIABLE: {
+    const QUALIFIER q = v->V_VARIABLE.QUALIFIER;
+    return text(v->V_VARIABLE.VARIABLE->NAME) + (q == QUALIFIER_IN ? ".in" : q == QUALIFIER_OUT ? ".out" : "");
+  }
   case TAG_V_CONSTANT: return v->V_CONSTANT.CONSTANT.TAG == TAG_K_NATURAL ? text(v->V_CONSTANT.CONSTANT.K_NATURAL.DIGITS) : "constant";
   case TAG_V_CALL: return text(v->V_CALL.FUNCTION->NAME);
   default: return "value";
@@ -62,13 +65,15 @@ std::string list_text(JUNCTION_LIST l) {
   return "[" + s + "]";
 }
 
-// The calls assigned in the body of the main module's last function, the
-// first pattern of its "case", and the action of its process, one a line.
+// The call of the "ensure" clause of the main module's last function, the
+// calls assigned in its body, the first pattern of its "case", and the
+// action of its process, one a line.
 std::string normalised_lists() {
   const MODULE_BINDING m = keldar_test::main_module_binding();
   FUNCTION_LIST f = m->FUNCTIONS;
   while (f->TAIL->TAG == TAG_CONS) f = f->TAIL;
-  std::string lines;
+  const auto &ensured = f->HEAD->BINDING->ENSURE->HEAD.CONDITION->V_CALL;
+  std::string lines = text(ensured.FUNCTION->NAME) + " " + list_text(ensured.ARGUMENTS) + "\n";
   for (INSTRUCTION_LIST i = f->HEAD->BINDING->BODY->I_VAR.BODY->I_SEQUENCE.INSTRUCTIONS; i->TAG == TAG_CONS; i = i->TAIL) {
     if (i->HEAD->TAG == TAG_I_ASSIGN && i->HEAD->I_ASSIGN.VALUE->TAG == TAG_V_CALL) {
       const auto &c = i->HEAD->I_ASSIGN.VALUE->V_CALL;
@@ -91,8 +96,13 @@ TEST(EllipsisExpansion, ListsFollowTheCalleeWithTheirFormals) {
   function G [E1, E2, E3 : EXIT] (X : NAT, Y : BOOL, out W : NAT) : NAT is
     W := X; return X
   end function
-  function F [E1, E2, E3 : EXIT] (X : NAT, Y : BOOL, V : R) : NAT is
+  function OK (X, O : NAT) : BOOL is
+    return X < O
+  end function
+  function F [E1, E2, E3 : EXIT] (X : NAT, Y : BOOL, V : R, out O : NAT) : NAT is
+    ensure OK (...);
     var N, W : NAT in
+      O := 0;
       N := G [E2 -> E1, ...] (Y -> true, ...);
       N := G [E3, E2, E1] (1, false, ?W);
       N := G [e3 -> E1, E1 -> E2, ...] (w -> ?W, X -> 2, ...);
@@ -107,7 +117,8 @@ end module
 )",
                                               LAST_CHECK::ARGUMENTS, normalised_lists);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.dump, "G [E1 -> E1, E2 -> E1, E3 -> E3] (X -> X, Y -> true, W -> ?W)\n"
+  EXPECT_EQ(run.dump, "OK (X -> X.in, O -> O.out)\n"
+                      "G [E1 -> E1, E2 -> E1, E3 -> E3] (X -> X, Y -> true, W -> ?W)\n"
                       "G [E1 -> E3, E2 -> E2, E3 -> E1] (X -> 1, Y -> false, W -> ?W)\n"
                       "G [E1 -> E2, E2 -> E2, e3 -> E1] (X -> 2, Y -> Y, w -> ?W)\n"
                       "C (X -> any, Y -> 0)\n"
