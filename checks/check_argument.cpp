@@ -15,8 +15,6 @@
 // variables of "var" and "case" at the current level with their scope one
 // deeper.  The mark table counts the "out" variables of one call by
 // identifier number: 0, 1, then 2 once reported.
-#include <vector>
-
 #include "expansion_binding/bind.h"
 #include "expansion_binding/bind_table.h"
 #include "checks/check_support.h"
@@ -101,19 +99,39 @@ ARGUMENT with_formal(ARGUMENT a, VARIABLE f) {
 
 } // namespace
 
+namespace {
+
+// A positional list of one argument per formal, the most common, names its
+// formals in its own cells.
+bool name_formals_in_place(VARIABLE_LIST formals, ARGUMENT_LIST arguments) {
+  VARIABLE_LIST f = formals;
+  ARGUMENT_LIST a = arguments;
+  for (; f->TAG == TAG_CONS && a->TAG == TAG_CONS; f = f->TAIL, a = a->TAIL) {
+    if (GET_ARGUMENT_FORMAL(a->HEAD).TAG == TAG_PRESENT) return false;
+  }
+  if (f->TAG == TAG_CONS || a->TAG == TAG_CONS) return false;
+  for (f = formals, a = arguments; a->TAG == TAG_CONS; f = f->TAIL, a = a->TAIL) a->HEAD = with_formal(a->HEAD, f->HEAD);
+  return true;
+}
+
+} // namespace
+
 ARGUMENT_LIST EXPAND_ARGUMENTS(VARIABLE_LIST formals, ARGUMENT_LIST arguments, bool pattern_mode,
                                SOURCE_LOCATION where) {
-  std::vector<ARGUMENT> expanded;
-  for (VARIABLE_LIST f = formals; f->TAG == TAG_CONS; f = f->TAIL) {
+  if (name_formals_in_place(formals, arguments)) return arguments;
+  ARGUMENT_LIST result = xARGUMENT_LIST_NIL();
+  ARGUMENT_LIST *end = &result;
+  for (VARIABLE f : formals) {
+    ARGUMENT a;
     if (arguments->TAG == TAG_CONS && GET_ARGUMENT_FORMAL(arguments->HEAD).TAG == TAG_ABSENT) {
-      expanded.push_back(with_formal(arguments->HEAD, f->HEAD));
+      a = with_formal(arguments->HEAD, f);
       arguments = arguments->TAIL;
     } else {
-      expanded.push_back(expand_argument(f->HEAD, arguments, pattern_mode, where));
+      a = expand_argument(f, arguments, pattern_mode, where);
     }
+    *end = xARGUMENT_LIST_CONS(a, *end);
+    end = &(*end)->TAIL;
   }
-  ARGUMENT_LIST result = xARGUMENT_LIST_NIL();
-  for (auto a = expanded.rbegin(); a != expanded.rend(); ++a) result = xARGUMENT_LIST_CONS(*a, result);
   return result;
 }
 

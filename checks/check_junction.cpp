@@ -10,7 +10,7 @@
 // of a "trap" and the gates of a "hide" at the current level with their
 // body one deeper.  A trap's handlers are walked before its events are
 // declared, so "..." in a handler never means an event of that trap.
-#include <vector>
+#include <type_traits>
 
 #include "expansion_binding/bind.h"
 #include "expansion_binding/bind_table.h"
@@ -143,17 +143,19 @@ JUNCTION expand_junction(EVENT f, JUNCTION_LIST junctions, SOURCE_LOCATION where
 } // namespace
 
 JUNCTION_LIST EXPAND_JUNCTIONS(EVENT_LIST formals, JUNCTION_LIST junctions, SOURCE_LOCATION where) {
-  std::vector<JUNCTION> expanded;
-  for (EVENT_LIST f = formals; f->TAG == TAG_CONS; f = f->TAIL) {
+  JUNCTION_LIST result = xJUNCTION_LIST_NIL();
+  JUNCTION_LIST *end = &result;
+  for (EVENT f : formals) {
+    JUNCTION j;
     if (junctions->TAG == TAG_CONS && junctions->HEAD.FORMAL.TAG == TAG_ABSENT) {
-      expanded.push_back(JUNCTION(PRESENT_EVENT(f->HEAD), junctions->HEAD.ACTUAL));
+      j = JUNCTION(PRESENT_EVENT(f), junctions->HEAD.ACTUAL);
       junctions = junctions->TAIL;
     } else {
-      expanded.push_back(expand_junction(f->HEAD, junctions, where));
+      j = expand_junction(f, junctions, where);
     }
+    *end = xJUNCTION_LIST_CONS(j, *end);
+    end = &(*end)->TAIL;
   }
-  JUNCTION_LIST result = xJUNCTION_LIST_NIL();
-  for (auto j = expanded.rbegin(); j != expanded.rend(); ++j) result = xJUNCTION_LIST_CONS(*j, result);
   return result;
 }
 
