@@ -10,11 +10,11 @@
 // handler cannot name the events of its own trap.
 //
 // The predefined events are visible without declaration: UNEXPECTED in
-// every routine, "i" in processes only, so that a function cannot name "i"
-// whatever routines were walked before it.  Both are made at the start of
-// the phase, UNEXPECTED with number 0 (the generated program relies on it)
-// and "i" with number 1; the declared events are numbered from 2 in the
-// order of their declarations.
+// every routine and in the condition of a predicate type, "i" in processes
+// only, so that a function cannot name "i" whatever routines were walked
+// before it.  Both are made at the start of the phase, UNEXPECTED with
+// number 0 (the generated program relies on it) and "i" with number 1; the
+// declared events are numbered from 2 in the order of their declarations.
 #include "expansion_binding/bind.h"
 #include "expansion_binding/bind_support.h"
 #include "expansion_binding/bind_table.h"
@@ -121,9 +121,15 @@ template <typename Routine> void bind_routine(Routine r, bool sees_i) {
   if (sees_i) BIND_TABLE_POP_EVENT(i->NAME.UPPER);
 }
 
+// The condition of a predicate type sees UNEXPECTED, as a function does.
 void bind_type(TYPE t) {
   const TYPE_BINDING b = t->BINDING;
-  if (b->SCHEME.TAG == TAG_SCHEME_PREDICATE) bind_events_in(OCCURRENCES_OF<EVENT_OCCURRENCE>(b), BODY_LEVEL);
+  if (b->SCHEME.TAG == TAG_SCHEME_PREDICATE) {
+    const EVENT unexpected = GET_UNEXPECTED_EVENT();
+    BIND_TABLE_PUSH_EVENT(unexpected->NAME.UPPER, unexpected, 0);
+    bind_events_in(OCCURRENCES_OF<EVENT_OCCURRENCE>(b), BODY_LEVEL);
+    BIND_TABLE_POP_EVENT(unexpected->NAME.UPPER);
+  }
   for (FUNCTION f : b->WITH_FUNCTIONS) bind_routine(f->BINDING, false);
 }
 
