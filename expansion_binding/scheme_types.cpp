@@ -6,9 +6,11 @@
 // the user's declaration (message 78 when the library has no type).  An
 // array [K1 .. K2] of E gets one constructor named like the type, with one
 // parameter X_K1, ..., X_K2 of type E per index (message 91 for an empty
-// range).  For lists, sorted lists and sets, a "with" entry that names a
+// range).  For every kind but arrays, a "with" entry that names a
 // constructor gives it its pragmas (or is useless: warning 58) and leaves
-// the type's "with" lists, which from then on hold functions only.
+// the type's "with" lists, which from then on hold functions only: no
+// library function has a constructor's name, so such an entry would
+// otherwise stay unbound.
 #include <string>
 
 #include "expansion_binding/expand.h"
@@ -41,7 +43,9 @@ void attach_constructor_pragmas(FUNCTION_LIST constructors, TYPE t) {
   }
 }
 
-void instantiate_container_type(TYPE t) {
+// The library's constructors, and the "with" entries named like them
+// settled.
+void instantiate_library_constructors(TYPE t) {
   TYPE_BINDING b = t->BINDING;
   b->CONSTRUCTORS = library_constructors(t);
   attach_constructor_pragmas(b->CONSTRUCTORS, t);
@@ -87,10 +91,10 @@ void instantiate_scheme_type(TYPE t) {
   case TAG_SCHEME_GENERAL: return;
   case TAG_SCHEME_LIST:
   case TAG_SCHEME_SORTED_LIST:
-  case TAG_SCHEME_SET: instantiate_container_type(t); return;
-  case TAG_SCHEME_ARRAY: instantiate_array_type(t); return;
+  case TAG_SCHEME_SET:
   case TAG_SCHEME_RANGE:
-  case TAG_SCHEME_PREDICATE: b->CONSTRUCTORS = library_constructors(t); return;
+  case TAG_SCHEME_PREDICATE: instantiate_library_constructors(t); return;
+  case TAG_SCHEME_ARRAY: instantiate_array_type(t); return;
   }
   MOLVEN_LIB_UNREACHEABLE();
 }
