@@ -40,6 +40,24 @@ int64_t range_bound_value(CONSTANT k, TYPE base) {
   return INTEGER_CONSTANT_VALUE(k);
 }
 
+// The literal K itself denotes a value of BASE: a character for CHAR, a
+// natural numeral (or one signed "+") for NAT, a natural or signed one for
+// INT.  A numeral that is a CHAR or a NAT only as the call of a constant or
+// sign function has no value here, so it is no bound.
+bool is_literal_of(CONSTANT k, TYPE base) {
+  if (same_declaration(base, char_type())) return k.TAG == TAG_K_CHARACTER;
+  if (same_declaration(base, nat_type()))
+    return k.TAG == TAG_K_NATURAL ||
+           (k.TAG == TAG_K_INTEGER && k.K_INTEGER.SIGN.TEXT == SYMBOL_PLUS());
+  return k.TAG == TAG_K_NATURAL || k.TAG == TAG_K_INTEGER;
+}
+
+// A bound of a range of BASE: BASE is among its candidate types, and the
+// literal has a value of BASE.
+bool is_range_bound(CONSTANT k, TYPE base) {
+  return TYPE_SET_CONTAINS(base, COMPUTE_CONSTANT_TYPES(k)) && is_literal_of(k, base);
+}
+
 // "range LOWER .. UPPER of BASE": a base type that can be counted, bounds of
 // that type, and a range that is not empty.
 void check_range_definition(TYPE t, const SCHEME &scheme) {
@@ -50,11 +68,11 @@ void check_range_definition(TYPE t, const SCHEME &scheme) {
     return;
   }
   bool bounds_typed = true;
-  if (!TYPE_SET_CONTAINS(base, COMPUTE_CONSTANT_TYPES(scheme.SCHEME_RANGE.LOWER))) {
+  if (!is_range_bound(scheme.SCHEME_RANGE.LOWER, base)) {
     REPORT(MSG_RANGE_BOUND_INCORRECT_TYPE, t->NAME.LOCATION, "lower");
     bounds_typed = false;
   }
-  if (!TYPE_SET_CONTAINS(base, COMPUTE_CONSTANT_TYPES(scheme.SCHEME_RANGE.UPPER))) {
+  if (!is_range_bound(scheme.SCHEME_RANGE.UPPER, base)) {
     REPORT(MSG_RANGE_BOUND_INCORRECT_TYPE, t->NAME.LOCATION, "upper");
     bounds_typed = false;
   }
