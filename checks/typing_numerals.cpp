@@ -160,12 +160,12 @@ template <typename NODES>
 void resolve_signed_numeral(typename NODES::NODE n, TYPE t, TYPE p, SPELLING sign,
                             SPELLING digits) {
   if (same_declaration(t, p)) return;
+  // The numeral's own types united into those of its constant functions,
+  // even when it has none: INT, NAT for a natural numeral.
   TYPE_SET functions;
   constant_functions(digits, ANY_TYPE(), functions);
-  const TYPE_LIST own = naturals_of(p);
-  const TYPE_LIST candidates = IS_EMPTY_TYPE_SET(functions)
-                                   ? own
-                                   : TYPE_LIST_UNION(own, types_of(functions), COMPARISON_BINDING);
+  const TYPE_LIST candidates =
+      TYPE_LIST_UNION(naturals_of(p), types_of(functions), COMPARISON_BINDING);
   const CONSTANT k = unsigned_constant(p, digits);
   const ARGUMENT_LIST arguments =
       one_argument(NODES::argument(NODES::constant(k, SOME_TYPES(candidates), digits.LOCATION)));
