@@ -1,6 +1,7 @@
 // Exhaustiveness and redundancy of patterns, on hand-built typed trees:
 // the values a case leaves unmatched, in listing order, and the messages.
 #include "checks/exhaustiveness.h"
+#include "checks/tests/checked_program.h"
 #include "checks/tests/checks_test_support.h"
 #include "notation/notation_printer.h"
 
@@ -180,6 +181,41 @@ TEST(Exhaustiveness, BeyondTheBudget) {
   EXPECT_TRUE(CHECK_CASE_EXHAUSTIVENESS(value_list(values), branches(rows), line(9)));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "m.kdr:9: warning: superfluous pattern(s) after the 8th pattern\n");
+}
+
+} // namespace
+
+namespace {
+
+// "exhaustive" or "incomplete" for each "case" of the main module's last
+// function body, a sequence of cases.
+std::string exhaustive_flags() {
+  FUNCTION_LIST f = keldar_test::main_module_binding()->FUNCTIONS;
+  while (f->TAIL->TAG == TAG_CONS) f = f->TAIL;
+  std::string flags;
+  for (INSTRUCTION i : f->HEAD->BINDING->BODY->I_SEQUENCE.INSTRUCTIONS)
+    flags += i->I_CASE.EXHAUSTIVE ? "exhaustive\n" : "incomplete\n";
+  return flags;
+}
+
+// Pattern checking marks the cases that match every value, which the C
+// generator reads, and only those.
+TEST(Exhaustiveness, CompleteCasesAreMarked) {
+  const auto run = checks_test::check_program(R"(module M is
+  type T is A, B, C end type
+  function F (X : T) : NAT is
+    case X in A -> return 0 | B | C -> return 1 end case;
+    case X in A -> return 0 | B -> return 1 end case;
+    case X in A where true -> return 0 | B | C -> return 1 end case
+  end function
+end module
+)",
+                                              checks_test::LAST_CHECK::PATTERNS, exhaustive_flags);
+  EXPECT_EQ(run.output, "M.kdr:5: warning: incomplete patterns in \"case\" instruction\n"
+                        "the following pattern of type T is missing:\n"
+                        "\tC\n"
+                        "M.kdr:6: warning: unexpected \"where\" in pattern (no variable before this condition)\n");
+  EXPECT_EQ(run.dump, "exhaustive\nincomplete\nexhaustive\n");
 }
 
 } // namespace
