@@ -81,6 +81,12 @@ CASES = [
          f'molven: error: file name "/{"d" * 1000}/lib/keldar_predefined.kdr" is too long '
          "(maximum length is 1023)\n", 1,
          files=M, env={"KDRDIR": "/" + "d" * 1000}),
+    Case("scheme library that is a directory", ["-silent", "-analysis", "m"],
+         'molven: bug: predefined functions for scheme "array" are unreadable\n', 1,
+         files={**M, "lib/scheme_array.kdr": Link(".")}),
+    Case("scheme library that is a device", ["-silent", "-analysis", "m"],
+         'molven: bug: predefined functions for scheme "list" are unreadable\n', 1,
+         files={**M, "lib/scheme_list.kdr": Link("/dev/zero")}),
 
     # ---- fatal stops and the deletion command
     Case("fatal stop passes a hostile name unchanged", ["-silent", HOSTILE],

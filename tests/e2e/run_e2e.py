@@ -72,6 +72,8 @@ def place_files(files, cwd):
     for name, what in files.items():
         path = os.path.join(cwd, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
+        if os.path.lexists(path):  # a case's file replaces an installed one
+            os.remove(path)
         if isinstance(what, Text):
             with open(path, "w") as f:
                 f.write(what.text)
