@@ -171,13 +171,41 @@ void resolve_variable(VALUE v) {
   if (IS_OUT_MODE(m)) SET_V_VARIABLE_QUALIFIER(v, QUALIFIER_OUT);
 }
 
-// The operand A of an array access or field access fits several of its
-// candidate types (FITTING).  When A is a call, resolving it against them
-// all reports the ambiguity with the overloads that fit (message 86);
-// otherwise the call would stay unbound in a program that passes.
+// The operand A of an array access, field access or field update fits
+// several of its candidate types (FITTING).  The ambiguity comes from a call:
+// A itself, or the call below A when A accesses or updates an operand that
+// fits several types in turn (G.Y.X, with G overloaded on its result).
+// Resolving that call against all the types that fit reports it with the
+// overloads that fit (message 86); otherwise the call would stay unbound in
+// a program that passes.
 void resolve_ambiguous_operand(VALUE a, TYPE_LIST fitting) {
-  if (a->TAG == TAG_V_CALL && fitting->TAG == TAG_CONS)
+  if (fitting->TAG == TAG_NIL) return;
+  TYPE_LIST ignored;
+  switch (a->TAG) {
+  case TAG_V_CALL:
     RESOLVE_CALL(CALL_OF_VALUE(a), ABSENT_FUNCTION(), SOME_TYPES(fitting));
+    return;
+  case TAG_V_ARRAY: {
+    const VALUE b = a->V_ARRAY.VALUE;
+    resolve_ambiguous_operand(
+        b, SELECT_ARRAY_TYPES(types_of(TYPES_OF_VALUE(b)), SOME_TYPES(fitting), ignored));
+    return;
+  }
+  case TAG_V_FIELD: {
+    const VALUE b = a->V_FIELD.VALUE;
+    resolve_ambiguous_operand(b, SELECT_TYPES_WITH_FIELD(types_of(TYPES_OF_VALUE(b)),
+                                                         a->V_FIELD.VARIABLE,
+                                                         SOME_TYPES(fitting), ignored));
+    return;
+  }
+  case TAG_V_UPDATE: resolve_ambiguous_operand(a->V_UPDATE.VALUE, fitting); return;
+  case TAG_V_CONSTANT:
+  case TAG_V_RESULT:
+  case TAG_V_VARIABLE:
+  case TAG_V_COERCION:
+  case TAG_V_LIST: return;
+  }
+  MOLVEN_LIB_UNREACHEABLE();
 }
 
 void resolve_array(VALUE v, TYPE t) {
