@@ -171,13 +171,21 @@ void resolve_variable(VALUE v) {
   if (IS_OUT_MODE(m)) SET_V_VARIABLE_QUALIFIER(v, QUALIFIER_OUT);
 }
 
+// An unsigned numeral as the call of its constant functions, which it
+// stands for wherever it has a type of theirs.
+CALL_SITE numeral_call(SPELLING digits) {
+  return CALL_SITE{xFUNCTION(digits, nullptr), xJUNCTION_LIST_NIL(), xARGUMENT_LIST_NIL(),
+                   false, false, false, false, "value", ABSENT_VARIABLE()};
+}
+
 // The operand A of an array access, field access or field update fits
 // several of its candidate types (FITTING).  The ambiguity comes from a call:
-// A itself, or the call below A when A accesses or updates an operand that
-// fits several types in turn (G.Y.X, with G overloaded on its result).
-// Resolving that call against all the types that fit reports it with the
-// overloads that fit (message 86); otherwise the call would stay unbound in
-// a program that passes.
+// A itself (or a numeral that names constant functions), or the call below
+// A when A accesses or updates an operand that fits several types in turn
+// (G.Y.X, with G overloaded on its result).  Resolving that call against all
+// the types that fit reports it with the overloads that fit (message 86);
+// otherwise the call would stay unbound, or the numeral untyped, in a
+// program that passes.
 void resolve_ambiguous_operand(VALUE a, TYPE_LIST fitting) {
   if (fitting->TAG == TAG_NIL) return;
   TYPE_LIST ignored;
@@ -185,6 +193,14 @@ void resolve_ambiguous_operand(VALUE a, TYPE_LIST fitting) {
   case TAG_V_CALL:
     RESOLVE_CALL(CALL_OF_VALUE(a), ABSENT_FUNCTION(), SOME_TYPES(fitting));
     return;
+  case TAG_V_CONSTANT: {
+    const CONSTANT k = a->V_CONSTANT.CONSTANT;
+    if (k.TAG == TAG_K_NATURAL)
+      RESOLVE_CALL(numeral_call(k.K_NATURAL.DIGITS), ABSENT_FUNCTION(), SOME_TYPES(fitting));
+    if (k.TAG == TAG_K_REAL && k.K_REAL.SIGN.TAG == TAG_ABSENT)
+      RESOLVE_CALL(numeral_call(k.K_REAL.DIGITS), ABSENT_FUNCTION(), SOME_TYPES(fitting));
+    return;
+  }
   case TAG_V_ARRAY: {
     const VALUE b = a->V_ARRAY.VALUE;
     resolve_ambiguous_operand(
@@ -199,7 +215,6 @@ void resolve_ambiguous_operand(VALUE a, TYPE_LIST fitting) {
     return;
   }
   case TAG_V_UPDATE: resolve_ambiguous_operand(a->V_UPDATE.VALUE, fitting); return;
-  case TAG_V_CONSTANT:
   case TAG_V_RESULT:
   case TAG_V_VARIABLE:
   case TAG_V_COERCION:
