@@ -129,7 +129,7 @@ void CHECK_FLOW_FUNCTIONS(FUNCTION_LIST l, bool generated_only) {
   for (FUNCTION f : l) {
     FUNCTION_BINDING b = f->BINDING;
     if (generated_only && (b->ORIGIN != ORIGIN_GENERATED || IS_NULL_INSTRUCTION(b->BODY))) continue;
-    check_function_flow(f);
+    CHECK_FUNCTION_FLOW(f);
   }
 }
 

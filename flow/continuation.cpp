@@ -44,6 +44,7 @@ using Memo = std::unordered_map<MEMO_KEY, uint8_t, MemoHash, MemoEqual>;
 // made anew rather than emptied bucket by bucket.
 Memo memo;
 unsigned open_caches = 0;
+uint64_t summaries_computed = 0;
 constexpr size_t BUCKETS_KEPT = 4096;
 
 } // namespace
@@ -66,6 +67,8 @@ bool flow::MEMO_FIND(const MEMO_KEY &key, uint8_t &value) {
 void flow::MEMO_STORE(const MEMO_KEY &key, uint8_t value) {
   if (open_caches > 0) memo.emplace(key, value);
 }
+
+uint64_t flow::SUMMARIES_COMPUTED() { return summaries_computed; }
 
 bool flow::same_variable(VARIABLE x, VARIABLE y) { return SAME_VARIABLE(x, y, COMPARISON_BINDING); }
 bool flow::same_event(EVENT e, EVENT f) { return SAME_EVENT(e, f, COMPARISON_BINDING); }
@@ -473,6 +476,7 @@ template <typename S> CONTINUATION memoised(S s, EVENT_LIST trapped, bool may) {
   const MEMO_KEY key{s, trapped, static_cast<uint8_t>(may)};
   uint8_t bits;
   if (MEMO_FIND(key, bits)) return CONTINUATION_OF_BITS(bits);
+  summaries_computed++;
   CONTINUATION c = compute(s, trapped, may);
   MEMO_STORE(key, CONTINUATION_BITS(c));
   return c;

@@ -123,4 +123,9 @@ struct MEMO_KEY {
 bool MEMO_FIND(const MEMO_KEY &key, uint8_t &value);
 void MEMO_STORE(const MEMO_KEY &key, uint8_t value);
 
+// The number of summaries of compound constructs computed so far (asked
+// for and not found in the memo), by which the tests see that each is
+// computed once per routine.
+uint64_t SUMMARIES_COMPUTED();
+
 } // namespace flow

@@ -2,6 +2,7 @@
 // the exact messages its check prints.
 #include <unistd.h>
 
+#include "flow/flow_internal.h"
 #include "flow/tests/routine_builders.h"
 #include "tree/tests/tree_test_support.h"
 
@@ -254,4 +255,25 @@ TEST(FunctionChecksDeathTest, ForInitialisationThatBreaksEndsTheRun) {
       },
       ::testing::ExitedWithCode(1),
       "m\\.kdr:3: error: illegal instruction in initialization of \"for\" loop\n$");
+}
+
+// The phase keeps one memo of summaries per function: each compound
+// construct of a body nested DEPTH levels deep is summarised a few times
+// (per mode), not once per enclosing level.
+TEST(FunctionChecks, EachSummaryOnceAcrossTheWalksOfAFunction) {
+  constexpr uint64_t DEPTH = 200;
+  VARIABLE c = variable("C", MODE_IN, 1), s = variable("S", MODE_OUT, 1);
+  INSTRUCTION body = ins::assign(s, number("0"));
+  for (uint64_t level = 0; level < DEPTH; level++)
+    body = ins::seq({ins::assign(s, V(c)), ins::if_({V(c)}, {body, ins::assign(s, number("1"))})});
+  MODULE_BINDING m = xMODULE_BINDING(xTYPE_LIST_NIL(), xCHANNEL_LIST_NIL(),
+                                     xFUNCTION_LIST_CONS(function_of("F", body, {.parameters = variables({c, s})}),
+                                                         xFUNCTION_LIST_NIL()),
+                                     xPROCESS_LIST_NIL(), xFUNCTION_LIST_NIL(), xPRAGMA_LIST_NIL(), "");
+  const uint64_t before = flow::SUMMARIES_COMPUTED();
+  testing::internal::CaptureStdout();
+  CHECK_FLOW_MODULES(xMODULE_LIST_CONS(xMODULE(MAKE_SPELLING("M", 0), m), xMODULE_LIST_NIL()));
+  testing::internal::GetCapturedStdout();
+  const uint64_t compound_constructs = 2 * DEPTH;
+  EXPECT_LE(flow::SUMMARIES_COMPUTED() - before, 2 * compound_constructs);
 }
