@@ -13,8 +13,18 @@
 
 typedef uint32_t SOURCE_LOCATION;
 
-constexpr uint32_t LOCATION_FILE_MAX = 254;
+// The files one program may read: the predefined library, the source, and
+// the libraries and modules they include, each known by its include index,
+// 0 to INCLUDED_FILE_LIMIT - 1.  A location keeps the index in its low
+// byte, hence 256.  The message refusing one more file (12) counts the
+// files beside the predefined library: 255.
+constexpr uint32_t INCLUDED_FILE_LIMIT = 256;
+
+// The largest include index and the largest line a location holds; a
+// larger index (of no file read) is stored as LOCATION_FILE_MAX.
+constexpr uint32_t LOCATION_FILE_MAX = INCLUDED_FILE_LIMIT - 1;
 constexpr uint32_t LOCATION_LINE_MAX = 0xFFFFFF;
+static_assert(LOCATION_FILE_MAX <= 0xFF, "an include index fits the low byte of a location");
 
 inline uint32_t LOCATION_FILE_INDEX(SOURCE_LOCATION location) { return location & 0xFF; }
 inline uint32_t LOCATION_LINE(SOURCE_LOCATION location) { return location >> 8; }
@@ -29,7 +39,8 @@ inline uint32_t CLAMP_LINE_NUMBER(uint64_t line, const char *file_name) {
 // MAKE_LOCATION for a line beyond the field (its rare path).
 SOURCE_LOCATION MAKE_LOCATION_OF_LONG_LINE(uint32_t file, uint32_t line);
 
-// FILE (254 when larger) and LINE (clamped by CLAMP_LINE_NUMBER).  Inline:
+// FILE (LOCATION_FILE_MAX when larger) and LINE (clamped by
+// CLAMP_LINE_NUMBER).  Inline:
 // every node made from the source gets one.
 inline SOURCE_LOCATION MAKE_LOCATION(uint32_t file, uint32_t line) {
   if (line >= LOCATION_LINE_MAX) return MAKE_LOCATION_OF_LONG_LINE(file, line);

@@ -35,10 +35,10 @@
 namespace {
 
 // Include depths are those of the include manager: 0 the predefined library,
-// 1 the user's source.  At most 256 paths are recorded, so depths stay below
-// 256.
-constexpr QZINT DEPTHS = 256;
-constexpr QZINT IMPORT_SLOTS = 256;
+// 1 the user's source.  At most INCLUDED_FILE_LIMIT paths are recorded, so
+// depths stay below it, and a file imports fewer modules.
+constexpr QZINT DEPTHS = INCLUDED_FILE_LIMIT;
+constexpr QZINT IMPORT_SLOTS = INCLUDED_FILE_LIMIT;
 
 // The counter that is set while a directive's file list goes on after a comma.
 constexpr QZINT LIBRARY_COUNTER = 2;
@@ -179,7 +179,9 @@ bool PUSH_SOURCE_FILE(const char *name, bool library_push, INCLUDED_KIND kind) {
     REPORT_AT(MSG_CYCLIC_INCLUSION, place.file, place.line, kind_word(kind));
     return false;
   }
-  if (qz_include_count() - 1 >= 256) REPORT_UNLOCATED(MSG_TOO_MANY_INCLUDED_LIBRARIES, 255u);
+  if (qz_include_count() > QZINT{INCLUDED_FILE_LIMIT}) {
+    REPORT_UNLOCATED(MSG_TOO_MANY_INCLUDED_LIBRARIES, INCLUDED_FILE_LIMIT - 1);
+  }
   if (kind == INCLUDED_MODULE) ADD_IMPORTED_MODULE(including_depth, qz_include_index(path));
   const QZINT depth = depth_row(qz_include_depth());
   SAVED_LIBRARY_COUNTER[depth] = library_counter();

@@ -19,8 +19,9 @@ constexpr unsigned INCLUDED_NAME_MAX = 1019;
 // Finds NAME (as given, then under $KDRDIR/lib, then under $VESK/lib) and
 // pushes it through the include manager: a library push refuses only a file
 // being included, a once-only push accepts a file read before without reading
-// it again.  Message 9 when found nowhere, 10 on a cycle, 12 past 256
-// recorded paths; a module is also recorded as imported by its includer.
+// it again.  Message 9 when found nowhere, 10 on a cycle, 12 past
+// INCLUDED_FILE_LIMIT recorded paths; a module is also recorded as imported
+// by its includer.
 bool PUSH_SOURCE_FILE(const char *name, bool library_push, INCLUDED_KIND kind);
 
 // Leaves the current included file (message 14 when none is open).

@@ -21,8 +21,9 @@ TEST(Location, FileAndLineAreClampedToTheirFields) {
       {0, 0, 0, 0, false},
       {3, 42, 3, 42, false},
       {254, 1, 254, 1, false},
-      {255, 10, 254, 10, false},
-      {300, 10, 254, 10, false},
+      {255, 10, 255, 10, false}, // the last file a program may read
+      {256, 10, 255, 10, false},
+      {300, 10, 255, 10, false},
       {3, 16777215, 3, 16777215, false},
       {3, 16777216, 3, 16777215, true},
       {3, 4294967295u, 3, 16777215, true},
