@@ -19,7 +19,7 @@ constexpr double MOLVEN_VERSION = 3.13;
 // Begins every progress line and every message without location.
 extern const char *const PROGRAM_NAME;
 
-extern bool VERBOSE_FLAG;      // progress lines, banner, unbuffered output
+extern bool VERBOSE_FLAG;      // progress lines, banner, line-buffered output
 extern bool DEPEND_FLAG;       // "-depend": parse, list the files read, stop
 extern bool ANALYSIS_FLAG;     // "-analysis": every check, no C file
 extern bool NOINDENT_FLAG;     // "-noindent": leave the C file as written

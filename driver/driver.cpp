@@ -2,8 +2,8 @@
 //
 // MOLVEN_MAIN reads the options up to the first argument that does not
 // begin with '-', which must be the last one, decides the output mode before
-// anything is printed (standard output is unbuffered in verbose mode, and C
-// allows choosing that only before the first output), derives the source,
+// anything is printed (standard output is line-buffered in verbose mode, and
+// C allows choosing that only before the first output), derives the source,
 // module and C file names, then runs the rest of the compilation under the
 // outermost trap of MOLVEN_INIT: the parse, the phases in their fixed order
 // with a stop after each when delayed errors are pending, and the generation
@@ -84,10 +84,12 @@ COMMAND_LINE read_command_line(int argc, char **argv) {
   return c;
 }
 
-// Standard output is unbuffered exactly when the run will be verbose; chosen
-// here, before anything is written on it.
+// In a verbose run standard output is line-buffered, so that each progress
+// line shows as its phase starts, while a message is still written in whole
+// lines rather than one system call per character; chosen here, before
+// anything is written on it.  (Every end of the run flushes standard output.)
 void choose_output_buffering(const COMMAND_LINE &c) {
-  if (c.stop == STOP_OPTION::NONE && c.verbose && !c.depend) setvbuf(stdout, nullptr, _IONBF, 0);
+  if (c.stop == STOP_OPTION::NONE && c.verbose && !c.depend) setvbuf(stdout, nullptr, _IOLBF, 0);
 }
 
 void apply_command_line(const COMMAND_LINE &c, int argc) {

@@ -3,15 +3,23 @@
 // A message is counted under its severity (0 note, 1 warning, 2 error).  A
 // printed message shows the source line it is about with a caret line under
 // its column, then a header in the mode the driver selected, then the text.
-// The echo is produced into the temporary message file and copied from
-// there to the message stream; the text of every echoed message and every
-// note is recorded in that file with its position, so that the messages of
-// a parse can be replayed in order.  Headers never enter the file.  Mode 4
-// silences everything, counts included.
+// The echo is built in memory and written to the message stream and to the
+// temporary message file, where the text of every echoed message and every
+// note is recorded with its position, so that the messages of a parse can
+// be replayed in order.  Headers never enter the file.  Mode 4 silences
+// everything, counts included.
+//
+// Output and time stay in proportion to the input: a long line is echoed as
+// an excerpt around the column, and the start of every line already seen is
+// indexed, so that no message reads its file from the beginning.
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 #include "parser_runtime/qz_internal.h"
 
@@ -28,9 +36,44 @@ void qz_system_error(const char *text) {
   std::fprintf(qz_err(), "%s: %s.\n", text, std::strerror(errno));
 }
 
+// Where the lines of each echoed file begin, so that a message need not
+// read its file from the start again: many messages on one long line, or
+// on the lines of a long file, cost time in proportion to the file, not to
+// its size times the number of messages.  Keyed by the file's name, with
+// the file kept open between messages; files do not change while their
+// source is parsed, and the indexes are dropped (their files closed)
+// whenever a source opens or closes the message file.
+struct line_index {
+  std::vector<std::int64_t> starts{0}; // offset of line n + 1 at index n
+  std::int64_t scanned = 0;            // offsets before this one are indexed
+  bool complete = false;               // the end of the file was reached
+  FILE *file = nullptr;                // opened for the echo, or none yet
+};
+static std::unordered_map<std::string, line_index> line_indexes;
+
+static void forget_line_indexes(void) {
+  for (auto &entry : line_indexes)
+    if (entry.second.file != nullptr) std::fclose(entry.second.file);
+  line_indexes.clear();
+}
+
+// Indexes STREAM until the start of line LINE + 1 is known or the file ends.
+static bool index_lines(FILE *stream, line_index &index, std::uint64_t line) {
+  if (index.complete || index.starts.size() > line) return true;
+  if (std::fseek(stream, index.scanned, SEEK_SET) != 0) return false;
+  int c;
+  while (index.starts.size() <= line && (c = std::getc(stream)) != EOF) {
+    index.scanned += 1;
+    if (c == '\n') index.starts.push_back(index.scanned);
+  }
+  if (index.starts.size() <= line) index.complete = true;
+  return true;
+}
+
 static void close_message_file(void) {
   if (E.message_file != nullptr) std::fclose(E.message_file);
   E.message_file = nullptr;
+  forget_line_indexes();
 }
 
 void qzerr_mngr(QZINT what, ...) {
@@ -44,6 +87,7 @@ void qzerr_mngr(QZINT what, ...) {
     E.header_mode = 0;
     break;
   case -4:
+    forget_line_indexes();
     if (E.message_file) std::rewind(E.message_file);
     E.saved_position = E.message_file ? std::ftell(E.message_file) : 0;
     E.saved_count = 0;
@@ -102,73 +146,95 @@ static void print_header(FILE *out, qz_source_index p) {
   }
 }
 
-static void write_caret_line(QZINT n) {
-  FILE *f = E.message_file;
+// A line is echoed whole up to ECHO_LINE_MAX characters.  A longer one is
+// cut to ECHO_CONTEXT characters on either side of the column, with "..."
+// for each part left out, so that every message stays a few hundred bytes
+// (a character prints as at most four) however long its line.
+static const std::uint64_t ECHO_LINE_MAX = 120;
+static const std::uint64_t ECHO_CONTEXT = 50;
+static const char ECHO_ELLIPSIS[] = "...";
+
+// The caret line: tabs, then at most 8 blanks, so that the caret stands at
+// display column n on tab stops every 8 columns.
+static void add_caret_line(std::string &echo, QZINT n) {
   QZINT tabs = n >= 9 ? (n - 1) / 8 : 0;
-  for (QZINT i = 0; i < tabs; i++) std::fputc('\t', f);
-  for (QZINT i = 0; i < n - 8 * tabs; i++) std::fputc(' ', f);
-  if (E.header_mode == 0) std::fputs("|\b^\n", f);
-  else if (E.header_mode >= 1 && E.header_mode <= 3) std::fputs("^\n", f);
+  echo.append((std::size_t)tabs, '\t');
+  echo.append((std::size_t)(n - 8 * tabs), ' ');
+  if (E.header_mode == 0) echo += "|\b^\n";
+  else if (E.header_mode >= 1 && E.header_mode <= 3) echo += "^\n";
 }
 
-bool qz_echo_source_line(FILE *stream, std::uint64_t line, std::uint64_t column) {
-  if (line == 0 || isatty(fileno(stream))) return false;
-  if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
-  for (std::uint64_t l = 1; l < line; l++) {
-    int c;
-    while ((c = std::getc(stream)) != '\n')
-      if (c == EOF) return false;
+// Appends to ECHO line LINE of STREAM, or its excerpt around COLUMN, and
+// the caret line under COLUMN; false when the file has no such line.
+static bool echo_line(FILE *stream, line_index &index, std::uint64_t line, std::uint64_t column,
+                      std::string &echo) {
+  if (line == 0 || !index_lines(stream, index, line) || index.starts.size() < line) return false;
+  const std::int64_t start = index.starts[line - 1];
+  const std::int64_t end = index.starts.size() > line ? index.starts[line] - 1 : index.scanned;
+  const std::uint64_t length = (std::uint64_t)(end - start);
+  // The characters shown, from..to (0-based, to excluded), around `at`.
+  const std::uint64_t at = column == 0 ? length : std::min(column - 1, length);
+  std::uint64_t from = 0, to = length;
+  if (length > ECHO_LINE_MAX) {
+    from = at > ECHO_CONTEXT ? at - ECHO_CONTEXT : 0;
+    to = std::min(length, at + ECHO_CONTEXT);
   }
-  if (E.message_file == nullptr) return false;
-  if (E.header_mode == 4) return true;
-  FILE *f = E.message_file;
-  std::fseek(f, 0, SEEK_END);
-  QZINT d = 0, n = -1;
-  for (std::uint64_t k = 1;; k++) {
+  if (std::fseek(stream, start + (std::int64_t)from, SEEK_SET) != 0) return false;
+  QZINT d = 0, n = -1; // display column of the text so far, of the caret
+  if (from > 0) {
+    echo += ECHO_ELLIPSIS;
+    d += (QZINT)std::strlen(ECHO_ELLIPSIS);
+  }
+  // Character k of the line (from 1) is at column k: the caret stands under
+  // the column's character, or right after the line's last one.
+  for (std::uint64_t k = from + 1;; k++) {
     if (k == column) n = d;
+    if (k > to) break;
     int c = std::getc(stream);
-    if (c == EOF || c == '\n') break;
+    if (c == EOF || c == '\n') break; // the file was cut meanwhile
     if (c == '\t') {
-      std::fputc('\t', f);
+      echo += '\t';
       d = (d & ~(QZINT)7) + 8;
     } else if (c == '"' || c == '\\') {
-      std::fputc(c, f);
+      echo += (char)c;
       d += 1;
     } else {
       const char *form = qzc_to_str(c);
-      std::fputs(form, f);
+      echo += form;
       d += (QZINT)std::strlen(form);
     }
   }
-  std::fputc('\n', f);
-  if (n < 0) n = d + 1;
-  write_caret_line(n);
+  if (to < length) echo += ECHO_ELLIPSIS;
+  echo += '\n';
+  add_caret_line(echo, n < 0 ? d + 1 : n);
   return true;
 }
 
-static bool echo_from(const char *name, std::uint64_t line, std::uint64_t column) {
+// Only a regular file is opened: a FIFO or a device read again for the echo
+// would block or never end.
+static bool echo_from(const char *name, std::uint64_t line, std::uint64_t column, std::string &echo) {
   if (name == nullptr || *name == 0) return false;
-  FILE *f = std::fopen(name, "r");
-  if (f == nullptr) return false;
-  bool done = qz_echo_source_line(f, line, column);
-  std::fclose(f);
-  return done;
+  line_index &index = line_indexes[name];
+  if (index.file == nullptr) index.file = qz_open_regular_file(name);
+  return index.file != nullptr && echo_line(index.file, index, line, column, echo);
 }
 
-static bool echo(qz_source_index p) {
+// The echo of position P (source line and caret line), from the file it
+// names, else from the stream of the current source, left where it was.
+static bool echo(qz_source_index p, std::string &echo) {
   if (qz_source_state.relocations) {
     bool outer = qz_include_depth() == 0;
     if (echo_from(outer ? qz_position_file_name(p) : p.file_name,
-                  outer ? qz_position_line(p) : p.line, p.column))
+                  outer ? qz_position_line(p) : p.line, p.column, echo))
       return true;
   }
-  if (echo_from(p.file_name, p.line, p.column)) return true;
+  if (echo_from(p.file_name, p.line, p.column, echo)) return true;
   FILE *input = qz_source_state.input;
   if (p.file_name != nullptr && p.file_name == qz_source_state.current_position.file_name &&
-      input != nullptr) {
+      input != nullptr && !isatty(fileno(input))) {
     long offset = std::ftell(input);
     if (offset < 0) return false;
-    bool done = qz_echo_source_line(input, p.line, p.column);
+    bool done = echo_line(input, line_indexes[p.file_name], p.line, p.column, echo);
     std::fseek(input, offset, SEEK_SET);
     return done;
   }
@@ -181,7 +247,6 @@ static void save_message(QZINT severity, qz_source_index p) {
   if (name != nullptr && qz_global_string_table.buckets != nullptr)
     file_index = qz_string_save(&qz_global_string_table, name, (QZINT)std::strlen(name));
   std::fputc('\n', E.message_file);
-  std::fflush(E.message_file);
   std::int64_t end = std::ftell(E.message_file);
   std::int64_t start = E.saved_position;
   E.saved_position = end;
@@ -193,8 +258,8 @@ static void save_message(QZINT severity, qz_source_index p) {
   E.saved_messages[E.saved_count++] = {file_index, p.line, p.column, start, end, (std::int32_t)severity};
 }
 
+// Writes the formatted text after what the message file holds so far.
 static void record(QZINT severity, qz_source_index p, const char *format, va_list args) {
-  std::fseek(E.message_file, 0, SEEK_END);
   std::vfprintf(E.message_file, format, args);
   save_message(severity, p);
 }
@@ -202,18 +267,6 @@ static void record(QZINT severity, qz_source_index p, const char *format, va_lis
 static void count(QZINT severity) {
   if (severity < 0 || severity >= QZSEVERITIES) qz_internal_error("qzerr_mngr", "qz_message");
   E.counts[severity] += 1;
-}
-
-// Copies the echo just written (from saved_position to the end of the
-// message file) to the message stream, after an empty line.
-static bool show_echo(FILE *out) {
-  FILE *f = E.message_file;
-  if (std::fseek(f, E.saved_position, SEEK_SET) != 0) return false;
-  std::fputc('\n', out);
-  int c;
-  while ((c = std::getc(f)) != EOF) std::fputc(c, out);
-  std::fseek(f, 0, SEEK_END);
-  return true;
 }
 
 void qz_message(qz_source_index position, QZINT severity, const char *format, ...) {
@@ -227,7 +280,13 @@ void qz_message(qz_source_index position, QZINT severity, const char *format, ..
     return;
   }
   FILE *out = qz_err();
-  if (echo(position) && show_echo(out)) {
+  std::string shown;
+  if (E.message_file != nullptr && echo(position, shown)) {
+    // The echo goes to the message file, and after an empty line to the
+    // message stream; the text follows it in the file.
+    std::fwrite(shown.data(), 1, shown.size(), E.message_file);
+    std::fputc('\n', out);
+    std::fwrite(shown.data(), 1, shown.size(), out);
     va_list copy;
     va_copy(copy, args);
     record(severity, position, format, copy);

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "parser_runtime/qz_internal.h"
 
@@ -286,4 +289,19 @@ const char *qz_position_file_name(qz_source_index position) {
 std::uint64_t qz_position_line(qz_source_index position) {
   const qz_relocation *r = relocation_of(position);
   return r ? (std::uint64_t)((std::int64_t)position.line + r->line_offset) : position.line;
+}
+
+FILE *qz_open_regular_file(const char *path) {
+  // O_NONBLOCK: opening a FIFO without a writer, or some devices, would wait.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE *file = fdopen(fd, "r");
+  if (file == nullptr) close(fd);
+  return file;
 }

@@ -139,6 +139,11 @@ struct qz_source_state_t { // saved and restored whole by the include manager
 };
 extern qz_source_state_t qz_source_state;
 
+// Opens PATH for reading when it names a regular file; null otherwise.  A
+// FIFO or a device is refused without waiting on it or reading from it, so
+// that a file expected to hold text can neither block nor run forever.
+FILE *qz_open_regular_file(const char *path);
+
 // -4 (FILE *input or null, const char *name or text): start a source
 // -8: release the source's buffer and relocation records
 // -19 (const char *file_name, QZINT line_shift), -20 (const char *file_name,
@@ -228,7 +233,6 @@ void qzerr_mngr(QZINT what, ...);
 // One message at a source position; `format` starts with "%s", which takes
 // the severity title's text.  Up to six arguments.
 void qz_message(qz_source_index position, QZINT severity, const char *format, ...);
-bool qz_echo_source_line(FILE *stream, std::uint64_t line, std::uint64_t column);
 [[noreturn]] void qz_internal_error(const char *name, const char *action);
 void qzhmsg(const char *file_name, const char *format, ...);
 void qztmsg(const char *file_name, const char *format, ...);

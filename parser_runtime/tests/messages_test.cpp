@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "parser_runtime/tests/test_support.h"
@@ -31,11 +32,36 @@ struct message_fixture : ::testing::Test {
     std::remove(path.c_str());
   }
   std::string message(std::uint64_t line, std::uint64_t column, QZINT severity = 2) {
+    return message_in(path, line, column, severity);
+  }
+  std::string message_in(const std::string &file, std::uint64_t line, std::uint64_t column,
+                         QZINT severity = 2) {
     out.clear();
-    qz_message({path.c_str(), line, column}, severity, "%soops %d", severity == 1 ? "warning: " : "error: ", 7);
+    qz_message({file.c_str(), line, column}, severity, "%soops %d", severity == 1 ? "warning: " : "error: ", 7);
     return out.text();
   }
 };
+
+// A file of its own beside the fixture's, removed with the test.
+struct scratch_file {
+  std::string path;
+  explicit scratch_file(const std::string &text) {
+    char templ[] = "/tmp/qz_messages_XXXXXX";
+    int fd = mkstemp(templ);
+    path = templ;
+    FILE *f = fdopen(fd, "w");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  ~scratch_file() { std::remove(path.c_str()); }
+};
+
+// The characters k..k+n-1 (from 0) of a line whose character k is the digit k mod 10.
+std::string digits(std::size_t k, std::size_t n) {
+  std::string s;
+  for (std::size_t i = k; i < k + n; i++) s += (char)('0' + i % 10);
+  return s;
+}
 
 } // namespace
 
@@ -66,6 +92,50 @@ TEST_F(message_fixture, CaretColumns) {
   for (const auto &c : cases)
     EXPECT_EQ(message(c.line, c.column), "\n" + std::string(c.echo) + "error: oops 7\n")
         << c.line << ":" << c.column;
+}
+
+TEST_F(message_fixture, LongLinesAreEchoedAroundTheColumn) {
+  qzerr_mngr(-16, 3, "");
+  scratch_file file("x\n" + digits(0, 300) + "\n" + digits(0, 120) + "\n" + digits(0, 121) + "\n" +
+                    "\t" + digits(1, 299));
+  const std::string caret_53 = "\t\t\t\t\t\t     ^\n"; // "..." and 50 characters before it
+  const struct { std::uint64_t line, column; std::string echo; } cases[] = {
+      {2, 1, digits(0, 50) + "...\n^\n"},
+      {2, 51, digits(0, 100) + "...\n" + "\t\t\t\t\t\t  ^\n"},
+      {2, 52, "..." + digits(1, 100) + "...\n" + caret_53},
+      {2, 150, "..." + digits(99, 100) + "...\n" + caret_53},
+      {2, 300, "..." + digits(249, 51) + "\n" + caret_53},           // the last character
+      {2, 301, "..." + digits(250, 50) + "\n" + caret_53},           // right after it
+      {2, 500, "..." + digits(250, 50) + "\n\t\t\t\t\t\t      ^\n"}, // beyond: one more
+      {3, 120, digits(0, 120) + "\n" + std::string(14, '\t') + "       ^\n"}, // whole
+      {4, 121, "..." + digits(70, 51) + "\n" + caret_53},            // one character more: cut
+      {5, 1, "\t" + digits(1, 49) + "...\n^\n"},
+      {5, 100, "..." + digits(49, 100) + "...\n" + caret_53},        // the tab is left out
+      {1, 1, "x\n^\n"},                                                // back to an earlier line
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(message_in(file.path, c.line, c.column), "\n" + c.echo + "error: oops 7\n")
+        << c.line << ":" << c.column;
+}
+
+TEST_F(message_fixture, EchoOfALongLineOfControlCharactersStaysShort) {
+  qzerr_mngr(-16, 3, "%s:%lu: ");
+  scratch_file file(std::string(100000, '\0') + "\n");
+  for (std::uint64_t column : {1u, 50000u, 100000u}) {
+    const std::string text = message_in(file.path, 1, column);
+    EXPECT_LE(text.size(), 500u) << column;
+    EXPECT_NE(text.find("error: oops 7"), std::string::npos);
+  }
+}
+
+TEST_F(message_fixture, AFifoIsNeitherOpenedNorEchoed) {
+  qzerr_mngr(-16, 3, "%s:%lu: ");
+  const std::string fifo = path + ".fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(message_in(fifo, 1, 1), fifo + ":1: error: oops 7\n"); // without waiting for a writer
+  std::remove(fifo.c_str());
+  EXPECT_EQ(qz_open_regular_file("/dev/zero"), nullptr);
+  EXPECT_EQ(qz_open_regular_file("/tmp"), nullptr);
 }
 
 TEST_F(message_fixture, Mode1ShortensTheNameAtItsLastDot) {

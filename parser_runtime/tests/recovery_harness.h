@@ -23,8 +23,8 @@ struct ParseRun {
 ParseRun parse_source(const std::string &name, const std::string &text,
                       const std::map<std::string, std::string> &files = {});
 
-// Parses a byte string held in memory (no echo of source lines); used by
-// the fuzz target.  Included files are not opened.
+// Parses a byte string held in memory (source lines are echoed from the
+// memory stream); used by the fuzz target.  Included files are not opened.
 void parse_bytes(const char *data, std::size_t size);
 
 } // namespace recovery_test

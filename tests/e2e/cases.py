@@ -3,7 +3,7 @@
 Rows are grouped by what they exercise; add a row, and a fixture under
 fixtures/ or an expected output under expected/ when it is long."""
 
-from e2e_case import Case, CProgram, Expected, Fixture, Kdrdir, Link, Text  # noqa: F401
+from e2e_case import AtMost, Case, CProgram, Expected, Fifo, Fixture, Kdrdir, Link, Text  # noqa: F401
 
 BANNER = "molven 3.13 -- KELDAR to C compiler\n"
 M = {"m.kdr": Fixture("m.kdr")}
@@ -383,4 +383,19 @@ CASES += [
          files={"deep.kdr": Text("module deep is\n   function F : NAT is\n      return "
                                  + "1 + (" * 30000 + "1" + ")" * 30000
                                  + "\n   end function\nend module\n")}),
+]
+
+
+# ---- hostile input: output bounded by the input
+CASES += [
+    # Each NUL is deleted with a message echoing its line: an excerpt of it
+    # (the whole 2,000-byte line printed 17 MB).
+    Case("a long line of NUL bytes echoes an excerpt per message", ["-analysis", "m"],
+         AtMost(2000 * 600), 1,
+         files={"m.kdr": Text("module m is\n" + "\0" * 2000 + "\nend module\n")}),
+    # 5,000 corrections on one 40,000-byte line.
+    Case("a long line of corrections echoes an excerpt per message", ["-analysis", "m"],
+         AtMost(5000 * 300), 1,
+         files={"m.kdr": Text("module m is\n   function f : nat is return " + "- " * 20000
+                              + "x end function\nend module\n")}),
 ]

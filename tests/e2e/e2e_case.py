@@ -24,6 +24,18 @@ class Link:
 
 
 @dataclass
+class Fifo:
+    """A named pipe of the working directory, with no writer."""
+
+
+@dataclass
+class AtMost:
+    """Standard output of at most this many bytes, its text not compared:
+    for inputs whose output is long, to bound it."""
+    size: int
+
+
+@dataclass
 class Expected:
     """Expected output kept in tests/e2e/expected/NAME."""
     name: str
@@ -60,7 +72,7 @@ class Case:
     status is the exit status, or minus the signal that ended the run."""
     name: str
     args: list
-    stdout: Union[str, Expected] = ""
+    stdout: Union[str, Expected, AtMost] = ""
     status: int = 0
     kdrdir: Optional[Kdrdir] = None
     # Without KDRDIR: ./lib holds the installed libraries (predefined one

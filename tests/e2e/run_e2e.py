@@ -25,7 +25,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from e2e_case import CProgram, Expected, Fixture, Kdrdir, Link, Text  # noqa: E402
+from e2e_case import AtMost, CProgram, Expected, Fifo, Fixture, Kdrdir, Link, Text  # noqa: E402
 import cases  # noqa: E402
 
 PREDEFINED = "keldar_predefined.kdr"
@@ -79,6 +79,8 @@ def place_files(files, cwd):
                 f.write(what.text)
         elif isinstance(what, Link):
             os.symlink(what.target, path)
+        elif isinstance(what, Fifo):
+            os.mkfifo(path)
         elif isinstance(what, Fixture):
             shutil.copy(os.path.join(HERE, "fixtures", what.name), path)
         else:
@@ -146,10 +148,19 @@ def run_case(case, install, keep):
         place_files(case.files, cwd)
 
         program = os.path.join(install, case.program)
-        result = subprocess.run([program, *case.args], cwd=cwd, env=env,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        try:
+            result = subprocess.run([program, *case.args], cwd=cwd, env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        except subprocess.TimeoutExpired:
+            failures.append("still running after 120 seconds")
+            return failures
         stdout = result.stdout.decode("utf-8", "surrogateescape")
-        compare("standard output", expected_text(case.stdout, substitutions), stdout, failures)
+        if isinstance(case.stdout, AtMost):
+            if len(result.stdout) > case.stdout.size:
+                failures.append(f"standard output of {len(result.stdout)} bytes, "
+                                f"more than {case.stdout.size}")
+        else:
+            compare("standard output", expected_text(case.stdout, substitutions), stdout, failures)
         if result.returncode != case.status:
             failures.append(f"expected {describe_status(case.status)}, "
                             f"got {describe_status(result.returncode)}")
