@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "parser_runtime/varnok.h"
 
 extern char **environ;
 
@@ -89,6 +90,13 @@ bool IS_READABLE_FILE(const char *path) {
   return readable;
 }
 
+bool IS_REGULAR_FILE(const char *path) {
+  FILE *file = qz_open_regular_file(path);
+  if (file == nullptr) return false;
+  fclose(file);
+  return true;
+}
+
 const char *BASE_NAME(const char *path, const char *suffix) {
   const char *slash = strrchr(path, '/');
   const char *base = slash != nullptr ? slash + 1 : path;
@@ -118,8 +126,9 @@ void CHECK_KDR_FILE(char *name, const char *filename, uint32_t line) {
     if (strlen(name) + 4 >= FILE_NAME_SIZE) REFUSE_LONG_FILE_NAME(name);
     strcat(name, ".kdr");
   }
-  if (IS_READABLE_FILE(name)) return;
-  if (strcmp(filename, NO_FILE) != 0) {
+  const bool library = strcmp(filename, NO_FILE) != 0;
+  if (library ? IS_REGULAR_FILE(name) : IS_READABLE_FILE(name)) return;
+  if (library) {
     REPORT_AT(MSG_INCLUDED_FILE_NOT_READABLE, filename, line, "library", name);
   } else {
     REPORT_UNLOCATED(MSG_FILE_NOT_READABLE, name);

@@ -16,8 +16,14 @@
 // True when the file's status can be obtained.
 bool FILE_EXISTS(const char *path);
 
-// True when PATH opens for reading and is not a directory.
+// True when PATH opens for reading and is not a directory (the source may
+// be a FIFO, for instance).
 bool IS_READABLE_FILE(const char *path);
+
+// True when PATH opens for reading and is a regular file, as every library
+// and imported module must be: a FIFO or a device is refused without
+// waiting on it or reading from it.
+bool IS_REGULAR_FILE(const char *path);
 
 // The part of PATH after its last '/', with SUFFIX (when neither null nor
 // empty) removed once from its end, letter case ignored.  The result lives in
@@ -33,8 +39,8 @@ bool HAS_SUFFIX(const char *s, const char *suffix);
 
 // Appends ".kdr" to NAME in place unless it ends with exactly ".kdr" (NAME
 // has room for 4 more characters) and returns only when the file is
-// readable: otherwise message 9 at FILENAME:LINE, or message 7 when FILENAME
-// is NO_FILE.
+// readable: otherwise message 9 at FILENAME:LINE (a library, which must be
+// a regular file), or message 7 when FILENAME is NO_FILE (the source).
 void CHECK_KDR_FILE(char *name, const char *filename, uint32_t line);
 
 // "<dir>/lib/keldar_predefined.kdr", dir being $KDRDIR or "."; computed at

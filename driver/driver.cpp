@@ -166,7 +166,7 @@ void fill_string_tables() {
 void syntax_analysis() {
   if (VERBOSE_FLAG) progress("%s: syntax analysis of ``%s''\n");
   const char *predefined = PREDEFINED_LIBRARY_PATH();
-  FILE *library = fopen(predefined, "r");
+  FILE *library = qz_open_regular_file(predefined); // no directory, FIFO or device
   if (library == nullptr) REPORT_UNLOCATED(MSG_STANDARD_LIBRARY_UNREADABLE, predefined);
   varnok(-4, &GRAMMAR_TABLES, 1); // also opens IDENTIFIER_TABLE
   fill_string_tables();

@@ -152,26 +152,30 @@ void header_end() {
   --DEPTHS_EXPECTING_IMPORTS;
 }
 
-// Tries NAME itself (DIR null) or "DIR/lib/NAME" into PATH; true when it is
-// a readable file (not a directory).  A candidate too long for PATH names no file that
-// the compiler could record, and is passed over.
-bool probe(const char *dir, const char *name, char (&path)[FILE_NAME_SIZE]) {
+// Whether a file found may be read: libraries and imported modules must be
+// regular files (a FIFO or a device would block the scan or never end); the
+// user's source, already checked by the driver, may be any readable file.
+using FILE_TEST = bool (*)(const char *path);
+
+// Tries NAME itself (DIR null) or "DIR/lib/NAME" into PATH; true when it
+// passes USABLE.  A candidate too long for PATH names no file that the
+// compiler could record, and is passed over.
+bool probe(FILE_TEST usable, const char *dir, const char *name, char (&path)[FILE_NAME_SIZE]) {
   const int written = dir == nullptr ? snprintf(path, sizeof path, "%s", name)
                                      : snprintf(path, sizeof path, "%s/lib/%s", dir, name);
   if (written < 0 || static_cast<size_t>(written) >= sizeof path) return false;
-  return IS_READABLE_FILE(path);
+  return usable(path);
 }
 
-} // namespace
-
-bool PUSH_SOURCE_FILE(const char *name, bool library_push, INCLUDED_KIND kind) {
+// PUSH_SOURCE_FILE, for files that pass USABLE.
+bool push_file(const char *name, bool library_push, INCLUDED_KIND kind, FILE_TEST usable) {
   const TOKEN_PLACE place = current_token_place();
   char path[FILE_NAME_SIZE];
   const char *kdrdir = getenv("KDRDIR");
   const char *vesk = getenv("VESK");
-  const bool found = probe(nullptr, name, path) ||
-                     (kdrdir != nullptr && probe(kdrdir, name, path)) ||
-                     (vesk != nullptr && probe(vesk, name, path));
+  const bool found = probe(usable, nullptr, name, path) ||
+                     (kdrdir != nullptr && probe(usable, kdrdir, name, path)) ||
+                     (vesk != nullptr && probe(usable, vesk, name, path));
   if (!found) REPORT_AT(MSG_INCLUDED_FILE_NOT_READABLE, place.file, place.line, kind_word(kind), name);
   const QZINT including_depth = qz_include_depth();
   const bool accepted = library_push ? qz_push_include(path) : qzpush_uniqincl(path);
@@ -188,6 +192,12 @@ bool PUSH_SOURCE_FILE(const char *name, bool library_push, INCLUDED_KIND kind) {
   library_counter() = 0;
   if (kind == INCLUDED_MODULE && depth > including_depth) CLEAR_IMPORTED_MODULES(depth);
   return true;
+}
+
+} // namespace
+
+bool PUSH_SOURCE_FILE(const char *name, bool library_push, INCLUDED_KIND kind) {
+  return push_file(name, library_push, kind, IS_REGULAR_FILE);
 }
 
 void POP_SOURCE_FILE(INCLUDED_KIND kind) {
@@ -222,7 +232,7 @@ QZINT SCANNER_ACTIONS(QZINT what, QZINT action) {
   case 1: include_library_file(); break;
   case 2: POP_SOURCE_FILE(INCLUDED_LIBRARY); break;
   case 3:
-    PUSH_SOURCE_FILE(SOURCE_FILE_NAME, false, INCLUDED_LIBRARY);
+    push_file(SOURCE_FILE_NAME, false, INCLUDED_LIBRARY, IS_READABLE_FILE);
     AWAITING_END_MODULE = false;
     break;
   case 4: module_keyword(); break;

@@ -16,8 +16,8 @@ enum INCLUDED_KIND { INCLUDED_LIBRARY, INCLUDED_MODULE };
 // held in 1024-byte buffers with room for ".kdr" and the terminator.
 constexpr unsigned INCLUDED_NAME_MAX = 1019;
 
-// Finds NAME (as given, then under $KDRDIR/lib, then under $VESK/lib) and
-// pushes it through the include manager: a library push refuses only a file
+// Finds NAME (as given, then under $KDRDIR/lib, then under $VESK/lib) as a
+// regular file and pushes it through the include manager: a library push refuses only a file
 // being included, a once-only push accepts a file read before without reading
 // it again.  Message 9 when found nowhere, 10 on a cycle, 12 past
 // INCLUDED_FILE_LIMIT recorded paths; a module is also recorded as imported

@@ -124,6 +124,20 @@ TEST_F(InTemporaryDirectory, ReadableFileIsNeitherAbsentNorADirectory) {
   EXPECT_FALSE(IS_READABLE_FILE("absent.kdr"));
 }
 
+TEST_F(InTemporaryDirectory, RegularFileIsNoDirectoryFifoOrDevice) {
+  write_file("m.kdr", "");
+  mkdir("d.kdr", 0755);
+  ASSERT_EQ(mkfifo("f.kdr", 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", "z.kdr"), 0);
+  ASSERT_EQ(symlink("m.kdr", "l.kdr"), 0);
+  const struct {
+    const char *path;
+    bool regular;
+  } cases[] = {{"m.kdr", true},  {"l.kdr", true},  {"d.kdr", false},
+               {"f.kdr", false}, {"z.kdr", false}, {"absent.kdr", false}};
+  for (auto &c : cases) EXPECT_EQ(IS_REGULAR_FILE(c.path), c.regular) << c.path;
+}
+
 TEST_F(InTemporaryDirectory, CheckKdrFileCompletesTheName) {
   write_file("m.kdr", "");
   write_file("x.kdr", "");
@@ -140,6 +154,7 @@ TEST_F(InTemporaryDirectory, CheckKdrFileCompletesTheName) {
 TEST_F(InTemporaryDirectory, CheckKdrFileReportsAnUnreadableFile) {
   write_file("M.KDR", "");
   write_file("locked.kdr", "", 0000);
+  ASSERT_EQ(mkfifo("fifo.kdr", 0644), 0); // a library must be a regular file
   struct {
     const char *name, *file;
     uint32_t line;
@@ -148,6 +163,7 @@ TEST_F(InTemporaryDirectory, CheckKdrFileReportsAnUnreadableFile) {
       {"M.KDR", NO_FILE, NO_LINE, "^molven: error: file \"M.KDR.kdr\" is not readable\n$"},
       {"absent", "./lib.kdr", 4,
        "^lib.kdr:4: error: library file \"absent.kdr\" is not readable\n$"},
+      {"fifo", "./lib.kdr", 4, "^lib.kdr:4: error: library file \"fifo.kdr\" is not readable\n$"},
   };
   for (auto &c : cases) {
     char name[FILE_NAME_SIZE];

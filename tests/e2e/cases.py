@@ -404,3 +404,25 @@ CASES += [
          files={"m.kdr": Text("module m is\n   function f : nat is return " + "- " * 20000
                               + "x end function\nend module\n")}),
 ]
+
+
+# ---- hostile input: libraries, imported modules and the predefined library
+# are regular files; a FIFO (without a writer) or a device would block or
+# never end.
+for what, special in (("a FIFO", Fifo()), ("a device", Link("/dev/zero"))):
+    CASES += [
+        Case(f"a library that is {what} is not readable", ["-silent", "m"],
+             located("m.kdr:2", "error", 'library file "t.kdr" is not readable'), 1,
+             files={"m.kdr": module("m", body='   library "t" end library\n'), "t.kdr": special}),
+        Case(f"an imported module that is {what} is not readable", ["-silent", "m"],
+             located("m.kdr:1", "error", 'module file "n.kdr" is not readable'), 1,
+             files={"m.kdr": module("m", "n", HELLO), "n.kdr": special}),
+        Case(f"a predefined library that is {what} is unreadable", ["-silent", "m"],
+             unreadable_library("./lib/keldar_predefined.kdr"), 1, lib=False,
+             files={**M, "lib/keldar_predefined.kdr": special}),
+    ]
+CASES += [
+    Case("a predefined library that is a directory is unreadable", ["-silent", "m"],
+         unreadable_library("./lib/keldar_predefined.kdr"), 1, lib=False,
+         files={**M, "lib/keldar_predefined.kdr/x.kdr": Fixture("n.kdr")}),
+]
