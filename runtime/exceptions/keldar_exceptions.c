@@ -28,6 +28,7 @@
 typedef struct MOLVEN_LIB_CELL_RECORD *MOLVEN_LIB_CELL;
 
 typedef struct MOLVEN_LIB_EXCEPTION_RECORD {
+  int number;                   /* the raised event's, what setjmp yields */
   int line;
   const char *file;
   int kind;
@@ -68,11 +69,35 @@ static void MOLVEN_LIB_EXCEPTION_ERROR (const char *text)
   abort ();
 }
 
+/* Cells freed by pops, kept for the next pushes (linked through `up`), so
+   that entering and leaving a routine costs no allocation; at most
+   MOLVEN_LIB_SPARE_CELLS_MAX are kept. */
+#define MOLVEN_LIB_SPARE_CELLS_MAX 4096
+static MOLVEN_LIB_CELL spare_cells = NULL;
+static int spare_cell_count = 0;
+
+static void MOLVEN_LIB_RELEASE_CELL (MOLVEN_LIB_CELL cell)
+{
+  if (spare_cell_count == MOLVEN_LIB_SPARE_CELLS_MAX) {
+    free (cell);
+    return;
+  }
+  cell->up = spare_cells;
+  spare_cells = cell;
+  spare_cell_count++;
+}
+
 static MOLVEN_LIB_CELL MOLVEN_LIB_STACK_CELL (const char *name)
 {
-  MOLVEN_LIB_CELL cell = (MOLVEN_LIB_CELL) malloc (sizeof *cell);
-  if (cell == NULL)
-    MOLVEN_LIB_EXCEPTION_ERROR ("memory shortage in MOLVEN_LIB_STACK_CELL()");
+  MOLVEN_LIB_CELL cell = spare_cells;
+  if (cell != NULL) {
+    spare_cells = cell->up;
+    spare_cell_count--;
+  } else {
+    cell = (MOLVEN_LIB_CELL) malloc (sizeof *cell);
+    if (cell == NULL)
+      MOLVEN_LIB_EXCEPTION_ERROR ("memory shortage in MOLVEN_LIB_STACK_CELL()");
+  }
   cell->routine_name = name;
   cell->number_excep_declared = 0;
   cell->context = NULL;
@@ -126,22 +151,28 @@ static void MOLVEN_LIB_STACK_FREE (MOLVEN_LIB_CELL stackref)
     MOLVEN_LIB_CELL up = cell->up;
     if (cell->events != NULL)
       MOLVEN_LIB_EXCEPTION_FREE (cell->events);
-    free (cell->exception);
+    if (cell->exception != NULL)
+      free (cell->exception);
     if (cell == stackref) {
-      free (cell);
+      MOLVEN_LIB_RELEASE_CELL (cell);
       break;
     }
-    free (cell);
+    MOLVEN_LIB_RELEASE_CELL (cell);
     cell = up;
   }
 }
 
 static void MOLVEN_LIB_STACK_POP (void)
 {
+  MOLVEN_LIB_CELL cell = stackpointer;
   assert (stackpointer->up != NULL);
-  stackpointer = stackpointer->up;
-  MOLVEN_LIB_STACK_FREE (stackpointer->down);
+  stackpointer = cell->up;
   stackpointer->down = NULL;
+  /* The usual case, a routine that leaves nothing below it, costs no walk. */
+  if (cell->down == NULL && cell->events == NULL && cell->exception == NULL)
+    MOLVEN_LIB_RELEASE_CELL (cell);
+  else
+    MOLVEN_LIB_STACK_FREE (cell);
 }
 
 void MOLVEN_LIB_EVENT_INIT (void)
@@ -245,6 +276,7 @@ void MOLVEN_LIB_EVENT_RAISING (MOLVEN_LIB_EVENT event, void *data,
       ("memory shortage in MOLVEN_LIB_EVENT_RAISING()");
   free (stackpointer->exception);
   stackpointer->exception = exception;
+  exception->number = event->number;
   exception->line = line;
   exception->file = file;
   exception->kind = kind;
@@ -268,6 +300,14 @@ void *MOLVEN_LIB_EXCEPTION_DATA (void)
   if (stackpointer == NULL || stackpointer->exception == NULL)
     return MOLVEN_LIB_NO_DATA;
   return stackpointer->exception->data;
+}
+
+/* The number of the event raised into the current trap, 0 when none. */
+int MOLVEN_LIB_EXCEPTION_NUMBER (void)
+{
+  if (stackpointer == NULL || stackpointer->exception == NULL)
+    return 0;
+  return stackpointer->exception->number;
 }
 
 void MOLVEN_LIB_TRAP_DUMP (const char *event_name, int with_stack)

@@ -88,13 +88,23 @@ MOLVEN_LIB_NORETURN
 void MOLVEN_LIB_EVENT_RAISING (MOLVEN_LIB_EVENT event, void *data,
                                const char *file, int line, int kind);
 void *MOLVEN_LIB_EXCEPTION_DATA (void);
+int MOLVEN_LIB_EXCEPTION_NUMBER (void);
 void MOLVEN_LIB_TRAP_DUMP (const char *event_name, int with_stack);
 MOLVEN_LIB_NORETURN
 void MOLVEN_LIB_UNREACHEABLE (void);
 
 /* Opens a trap: pushes its cell, then yields setjmp's value taken in the
    caller's frame, 0 on entry and the raised event's number after a raise
-   (the push is not repeated by the jump back). */
+   (the push is not repeated by the jump back).  C allows setjmp only as a
+   whole controlling expression (or compared there with a constant), which a
+   comma expression is not; generated code therefore opens its traps with
+   the conforming statements
+
+     MOLVEN_LIB_TRAP_ENTERING ();
+     if (setjmp (context) == 0)
+       index = 0;
+     else
+       index = MOLVEN_LIB_EXCEPTION_NUMBER ();  */
 #define MOLVEN_LIB_TRAP_ENTRY(context) \
   (MOLVEN_LIB_TRAP_ENTERING (), setjmp (context))
 

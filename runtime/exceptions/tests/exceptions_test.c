@@ -59,7 +59,12 @@ static void dump_scenario (void *arg)
   int MOLVEN_EVENT_INDEX;
   MOLVEN_CLOBBERED MOLVEN_LIB_EVENT first, second;
   MOLVEN_LIB_ERROR_MESSAGE = c->message;
-  MOLVEN_EVENT_INDEX = MOLVEN_LIB_TRAP_ENTRY (MOLVEN_EVENT_CONTEXT);
+  /* The trap is opened as generated code opens it. */
+  MOLVEN_LIB_TRAP_ENTERING ();
+  if (setjmp (MOLVEN_EVENT_CONTEXT) == 0)
+    MOLVEN_EVENT_INDEX = 0;
+  else
+    MOLVEN_EVENT_INDEX = MOLVEN_LIB_EXCEPTION_NUMBER ();
   if (MOLVEN_EVENT_INDEX == 0) {
     raise_plan plan;
     first = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);
