@@ -96,13 +96,18 @@ void walk_instruction(INSTRUCTION i, uint32_t depth) {
   }
 }
 
+void walk_function(FUNCTION f) {
+  for (VARIABLE x : f->BINDING->PARAMETERS) stamp(x, 0);
+  walk_instruction(f->BINDING->BODY, 0);
+}
+
 } // namespace
 
 void COMPUTE_CLOBBERED_VARIABLES() {
   for (MODULE module : PROGRAM_MODULE_LIST) {
-    for (FUNCTION f : module->BINDING->FUNCTIONS) {
-      for (VARIABLE x : f->BINDING->PARAMETERS) stamp(x, 0);
-      walk_instruction(f->BINDING->BODY, 0);
+    for (TYPE t : module->BINDING->TYPES) {
+      for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) walk_function(f);
     }
+    for (FUNCTION f : module->BINDING->FUNCTIONS) walk_function(f);
   }
 }

@@ -9,8 +9,9 @@
 // CLOBBERED.  A trap's handlers count one level deeper, like its body.
 #pragma once
 
-// Walks the functions of every module (not the "with" functions of types,
-// nor the processes): stamps each parameter with depth 0 and each declared
-// variable with its depth, marks the variables assigned deeper.  The
-// function section calls it between its two passes.
+// Walks every function that gets a C definition, module by module: the
+// "with" functions of its types, then its own (not the processes, whose
+// C has no trap around assignments): stamps each parameter with depth 0
+// and each declared variable with its depth, marks the variables assigned
+// deeper.  The function section calls it between its two passes.
 void COMPUTE_CLOBBERED_VARIABLES();

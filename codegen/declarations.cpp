@@ -13,13 +13,17 @@ bool is_list_separator(const char *separator) { return strcmp(separator, ", ") =
 
 } // namespace
 
+bool IS_DECLARED_CLOBBERED(VARIABLE x) {
+  return x->BINDING->CLOBBERED && (x->BINDING->MODE == MODE_VAR || IS_IN_MODE(x->BINDING->MODE));
+}
+
 void WRITE_VARIABLE_ACCESS(VARIABLE x) {
   if (IS_OUT_MODE(x->BINDING->MODE) || x->BINDING->MODE == MODE_IN_OUT) WRITE_STRING("*");
   WRITE_VARIABLE_C_NAME(x);
 }
 
 void WRITE_VARIABLE_DECLARATION(VARIABLE x, const char *separator) {
-  if (x->BINDING->MODE == MODE_VAR && x->BINDING->CLOBBERED) WRITE_STRING("MOLVEN_CLOBBERED ");
+  if (IS_DECLARED_CLOBBERED(x)) WRITE_STRING("MOLVEN_CLOBBERED ");
   WRITE_TYPE_C_NAME(x->BINDING->TYPE);
   WRITE_STRING(" ");
   WRITE_VARIABLE_ACCESS(x);

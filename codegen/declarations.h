@@ -3,22 +3,29 @@
 // passed by address.
 //
 //   mode                     declared as                    read as
-//   in, in var               T MOLVEN_VAR_X                 MOLVEN_VAR_X
+//   in, in var               [MOLVEN_CLOBBERED ]T MOLVEN_VAR_X  MOLVEN_VAR_X
 //   out, out var, in out     T *MOLVEN_VAR_X                *MOLVEN_VAR_X
 //   var (a local variable)   [MOLVEN_CLOBBERED ]T MOLVEN_VAR_X;
 //   event                    [MOLVEN_CLOBBERED ]MOLVEN_LIB_EVENT MOLVEN_EVENT_E_n
 //
-// MOLVEN_CLOBBERED marks the local variables assigned inside a trap that
-// they were declared outside of (clobbered.h), so that they keep their
-// values across the trap's longjmp.
+// MOLVEN_CLOBBERED marks the local variables and the "in" and "in var"
+// parameters assigned inside a trap that they were declared outside of
+// (clobbered.h), so that they keep their values across the trap's longjmp.
+// (The other parameters hold addresses, which are never assigned.)  No
+// function may take the address of such a variable: a call passes a copy
+// (GENERATE_CALL).
 #pragma once
 
 #include "tree/tree.h"
 
+// X is declared with MOLVEN_CLOBBERED: it is clobbered, and a local
+// variable or an "in" or "in var" parameter.
+bool IS_DECLARED_CLOBBERED(VARIABLE x);
+
 // "*" for the modes out, out var and in out, then X's C name.
 void WRITE_VARIABLE_ACCESS(VARIABLE x);
 
-// "MOLVEN_CLOBBERED " for a clobbered local variable, X's C type, " ", its
+// "MOLVEN_CLOBBERED " when IS_DECLARED_CLOBBERED, X's C type, " ", its
 // access, then SEPARATOR.
 void WRITE_VARIABLE_DECLARATION(VARIABLE x, const char *separator);
 

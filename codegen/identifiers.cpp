@@ -173,7 +173,13 @@ uint32_t constructor_overload_index(FUNCTION k, VARIABLE field) {
   return shared ? index : 0;
 }
 
-void write_case_line(SOURCE_LOCATION at) { WRITE_NAT(LOCATION_LINE(at)); }
+void write_case_line(CASE_NAME c) {
+  WRITE_NAT(LOCATION_LINE(c.LOCATION));
+  if (c.RANK != 0) {
+    WRITE_STRING("__");
+    WRITE_NAT(c.RANK);
+  }
+}
 
 } // namespace
 
@@ -349,7 +355,7 @@ void WRITE_IN_PARAMETER_NAME(VARIABLE x) {
   WRITE_VARIABLE_NAME(x);
 }
 
-void WRITE_CASE_VARIABLE_NAME(SOURCE_LOCATION at, uint32_t k) {
+void WRITE_CASE_VARIABLE_NAME(CASE_NAME at, uint32_t k) {
   WRITE_STRING("MOLVEN_CASEVAR_");
   write_case_line(at);
   if (k != 0) {
@@ -358,14 +364,14 @@ void WRITE_CASE_VARIABLE_NAME(SOURCE_LOCATION at, uint32_t k) {
   }
 }
 
-void WRITE_CASE_BOUND_VARIABLE_NAME(SOURCE_LOCATION at, VARIABLE x) {
+void WRITE_CASE_BOUND_VARIABLE_NAME(CASE_NAME at, VARIABLE x) {
   WRITE_STRING("MOLVEN_CASEVAR_");
   write_case_line(at);
   WRITE_STRING("_");
   WRITE_VARIABLE_NAME(x);
 }
 
-void WRITE_CASE_LABEL(SOURCE_LOCATION at) {
+void WRITE_CASE_LABEL(CASE_NAME at) {
   WRITE_STRING("MOLVEN_CASE_LABEL_");
   write_case_line(at);
 }

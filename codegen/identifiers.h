@@ -26,7 +26,8 @@
 //   event, loop label   MOLVEN_EVENT_NAME_n, MOLVEN_BREAK_NAME_n
 //   variable            MOLVEN_VAR_NAME, MOLVEN_IN_NAME
 //   case construct      MOLVEN_CASEVAR_line[_k], MOLVEN_CASEVAR_line_NAME,
-//                       MOLVEN_CASE_LABEL_line
+//                       MOLVEN_CASE_LABEL_line, with line followed by
+//                       "__" and r for the case of rank r > 0 of its line
 //   function result     MOLVEN_RETURN
 //
 // A name that is an operator symbol becomes FUNC in a word (FUNC_ and the
@@ -82,9 +83,19 @@ void WRITE_EVENT_C_NAME(EVENT e);
 void WRITE_BREAK_LABEL(LOOP l);
 void WRITE_VARIABLE_C_NAME(VARIABLE x);
 void WRITE_IN_PARAMETER_NAME(VARIABLE x);
-void WRITE_CASE_VARIABLE_NAME(SOURCE_LOCATION at, uint32_t k);
-void WRITE_CASE_BOUND_VARIABLE_NAME(SOURCE_LOCATION at, VARIABLE x);
-void WRITE_CASE_LABEL(SOURCE_LOCATION at);
+
+// A "case" as its C names know it: its line, and its rank among the cases
+// of that line in one function body (0 for the first).  A later case of a
+// line adds "__" and its rank to the line, which no name of the first can
+// hold: identifiers neither begin with "_" nor hold "__".
+struct CASE_NAME {
+  CASE_NAME(SOURCE_LOCATION at, uint32_t rank = 0) : LOCATION(at), RANK(rank) {}
+  SOURCE_LOCATION LOCATION;
+  uint32_t RANK;
+};
+void WRITE_CASE_VARIABLE_NAME(CASE_NAME c, uint32_t k);
+void WRITE_CASE_BOUND_VARIABLE_NAME(CASE_NAME c, VARIABLE x);
+void WRITE_CASE_LABEL(CASE_NAME c);
 void WRITE_RESULT_NAME();
 
 // ---------------------------------------------------------------- queries

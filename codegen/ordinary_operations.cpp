@@ -198,20 +198,22 @@ void write_hash_function(FUNCTION f, TYPE t) {
         TAG_OF(t, "MOLVEN_0"), ");\n", "}\n");
 }
 
-// The list of the first argument turned around, link by link, in front of
-// the second.
+// The list of the first argument turned around in front of the second, in
+// new cells made by the list constructor: the list given may be shared, or
+// hash-consed (one cell for equal lists), so its cells are never changed.
 void write_reverse_append(FUNCTION f, TYPE t) {
   FUNCTION_LIST constructors = t->BINDING->CONSTRUCTORS;
   if (FUNCTION_LIST_LENGTH(constructors) != 2) GENERATOR_IMPOSSIBLE();
   FUNCTION cell = constructors->TAIL->HEAD;
   VARIABLE_LIST p = cell->BINDING->PARAMETERS;
   if (VARIABLE_LIST_LENGTH(p) != 2) GENERATOR_IMPOSSIBLE();
+  const auto head = SELECTOR_NAME(cell, p->HEAD);
   const auto rest = SELECTOR_NAME(cell, p->TAIL->HEAD);
   WRITE_DASH_SEPARATOR();
   WRITE("\nvoid ", FUNCTION_C_NAME(f), " (", C_NAME(t), " *MOLVEN_1, ", C_NAME(t), " MOLVEN_2)\n{\n", C_NAME(t),
-        " MOLVEN_PREV, MOLVEN_CURR, MOLVEN_NEXT;\n", "MOLVEN_PREV = MOLVEN_2;\n", "MOLVEN_CURR = *MOLVEN_1;\n",
-        "while (", MATCH_NAME(cell), " (MOLVEN_CURR)) {\n", "MOLVEN_NEXT = ", rest, " (MOLVEN_CURR);\n", rest,
-        " (MOLVEN_CURR) = MOLVEN_PREV;\n", "MOLVEN_PREV = MOLVEN_CURR;\n", "MOLVEN_CURR = MOLVEN_NEXT;\n", "}\n",
+        " MOLVEN_PREV, MOLVEN_CURR;\n", "MOLVEN_PREV = MOLVEN_2;\n", "MOLVEN_CURR = *MOLVEN_1;\n", "while (",
+        MATCH_NAME(cell), " (MOLVEN_CURR)) {\n", "MOLVEN_PREV = ", FUNCTION_C_NAME(cell), " (", head,
+        " (MOLVEN_CURR), MOLVEN_PREV);\n", "MOLVEN_CURR = ", rest, " (MOLVEN_CURR);\n", "}\n",
         "*MOLVEN_1 = MOLVEN_PREV;\n", "}\n");
 }
 

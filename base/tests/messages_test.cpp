@@ -107,8 +107,8 @@ TEST_F(Messages, TableRowsObeyTheClassRules) {
     EXPECT_EQ(c.find('?'), std::string::npos) << a.FORMAT;
     EXPECT_EQ(c.size(), a.ARGUMENTS) << a.FORMAT;
   }
-  EXPECT_EQ(per_class[CLASS_ERROR], 118u);
-  EXPECT_EQ(delayed_errors, 99u);
+  EXPECT_EQ(per_class[CLASS_ERROR], 119u);
+  EXPECT_EQ(delayed_errors, 100u);
   EXPECT_EQ(per_class[CLASS_WARNING], 49u);
   EXPECT_EQ(per_class[CLASS_HIGHLIGHT_WARNING], 2u);
   EXPECT_EQ(per_class[CLASS_LIMITATION], 6u);

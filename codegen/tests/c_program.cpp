@@ -11,6 +11,7 @@
 
 #include "base/options.h"
 #include "codegen/codegen.h"
+#include "codegen/function_section.h"
 #include "codegen/tests/program_builder.h"
 #include "codegen/type_section.h"
 #include "codegen/walk.h"
@@ -38,35 +39,23 @@ SCRATCH_DIRECTORIES *const scratch_directories = [] {
   return environment;
 }();
 
-std::string read_file(const fs::path &path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void generate_with_function(FUNCTION f, TYPE t, PHASE_FUNCTION pass) {
-  switch (t->BINDING->KIND) {
-  case KIND_ORDINARY: GENERATE_ORDINARY_FUNCTION(f, t, pass); return;
-  case KIND_SINGLETON: GENERATE_SINGLETON_FUNCTION(f, t, pass); return;
-  case KIND_ENUMERATION: GENERATE_ENUMERATION_FUNCTION(f, t, pass); return;
-  case KIND_CASCADE: GENERATE_CASCADE_FUNCTION(f, t, pass); return;
-  case KIND_NUMERAL: GENERATE_NUMERAL_FUNCTION(f, t, pass); return;
-  case KIND_TUPLE: GENERATE_TUPLE_FUNCTION(f, t, pass); return;
-  case KIND_ISOMORPHIC: GENERATE_ISOMORPHIC_FUNCTION(f, t, pass); return;
-  }
-}
-
 void generate_with_functions(PHASE_FUNCTION pass) {
   for (MODULE m : PROGRAM_MODULE_LIST->TAIL) {
     for (TYPE t : m->BINDING->TYPES) {
       if (t->BINDING->EXTERNAL) continue;
-      for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) generate_with_function(f, t, pass);
+      for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) GENERATE_KIND_FUNCTION(f, t, pass);
     }
   }
 }
 
 } // namespace
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 std::string generated_types(const std::string &directory) {
   const fs::path here = fs::current_path();

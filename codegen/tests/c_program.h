@@ -27,6 +27,9 @@ C_RUN compile_and_run(const std::string &directory, const std::string &c_text, c
 // The C compilers found at configuration: gcc, clang, tcc (those present).
 std::vector<std::string> c_compilers();
 
+// The text of a file, "" when it cannot be read.
+std::string read_file(const std::string &path);
+
 // A new empty directory under the system's temporary directory.
 std::string scratch_directory();
 

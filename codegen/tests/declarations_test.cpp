@@ -20,17 +20,17 @@ EVENT event(const char *name, uint32_t number) {
   return xEVENT(MAKE_SPELLING(name, 0), xEVENT_BINDING(nullptr, number, nullptr, nullptr));
 }
 
-TEST(Declarations, ByModeWithClobberedLocalsOnly) {
+TEST(Declarations, ByModeWithClobberedLocalsAndValueParameters) {
   PROGRAM p;
   VARIABLE in = p.variable("x", "NAT", MODE_IN), in_out = p.variable("y", "NAT", MODE_IN_OUT);
   VARIABLE out = p.variable("z", "BOOL", MODE_OUT_VAR), local = p.variable("v", "INT");
   VARIABLE marked_parameter = p.variable("w", "INT", MODE_IN_VAR);
   p.finish();
-  local->BINDING->CLOBBERED = marked_parameter->BINDING->CLOBBERED = true;
+  local->BINDING->CLOBBERED = marked_parameter->BINDING->CLOBBERED = in_out->BINDING->CLOBBERED = true;
   EXPECT_EQ(c_text([&] { WRITE_PARAMETER_DECLARATIONS(list_of({in, in_out, out}), ", "); }),
             "ADT_NAT MOLVEN_VAR_X, ADT_NAT *MOLVEN_VAR_Y, ADT_BOOL *MOLVEN_VAR_Z");
   EXPECT_EQ(c_text([&] { WRITE_PARAMETER_DECLARATIONS(list_of({local, marked_parameter}), ";\n"); }),
-            "MOLVEN_CLOBBERED ADT_INT MOLVEN_VAR_V;\nADT_INT MOLVEN_VAR_W;\n");
+            "MOLVEN_CLOBBERED ADT_INT MOLVEN_VAR_V;\nMOLVEN_CLOBBERED ADT_INT MOLVEN_VAR_W;\n");
   EXPECT_EQ(c_text([&] { WRITE_PARAMETER_DECLARATIONS(xVARIABLE_LIST_NIL(), ", "); }), "");
   EXPECT_EQ(c_text([&] { WRITE_VARIABLE_ACCESS(in_out); }), "*MOLVEN_VAR_Y");
   EXPECT_EQ(c_text([&] { WRITE_VARIABLE_ACCESS(in); }), "MOLVEN_VAR_X");
@@ -74,8 +74,12 @@ TEST(Clobbered, VariablesAssignedInsideATrapDeclaredOutsideIt) {
   VARIABLE handled = p.variable("handled", "NAT"), nested = p.variable("nested", "NAT");
   VARIABLE result = p.variable("result", "NAT"), out = p.variable("out", "NAT");
   VARIABLE bound = p.variable("bound", "NAT"), untouched = p.variable("untouched", "NAT");
+  VARIABLE in_with = p.variable("in_with", "NAT");
   FUNCTION f = p.function("f", {}, "");
+  // a "with" function that expansion gave a body is walked too
+  FUNCTION g = p.with(p.type("T", {{"C"}}), "g", {}, "");
   p.finish();
+  g->BINDING->BODY = declare(in_with, trap(xI_NULL(0), assign(in_with)));
   f->BINDING->PARAMETERS = list_of({parameter});
   // var outer, handled, result, out, bound, untouched in
   //   trap E => handled := ... in
@@ -89,13 +93,13 @@ TEST(Clobbered, VariablesAssignedInsideATrapDeclaredOutsideIt) {
   f->BINDING->BODY = declare(outer, declare(handled, declare(result, declare(out, declare(bound, declare(untouched,
                          sequence({trap(assign(handled), body), assign(untouched)})))))));
   COMPUTE_CLOBBERED_VARIABLES();
-  for (VARIABLE x : {outer, handled, result, out, bound, nested, parameter}) {
+  for (VARIABLE x : {outer, handled, result, out, bound, nested, parameter, in_with}) {
     EXPECT_TRUE(x->BINDING->CLOBBERED) << SPELLING_TEXT(x->NAME);
   }
   for (VARIABLE x : {inner, untouched}) EXPECT_FALSE(x->BINDING->CLOBBERED) << SPELLING_TEXT(x->NAME);
   EXPECT_EQ(nested->BINDING->TRAP_DEPTH, 1u);
-  // A parameter is marked but never declared with the qualifier.
-  EXPECT_EQ(c_text([&] { WRITE_VARIABLE_DECLARATION(parameter, ""); }), "ADT_NAT MOLVEN_VAR_P");
+  // A parameter passed by value is declared with the qualifier too.
+  EXPECT_EQ(c_text([&] { WRITE_VARIABLE_DECLARATION(parameter, ""); }), "MOLVEN_CLOBBERED ADT_NAT MOLVEN_VAR_P");
 }
 
 } // namespace

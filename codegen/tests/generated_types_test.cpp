@@ -246,7 +246,10 @@ static void check_with_functions (void)
           MOLVEN_NE_TREE (tree, tree2), MOLVEN_LT_TREE (leaf, tree), MOLVEN_LT_TREE (tree, tree2),
           MOLVEN_GE_TREE (tree, tree), (unsigned) W_HASH_TREE (leaf), (unsigned) W_HASH_TREE (tree));
   printf ("hashed eq %d\n", MOLVEN_EQ_HT (h1, h2));
-  KDR_REVAPPEND_MOLVEN_TYPE_INTLIST (&list, K_NIL ());
+  static T(INTLIST) reversed; /* its new cells stay reachable */
+  reversed = list;
+  KDR_REVAPPEND_MOLVEN_TYPE_INTLIST (&reversed, K_NIL ());
+  SHOW (INTLIST, reversed);
   SHOW (INTLIST, list);
 }
 )C";
@@ -308,6 +311,7 @@ isomorphic less 1 eq 1
 ordinary eq 1 ne 1 less 1 1 ge 1 hash 0 1
 hashed eq 1
 {2, 1}
+{1, 2}
 )";
 
 class GeneratedTypes : public ::testing::Test {

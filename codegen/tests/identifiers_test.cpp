@@ -143,6 +143,8 @@ TEST(Identifiers, VariablesEventsLoopsAndCaseConstructs) {
       {[&] { WRITE_CASE_VARIABLE_NAME(at, 0); }, "MOLVEN_CASEVAR_120"},
       {[&] { WRITE_CASE_VARIABLE_NAME(at, 1); }, "MOLVEN_CASEVAR_120_1"},
       {[&] { WRITE_CASE_BOUND_VARIABLE_NAME(at, mixed); }, "MOLVEN_CASEVAR_120_MYVAR"},
+      {[&] { WRITE_CASE_LABEL(CASE_NAME(at, 2)); }, "MOLVEN_CASE_LABEL_120__2"},
+      {[&] { WRITE_CASE_VARIABLE_NAME(CASE_NAME(at, 2), 1); }, "MOLVEN_CASEVAR_120__2_1"},
       {[&] { WRITE_RESULT_NAME(); }, "MOLVEN_RETURN"},
   };
   for (const auto &[write, name] : cases) EXPECT_EQ(c_text(write), name);

@@ -18,10 +18,15 @@ and the lines right after it environment variables, "-- env: NAME=value".
 When <name>.run stands beside the expected file, the C file that molven
 wrote, <name>.c, is compiled with "cc -Wall -Wextra" against the
 installation (no diagnostic allowed) and run; its status and output are
-compared with <name>.run, written like an expected file.
+compared with <name>.run, written like an expected file.  With --sanitize
+the program is built optimised under AddressSanitizer and
+UndefinedBehaviorSanitizer instead (leak detection off: generated programs
+never free their values) and must run with the same results and nothing on
+its standard error.
 
-Usage: run_phases.py --install DIR [--update] [--keep] [NAME ...]
+Usage: run_phases.py --install DIR [--update] [--keep] [--sanitize] [NAME ...]
   --update  write the expected files from this run, for the writer to review
+  --sanitize  build the programs with the sanitizers
   NAME      run only the fixtures whose phase/name holds one of these
 """
 
@@ -41,6 +46,8 @@ DEFAULT_OPTIONS = ["-analysis"]
 CLEARED_ENVIRONMENT = ("KDRDIR", "VESK", "KDR_UPDATE")
 # Files of a fixture folder that are not copied into the scratch directory.
 RESULT_SUFFIXES = (".expected", ".run")
+SANITIZER_FLAGS = ["-g", "-O2", "-fno-omit-frame-pointer", "-fsanitize=address,undefined",
+                   "-fno-sanitize-recover=all"]
 
 
 class Fixture:
@@ -116,18 +123,22 @@ def place_fixture(fixture, cwd):
             shutil.copy(path, cwd, follow_symlinks=False)
 
 
-def run_program(install, cwd, name, env):
+def run_program(install, cwd, name, env, sanitize):
     """Compiles NAME.c against the installation and runs it: the results
-    text, or the compiler's complaint."""
+    text, or the compiler's or the sanitizers' complaint."""
     lib = os.path.join(install, "lib")
     objects = [os.path.join(lib, n) for n in sorted(os.listdir(lib)) if n.endswith(".o")]
+    flags = ["-Wall", "-Wextra"] + (SANITIZER_FLAGS if sanitize else [])
     build = subprocess.run(
-        ["cc", "-Wall", "-Wextra", "-I", os.path.join(install, "incl"), name + ".c", *objects,
-         "-lm", "-o", "program"],
+        ["cc", *flags, "-I", os.path.join(install, "incl"), name + ".c", *objects, "-lm", "-o", "program"],
         cwd=cwd, capture_output=True, text=True)
     if build.returncode != 0 or build.stderr:
-        return None, f"cc -Wall -Wextra {name}.c:\n{build.stderr}"
+        return None, f"cc {' '.join(flags)} {name}.c:\n{build.stderr}"
+    if sanitize:
+        env = dict(env, ASAN_OPTIONS="detect_leaks=0", UBSAN_OPTIONS="print_stacktrace=1")
     run = subprocess.run(["./program"], cwd=cwd, env=env, capture_output=True, timeout=60)
+    if run.stderr:
+        return None, "standard error of the program:\n" + run.stderr.decode("utf-8", "replace")
     return results(run.returncode, run.stdout.decode("utf-8", "surrogateescape")), None
 
 
@@ -144,7 +155,7 @@ def difference(label, expected, actual):
     return "".join(line if line.endswith("\n") else line + "\n" for line in lines)
 
 
-def check(fixture, install, update, keep):
+def check(fixture, install, update, keep, sanitize):
     """Runs FIXTURE; the list of its failures (each a text)."""
     work = tempfile.mkdtemp(prefix="molven_phase_")
     failures = []
@@ -163,7 +174,7 @@ def check(fixture, install, update, keep):
         output = result.stdout.decode("utf-8", "surrogateescape").replace(cwd, "@CWD@")
         outcomes = [(fixture.expected, results(result.returncode, output), None)]
         if os.path.exists(fixture.run):
-            outcomes.append((fixture.run, *run_program(install, cwd, fixture.name, env)))
+            outcomes.append((fixture.run, *run_program(install, cwd, fixture.name, env, sanitize)))
         for path, actual, complaint in outcomes:
             if complaint is not None:
                 failures.append(complaint)
@@ -191,6 +202,8 @@ def main():
     parser.add_argument("--install", required=True, help="installation tree (bin/molven ...)")
     parser.add_argument("--update", action="store_true", help="write the expected files")
     parser.add_argument("--keep", action="store_true", help="keep the scratch directories")
+    parser.add_argument("--sanitize", action="store_true",
+                        help="build the generated programs with the sanitizers")
     parser.add_argument("names", nargs="*", help="run only the fixtures whose label holds one")
     options = parser.parse_args()
     install = os.path.abspath(options.install)
@@ -201,7 +214,7 @@ def main():
         return 1
     failed = 0
     for fixture in fixtures:
-        failures = check(fixture, install, options.update, options.keep)
+        failures = check(fixture, install, options.update, options.keep, options.sanitize)
         wrote = failures and all(f.startswith("wrote ") for f in failures)
         print(f"{'upd ' if wrote else 'FAIL' if failures else 'ok  '} {fixture.label}")
         for failure in failures:

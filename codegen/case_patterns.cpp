@@ -1,0 +1,481 @@
+// The compilation of "case" instructions (see function_section.h).
+//
+// The matched values are evaluated once, into case temporaries unless a
+// value is a plain variable that the case neither declares nor binds.  Each
+// alternative is one C "if" over the tests of its patterns, applied to
+// access paths of sub-values (a temporary or variable, then constructor
+// selectors); the variables it binds are assigned from those paths, or,
+// under a "where" condition, first copied so that the condition reads the
+// copies.  The code of a branch is written once, under its first
+// alternative; later alternatives jump to it.  A case at line 10 of m.kdr
+// on a value V with the branches C (x, any) -> S1 and D | E -> S2:
+//
+//   {
+//   T MOLVEN_CASEVAR_10;
+//   MOLVEN_CASEVAR_10 = V;
+//   {
+//   if (MOLVEN_MATCH_C (MOLVEN_CASEVAR_10)) {
+//   MOLVEN_VAR_X = MOLVEN_GET_T__C__F1 (MOLVEN_CASEVAR_10);
+//   S1
+//   goto MOLVEN_CASE_LABEL_10;
+//   }
+//   if (MOLVEN_MATCH_D (MOLVEN_CASEVAR_10)) {
+//   MOLVEN_CASE_LABEL_10_1:
+//   S2
+//   goto MOLVEN_CASE_LABEL_10;
+//   }
+//   if (MOLVEN_MATCH_E (MOLVEN_CASEVAR_10)) {
+//   goto MOLVEN_CASE_LABEL_10_1;
+//   }
+//   fprintf (stdout, "%s:%d:error: unexpected case in pattern matching\n", "m.kdr", 10);
+//   fflush (stdout);
+//   raise (15);
+//   MOLVEN_LIB_UNREACHEABLE ();
+//   MOLVEN_CASE_LABEL_10: /* empty */ ;
+//   }
+//   }
+//
+// A second case on the same line of a function body is named after its
+// line and rank ("MOLVEN_CASE_LABEL_10__1"), so that labels stay unique.
+#include <utility>
+#include <vector>
+
+#include "codegen/declarations.h"
+#include "codegen/function_section.h"
+#include "codegen/pieces.h"
+#include "codegen/walk.h"
+#include "flow/continuation.h"
+#include "flow/occurrences.h"
+
+namespace {
+
+// A variable bound by an alternative, with the path of its value.
+struct BINDING {
+  VARIABLE BOUND;
+  ACCESS PATH;
+};
+
+// What the writers of one case share.
+struct CASE_WRITER {
+  CASE_NAME NAME;
+  VARIABLE_LIST VARIABLES; // those the case declares
+  BODY_STATE &STATE;
+  std::vector<ACCESS> ACCESSES; // one per matched value
+  bool END_LABEL_USED = false;
+  bool DONE = false; // an alternative matches every value: nothing follows
+};
+
+bool is_constructor(FUNCTION f) { return f->BINDING->CONSTRUCTOR; }
+
+bool may_end_normally(INSTRUCTION i) {
+  return IS_EMPTY_CONTINUATION(COMPUTE_INSTRUCTION_CONTINUATION(i, xEVENT_LIST_NIL(), false));
+}
+
+// The value does not need a temporary: a plain variable that the case
+// neither declares nor binds, read in place.
+bool is_read_in_place(VALUE v, const CASE_WRITER &c, PATTERN_LIST_LIST_LIST patterns) {
+  if (v->TAG != TAG_V_VARIABLE) return false;
+  VARIABLE x = v->V_VARIABLE.VARIABLE;
+  return !VARIABLE_LIST_MEMBER(x, c.VARIABLES, COMPARISON_SPELLING) &&
+         !IS_VARIABLE_BOUND_IN_PATTERN_LIST_LIST_LIST(x, patterns);
+}
+
+// ------------------------------------------------------------ paths
+
+void write_access(ACCESS a, const CASE_WRITER &c) {
+  switch (a->TAG) {
+  case TAG_ACCESS_CASE_X: WRITE_CASE_VARIABLE_NAME(c.NAME, a->ACCESS_CASE_X.INDEX); return;
+  case TAG_ACCESS_VARIABLE: WRITE_VARIABLE_ACCESS(a->ACCESS_VARIABLE.VARIABLE); return;
+  case TAG_ACCESS_FIELD:
+    WRITE(SELECTOR_NAME(a->ACCESS_FIELD.CONSTRUCTOR, a->ACCESS_FIELD.FIELD), " (");
+    write_access(a->ACCESS_FIELD.ACCESS, c);
+    WRITE_STRING(")");
+    return;
+  }
+}
+
+ACCESS field_access(ACCESS a, FUNCTION constructor, VARIABLE field) {
+  return MOLVEN_FUNCTION_ACCESS_FIELD_598(a, constructor, field);
+}
+
+// ------------------------------------------------------------ patterns as values
+
+void write_pattern_value(PATTERN p);
+
+void write_pattern_argument_values(ARGUMENT_LIST arguments) {
+  WRITE_STRING(" (");
+  for (ARGUMENT_LIST l = arguments; l->TAG == TAG_CONS; l = l->TAIL) {
+    if (l->HEAD.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
+    write_pattern_value(l->HEAD.A_PATTERN.PATTERN);
+    if (l->TAIL->TAG == TAG_CONS) WRITE_STRING(", ");
+  }
+  WRITE_STRING(")");
+}
+
+// A pattern compared as a whole: a constant, a call of a function that is
+// no constructor, a brace list whose functions are none.
+void write_pattern_value(PATTERN p) {
+  switch (p->TAG) {
+  case TAG_D_CONSTANT: GENERATE_CONSTANT(p->D_CONSTANT.CONSTANT); return;
+  case TAG_D_COERCION: write_pattern_value(p->D_COERCION.PATTERN); return;
+  case TAG_D_CALL:
+    WRITE_FUNCTION_C_NAME(p->D_CALL.FUNCTION);
+    write_pattern_argument_values(p->D_CALL.ARGUMENTS);
+    return;
+  case TAG_D_LIST: {
+    uint32_t open = 0;
+    for (PATTERN element : p->D_LIST.ELEMENTS) {
+      WRITE(FUNCTION_C_NAME(p->D_LIST.CONS), " (");
+      write_pattern_value(element);
+      WRITE_STRING(", ");
+      ++open;
+    }
+    WRITE(FUNCTION_C_NAME(p->D_LIST.NIL), "()");
+    for (; open > 0; --open) WRITE_STRING(")");
+    return;
+  }
+  case TAG_D_ANY:
+  case TAG_D_VARIABLE:
+  case TAG_D_AS:
+  case TAG_D_CONDITION: GENERATOR_IMPOSSIBLE();
+  }
+}
+
+// ------------------------------------------------------------ tests
+
+void write_comparison(TYPE t, ACCESS a, const CASE_WRITER &c, PATTERN value) {
+  WRITE(CMP_NAME(t), " (");
+  write_access(a, c);
+  WRITE_STRING(", ");
+  write_pattern_value(value);
+  WRITE_STRING(")");
+}
+
+void write_match_test(ACCESS a, FUNCTION constructor, const CASE_WRITER &c) {
+  WRITE(MATCH_NAME(constructor), " (");
+  write_access(a, c);
+  WRITE_STRING(")");
+}
+
+void write_pattern_test(PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<BINDING> &bound);
+
+// The sub-patterns of constructor F, on its fields; the constructor's test
+// comes first, so every written test follows " &&\n".
+void write_argument_pattern_tests(ARGUMENT_LIST arguments, ACCESS a, FUNCTION f, const CASE_WRITER &c,
+                                  std::vector<BINDING> &bound) {
+  for (const ARGUMENT &argument : arguments) {
+    if (argument.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
+    PATTERN q = argument.A_PATTERN.PATTERN;
+    if (IS_ANY_PATTERN(q)) continue;
+    if (!IS_IRREFUTABLE_PATTERN(q)) WRITE_STRING(" &&\n");
+    if (argument.A_PATTERN.FORMAL.TAG != TAG_PRESENT) GENERATOR_IMPOSSIBLE();
+    write_pattern_test(q, field_access(a, f, argument.A_PATTERN.FORMAL.VARIABLE), c, bound);
+  }
+}
+
+// {P1, ..., Pn} built by CONS and NIL: one parenthesised test per element,
+// the element's pattern on the head, the rest on the tail.
+void write_list_pattern_test(PATTERN_LIST elements, ACCESS a, FUNCTION cons, FUNCTION nil, TYPE t,
+                             const CASE_WRITER &c, std::vector<BINDING> &bound) {
+  if (elements->TAG != TAG_CONS) {
+    if (is_constructor(nil)) {
+      write_match_test(a, nil, c);
+    } else {
+      WRITE(CMP_NAME(t), " (");
+      write_access(a, c);
+      WRITE(", ", FUNCTION_C_NAME(nil), "())");
+    }
+    return;
+  }
+  VARIABLE_LIST fields = cons->BINDING->PARAMETERS;
+  if (fields->TAG != TAG_CONS || fields->TAIL->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
+  PATTERN head = elements->HEAD;
+  WRITE_STRING("(");
+  write_match_test(a, cons, c);
+  if (!IS_ANY_PATTERN(head)) {
+    if (!IS_IRREFUTABLE_PATTERN(head)) WRITE_STRING(" &&\n");
+    write_pattern_test(head, field_access(a, cons, fields->HEAD), c, bound);
+  }
+  WRITE_STRING(" &&\n");
+  write_list_pattern_test(elements->TAIL, field_access(a, cons, fields->TAIL->HEAD), cons, nil, t, c, bound);
+  WRITE_STRING(")");
+}
+
+void write_pattern_test(PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<BINDING> &bound) {
+  switch (p->TAG) {
+  case TAG_D_ANY: return;
+  case TAG_D_CONSTANT: write_comparison(TYPE_OF_PATTERN(p), a, c, p); return;
+  case TAG_D_VARIABLE: bound.push_back({p->D_VARIABLE.VARIABLE, a}); return;
+  case TAG_D_AS:
+    write_pattern_test(p->D_AS.PATTERN, a, c, bound);
+    bound.push_back({p->D_AS.VARIABLE, a});
+    return;
+  case TAG_D_COERCION: write_pattern_test(p->D_COERCION.PATTERN, a, c, bound); return;
+  case TAG_D_CONDITION: write_pattern_test(p->D_CONDITION.PATTERN, a, c, bound); return;
+  case TAG_D_CALL:
+    if (!is_constructor(p->D_CALL.FUNCTION)) {
+      write_comparison(TYPE_OF_PATTERN(p), a, c, p);
+      return;
+    }
+    write_match_test(a, p->D_CALL.FUNCTION, c);
+    write_argument_pattern_tests(p->D_CALL.ARGUMENTS, a, p->D_CALL.FUNCTION, c, bound);
+    return;
+  case TAG_D_LIST: {
+    const bool empty = p->D_LIST.ELEMENTS->TAG != TAG_CONS;
+    if (!is_constructor(empty ? p->D_LIST.NIL : p->D_LIST.CONS)) {
+      write_comparison(TYPE_OF_PATTERN(p), a, c, p);
+      return;
+    }
+    write_list_pattern_test(p->D_LIST.ELEMENTS, a, p->D_LIST.CONS, p->D_LIST.NIL, TYPE_OF_PATTERN(p), c, bound);
+    return;
+  }
+  }
+}
+
+// The tests of one alternative, " && " between two written tests.
+void write_pattern_list_test(PATTERN_LIST alternative, const CASE_WRITER &c, std::vector<BINDING> &bound) {
+  size_t i = 0;
+  for (PATTERN_LIST l = alternative; l->TAG == TAG_CONS; l = l->TAIL, ++i) {
+    if (i >= c.ACCESSES.size()) GENERATOR_IMPOSSIBLE();
+    write_pattern_test(l->HEAD, c.ACCESSES[i], c, bound);
+    if (l->TAIL->TAG == TAG_CONS && !IS_IRREFUTABLE_PATTERN(l->HEAD) && !ARE_IRREFUTABLE_PATTERNS(l->TAIL)) {
+      WRITE_STRING(" && ");
+    }
+  }
+}
+
+// ------------------------------------------------------------ "where"
+
+void write_where_conditions(PATTERN_LIST patterns, const CASE_WRITER &c, VARIABLE_LIST bound, bool &first);
+
+void write_pattern_where_conditions(PATTERN p, const CASE_WRITER &c, VARIABLE_LIST bound, bool &first) {
+  switch (p->TAG) {
+  case TAG_D_ANY:
+  case TAG_D_CONSTANT:
+  case TAG_D_VARIABLE: return;
+  case TAG_D_AS: write_pattern_where_conditions(p->D_AS.PATTERN, c, bound, first); return;
+  case TAG_D_COERCION: write_pattern_where_conditions(p->D_COERCION.PATTERN, c, bound, first); return;
+  case TAG_D_CONDITION:
+    write_pattern_where_conditions(p->D_CONDITION.PATTERN, c, bound, first);
+    if (!first) WRITE_STRING(" && ");
+    first = false;
+    GENERATE_VALUE(p->D_CONDITION.CONDITION, bound, c.NAME);
+    return;
+  case TAG_D_CALL:
+    if (!is_constructor(p->D_CALL.FUNCTION)) return;
+    for (const ARGUMENT &a : p->D_CALL.ARGUMENTS) {
+      if (a.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
+      write_pattern_where_conditions(a.A_PATTERN.PATTERN, c, bound, first);
+    }
+    return;
+  case TAG_D_LIST: write_where_conditions(p->D_LIST.ELEMENTS, c, bound, first); return;
+  }
+}
+
+void write_where_conditions(PATTERN_LIST patterns, const CASE_WRITER &c, VARIABLE_LIST bound, bool &first) {
+  for (PATTERN p : patterns) write_pattern_where_conditions(p, c, bound, first);
+}
+
+// ------------------------------------------------------------ bindings
+
+bool is_case_variable(VARIABLE x, const CASE_WRITER &c) {
+  return VARIABLE_LIST_MEMBER(x, c.VARIABLES, COMPARISON_SPELLING);
+}
+
+// A variable of the case's own list that the branch does not read is not
+// given the value bound to it.
+bool is_left_unassigned(VARIABLE x, INSTRUCTION branch, const CASE_WRITER &c) {
+  return is_case_variable(x, c) && !IS_VARIABLE_USED_IN_INSTRUCTION(x, branch, true);
+}
+
+// Without "where": in binding order, the bound variables get their values.
+void assign_bound_variables(const std::vector<BINDING> &bound, INSTRUCTION branch, const CASE_WRITER &c) {
+  for (const BINDING &b : bound) {
+    if (is_left_unassigned(b.BOUND, branch, c)) continue;
+    WRITE_VARIABLE_ACCESS(b.BOUND);
+    WRITE_STRING(" = ");
+    write_access(b.PATH, c);
+    WRITE_STRING(";\n");
+  }
+}
+
+// With "where": the copies that the condition reads, declared and set (the
+// variable bound last first), and, once the condition holds, copied into
+// the variables.  A copy that nothing may read is marked used, for the C
+// compiler's sake.
+void declare_bound_temporaries(const std::vector<BINDING> &bound, INSTRUCTION branch, const CASE_WRITER &c) {
+  for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
+    VARIABLE x = b->BOUND;
+    WRITE(C_NAME(x->BINDING->TYPE), " ", [&] { WRITE_CASE_BOUND_VARIABLE_NAME(c.NAME, x); }, ";\n");
+  }
+  for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
+    WRITE_CASE_BOUND_VARIABLE_NAME(c.NAME, b->BOUND);
+    WRITE_STRING(" = ");
+    write_access(b->PATH, c);
+    WRITE_STRING(";\n");
+  }
+  for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
+    if (is_left_unassigned(b->BOUND, branch, c)) WRITE("(void) ", [&] { WRITE_CASE_BOUND_VARIABLE_NAME(c.NAME, b->BOUND); }, ";\n");
+  }
+}
+
+void copy_bound_temporaries(const std::vector<BINDING> &bound, INSTRUCTION branch, const CASE_WRITER &c) {
+  for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
+    VARIABLE x = b->BOUND;
+    const bool used = IS_VARIABLE_USED_IN_INSTRUCTION(x, branch, true);
+    if (!used && is_case_variable(x, c)) continue;
+    WRITE_VARIABLE_ACCESS(x);
+    WRITE_STRING(" = ");
+    WRITE_CASE_BOUND_VARIABLE_NAME(c.NAME, x);
+    WRITE_STRING(";\n");
+    if (!used) {
+      WRITE_STRING("(void) ");
+      WRITE_VARIABLE_ACCESS(x);
+      WRITE_STRING(";\n");
+    }
+  }
+}
+
+VARIABLE_LIST bound_variable_list(const std::vector<BINDING> &bound) {
+  VARIABLE_LIST l = xVARIABLE_LIST_NIL();
+  for (const BINDING &b : bound) l = xVARIABLE_LIST_CONS(b.BOUND, l);
+  return l;
+}
+
+// ------------------------------------------------------------ branches
+
+void write_branch_label(CASE_WRITER &c, uint32_t n) {
+  WRITE_CASE_LABEL(c.NAME);
+  WRITE("_", n);
+}
+
+// The alternatives of one branch, each an "if" of its own; the branch's
+// code under the first (labelled when later alternatives jump to it).
+void generate_case_branch(PATTERN_LIST_LIST alternatives, INSTRUCTION branch, uint32_t n, CASE_WRITER &c) {
+  const bool several = PATTERN_LIST_LIST_LENGTH(alternatives) != 1;
+  bool first_alternative = true;
+  for (PATTERN_LIST alternative : alternatives) {
+    const bool always = ARE_IRREFUTABLE_PATTERNS(alternative);
+    const bool where = HAS_CONDITION_IN_PATTERN_LIST(alternative);
+    std::vector<BINDING> bound;
+    if (!always) WRITE_STRING("if (");
+    write_pattern_list_test(alternative, c, bound);
+    if (!always) WRITE_STRING(") {\n");
+    if (!where) {
+      assign_bound_variables(bound, branch, c);
+      if (always) c.DONE = true;
+    } else {
+      if (always) WRITE_STRING("{\n");
+      declare_bound_temporaries(bound, branch, c);
+      WRITE_STRING("if (");
+      bool first = true;
+      write_where_conditions(alternative, c, bound_variable_list(bound), first);
+      WRITE_STRING(") {\n");
+      copy_bound_temporaries(bound, branch, c);
+    }
+    if (first_alternative) {
+      // No later alternative is written after one that matches everything.
+      if (several && !c.DONE) {
+        write_branch_label(c, n);
+        WRITE_STRING(":\n");
+      }
+      GENERATE_INSTRUCTION(branch, false, c.STATE);
+      if (may_end_normally(branch)) {
+        WRITE("goto ", [&] { WRITE_CASE_LABEL(c.NAME); }, ";\n");
+        c.END_LABEL_USED = true;
+      }
+    } else {
+      WRITE_STRING("goto ");
+      write_branch_label(c, n);
+      WRITE_STRING(";\n");
+    }
+    if (where) WRITE_STRING("}\n");
+    if (!always || where) WRITE_STRING("}\n");
+    if (c.DONE) return;
+    first_alternative = false;
+  }
+}
+
+// The positions of the matched values that some alternative written reads
+// (tests it, or binds a variable to it): the alternatives up to the first
+// that matches every value without condition.
+std::vector<bool> read_positions(PATTERN_LIST_LIST_LIST patterns, size_t count) {
+  std::vector<bool> read(count, false);
+  for (PATTERN_LIST_LIST branch : patterns) {
+    for (PATTERN_LIST alternative : branch) {
+      size_t i = 0;
+      for (PATTERN p : alternative) {
+        if (i < count && !IS_ANY_PATTERN(p) && !(p->TAG == TAG_D_CONDITION && IS_ANY_PATTERN(p->D_CONDITION.PATTERN))) {
+          read[i] = true;
+        }
+        ++i;
+      }
+      if (ARE_IRREFUTABLE_PATTERNS(alternative) && !HAS_CONDITION_IN_PATTERN_LIST(alternative)) return read;
+    }
+  }
+  return read;
+}
+
+} // namespace
+
+void GENERATE_CASE(INSTRUCTION i, BODY_STATE &state) {
+  const SOURCE_LOCATION at = i->I_CASE.LOCATION;
+  CASE_WRITER c{CASE_NAME(at, state.CASES_AT[at]++), i->I_CASE.VARIABLES, state, {}};
+  PATTERN_LIST_LIST_LIST patterns = i->I_CASE.PATTERNS;
+  INSTRUCTION_LIST branches = i->I_CASE.BRANCHES;
+
+  bool outer_open = false;
+  for (INSTRUCTION branch : branches) {
+    if (may_end_normally(branch)) outer_open = true;
+  }
+  if (outer_open) WRITE_STRING("{\n");
+
+  // The temporaries, numbered among themselves, then their values in order.
+  std::vector<VALUE> evaluated;
+  for (VALUE v : i->I_CASE.VALUES) {
+    if (is_read_in_place(v, c, patterns)) {
+      c.ACCESSES.push_back(MOLVEN_FUNCTION_ACCESS_VARIABLE_597(v->V_VARIABLE.VARIABLE));
+      continue;
+    }
+    if (!outer_open) WRITE_STRING("{\n");
+    outer_open = true;
+    const uint32_t k = static_cast<uint32_t>(evaluated.size());
+    WRITE(C_NAME(TYPE_OF_VALUE(v)), " ", [&] { WRITE_CASE_VARIABLE_NAME(c.NAME, k); }, ";\n");
+    c.ACCESSES.push_back(MOLVEN_FUNCTION_ACCESS_CASE_X_596(at, k));
+    evaluated.push_back(v);
+  }
+  const std::vector<bool> read = read_positions(patterns, c.ACCESSES.size());
+  uint32_t k = 0;
+  for (size_t position = 0; position < c.ACCESSES.size(); ++position) {
+    if (c.ACCESSES[position]->TAG != TAG_ACCESS_CASE_X) continue;
+    WRITE_CASE_VARIABLE_NAME(c.NAME, k);
+    WRITE_STRING(" = ");
+    GENERATE_VALUE(evaluated[k], xVARIABLE_LIST_NIL(), at);
+    WRITE_STRING(";\n");
+    if (!read[position]) WRITE("(void) ", [&] { WRITE_CASE_VARIABLE_NAME(c.NAME, k); }, ";\n");
+    ++k;
+  }
+
+  WRITE_STRING("{\n");
+  WRITE_CASE_VARIABLE_DECLARATIONS(c.VARIABLES, branches);
+  uint32_t n = 0;
+  INSTRUCTION_LIST branch = branches;
+  for (PATTERN_LIST_LIST alternatives : patterns) {
+    if (branch->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
+    generate_case_branch(alternatives, branch->HEAD, n, c);
+    n += PATTERN_LIST_LIST_LENGTH(alternatives);
+    branch = branch->TAIL;
+    if (c.DONE) break;
+  }
+  if (!c.DONE) {
+    if (!i->I_CASE.EXHAUSTIVE) {
+      WRITE("fprintf (stdout, \"%s:%d:error: unexpected case in pattern matching\\n\", \"",
+            [at] { WRITE_LOCATION_FILE(at); }, "\", ", [at] { WRITE_LOCATION_LINE(at); }, ");\n", "fflush (stdout);\n",
+            "raise (15);\n");
+    }
+    WRITE_STRING("MOLVEN_LIB_UNREACHEABLE ();\n");
+  }
+  if (c.END_LABEL_USED) WRITE([&] { WRITE_CASE_LABEL(c.NAME); }, ": /* empty */ ;\n");
+  WRITE_STRING("}\n");
+  if (outer_open) WRITE_STRING("}\n");
+}

@@ -1,0 +1,358 @@
+// Expressions, raises, assignments, "if" chains and traps (see
+// function_section.h).
+//
+//   f (a, b)             MOLVEN_FUNCTION_F_3 (MOLVEN_VAR_A, 2)
+//   v.x, v.[E] x         MOLVEN_GET_C__X (v, MOLVEN_EVENT_UNEXPECTED_0 or E)
+//   v.{x -> 1, y -> 2}   MOLVEN_UPDATE_C__X (MOLVEN_UPDATE_C__Y (v, 2, E), 1, E)
+//   {a, b}               INSERT (a, INSERT (b, NIL ()))
+//   f (?y, !?z) [E]      f (&MOLVEN_VAR_Y, &MOLVEN_VAR_Z, MOLVEN_EVENT_E_4)
+//
+// A trap:
+//
+//   {
+//   jmp_buf MOLVEN_EVENT_CONTEXT;
+//   int MOLVEN_EVENT_INDEX;
+//   MOLVEN_CLOBBERED MOLVEN_LIB_EVENT MOLVEN_EVENT_E_4;
+//   MOLVEN_LIB_TRAP_ENTERING ();
+//   if (setjmp (MOLVEN_EVENT_CONTEXT) == 0)
+//   MOLVEN_EVENT_INDEX = 0;
+//   else
+//   MOLVEN_EVENT_INDEX = MOLVEN_LIB_EXCEPTION_NUMBER ();
+//   if (MOLVEN_EVENT_INDEX != 0) {
+//   void *MOLVEN_EVENT_RETURNED_DATA = MOLVEN_LIB_EXCEPTION_DATA ();
+//   MOLVEN_LIB_EVENT_DELETE (MOLVEN_EVENT_E_4);
+//   MOLVEN_LIB_TRAP_LEAVE ();
+//   if (MOLVEN_EVENT_INDEX == 1) {
+//   <free the data>
+//   <handler>
+//   } else {
+//   /* NOTREACHED */
+//   MOLVEN_LIB_UNREACHEABLE ();
+//   }
+//   } else {
+//   MOLVEN_EVENT_E_4 = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);
+//   <body>
+//   MOLVEN_LIB_EVENT_DELETE (MOLVEN_EVENT_E_4);
+//   MOLVEN_LIB_TRAP_LEAVE ();
+//   }
+//   }
+//
+// setjmp stands alone in the controlling expression of an "if", as C
+// requires; the index comes from the exception runtime.  A body that ends
+// normally closes the trap's frame itself, so that a trap in a loop does
+// not pile up frames until the routine returns.
+#include "base/messages.h"
+#include "codegen/declarations.h"
+#include "codegen/function_section.h"
+#include "codegen/pieces.h"
+#include "codegen/walk.h"
+#include "expansion_binding/bind.h"
+
+namespace {
+
+void write_variable_value(VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
+  VARIABLE x = v->V_VARIABLE.VARIABLE;
+  if (VARIABLE_LIST_MEMBER(x, bound, COMPARISON_BINDING)) {
+    WRITE_CASE_BOUND_VARIABLE_NAME(at, x);
+  } else if (v->V_VARIABLE.QUALIFIER == QUALIFIER_IN) {
+    WRITE_IN_PARAMETER_NAME(x);
+  } else {
+    WRITE_VARIABLE_ACCESS(x); // also X.out
+  }
+}
+
+// {V1, ..., Vn}: F (V1, F (V2, ... NIL ())), F the INSERT function when it
+// is bound, else CONS.
+void write_list_value(VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
+  FUNCTION f = v->V_LIST.INSERT;
+  uint32_t open = 0;
+  for (VALUE element : v->V_LIST.ELEMENTS) {
+    if (open == 0 && f->BINDING == nullptr) {
+      f = v->V_LIST.CONS;
+      if (f->BINDING == nullptr) GENERATOR_IMPOSSIBLE();
+    }
+    WRITE(FUNCTION_C_NAME(f), " (");
+    GENERATE_VALUE(element, bound, at);
+    WRITE_STRING(", ");
+    ++open;
+  }
+  WRITE(FUNCTION_C_NAME(v->V_LIST.NIL), "()");
+  for (; open > 0; --open) WRITE_STRING(")");
+}
+
+void write_sign(SPELLING sign) {
+  if (sign.TEXT == SYMBOL_MINUS()) WRITE_STRING("-");
+}
+
+// "?X" or "!?X": the address of X.  An "out", "out var" or "in out"
+// parameter already holds one; a volatile variable is passed through its
+// copy (see the call instruction).
+void write_result_argument(VARIABLE x) {
+  if (IS_DECLARED_CLOBBERED(x)) {
+    WRITE("&MOLVEN_COPY_", FIELD_NAME(x));
+  } else if (x->BINDING->MODE == MODE_VAR || IS_IN_MODE(x->BINDING->MODE)) {
+    WRITE("&", VARIABLE_C_NAME(x));
+  } else {
+    WRITE_VARIABLE_C_NAME(x);
+  }
+}
+
+void write_actual_parameter(const ARGUMENT &a, VARIABLE_LIST bound, CASE_NAME at) {
+  switch (a.TAG) {
+  case TAG_A_VALUE: GENERATE_VALUE(a.A_VALUE.VALUE, bound, at); return;
+  case TAG_A_RESULT: write_result_argument(a.A_RESULT.VARIABLE); return;
+  case TAG_A_VALUE_RESULT: write_result_argument(a.A_VALUE_RESULT.VARIABLE); return;
+  case TAG_A_PATTERN: GENERATOR_IMPOSSIBLE();
+  }
+}
+
+// The variables of "?X" and "!?X" arguments that are volatile.
+std::vector<std::pair<VARIABLE, bool>> volatile_results(ARGUMENT_LIST arguments) {
+  std::vector<std::pair<VARIABLE, bool>> copies;
+  for (const ARGUMENT &a : arguments) {
+    if (a.TAG == TAG_A_RESULT && IS_DECLARED_CLOBBERED(a.A_RESULT.VARIABLE)) {
+      copies.emplace_back(a.A_RESULT.VARIABLE, false);
+    } else if (a.TAG == TAG_A_VALUE_RESULT && IS_DECLARED_CLOBBERED(a.A_VALUE_RESULT.VARIABLE)) {
+      copies.emplace_back(a.A_VALUE_RESULT.VARIABLE, true);
+    }
+  }
+  return copies;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- values
+
+void GENERATE_VALUE(VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
+  switch (v->TAG) {
+  case TAG_V_CONSTANT: GENERATE_CONSTANT(v->V_CONSTANT.CONSTANT); return;
+  case TAG_V_RESULT: WRITE_STRING("MOLVEN_RESULT"); return;
+  case TAG_V_VARIABLE: write_variable_value(v, bound, at); return;
+  case TAG_V_ARRAY: REPORT(MSG_VALUES_NOT_IMPLEMENTED, at.LOCATION); return;
+  case TAG_V_FIELD:
+    WRITE(GET_NAME(TYPE_OF_VALUE(v->V_FIELD.VALUE), v->V_FIELD.VARIABLE), " (");
+    GENERATE_VALUE(v->V_FIELD.VALUE, bound, at);
+    WRITE_STRING(", ");
+    GENERATE_EVENT_OPTION(v->V_FIELD.EXCEPTION);
+    WRITE_STRING(")");
+    return;
+  case TAG_V_UPDATE:
+    GENERATE_UPDATE(v->V_UPDATE.VALUE, v->V_UPDATE.EXCEPTION, v->V_UPDATE.ARGUMENTS, bound, at);
+    return;
+  case TAG_V_COERCION: GENERATE_VALUE(v->V_COERCION.VALUE, bound, at); return;
+  case TAG_V_CALL:
+    WRITE_FUNCTION_C_NAME(v->V_CALL.FUNCTION);
+    GENERATE_ACTUAL_PARAMETERS(v->V_CALL.ARGUMENTS, v->V_CALL.JUNCTIONS, bound, at);
+    return;
+  case TAG_V_LIST: write_list_value(v, bound, at); return;
+  }
+}
+
+void GENERATE_CONSTANT(CONSTANT k) {
+  switch (k.TAG) {
+  case TAG_K_NATURAL: WRITE_INTEGER_NUMERAL(SPELLING_TEXT(k.K_NATURAL.DIGITS)); return;
+  case TAG_K_INTEGER:
+    write_sign(k.K_INTEGER.SIGN);
+    WRITE_INTEGER_NUMERAL(SPELLING_TEXT(k.K_INTEGER.DIGITS));
+    return;
+  case TAG_K_REAL:
+    if (k.K_REAL.SIGN.TAG == TAG_PRESENT) write_sign(k.K_REAL.SIGN.SPELLING);
+    WRITE_REAL_NUMERAL(SPELLING_TEXT(k.K_REAL.DIGITS));
+    return;
+  case TAG_K_CHARACTER: WRITE_C_CHARACTER_LITERAL(k.K_CHARACTER.TEXT); return;
+  case TAG_K_STRING: WRITE_C_STRING_LITERAL(k.K_STRING.TEXT); return;
+  }
+}
+
+// V.{X1 -> W1, ..., Xn -> Wn}: the first field's updater outermost, so that
+// the last field is updated first; each updater is the operand's type's.
+void GENERATE_UPDATE(VALUE v, EVENT_OPTION exception, ARGUMENT_LIST fields, VARIABLE_LIST bound, CASE_NAME at) {
+  if (fields->TAG != TAG_CONS) {
+    GENERATE_VALUE(v, bound, at);
+    return;
+  }
+  const ARGUMENT &first = fields->HEAD;
+  if (first.TAG != TAG_A_VALUE || first.A_VALUE.FORMAL.TAG != TAG_PRESENT) GENERATOR_IMPOSSIBLE();
+  WRITE(UPDATE_NAME(TYPE_OF_VALUE(v), first.A_VALUE.FORMAL.VARIABLE), " (");
+  GENERATE_UPDATE(v, exception, fields->TAIL, bound, at);
+  WRITE_STRING(", ");
+  GENERATE_VALUE(first.A_VALUE.VALUE, bound, at);
+  WRITE_STRING(", ");
+  GENERATE_EVENT_OPTION(exception);
+  WRITE_STRING(")");
+}
+
+// " (", the arguments in list order (the formals' names play no part), the
+// actual events, ")".
+void GENERATE_ACTUAL_PARAMETERS(ARGUMENT_LIST arguments, JUNCTION_LIST junctions, VARIABLE_LIST bound,
+                                CASE_NAME at) {
+  WRITE_STRING(" (");
+  for (ARGUMENT_LIST l = arguments; l->TAG == TAG_CONS; l = l->TAIL) {
+    write_actual_parameter(l->HEAD, bound, at);
+    if (l->TAIL->TAG == TAG_CONS || junctions->TAG == TAG_CONS) WRITE_STRING(", ");
+  }
+  GENERATE_ACTUAL_EVENTS(junctions);
+  WRITE_STRING(")");
+}
+
+void GENERATE_ACTUAL_EVENTS(JUNCTION_LIST junctions) {
+  for (JUNCTION_LIST l = junctions; l->TAG == TAG_CONS; l = l->TAIL) {
+    WRITE_EVENT_C_NAME(l->HEAD.ACTUAL);
+    if (l->TAIL->TAG == TAG_CONS) WRITE_STRING(", ");
+  }
+}
+
+void GENERATE_EVENT_OPTION(EVENT_OPTION e) {
+  if (e.TAG == TAG_PRESENT) {
+    WRITE_EVENT_C_NAME(e.EVENT);
+  } else {
+    WRITE_EVENT_C_NAME(GET_UNEXPECTED_EVENT());
+  }
+}
+
+// ---------------------------------------------------------- statements
+
+const char *EXCEPTION_KIND_C_NAME(EXCEPTION_KIND kind) {
+  switch (kind) {
+  case KIND_RAISE: return "MOLVEN_LIB_KIND_RAISE";
+  case KIND_ASSERT: return "MOLVEN_LIB_KIND_ASSERT";
+  case KIND_REQUIRE: return "MOLVEN_LIB_KIND_REQUIRE";
+  case KIND_ENSURE: return "MOLVEN_LIB_KIND_ENSURE";
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+// The raise of E with fresh data, from the file and line of AT.
+void GENERATE_RAISE(EVENT e, EXCEPTION_KIND kind, SOURCE_LOCATION at) {
+  WRITE("{\n", "void *MOLVEN_EVENT_DATA = malloc (sizeof (ADT_NONE));\n", "if (MOLVEN_EVENT_DATA == NULL) {\n",
+        "fprintf (stdout, \"memory shortage while creating exception\\n\");\n", "raise (15);\n}\n",
+        "*(ADT_NONE *) MOLVEN_EVENT_DATA = (ADT_NONE) 0;\n",
+        "/* LINTED (to avoid \"constant in conditional context\") */\n", "MOLVEN_LIB_EVENT_RAISE (");
+  WRITE_EVENT_C_NAME(e);
+  WRITE_STRING(", MOLVEN_EVENT_DATA, \"");
+  WRITE_LOCATION_FILE(at);
+  WRITE_STRING("\", ");
+  WRITE_LOCATION_LINE(at);
+  WRITE(", ", EXCEPTION_KIND_C_NAME(kind), ");\n", "}\n");
+}
+
+void GENERATE_ASSIGNMENT(VARIABLE x, VALUE v, SOURCE_LOCATION at) {
+  WRITE_VARIABLE_ACCESS(x);
+  WRITE_STRING(" = ");
+  GENERATE_VALUE(v, xVARIABLE_LIST_NIL(), at);
+  WRITE_STRING(";\n");
+}
+
+// The call instruction: "X = " for a result, the call, ";\n".  A volatile
+// variable given as "?X" or "!?X" goes through a copy, whose address the
+// callee may take, and receives its value back when the call returns.
+void GENERATE_CALL(VARIABLE_OPTION result, FUNCTION f, JUNCTION_LIST junctions, ARGUMENT_LIST arguments,
+                   SOURCE_LOCATION at) {
+  const auto copies = volatile_results(arguments);
+  if (!copies.empty()) WRITE_STRING("{\n");
+  for (const auto &[x, in] : copies) {
+    WRITE(C_NAME(x->BINDING->TYPE), " MOLVEN_COPY_", FIELD_NAME(x));
+    if (in) WRITE(" = ", VARIABLE_C_NAME(x));
+    WRITE_STRING(";\n");
+  }
+  if (result.TAG == TAG_PRESENT) {
+    WRITE_VARIABLE_ACCESS(result.VARIABLE);
+    WRITE_STRING(" = ");
+  }
+  WRITE_FUNCTION_C_NAME(f);
+  GENERATE_ACTUAL_PARAMETERS(arguments, junctions, xVARIABLE_LIST_NIL(), at);
+  WRITE_STRING(";\n");
+  for (const auto &copy : copies) WRITE(VARIABLE_C_NAME(copy.first), " = MOLVEN_COPY_", FIELD_NAME(copy.first), ";\n");
+  if (!copies.empty()) WRITE_STRING("}\n");
+}
+
+// if C1 then S1 elsif C2 then S2 else S3 end if: nested C "if"s.
+void GENERATE_IF(VALUE_LIST conditions, INSTRUCTION_LIST branches, SOURCE_LOCATION at, bool tail,
+                 BODY_STATE &state) {
+  INSTRUCTION_LIST branch = branches;
+  uint32_t written = 0;
+  for (VALUE condition : conditions) {
+    if (branch->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
+    WRITE_STRING("if (");
+    GENERATE_VALUE(condition, xVARIABLE_LIST_NIL(), at);
+    WRITE_STRING(" == ADT_TRUE ()) {\n");
+    GENERATE_INSTRUCTION(branch->HEAD, tail, state);
+    branch = branch->TAIL;
+    if (branch->TAG == TAG_CONS) WRITE_STRING("} else {\n");
+    ++written;
+  }
+  if (branch->TAG == TAG_CONS) GENERATE_INSTRUCTION(branch->HEAD, tail, state);
+  for (; written > 0; --written) WRITE_STRING("}\n");
+}
+
+// ----------------------------------------------------------------- traps
+
+void WRITE_TRAP_ENTRY() {
+  WRITE_STRING("MOLVEN_LIB_TRAP_ENTERING ();\n"
+               "if (setjmp (MOLVEN_EVENT_CONTEXT) == 0)\n"
+               "MOLVEN_EVENT_INDEX = 0;\n"
+               "else\n"
+               "MOLVEN_EVENT_INDEX = MOLVEN_LIB_EXCEPTION_NUMBER ();\n");
+}
+
+void GENERATE_EVENT_DELETIONS(EVENT_LIST events) {
+  for (EVENT e : events) {
+    WRITE_STRING("MOLVEN_LIB_EVENT_DELETE (");
+    WRITE_EVENT_C_NAME(e);
+    WRITE_STRING(");\n");
+  }
+}
+
+void GENERATE_EVENT_CREATIONS(EVENT_LIST events) {
+  for (EVENT e : events) {
+    WRITE_EVENT_C_NAME(e);
+    WRITE_STRING(" = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);\n");
+  }
+}
+
+namespace {
+
+// The i-th handler after a raise of the i-th event, once the data are freed.
+void generate_trap_handlers(EVENT_LIST events, INSTRUCTION_LIST handlers, bool tail, BODY_STATE &state) {
+  INSTRUCTION_LIST handler = handlers;
+  uint32_t i = 1;
+  for (EVENT_LIST e = events; e->TAG == TAG_CONS; e = e->TAIL, handler = handler->TAIL, ++i) {
+    if (handler->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
+    WRITE("if (MOLVEN_EVENT_INDEX == ", i, ") {\n", "if (MOLVEN_EVENT_RETURNED_DATA != MOLVEN_LIB_NO_DATA)\n",
+          "free (MOLVEN_EVENT_RETURNED_DATA);\n");
+    if (!IS_NULL_INSTRUCTION(handler->HEAD)) GENERATE_INSTRUCTION(handler->HEAD, tail, state);
+    WRITE_STRING("}");
+    if (e->TAIL->TAG == TAG_CONS) WRITE_STRING(" else\n");
+  }
+}
+
+} // namespace
+
+void GENERATE_TRAP(EVENT_LIST events, INSTRUCTION_LIST handlers, INSTRUCTION body, bool tail, BODY_STATE &state) {
+  WRITE("{\n", "jmp_buf MOLVEN_EVENT_CONTEXT;\n", "int MOLVEN_EVENT_INDEX;\n");
+  WRITE_EVENT_DECLARATIONS(events, ";\n", true);
+  WRITE_TRAP_ENTRY();
+  WRITE("if (MOLVEN_EVENT_INDEX != 0) {\n", "void *MOLVEN_EVENT_RETURNED_DATA = MOLVEN_LIB_EXCEPTION_DATA ();\n");
+  GENERATE_EVENT_DELETIONS(events);
+  WRITE_STRING("MOLVEN_LIB_TRAP_LEAVE ();\n");
+  generate_trap_handlers(events, handlers, tail, state);
+  WRITE(" else {\n", "/* NOTREACHED */\n", "MOLVEN_LIB_UNREACHEABLE ();\n", "}\n", "} else {\n");
+  GENERATE_EVENT_CREATIONS(events);
+  state.OPEN_TRAPS.push_back(events);
+  GENERATE_INSTRUCTION(body, tail, state);
+  state.OPEN_TRAPS.pop_back();
+  GENERATE_EVENT_DELETIONS(events);
+  WRITE("MOLVEN_LIB_TRAP_LEAVE ();\n", "}\n}\n");
+}
+
+void WRITE_OUTERMOST_TRAP(const std::function<void()> &write_body) {
+  WRITE("{\n", "static jmp_buf MOLVEN_EVENT_CONTEXT;\n", "int MOLVEN_EVENT_INDEX;\n");
+  WRITE_TRAP_ENTRY();
+  WRITE("if (MOLVEN_EVENT_INDEX != 0) {\n", "if (MOLVEN_EVENT_INDEX == 1) {\n", "MOLVEN_LIB_TRAP_DUMP (\"",
+        [] { WRITE_EVENT_NAME(GET_UNEXPECTED_EVENT()); }, "\", MOLVEN_LIB_ROUTINE_DIAGNOSTICS);\n",
+        "MOLVEN_LIB_TRAP_LEAVE ();\n", "}", " else {\n", "/* NOTREACHED */\n", "MOLVEN_LIB_UNREACHEABLE ();\n", "}\n",
+        "fflush (stdout);\n", "raise (15);\n", "} else {\n",
+        "MOLVEN_EVENT_UNEXPECTED_0 = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);\n");
+  write_body();
+  WRITE_STRING("}\n}\n");
+}

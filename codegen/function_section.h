@@ -1,0 +1,163 @@
+// The function section of the C file: one C function per KELDAR function,
+// the initialisation function and the main program.
+//
+//   external functions      the block including the user's "<module>.fkd"
+//   PHASE_F0                forward declarations (and the macros and
+//                           declarations of the types' bodiless "with"
+//                           functions), module by module
+//   MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;
+//   PHASE_F1                definitions
+//   void MOLVEN_INIT (void) { MOLVEN_LIB_EVENT_INIT (); }
+//   int main ()             the main module's one process, if it has one
+//
+// A definition, written by GENERATE_FUNCTION:
+//
+//   R MOLVEN_FUNCTION_F_7 (T MOLVEN_VAR_X, T *MOLVEN_VAR_Y, MOLVEN_LIB_EVENT E)
+//   {
+//   R MOLVEN_RESULT;
+//   T MOLVEN_IN_X;                         copies of "in" values read by "ensure"
+//   MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("F [m.kdr:3]"));
+//   MOLVEN_IN_X = MOLVEN_VAR_X;
+//   if (<require> == ADT_FALSE ()) <raise>
+//   <body>
+//   MOLVEN_RETURN:                          when some "return" jumps here
+//   if (<ensure> == ADT_FALSE ()) <raise>
+//   MOLVEN_LIB_ROUTINE_LEAVE ();
+//   return MOLVEN_RESULT;
+//   }
+//
+// Files: function_section.cpp (the section, MOLVEN_INIT), functions.cpp
+// (definitions and instructions), expressions.cpp (values, raises, "if",
+// traps), case_patterns.cpp ("case"), main_program.cpp (main).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "codegen/identifiers.h"
+#include "codegen/type_section.h"
+#include "tree/tree.h"
+
+// How a raise in generated code came about: the trap dump's four texts.
+enum EXCEPTION_KIND { KIND_RAISE, KIND_ASSERT, KIND_REQUIRE, KIND_ENSURE };
+
+const char *EXCEPTION_KIND_C_NAME(EXCEPTION_KIND kind); // "MOLVEN_LIB_KIND_RAISE" ...
+
+// What the writers of one routine body (a function, or the process of main)
+// share while they write it.
+struct BODY_STATE {
+  // A "return" jumped to the label MOLVEN_RETURN, which must then be written.
+  bool RETURN_LABEL_USED = false;
+  // The events of the traps whose body is being written, innermost last: a
+  // "break" that leaves some of them closes their runtime frames first.
+  std::vector<EVENT_LIST> OPEN_TRAPS;
+  // The number of open traps where each loop being written begins.
+  std::unordered_map<LOOP_BINDING, size_t> TRAPS_AT_LOOP;
+  // The "case" instructions written so far at each location: the first one
+  // at a line gets the names of that line, a later one a rank as well, so
+  // that two cases on one line never share a C label.
+  std::unordered_map<SOURCE_LOCATION, uint32_t> CASES_AT;
+};
+
+// ------------------------------------------------------- the section
+
+void GENERATE_FUNCTIONS();
+void GENERATE_FUNCTIONS_PASS(MODULE_LIST modules, PHASE_FUNCTION pass);
+// Some module after the predefined library's has a function or a type
+// with "with" functions.
+bool HAS_USER_FUNCTIONS();
+void GENERATE_TYPES_WITH_FUNCTIONS(TYPE_LIST types, PHASE_FUNCTION pass);
+void GENERATE_WITH_FUNCTIONS(FUNCTION_LIST functions, TYPE t, PHASE_FUNCTION pass);
+// The writer of T's kind for its bodiless "with" function F.
+void GENERATE_KIND_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass);
+void GENERATE_FUNCTION_LIST(FUNCTION_LIST functions, PHASE_FUNCTION pass);
+void GENERATE_INIT_FUNCTION();
+// The main program of the last module of MODULES (the one named on the
+// command line); imported modules' processes get none.
+void GENERATE_MAIN_PROGRAMS(MODULE_LIST modules);
+
+// ------------------------------------------------------- functions
+
+// The forward declaration (PHASE_F0, user-defined and generated functions
+// only) or the definition (PHASE_F1) of F.
+void GENERATE_FUNCTION(FUNCTION f, PHASE_FUNCTION pass);
+// The parameters whose value at entry an "ensure" clause reads (X.in) and
+// that the body may change: they get an entry copy MOLVEN_IN_X.  The body
+// of an EXTERNAL function is its C function, which may change every "in
+// out" parameter (it receives its address).
+VARIABLE_LIST IN_COPIED_PARAMETERS(VARIABLE_LIST parameters, INSTRUCTION body, GUARANTEE_LIST ensure,
+                                   bool external);
+// "if (<condition> == ADT_FALSE ()) " and the raise of the clause's event
+// (UNEXPECTED, from the clause's place, when it names none), for every
+// clause.
+void GENERATE_GUARANTEES(GUARANTEE_LIST clauses, EXCEPTION_KIND kind);
+void GENERATE_GUARANTEE_CHECK(VALUE condition, EVENT_OPTION exception, SOURCE_LOCATION at, EXCEPTION_KIND kind);
+// Occurrences of variables that are not in COPIED lose their qualifier
+// (X.in of a parameter without copy is its current value).
+void CLEAR_QUALIFIERS_IN_GUARANTEES(GUARANTEE_LIST clauses, VARIABLE_LIST copied);
+
+// ------------------------------------------------------- instructions
+// TAIL: the instruction is the last one executed before the return label,
+// so that a "return" there needs no jump.
+
+void GENERATE_INSTRUCTION(INSTRUCTION i, bool tail, BODY_STATE &state);
+void GENERATE_INSTRUCTION_SEQUENCE(INSTRUCTION_LIST instructions, bool tail, BODY_STATE &state);
+// The variables of a "case" that some branch may read or assign.
+void WRITE_CASE_VARIABLE_DECLARATIONS(VARIABLE_LIST variables, INSTRUCTION_LIST branches);
+
+// Pattern predicates of the case compiler.
+bool IS_IRREFUTABLE_PATTERN(PATTERN p); // any, a variable, or one of these under as, of, where
+bool IS_ANY_PATTERN(PATTERN p);         // any, or "any of T"
+bool HAS_CONDITION_IN_PATTERN(PATTERN p); // a "where" other than "where TRUE"
+bool HAS_CONDITION_IN_PATTERN_LIST(PATTERN_LIST l);
+bool ARE_IRREFUTABLE_PATTERNS(PATTERN_LIST l);
+
+// ------------------------------------------------------- expressions
+// BOUND: the variables bound by the patterns of the alternative whose
+// "where" condition is being written, which are read from their case
+// copies; empty everywhere else.  AT: the location of the construct that
+// holds the value (the place of message 77), and, for a "where" condition,
+// the name of its case (the names of the copies).
+
+void GENERATE_VALUE(VALUE v, VARIABLE_LIST bound, CASE_NAME at);
+void GENERATE_CONSTANT(CONSTANT k);
+void GENERATE_UPDATE(VALUE v, EVENT_OPTION exception, ARGUMENT_LIST fields, VARIABLE_LIST bound, CASE_NAME at);
+void GENERATE_ACTUAL_PARAMETERS(ARGUMENT_LIST arguments, JUNCTION_LIST junctions, VARIABLE_LIST bound,
+                                CASE_NAME at);
+void GENERATE_ACTUAL_EVENTS(JUNCTION_LIST junctions);
+// The event's C name; without one, the UNEXPECTED event, which a field
+// selection or update on the wrong constructor then raises.
+void GENERATE_EVENT_OPTION(EVENT_OPTION e);
+// The raise of E, from the file and line of AT: where the raise or the
+// clause names E, or the clause itself when it names no event (whose
+// raise is then UNEXPECTED's).
+void GENERATE_RAISE(EVENT e, EXCEPTION_KIND kind, SOURCE_LOCATION at);
+void GENERATE_ASSIGNMENT(VARIABLE x, VALUE v, SOURCE_LOCATION at);
+// The call instruction "eval [X :=] F [E...] (A...)".
+void GENERATE_CALL(VARIABLE_OPTION result, FUNCTION f, JUNCTION_LIST junctions, ARGUMENT_LIST arguments,
+                   SOURCE_LOCATION at);
+void GENERATE_IF(VALUE_LIST conditions, INSTRUCTION_LIST branches, SOURCE_LOCATION at, bool tail,
+                 BODY_STATE &state);
+// A trap of a function body (Part of the instructions).
+void GENERATE_TRAP(EVENT_LIST events, INSTRUCTION_LIST handlers, INSTRUCTION body, bool tail, BODY_STATE &state);
+void GENERATE_EVENT_DELETIONS(EVENT_LIST events);
+void GENERATE_EVENT_CREATIONS(EVENT_LIST events);
+// The statements that open a trap's runtime frame and leave in
+// MOLVEN_EVENT_INDEX 0 on entry, the raised event's number after a raise.
+void WRITE_TRAP_ENTRY();
+// The outermost trap of the program, around the text WRITE_BODY writes: it
+// creates MOLVEN_EVENT_UNEXPECTED_0, and dumps it and stops the program
+// when it is raised.
+void WRITE_OUTERMOST_TRAP(const std::function<void()> &write_body);
+
+// ------------------------------------------------------- "case"
+
+void GENERATE_CASE(INSTRUCTION i, BODY_STATE &state);
+
+// ------------------------------------------------------- main
+
+// Message 75 for more than one process, or one with value parameters;
+// otherwise "#define MOLVEN_OUTPUT stdout" and main.
+void GENERATE_MAIN(PROCESS_LIST processes);

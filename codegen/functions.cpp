@@ -1,0 +1,369 @@
+// Function definitions and instructions (see function_section.h for the
+// shape of a definition).
+//
+//   return V          MOLVEN_RESULT = V; [goto MOLVEN_RETURN;]  (no jump
+//                     when it is the last instruction executed)
+//   break L           <close the traps opened inside L> goto MOLVEN_BREAK_L_n;
+//   X := V            MOLVEN_VAR_X = V;  (*MOLVEN_VAR_X for out, in out)
+//   var X : T in I    { T MOLVEN_VAR_X; I }
+//   loop L in I       { for (;;) { I } MOLVEN_BREAK_L_n: /* empty */; }
+//   while V loop I    while (V == ADT_TRUE ()) { I }
+//   for I1 while V by I2 loop I3   I1 while (V == ADT_TRUE ()) { I3 I2 }
+//   assert V raise E  if (V == ADT_FALSE ()) <raise E, as an assertion>
+//   eval X := F (A)   MOLVEN_VAR_X = F (A);
+#include <cstring>
+
+#include "base/messages.h"
+#include "codegen/declarations.h"
+#include "codegen/function_section.h"
+#include "codegen/pieces.h"
+#include "codegen/walk.h"
+#include "expansion_binding/bind.h"
+#include "flow/continuation.h"
+#include "flow/occurrences.h"
+
+namespace {
+
+// ------------------------------------------------------- entry copies
+
+bool may_have_entry_copy(VARIABLE x) { return IS_IN_MODE(x->BINDING->MODE) || x->BINDING->MODE == MODE_IN_OUT; }
+
+void write_in_copy_declarations(VARIABLE_LIST copied) {
+  for (VARIABLE x : copied) WRITE(C_NAME(x->BINDING->TYPE), " ", [x] { WRITE_IN_PARAMETER_NAME(x); }, ";\n");
+}
+
+void write_in_copy_assignments(VARIABLE_LIST copied) {
+  for (VARIABLE x : copied) {
+    WRITE_IN_PARAMETER_NAME(x);
+    WRITE_STRING(" = ");
+    WRITE_VARIABLE_ACCESS(x);
+    WRITE_STRING(";\n");
+  }
+}
+
+void clear_qualifiers(VALUE v, VARIABLE_LIST copied);
+
+void clear_argument_qualifiers(ARGUMENT_LIST arguments, VARIABLE_LIST copied) {
+  for (const ARGUMENT &a : arguments) {
+    if (a.TAG == TAG_A_VALUE) clear_qualifiers(a.A_VALUE.VALUE, copied);
+  }
+}
+
+void clear_qualifiers(VALUE v, VARIABLE_LIST copied) {
+  switch (v->TAG) {
+  case TAG_V_CONSTANT:
+  case TAG_V_RESULT: return;
+  case TAG_V_VARIABLE:
+    if (!VARIABLE_LIST_MEMBER(v->V_VARIABLE.VARIABLE, copied, COMPARISON_BINDING)) {
+      SET_V_VARIABLE_QUALIFIER(v, QUALIFIER_NONE);
+    }
+    return;
+  case TAG_V_ARRAY:
+    clear_qualifiers(v->V_ARRAY.VALUE, copied);
+    clear_qualifiers(v->V_ARRAY.INDEX, copied);
+    return;
+  case TAG_V_FIELD: clear_qualifiers(v->V_FIELD.VALUE, copied); return;
+  case TAG_V_UPDATE:
+    clear_qualifiers(v->V_UPDATE.VALUE, copied);
+    clear_argument_qualifiers(v->V_UPDATE.ARGUMENTS, copied);
+    return;
+  case TAG_V_COERCION: clear_qualifiers(v->V_COERCION.VALUE, copied); return;
+  case TAG_V_CALL: clear_argument_qualifiers(v->V_CALL.ARGUMENTS, copied); return;
+  case TAG_V_LIST:
+    for (VALUE element : v->V_LIST.ELEMENTS) clear_qualifiers(element, copied);
+    return;
+  }
+}
+
+// ------------------------------------------------------- definitions
+
+// The body of the checking wrapper of an external function: a call of its
+// C implementation with the same parameters (addresses handed on as they
+// are) and the same events.
+void write_external_call(FUNCTION f) {
+  FUNCTION_BINDING b = f->BINDING;
+  if (b->RESULT_TYPE.TAG == TAG_PRESENT) WRITE_STRING("MOLVEN_RESULT = ");
+  WRITE(b->IMPLEMENTED_BY, " (");
+  WRITE_PARAMETER_NAMES(b->PARAMETERS);
+  if (b->PARAMETERS->TAG == TAG_CONS && b->EVENTS->TAG == TAG_CONS) WRITE_STRING(", ");
+  for (EVENT_LIST l = b->EVENTS; l->TAG == TAG_CONS; l = l->TAIL) {
+    WRITE_EVENT_C_NAME(l->HEAD);
+    if (l->TAIL->TAG == TAG_CONS) WRITE_STRING(", ");
+  }
+  WRITE_STRING(");\n");
+}
+
+void write_definition(FUNCTION f) {
+  // The termination summaries that the case compiler asks for are computed
+  // once per construct of the body.
+  CONTINUATION_CACHE cache;
+  FUNCTION_BINDING b = f->BINDING;
+  WRITE_DASH_SEPARATOR();
+  WRITE_STRING("\n");
+  WRITE_FUNCTION_PROTOTYPE(f, true);
+  WRITE_STRING("{\n");
+  if (b->RESULT_TYPE.TAG == TAG_PRESENT) WRITE(C_NAME(b->RESULT_TYPE.TYPE), " MOLVEN_RESULT;\n");
+  const VARIABLE_LIST copied = b->ENSURE->TAG == TAG_CONS
+                                   ? IN_COPIED_PARAMETERS(b->PARAMETERS, b->BODY, b->ENSURE, IS_EXTERNAL_WITH_GUARANTEES(f))
+                                   : xVARIABLE_LIST_NIL();
+  write_in_copy_declarations(copied);
+  WRITE("MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME (\"", [f] { WRITE_SPELLING_WITH_LOCATION(f->NAME); },
+        "\"));\n");
+  write_in_copy_assignments(copied);
+  GENERATE_GUARANTEES(b->REQUIRE, KIND_REQUIRE);
+  BODY_STATE state;
+  if (IS_EXTERNAL_WITH_GUARANTEES(f)) {
+    write_external_call(f);
+  } else {
+    GENERATE_INSTRUCTION(b->BODY, true, state);
+  }
+  if (state.RETURN_LABEL_USED) WRITE([] { WRITE_RESULT_NAME(); }, ":\n");
+  CLEAR_QUALIFIERS_IN_GUARANTEES(b->ENSURE, copied);
+  GENERATE_GUARANTEES(b->ENSURE, KIND_ENSURE);
+  WRITE_STRING("MOLVEN_LIB_ROUTINE_LEAVE ();\n");
+  if (b->RESULT_TYPE.TAG == TAG_PRESENT) WRITE_STRING("return MOLVEN_RESULT;\n");
+  WRITE_STRING("}\n");
+}
+
+// ------------------------------------------------------- instructions
+
+void write_jump_to_return(BODY_STATE &state) {
+  state.RETURN_LABEL_USED = true;
+  WRITE("goto ", [] { WRITE_RESULT_NAME(); }, ";\n");
+}
+
+// A labelled loop gets a block of its own that ends with its break label.
+// The traps open where the loop begins are those a "break" of it keeps.
+template <class WRITE_LOOP>
+void write_loop(LOOP_OPTION label, BODY_STATE &state, const WRITE_LOOP &write_loop_text) {
+  if (label.TAG != TAG_PRESENT) {
+    write_loop_text();
+    return;
+  }
+  state.TRAPS_AT_LOOP[label.LOOP->BINDING] = state.OPEN_TRAPS.size();
+  WRITE_STRING("{\n");
+  write_loop_text();
+  WRITE([label] { WRITE_BREAK_LABEL(label.LOOP); }, ":\n", "/* empty */;\n", "}\n");
+}
+
+// A "break" leaves the traps opened inside its loop: their frames are
+// closed, innermost first, before the jump.
+void write_break(LOOP l, BODY_STATE &state) {
+  const auto found = state.TRAPS_AT_LOOP.find(l->BINDING);
+  if (found == state.TRAPS_AT_LOOP.end()) GENERATOR_IMPOSSIBLE();
+  for (size_t open = state.OPEN_TRAPS.size(); open > found->second; --open) {
+    GENERATE_EVENT_DELETIONS(state.OPEN_TRAPS[open - 1]);
+    WRITE_STRING("MOLVEN_LIB_TRAP_LEAVE ();\n");
+  }
+  WRITE("goto ", [l] { WRITE_BREAK_LABEL(l); }, ";\n");
+}
+
+void write_while(VALUE condition, INSTRUCTION body, SOURCE_LOCATION at, BODY_STATE &state) {
+  WRITE_STRING("while (");
+  GENERATE_VALUE(condition, xVARIABLE_LIST_NIL(), at);
+  WRITE_STRING(" == ADT_TRUE ()) {\n");
+  GENERATE_INSTRUCTION(body, false, state);
+}
+
+} // namespace
+
+// ------------------------------------------------------- definitions
+
+void GENERATE_FUNCTION(FUNCTION f, PHASE_FUNCTION pass) {
+  FUNCTION_BINDING b = f->BINDING;
+  if (pass == PHASE_F0) {
+    if (IS_EXTERNAL_WITH_GUARANTEES(f) && b->IMPLEMENTED_BY[0] == '\0') {
+      REPORT(MSG_MISSING_IMPLEMENTEDBY_WITH_GUARANTEES, f->NAME.LOCATION, SPELLING_TEXT(f->NAME));
+    }
+    if (b->ORIGIN == ORIGIN_USER_DEFINED || b->ORIGIN == ORIGIN_GENERATED) WRITE_FUNCTION_FORWARD_DECLARATION(f);
+    return;
+  }
+  write_definition(f);
+}
+
+VARIABLE_LIST IN_COPIED_PARAMETERS(VARIABLE_LIST parameters, INSTRUCTION body, GUARANTEE_LIST ensure,
+                                   bool external) {
+  std::vector<VARIABLE> kept;
+  for (VARIABLE x : parameters) {
+    const bool may_change = external ? x->BINDING->MODE == MODE_IN_OUT : IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, body, false);
+    if (may_have_entry_copy(x) && OCCURS_QUALIFIED_IN_GUARANTEE_LIST(x, QUALIFIER_IN, ensure) && may_change) {
+      kept.push_back(x);
+    }
+  }
+  VARIABLE_LIST copied = xVARIABLE_LIST_NIL();
+  for (auto x = kept.rbegin(); x != kept.rend(); ++x) copied = xVARIABLE_LIST_CONS(*x, copied);
+  return copied;
+}
+
+void GENERATE_GUARANTEES(GUARANTEE_LIST clauses, EXCEPTION_KIND kind) {
+  for (const GUARANTEE &g : clauses) GENERATE_GUARANTEE_CHECK(g.CONDITION, g.EXCEPTION, g.LOCATION, kind);
+}
+
+void GENERATE_GUARANTEE_CHECK(VALUE condition, EVENT_OPTION exception, SOURCE_LOCATION at, EXCEPTION_KIND kind) {
+  WRITE_STRING("if (");
+  GENERATE_VALUE(condition, xVARIABLE_LIST_NIL(), at);
+  WRITE_STRING(" == ADT_FALSE ()) ");
+  if (exception.TAG == TAG_PRESENT) {
+    GENERATE_RAISE(exception.EVENT, kind, exception.EVENT->NAME.LOCATION);
+  } else {
+    GENERATE_RAISE(GET_UNEXPECTED_EVENT(), kind, at);
+  }
+}
+
+void CLEAR_QUALIFIERS_IN_GUARANTEES(GUARANTEE_LIST clauses, VARIABLE_LIST copied) {
+  for (const GUARANTEE &g : clauses) clear_qualifiers(g.CONDITION, copied);
+}
+
+// ------------------------------------------------------- instructions
+
+void GENERATE_INSTRUCTION(INSTRUCTION i, bool tail, BODY_STATE &state) {
+  switch (i->TAG) {
+  case TAG_I_NULL: WRITE_STRING("/* empty */\n"); return;
+  case TAG_I_RETURN:
+    if (!tail) write_jump_to_return(state);
+    return;
+  case TAG_I_RESULT:
+    WRITE_STRING("MOLVEN_RESULT = ");
+    GENERATE_VALUE(i->I_RESULT.VALUE, xVARIABLE_LIST_NIL(), i->I_RESULT.LOCATION);
+    WRITE_STRING(";\n");
+    if (!tail) write_jump_to_return(state);
+    return;
+  case TAG_I_BREAK: write_break(i->I_BREAK.LOOP, state); return;
+  case TAG_I_RAISE: GENERATE_RAISE(i->I_RAISE.EVENT, KIND_RAISE, i->I_RAISE.EVENT->NAME.LOCATION); return;
+  case TAG_I_ASSERT:
+    GENERATE_GUARANTEE_CHECK(i->I_ASSERT.VALUE, i->I_ASSERT.EXCEPTION, i->I_ASSERT.LOCATION, KIND_ASSERT);
+    return;
+  case TAG_I_USE:
+    for (VARIABLE x : i->I_USE.VARIABLES) {
+      WRITE_STRING("(void) ");
+      WRITE_VARIABLE_ACCESS(x);
+      WRITE_STRING(";\n");
+    }
+    return;
+  case TAG_I_ACCESS:
+    for (EVENT e : i->I_ACCESS.EVENTS) {
+      WRITE_STRING("(void) ");
+      WRITE_EVENT_C_NAME(e);
+      WRITE_STRING(";\n");
+    }
+    return;
+  case TAG_I_ASSIGN: GENERATE_ASSIGNMENT(i->I_ASSIGN.VARIABLE, i->I_ASSIGN.VALUE, i->I_ASSIGN.LOCATION); return;
+  case TAG_I_ARRAY_ASSIGN: REPORT(MSG_FUNCTIONS_NOT_IMPLEMENTED, i->I_ARRAY_ASSIGN.LOCATION); return;
+  case TAG_I_VAR:
+    WRITE_STRING("{\n");
+    WRITE_PARAMETER_DECLARATIONS(i->I_VAR.VARIABLES, ";\n");
+    GENERATE_INSTRUCTION(i->I_VAR.BODY, tail, state);
+    WRITE_STRING("}\n");
+    return;
+  case TAG_I_SEQUENCE: GENERATE_INSTRUCTION_SEQUENCE(i->I_SEQUENCE.INSTRUCTIONS, tail, state); return;
+  case TAG_I_IF: GENERATE_IF(i->I_IF.CONDITIONS, i->I_IF.BRANCHES, i->I_IF.LOCATION, tail, state); return;
+  case TAG_I_CASE: GENERATE_CASE(i, state); return;
+  case TAG_I_TRAP: GENERATE_TRAP(i->I_TRAP.EVENTS, i->I_TRAP.BRANCHES, i->I_TRAP.BODY, tail, state); return;
+  case TAG_I_LOOP:
+    write_loop(i->I_LOOP.LABEL, state, [&] {
+      WRITE_STRING("for (;;) {\n");
+      GENERATE_INSTRUCTION(i->I_LOOP.BODY, false, state);
+      WRITE_STRING("}\n");
+    });
+    return;
+  case TAG_I_WHILE:
+    write_loop(i->I_WHILE.LABEL, state, [&] {
+      write_while(i->I_WHILE.CONDITION, i->I_WHILE.BODY, i->I_WHILE.LOCATION, state);
+      WRITE_STRING("}\n");
+    });
+    return;
+  case TAG_I_FOR:
+    write_loop(i->I_FOR.LABEL, state, [&] {
+      GENERATE_INSTRUCTION(i->I_FOR.INIT, false, state);
+      write_while(i->I_FOR.CONDITION, i->I_FOR.BODY, i->I_FOR.LOCATION, state);
+      GENERATE_INSTRUCTION(i->I_FOR.STEP, false, state);
+      WRITE_STRING("}\n");
+    });
+    return;
+  case TAG_I_CALL:
+    GENERATE_CALL(i->I_CALL.RESULT, i->I_CALL.FUNCTION, i->I_CALL.JUNCTIONS, i->I_CALL.ARGUMENTS,
+                  i->I_CALL.LOCATION);
+    return;
+  }
+}
+
+// The elements other than "null", the last element of the list with TAIL.
+void GENERATE_INSTRUCTION_SEQUENCE(INSTRUCTION_LIST instructions, bool tail, BODY_STATE &state) {
+  for (INSTRUCTION_LIST l = instructions; l->TAG == TAG_CONS; l = l->TAIL) {
+    if (l->HEAD->TAG == TAG_I_NULL) continue;
+    GENERATE_INSTRUCTION(l->HEAD, tail && l->TAIL->TAG != TAG_CONS, state);
+  }
+}
+
+void WRITE_CASE_VARIABLE_DECLARATIONS(VARIABLE_LIST variables, INSTRUCTION_LIST branches) {
+  for (VARIABLE x : variables) {
+    if (IS_VARIABLE_USED_IN_INSTRUCTION_LIST(x, branches, true) ||
+        IS_VARIABLE_MODIFIED_IN_INSTRUCTION_LIST(x, branches, false)) {
+      WRITE_VARIABLE_DECLARATION(x, ";\n");
+    }
+  }
+}
+
+// ------------------------------------------------------- pattern predicates
+
+bool IS_IRREFUTABLE_PATTERN(PATTERN p) {
+  switch (p->TAG) {
+  case TAG_D_ANY:
+  case TAG_D_VARIABLE: return true;
+  case TAG_D_AS: return IS_IRREFUTABLE_PATTERN(p->D_AS.PATTERN);
+  case TAG_D_COERCION: return IS_IRREFUTABLE_PATTERN(p->D_COERCION.PATTERN);
+  case TAG_D_CONDITION: return IS_IRREFUTABLE_PATTERN(p->D_CONDITION.PATTERN);
+  case TAG_D_CONSTANT:
+  case TAG_D_CALL:
+  case TAG_D_LIST: return false;
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+bool IS_ANY_PATTERN(PATTERN p) {
+  switch (p->TAG) {
+  case TAG_D_ANY: return true;
+  case TAG_D_COERCION: return IS_ANY_PATTERN(p->D_COERCION.PATTERN);
+  case TAG_D_CONSTANT:
+  case TAG_D_VARIABLE:
+  case TAG_D_AS:
+  case TAG_D_CONDITION:
+  case TAG_D_CALL:
+  case TAG_D_LIST: return false;
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+bool HAS_CONDITION_IN_PATTERN(PATTERN p) {
+  switch (p->TAG) {
+  case TAG_D_ANY:
+  case TAG_D_CONSTANT:
+  case TAG_D_VARIABLE: return false;
+  case TAG_D_AS: return HAS_CONDITION_IN_PATTERN(p->D_AS.PATTERN);
+  case TAG_D_COERCION: return HAS_CONDITION_IN_PATTERN(p->D_COERCION.PATTERN);
+  case TAG_D_CONDITION:
+    return !IS_TRUE_VALUE(p->D_CONDITION.CONDITION) || HAS_CONDITION_IN_PATTERN(p->D_CONDITION.PATTERN);
+  case TAG_D_CALL:
+    for (const ARGUMENT &a : p->D_CALL.ARGUMENTS) {
+      if (a.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
+      if (HAS_CONDITION_IN_PATTERN(a.A_PATTERN.PATTERN)) return true;
+    }
+    return false;
+  case TAG_D_LIST: return HAS_CONDITION_IN_PATTERN_LIST(p->D_LIST.ELEMENTS);
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+bool HAS_CONDITION_IN_PATTERN_LIST(PATTERN_LIST l) {
+  for (PATTERN p : l) {
+    if (HAS_CONDITION_IN_PATTERN(p)) return true;
+  }
+  return false;
+}
+
+bool ARE_IRREFUTABLE_PATTERNS(PATTERN_LIST l) {
+  for (PATTERN p : l) {
+    if (!IS_IRREFUTABLE_PATTERN(p)) return false;
+  }
+  return true;
+}

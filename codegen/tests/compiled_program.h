@@ -1,0 +1,33 @@
+// Test support: a KELDAR module compiled by the built molven (every phase,
+// as a user runs it), and the C file it wrote, built and run.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace codegen_test {
+
+struct COMPILATION {
+  int status = -1;    // molven's exit status
+  std::string output; // what molven printed
+  std::string c_text; // the C file it wrote ("" when none)
+  std::string directory;
+};
+
+using FILES = std::vector<std::pair<std::string, std::string>>; // name, text
+
+// MODULE_TEXT, the module NAME, compiled by molven -silent -noindent in a
+// scratch directory holding the libraries of the source tree and FILES.
+COMPILATION compile_module(const std::string &name, const std::string &module_text, const FILES &files = {});
+
+struct PROGRAM_RUN {
+  int status = -1;    // the exit status, 128 + the signal when one ended it
+  std::string output; // standard output, or the C compiler's complaint
+};
+
+// The C file of a successful compilation built with cc -Wall -Wextra
+// against the runtime of the source tree, and run.
+PROGRAM_RUN build_and_run(const COMPILATION &compiled);
+
+} // namespace codegen_test

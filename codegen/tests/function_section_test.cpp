@@ -1,0 +1,218 @@
+// The function section as molven writes it for whole programs: the shape
+// of the C text where the behaviour of the program cannot show it (where
+// setjmp stands, trap frames closed, copies of clobbered variables), the
+// main program, and message 75 for every construct that a process body may
+// not use yet.  The programs' behaviour is tested end to end by the
+// fixtures of tests/phases/generation.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "codegen/tests/compiled_program.h"
+
+using namespace codegen_test;
+
+namespace {
+
+// The definition of the C function of result NAT whose name begins with
+// NAME, up to the separator after it.
+std::string definition(const std::string &c_text, const std::string &name) {
+  const size_t head = c_text.find("\nADT_NAT " + name);
+  if (head == std::string::npos) return "";
+  return c_text.substr(head, c_text.find("\n/* ---", head) - head);
+}
+
+size_t count(const std::string &text, const std::string &piece) {
+  size_t n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+const char *const TRAPS = R"(module traps is
+
+   function FAIL [E : EXIT] (X : NAT) : NAT is
+      if X == 0 then
+         raise E
+      end if;
+      return X
+   end function
+
+   function F (in var X : NAT) : NAT is
+      var Y : NAT in
+         Y := 1;
+         loop L in
+            trap E : EXIT -> return Y in
+               Y := FAIL [E] (X);
+               X := X + 1;
+               loop M in
+                  break M
+               end loop;
+               if Y > 10 then
+                  break L
+               end if
+            end trap
+         end loop;
+         trap E : EXIT -> null in
+            SUM (!?Y, X)
+         end trap;
+         return Y
+      end var
+   end function
+
+   function SUM (in out Y : NAT, X : NAT) is
+      Y := Y + X
+   end function
+
+   process MAIN [G : any] is
+      G (F (0), F (1))
+   end process
+
+end module
+)";
+
+TEST(FunctionSection, TrapsStandWhereCAllowsSetjmpAndCloseTheirFrames) {
+  const COMPILATION c = compile_module("traps", TRAPS);
+  ASSERT_EQ(c.status, 0) << c.output;
+  const std::string f = definition(c.c_text, "MOLVEN_FUNCTION_F_");
+  ASSERT_NE(f, "");
+  // setjmp alone in the controlling expression of an "if", the index from
+  // the runtime
+  EXPECT_EQ(count(f, "setjmp"), 2u);
+  EXPECT_EQ(count(f, "MOLVEN_LIB_TRAP_ENTERING ();\nif (setjmp (MOLVEN_EVENT_CONTEXT) == 0)\n"
+                     "MOLVEN_EVENT_INDEX = 0;\nelse\nMOLVEN_EVENT_INDEX = MOLVEN_LIB_EXCEPTION_NUMBER ();\n"),
+            2u);
+  // the first trap's frame is closed before "break L" leaves it and when its
+  // body ends, not before "break M", whose loop is inside it; the handlers
+  // close it as they did
+  const std::string close = "MOLVEN_LIB_EVENT_DELETE (MOLVEN_EVENT_E_";
+  const size_t break_m = f.find("goto MOLVEN_BREAK_M_");
+  const size_t break_l = f.find("goto MOLVEN_BREAK_L_");
+  ASSERT_NE(break_m, std::string::npos);
+  ASSERT_NE(break_l, std::string::npos);
+  EXPECT_EQ(f.rfind("MOLVEN_LIB_TRAP_LEAVE ();\n", break_m), f.find("MOLVEN_LIB_TRAP_LEAVE ();\n"))
+      << "no frame closed before break M";
+  EXPECT_NE(f.substr(break_l - 80, 80).find("MOLVEN_LIB_TRAP_LEAVE ();\n"), std::string::npos);
+  EXPECT_EQ(count(f, "MOLVEN_LIB_TRAP_LEAVE ();\n"), 2u * 2 + 1);
+  EXPECT_EQ(count(f, close), 2u * 2 + 1);
+  // variables and "in var" parameters changed in a trap body survive the
+  // jump back: declared volatile, passed to a callee through a copy
+  EXPECT_NE(f.find("(MOLVEN_CLOBBERED ADT_NAT MOLVEN_VAR_X)"), std::string::npos);
+  EXPECT_NE(f.find("MOLVEN_CLOBBERED ADT_NAT MOLVEN_VAR_Y;"), std::string::npos);
+  EXPECT_NE(f.find("{\nADT_NAT MOLVEN_COPY_Y = MOLVEN_VAR_Y;\nMOLVEN_FUNCTION_SUM_"), std::string::npos);
+  EXPECT_NE(f.find("(&MOLVEN_COPY_Y, MOLVEN_VAR_X);\nMOLVEN_VAR_Y = MOLVEN_COPY_Y;\n}\n"), std::string::npos);
+  const PROGRAM_RUN run = build_and_run(c);
+  EXPECT_EQ(run.output, "\"G !1 !23\"\n");
+}
+
+TEST(FunctionSection, ReturnLabelAndEntryCopiesOnlyWhereNeeded) {
+  const COMPILATION c = compile_module("copies", R"(module copies is
+   function TAIL (in var X : NAT, Y : NAT) : NAT is
+      ensure result > X.in + Y.in;
+      X := X + 1;
+      return X + Y
+   end function
+   function MIDDLE (X : NAT) : NAT is
+      if X > 1 then
+         return 1
+      end if;
+      return 2
+   end function
+end module
+)");
+  ASSERT_EQ(c.status, 0) << c.output;
+  const std::string tail = definition(c.c_text, "MOLVEN_FUNCTION_TAIL_");
+  EXPECT_EQ(tail.find("MOLVEN_RETURN"), std::string::npos);
+  EXPECT_NE(tail.find("ADT_NAT MOLVEN_IN_X;"), std::string::npos);
+  EXPECT_EQ(tail.find("MOLVEN_IN_Y"), std::string::npos) << "Y never changes: Y.in is Y";
+  EXPECT_NE(tail.find("ADT_GT_NAT (MOLVEN_RESULT, ADT_PLUS_NAT (MOLVEN_IN_X, MOLVEN_VAR_Y))"), std::string::npos);
+  const std::string middle = definition(c.c_text, "MOLVEN_FUNCTION_MIDDLE_");
+  EXPECT_EQ(count(middle, "goto MOLVEN_RETURN;"), 1u);
+  EXPECT_EQ(count(middle, "\nMOLVEN_RETURN:\n"), 1u);
+}
+
+TEST(FunctionSection, OneMainForTheModuleNamedOnTheCommandLine) {
+  const COMPILATION c = compile_module("no_process", "module no_process is\nend module\n");
+  ASSERT_EQ(c.status, 0) << c.output;
+  EXPECT_EQ(c.c_text.find("main"), std::string::npos);
+  EXPECT_NE(c.c_text.find("\nMOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;\n"), std::string::npos);
+  EXPECT_NE(c.c_text.find("void MOLVEN_INIT (void) {\nMOLVEN_LIB_EVENT_INIT ();\n}\n"), std::string::npos);
+}
+
+// A field selected on a value of another constructor, with no event named,
+// and a checked predefined operation that fails: UNEXPECTED reaches the
+// outermost trap of main, which dumps it and stops the program.
+TEST(FunctionSection, UnexpectedEndsTheProgramWithItsDump) {
+  struct CASE {
+    const char *name, *offer, *place;
+  };
+  for (const CASE &c : std::vector<CASE>{{"field", "LEFT (A)", "field.c:"}, {"minus", "A.M - 3", "keldar_predefined.h:683: "}}) {
+    const std::string module = std::string("module ") + c.name + R"( is
+   type T is LEFT (N : NAT), RIGHT (M : NAT) with get end type
+   process MAIN [G : any] is
+      var A : T in
+         A := RIGHT (2);
+         G (A.M);
+         G ()" + c.offer + R"()
+      end var
+   end process
+end module
+)";
+    const COMPILATION compiled = compile_module(c.name, std::string(c.name) == "field"
+                                                           ? std::regex_replace(module, std::regex("LEFT \\(A\\)"), "A.N")
+                                                           : module);
+    ASSERT_EQ(compiled.status, 0) << compiled.output;
+    const PROGRAM_RUN run = build_and_run(compiled);
+    EXPECT_EQ(run.status, 128 + 15) << run.output;
+    EXPECT_EQ(run.output.find("\"G !2\"\n"), 0u) << run.output;
+    EXPECT_NE(run.output.find(c.place), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"UNEXPECTED\" event raised\nroutine call stack:\n"), std::string::npos)
+        << run.output;
+  }
+}
+
+// Message 75 for each construct that main cannot run yet, at its place:
+// in a body, each construct comes after an action, on line 5.
+TEST(FunctionSection, ProcessesNotYetFullyImplemented) {
+  const std::vector<const char *> constructs = {
+      "var X : NAT in X := any NAT; G (X) end var",
+      "var X : NAT in X := 1; use X end var",
+      "access G",
+      "if TRUE then G end if",
+      "alt G [] G end alt",
+      "case 1 of NAT in 0 -> G | any -> G end case",
+      "trap E : EXIT -> null in G end trap",
+      "loop G end loop",
+      "while TRUE loop G end loop",
+      "var X : NAT in for X := 0 while X < 2 by X := X + 1 loop G end loop end var",
+      "eval F ()",
+      "Q [G]",
+      "hide H : any in H end hide",
+      "disrupt G by G end disrupt",
+      "par G || G end par",
+      "var X : NAT in G (?X) end var",
+      "G (X -> 1 of NAT)",
+      "G (...)",
+      "G (1 of NAT) where TRUE",
+  };
+  const std::string imported = "module q is\n   process Q [G : any] is\n      G\n   end process\nend module\n";
+  auto expect_75 = [&](const std::string &module, int line) {
+    const COMPILATION compiled = compile_module("limited", module, {{"q.kdr", imported}});
+    EXPECT_EQ(compiled.status, 1) << module;
+    const std::string message = "limited.kdr:" + std::to_string(line) + ": limitation: processes not yet fully implemented\n";
+    EXPECT_NE(compiled.output.find(message), std::string::npos) << module << compiled.output;
+  };
+  for (const char *construct : constructs) {
+    expect_75(std::string("module limited (q) is\n   function F is null end function\n   process MAIN [G : any] is\n") +
+                  "      G;\n      " + construct + "\n   end process\nend module\n",
+              5);
+  }
+  // a second process, at its name; value parameters, at the process's name
+  expect_75("module limited is\n   process P [G : any] is G end process\n\n   process MAIN [G : any] is G end process\n"
+            "end module\n",
+            4);
+  expect_75("module limited is\n\n   process MAIN [G : any] (N : NAT) is G (N) end process\nend module\n", 3);
+}
+
+} // namespace
