@@ -16,9 +16,9 @@ namespace {
 constexpr int SEPARATOR_LENGTH = 73;
 
 void write_separator(char c) {
-  fputs("\n/* ", C_FILE);
-  for (int i = 0; i < SEPARATOR_LENGTH; ++i) fputc(c, C_FILE);
-  fputs(" */\n", C_FILE);
+  static const std::string dashes = "\n/* " + std::string(SEPARATOR_LENGTH, '-') + " */\n";
+  static const std::string equals = "\n/* " + std::string(SEPARATOR_LENGTH, '=') + " */\n";
+  fputs((c == '-' ? dashes : equals).c_str(), C_FILE);
 }
 
 bool has_prefix(const char *text, const char *prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
@@ -122,7 +122,16 @@ std::string unquoted(const char *literal, char quote) {
 
 void WRITE_STRING(const char *text) { fputs(text, C_FILE); }
 
-void WRITE_NAT(uint32_t n) { fprintf(C_FILE, "%u", n); }
+void WRITE_NAT(uint32_t n) {
+  char digits[11];
+  char *first = digits + sizeof digits - 1;
+  *first = '\0';
+  do {
+    *--first = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  fputs(first, C_FILE);
+}
 
 void WRITE_DASH_SEPARATOR() { write_separator('-'); }
 void WRITE_EQUAL_SEPARATOR() { write_separator('='); }
@@ -148,9 +157,7 @@ void WRITE_INTEGER_NUMERAL(const char *text) {
 
 void WRITE_REAL_NUMERAL(const char *text) { WRITE_WITHOUT_UNDERSCORES(text); }
 
-void WRITE_LOCATION_FILE(SOURCE_LOCATION location) {
-  WRITE_C_TEXT(GET_FILE_NAME(LOCATION_FILE_INDEX(location)));
-}
+void WRITE_LOCATION_FILE(SOURCE_LOCATION location) { WRITE_C_TEXT(GET_FILE_NAME(LOCATION_FILE_INDEX(location))); }
 
 void WRITE_LOCATION_LINE(SOURCE_LOCATION location) { WRITE_NAT(LOCATION_LINE(location)); }
 
@@ -214,6 +221,8 @@ uint32_t COMPUTE_BIT_WIDTH(uint32_t n) {
 }
 
 void GENERATE_PRAGMAS() {
+  // The first output on the file: a large buffer, written out in few calls.
+  setvbuf(C_FILE, nullptr, _IOFBF, 1 << 20);
   WRITE_FILE_HEADER();
   GENERATE_VERSION_STRINGS(PROGRAM_MODULE_LIST);
 }

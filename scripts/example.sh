@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Builds molven, installs it into ./install and runs it on an example program
-# (examples/hello.kdr), checking the whole program without writing C.
+# Builds molven, installs it into ./install, compiles an example program
+# (examples/hello.kdr) to C, builds that C with the C compiler against the
+# installed headers and exception runtime, and runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root="$PWD"
 bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
 cmake --install build --prefix install
-KDRDIR="$PWD/install" ./install/bin/molven -analysis examples/hello.kdr
+mkdir -p build/example
+cd build/example
+KDRDIR="$root/install" "$root/install/bin/molven" "$root/examples/hello.kdr"
+cc -Wall -Wextra -I "$root/install/incl" hello.c "$root/install/lib/keldar_exceptions.o" -lm -o hello
+./hello
