@@ -2,9 +2,10 @@
 //
 // Binding, type checking and the pattern check refine the parsed tree
 // rather than copy it: every holder of a node's address sees the change.  A
-// rewrite into another constructor clears the whole node (which has room
-// for the largest constructor of its type), then writes the new tag and
-// every field of the new constructor, so that nothing of the old one stays.
+// rewrite into another constructor clears the node as far as every node of
+// its type reaches (the room of the constructors it may be rewritten into,
+// declared in tree.def), then writes the new tag and every field of the new
+// constructor, so that nothing of the old one stays.
 // Asking for an update that the tree's invariants rule out (a sign on a node
 // that is no constant, the head of an empty list) raises the compiler's
 // UNEXPECTED event.
@@ -20,9 +21,9 @@ namespace {
   TREE_SELECTION_FAILED(MOLVEN_EVENT_UNEXPECTED_0, "update_tree.cpp", line);
 }
 
-template <typename Node> void clear(Node *node) {
-  memset(static_cast<void *>(node), 0, sizeof *node);
-}
+void clear(VALUE node) { memset(static_cast<void *>(node), 0, VALUE_NODE_ROOM); }
+void clear(PATTERN node) { memset(static_cast<void *>(node), 0, PATTERN_NODE_ROOM); }
+void clear(BEHAVIOUR node) { memset(static_cast<void *>(node), 0, BEHAVIOUR_NODE_ROOM); }
 
 // Message 39 for a sign before a constant that takes none, at the literal.
 void refuse_sign(SOURCE_LOCATION location) {

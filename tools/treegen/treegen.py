@@ -78,9 +78,12 @@ class Case:
 
 
 class Variant:
-    def __init__(self, name, heap):
+    def __init__(self, name, heap, rewritten=()):
         self.name, self.heap = name, heap
         self.cases = []
+        # Constructors that a node of this variant may be rewritten into in
+        # place (heap variants): every node is given room for them.
+        self.rewritten = list(rewritten)
 
     @property
     def bits(self):
@@ -161,6 +164,9 @@ def read_description(path):
                     declare(List(words[1], where(words[2]), *words[3:]))
                 elif head == "variant" and len(words) == 3 and words[1] in ("heap", "value"):
                     current = declare(Variant(words[2], words[1] == "heap"))
+                elif (head == "variant" and len(words) > 4 and words[1] == "heap"
+                      and words[3] == "rewritten"):
+                    current = declare(Variant(words[2], True, words[4:]))
                 elif head == "operations" and len(words) > 2:
                     if words[1] in operations:
                         fail(f"operations of {words[1]} given twice")
@@ -370,6 +376,8 @@ def emit_header(tree):
     w("// Include tree/tree.h rather than this file.")
     w("#pragma once")
     w("")
+    w("#include <algorithm>")
+    w("#include <cstddef>")
     w("#include <cstdint>")
     w("#include <cstring>")
     w("#include <iterator>")
@@ -628,6 +636,25 @@ def emit_heap_struct(tree, item, w):
         emit_union(tree, item, w)
     w("};")
     w("")
+    if isinstance(item, Variant):
+        struct = heap_struct_name(item)
+        room = " ".join(f"{case_extent(struct, name)}," for name in item.rewritten)
+        w(f"// The bytes that every {item.name} node has whatever its constructor, those")
+        w("// of the constructors it may be rewritten into in place: a node is")
+        w("// allocated with the room of its own constructor and no less than this.")
+        w(f"inline constexpr size_t {struct}_ROOM = std::max<size_t>({{size_t{{0}}, {room}}});")
+        w("")
+
+
+def case_extent(struct, case):
+    """The bytes of a heap variant's node up to the end of one constructor."""
+    return f"offsetof({struct}, {case}) + sizeof({struct}::{case})"
+
+
+def case_allocation(item, case):
+    """The bytes allocated for a node of one constructor."""
+    struct = heap_struct_name(item)
+    return f"std::max({case_extent(struct, case.name)}, {struct}_ROOM)"
 
 
 def emit_declarations(tree, item, w):
@@ -734,8 +761,9 @@ def emit_source(tree):
     return "\n".join(out) + "\n"
 
 
-def allocate(name, struct, declared, function):
-    return (f"  ::{name} node = static_cast<::{name}>(TREE_ALLOCATE(sizeof({struct}), "
+def allocate(name, struct, declared, function, size=None):
+    size = size or f"sizeof({struct})"
+    return (f"  ::{name} node = static_cast<::{name}>(TREE_ALLOCATE({size}, "
             f"{declared}, \"{function}\", SOURCE, __LINE__));")
 
 
@@ -799,7 +827,7 @@ def emit_variant_operations(tree, item, w):
             function = case.heap_function
             w(f"::{item.name} {function}({tree.parameters(case.fields)}) {{")
             w(allocate(item.name, heap_struct_name(item),
-                       declared_at(case.name, case.line), function))
+                       declared_at(case.name, case.line), function, case_allocation(item, case)))
             w(f"  node->TAG = TAG_{case.name};")
             for field, _ in case.fields:
                 w(f"  node->{case.name}.{field} = {field};")

@@ -11,11 +11,16 @@
 
 namespace {
 
+// The bytes that every node of a type has, whatever its constructor.
+size_t room(PATTERN) { return PATTERN_NODE_ROOM; }
+size_t room(VALUE) { return VALUE_NODE_ROOM; }
+size_t room(BEHAVIOUR) { return BEHAVIOUR_NODE_ROOM; }
+
 // Bytes of a node that must all be rewritten: filled with ones first, so a
 // field that a rewrite forgets keeps a visible value.
 template <typename Node> void scribble(Node *node) {
   unsigned char tag = *reinterpret_cast<unsigned char *>(node);
-  memset(static_cast<void *>(node), 0xFF, sizeof *node);
+  memset(static_cast<void *>(node), 0xFF, room(node));
   *reinterpret_cast<unsigned char *>(node) = tag;
 }
 
