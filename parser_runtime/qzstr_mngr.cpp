@@ -3,8 +3,11 @@
 // Texts are bump-allocated, each followed by a zero byte, in pages that are
 // never moved (a page starts with a link to the page filled before it), so
 // text pointers stay valid for the table's life.  Entries live in one array
-// that grows in steps of 8209; a text is found through 8209 hash chains
-// (linked by entry index) with move-to-front on a hit by qz_string_save.
+// that grows in steps of 8209; a text is found through hash chains (linked
+// by entry index) with move-to-front on a hit by qz_string_save.  There are
+// 8209 chains at first; a table that comes to hold twice as many texts as
+// chains doubles them, so that a program with many names keeps its chains
+// short.
 // Index 0 is no string, index 1 the empty string (alone in chain 0 at
 // first); the first text saved gets index 2.
 #include <cstring>
@@ -31,8 +34,36 @@ static char *new_page(qz_string_table *t) {
   return page;
 }
 
-static QZINT bucket_of(const char *text, QZINT length) {
-  return (QZINT)(qz_hash_inline(text, length) % (std::uint64_t)QZ_STRING_BUCKETS);
+// The chain of a hash: modulo 8209 at first, then the top bits of the hash
+// times an odd constant (Fibonacci hashing), which spreads the hash's few
+// mixed bytes over every chain.
+static QZINT bucket_of_hash(const qz_string_table *t, std::uint64_t hash) {
+  if (t->bucket_shift == 0) return (QZINT)(hash % (std::uint64_t)QZ_STRING_BUCKETS);
+  return (QZINT)((hash * 0x9E3779B97F4A7C15u) >> t->bucket_shift);
+}
+
+static QZINT bucket_of(const qz_string_table *t, const char *text, QZINT length) {
+  return bucket_of_hash(t, qz_hash_inline(text, length));
+}
+
+// Doubles the chains (the first time from 8209 to 16384) and relinks every
+// text, keeping the order of each chain's texts.
+[[gnu::noinline]] static void grow_buckets(qz_string_table *t) {
+  const QZINT count = t->bucket_shift == 0 ? 16384 : 2 * t->bucket_count;
+  int shift = 64;
+  for (QZINT c = count; c > 1; c /= 2) shift -= 1;
+  qz_free(t->buckets);
+  t->buckets = static_cast<QZINT *>(qz_calloc((std::size_t)count, sizeof(QZINT)));
+  t->bucket_count = count;
+  t->bucket_shift = shift;
+  // Entries relinked from the last to the first, each in front of its
+  // chain: every chain then holds its texts in increasing index order.
+  for (QZINT i = t->top - 1; i >= 1; i--) {
+    const qz_string_entry &e = t->entries[i];
+    const QZINT b = bucket_of(t, e.text, e.length);
+    t->entries[i].next = t->buckets[b];
+    t->buckets[b] = i;
+  }
 }
 
 static bool same_text(const qz_string_entry &e, const char *text, QZINT length) {
@@ -52,6 +83,8 @@ static bool same_short_text(const qz_string_entry &e, const char *text, QZINT le
 void qz_string_table_init(qz_string_table *t) {
   if (t->buckets == nullptr) {
     t->buckets = static_cast<QZINT *>(qz_calloc(QZ_STRING_BUCKETS, sizeof(QZINT)));
+    t->bucket_count = QZ_STRING_BUCKETS;
+    t->bucket_shift = 0;
     t->entries_allocated = initial_entries;
     t->entries = static_cast<qz_string_entry *>(
         qz_calloc((std::size_t)initial_entries, sizeof(qz_string_entry)));
@@ -65,7 +98,14 @@ void qz_string_table_init(qz_string_table *t) {
       qz_free(older);
       older = next;
     }
-    if (t->top != 0) std::memset(t->buckets, 0, QZ_STRING_BUCKETS * sizeof(QZINT));
+    if (t->bucket_shift != 0) {
+      qz_free(t->buckets);
+      t->buckets = static_cast<QZINT *>(qz_calloc(QZ_STRING_BUCKETS, sizeof(QZINT)));
+      t->bucket_count = QZ_STRING_BUCKETS;
+      t->bucket_shift = 0;
+    } else if (t->top != 0) {
+      std::memset(t->buckets, 0, QZ_STRING_BUCKETS * sizeof(QZINT));
+    }
   }
   char *none = nullptr;
   std::memcpy(t->page, &none, sizeof none);
@@ -155,14 +195,16 @@ QZINT qz_string_add(qz_string_table *t, const char *text, QZINT length) {
 // The common case, a short text at the head of its chain, is found here
 // without a call; every other goes to save_in_chain.
 QZINT qz_string_save(qz_string_table *t, const char *text, QZINT length) {
-  const QZINT b = bucket_of(text, length);
+  const QZINT b = bucket_of(t, text, length);
   const QZINT i = t->buckets[b];
   if (i != 0 && length <= short_text && same_short_text(t->entries[i], text, length)) return i;
-  return save_in_chain(t, b, text, length);
+  const QZINT index = save_in_chain(t, b, text, length);
+  if (t->top > 2 * t->bucket_count) grow_buckets(t);
+  return index;
 }
 
 QZINT qz_string_lookup(const qz_string_table *t, const char *text, QZINT length) {
-  for (QZINT i = t->buckets[bucket_of(text, length)]; i != 0; i = t->entries[i].next)
+  for (QZINT i = t->buckets[bucket_of(t, text, length)]; i != 0; i = t->entries[i].next)
     if (same_text(t->entries[i], text, length)) return i;
   return 0;
 }

@@ -65,6 +65,11 @@ QZINT *SS_alloc(QZINT n);
 // String table (qzstr_mngr, qzscrmbl)
 // Index 0 is no string, 1 the empty string, texts from 2 on in order of entry.
 
+// A table starts with 8209 chains, a text's chain being its hash modulo
+// 8209.  Once it holds twice as many texts as chains, the chains double
+// (16384, 32768, ...) and a text's chain is taken from the top bits of its
+// hash times a large odd constant, so that chains stay short however many
+// names a program has.
 constexpr QZINT QZ_STRING_BUCKETS = 8209;
 
 struct qz_string_entry {
@@ -76,7 +81,9 @@ struct qz_string_entry {
 struct qz_string_table { // must start zeroed (a global, or value-initialised)
   qz_string_entry *entries;
   char *page;     // current text page: link to the previous page, then text
-  QZINT *buckets; // QZ_STRING_BUCKETS chain heads
+  QZINT *buckets; // bucket_count chain heads
+  QZINT bucket_count; // QZ_STRING_BUCKETS, then a power of two
+  int bucket_shift;   // 64 - log2(bucket_count) once grown, 0 before
   QZINT entries_allocated;
   QZINT top; // next free index = number of indexes in use
   QZINT page_size;

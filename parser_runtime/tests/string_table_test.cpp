@@ -131,6 +131,27 @@ TEST(StringTable, ReinitialisationEmptiesTheTable) {
   EXPECT_EQ(table.save("new"), 2);
 }
 
+// A table that comes to hold many texts doubles its chains and keeps every
+// index; re-initialising it goes back to 8209 chains.
+TEST(StringTable, ChainsGrowWithTheTextsAndKeepEveryIndex) {
+  Table table;
+  const int count = 100000;
+  for (int i = 0; i < count; i++) ASSERT_EQ(table.save("name_" + std::to_string(i)), i + 2);
+  EXPECT_GE(table.t.bucket_count, count / 2);
+  for (int i = 0; i < count; i++) {
+    ASSERT_EQ(table.lookup("name_" + std::to_string(i)), i + 2);
+    ASSERT_EQ(table.save("name_" + std::to_string(i)), i + 2);
+  }
+  EXPECT_EQ(table.lookup(""), 1);
+  EXPECT_EQ(table.lookup("name_x"), 0);
+  EXPECT_EQ(table.t.top, count + 2);
+  qzstr_mngr(-3, &table.t);
+  EXPECT_EQ(table.t.bucket_count, QZ_STRING_BUCKETS);
+  EXPECT_EQ(table.lookup("name_1"), 0);
+  EXPECT_EQ(table.save("name_1"), 2);
+  EXPECT_EQ(table.lookup(""), 1);
+}
+
 TEST(StringTable, ReservedWords) {
   Table c, lotos, other;
   EXPECT_EQ(qz_save_reserved_words(&c.t, "C"), 52);
