@@ -83,6 +83,86 @@ struct row_lookup {
 
 std::int16_t qz_row_action(const qz_row *row, QZINT j) { return row_lookup(B).action(row, j); }
 
+// The rows unpacked into two plain arrays, one action per state and column,
+// so that the parse looks an action up with one load instead of the row's
+// default, bases and checks.  They are made when the parser opens on a
+// tables record other than the last one, and only from tables whose every action leads to
+// a reduction row, predicate list or state that exists (checked then, once):
+// the parse can then follow them without testing each one.  Recovery keeps
+// to the packed rows, whose order of entries it enumerates.
+struct dense_tables {
+  const qz_tables *tables = nullptr; // the record they were made from
+  qz_parser_tables block{};          // its parser block then
+  bool usable = false;               // false: the parse uses the packed rows
+  std::int16_t *terminal_actions = nullptr; // state * terminal_columns + terminal
+  std::int16_t *goto_actions = nullptr;     // state * goto_columns + nonterminal
+  QZINT terminal_columns = 0;               // eof_code + 1
+  QZINT goto_columns = 0;                   // nonterminal_count + 1
+};
+static dense_tables D;
+
+static void release_dense_tables(void) {
+  if (D.terminal_actions) qz_free(D.terminal_actions);
+  if (D.goto_actions) qz_free(D.goto_actions);
+  D = dense_tables{};
+}
+
+// Whether action code a (not a read-further code) is within the tables: a
+// reduction row, a predicate list or a state.
+static bool within_tables(QZINT a) { return a >= -B.last_state_code && a <= B.last_state_code; }
+
+// Whether every reduction row's goto is a nonterminal or an action within
+// the tables, and every predicate list's actions are within them.
+static bool rows_and_lists_valid(void) {
+  for (QZINT x = 1; x <= B.last_reduction; x++) {
+    const qz_reduction &row = B.reductions[x];
+    if (row.length < 0 || row.production < 0) return false;
+    if (row.next > B.last_state_code ? row.next - B.last_state_code > B.nonterminal_count
+                                     : !within_tables(row.next))
+      return false;
+  }
+  for (QZINT x = B.last_reduction + 1; x <= B.last_predicate_list; x++)
+    for (const qz_predicate_pair *p = &B.predicate_lists[x - B.last_reduction - 1];; ++p) {
+      if (!within_tables(p->action)) return false;
+      if (p->predicate < 0) break;
+    }
+  return true;
+}
+
+static void make_dense_tables(const qz_tables *tables) {
+  if (D.tables == tables && std::memcmp(&D.block, &B, sizeof B) == 0) return;
+  release_dense_tables();
+  D.tables = tables;
+  D.block = B;
+  const row_lookup rows(B);
+  const QZINT states = B.last_state_code - B.last_predicate_list + 1;
+  const QZINT goto_states = B.last_goto_state_code - B.last_predicate_list + 1;
+  if (states <= 0 || goto_states < 0 || goto_states > states || B.eof_code <= 0 ||
+      B.nonterminal_count <= 0 || B.initial_state <= 0 || B.initial_state >= states)
+    return;
+  D.terminal_columns = B.eof_code + 1;
+  D.goto_columns = B.nonterminal_count + 1;
+  D.terminal_actions =
+      static_cast<std::int16_t *>(qz_malloc((std::size_t)(states * D.terminal_columns) * sizeof(std::int16_t)));
+  D.goto_actions = static_cast<std::int16_t *>(
+      qz_malloc((std::size_t)((goto_states > 0 ? goto_states : 1) * D.goto_columns) * sizeof(std::int16_t)));
+  bool valid = rows_and_lists_valid();
+  for (QZINT s = 0; s < states; s++)
+    for (QZINT j = 0; j < D.terminal_columns; j++) {
+      const std::int16_t a = rows.action(&B.terminal_rows[s], j);
+      D.terminal_actions[s * D.terminal_columns + j] = a;
+      if (a < -B.last_state_code) valid = valid && -a - B.last_state_code < states;
+      else valid = valid && within_tables(a);
+    }
+  for (QZINT s = 0; s < goto_states; s++)
+    for (QZINT j = 0; j < D.goto_columns; j++) {
+      const std::int16_t a = rows.action(&B.nonterminal_rows[s], j);
+      D.goto_actions[s * D.goto_columns + j] = a;
+      valid = valid && within_tables(a);
+    }
+  D.usable = valid;
+}
+
 static const qz_row *terminal_row(QZINT state) {
   if (state < 0 || state > B.last_state_code - B.last_predicate_list)
     qz_internal_error("qzparser", "terminal row of an impossible state");
@@ -186,11 +266,17 @@ static bool no_recovery(void) {
   return false;
 }
 
-static bool parse(void) {
+// Dense: the actions come from the dense tables (D), made from the tables
+// in use and checked; otherwise from the packed rows, each action checked.
+template <bool Dense> static bool parse_tables(void) {
   // Loop invariants in locals: the tables do not change during a parse, and
   // the compiler cannot know that across the calls to the scanner and the
   // actions.
   const row_lookup rows(B);
+  const std::int16_t *const terminal_actions = D.terminal_actions;
+  const std::int16_t *const goto_actions = D.goto_actions;
+  const std::uint64_t terminal_columns = (std::uint64_t)D.terminal_columns;
+  const QZINT goto_columns = D.goto_columns;
   const QZINT last_predicate_list = B.last_predicate_list;
   const QZINT last_reduction = B.last_reduction;
   // States 0 .. goto_rows - 1 have a nonterminal row (none when negative).
@@ -246,7 +332,7 @@ static bool parse(void) {
         x = -a;
       }
       if (x > last_predicate_list) {
-        if (x > rows.last_state_code) qz_internal_error("qzparser", "action beyond the states");
+        if (!Dense && x > rows.last_state_code) qz_internal_error("qzparser", "action beyond the states");
         // t is a state of the tables (1 .. last_state_code -
         // last_predicate_list): its terminal row needs no range test.
         QZINT t = x - last_predicate_list;
@@ -268,7 +354,8 @@ static bool parse(void) {
         }
         d += 1;
         s = t;
-        a = rows.action(&B.terminal_rows[t], la);
+        if (Dense && (std::uint64_t)la < terminal_columns) a = terminal_actions[t * (QZINT)terminal_columns + la];
+        else a = rows.action(&B.terminal_rows[t], la);
         continue;
       }
       if (x > last_reduction) {
@@ -299,7 +386,8 @@ static bool parse(void) {
         const QZINT state = states[d];
         if ((std::uint64_t)state >= goto_rows) // also catches a negative state
           qz_internal_error("qzparser", "nonterminal row of an impossible state");
-        a = rows.action(&B.nonterminal_rows[state], a - rows.last_state_code);
+        if (Dense) a = goto_actions[state * goto_columns + (a - rows.last_state_code)];
+        else a = rows.action(&B.nonterminal_rows[state], a - rows.last_state_code);
       }
     }
     // Error.
@@ -314,6 +402,10 @@ static bool parse(void) {
     la = terminal_of(T.current);
     s = P.current_state;
   }
+}
+
+static bool parse(void) {
+  return D.usable && D.tables == P.tables ? parse_tables<true>() : parse_tables<false>();
 }
 
 static bool run(void) {
@@ -383,6 +475,7 @@ QZINT qzparser(QZINT what, const qz_tables *tables) {
     qzcheck_magic(tables->magic, QZ_MAGIC, "PARSER");
     P.tables = tables;
     B = tables->parser_tables;
+    make_dense_tables(tables);
     qztoken_mngr(-3, 2);
     if (B.recovery) B.recovery(-3, nullptr, 0);
     return 1;
@@ -393,7 +486,10 @@ QZINT qzparser(QZINT what, const qz_tables *tables) {
     qztoken_mngr(-10, 0);
     if (B.recovery) B.recovery(-10, nullptr, 0);
     return 1;
-  case -11: release(); return 1;
+  case -11:
+    release();
+    release_dense_tables();
+    return 1;
   default:
     std::fprintf(qz_err(),
                  "The function \"qzparser\" is out of date with respect to its specification "
