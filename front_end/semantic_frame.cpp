@@ -1,8 +1,8 @@
 // SEMANTIC_ACTIONS: the frame around the grammar's semantic actions.
 //
-// The 52 attribute stacks are one array of records indexed like the parse
-// stack, a record holding one element of every stack; actions write the
-// left-hand side's attributes in place.  The frame follows the runtime's
+// The 52 attribute stacks are 52 arrays indexed like the parse stack, each
+// in memory taken from the system as deep as it is written; actions write
+// the left-hand side's attributes in place.  The frame follows the runtime's
 // what protocol: it allocates the stacks when the runtime opens, clears the
 // error flag before each parse, runs an action per reduction, stops running
 // actions once the parser's global recovery has skipped input, and, when the
@@ -29,7 +29,7 @@
 #include "front_end/action_groups.inc"
 #undef ACTION_GROUP_DECLARATION
 
-ATTRIBUTE_RECORD *ATTRIBUTE_RECORDS = nullptr;
+ATTRIBUTE_STACK_ARRAYS ATTRIBUTE_ARRAYS;
 int64_t ATTRIBUTE_STACK_SIZE = 0;
 
 TYPE_OPTION CURRENT_TYPE;
@@ -91,81 +91,90 @@ void perform_action(int action) {
   known = GROUP_NONE;
 }
 
-size_t stack_bytes(int64_t size) { return static_cast<size_t>(size + 2) * sizeof(ATTRIBUTE_RECORD); }
+// Every array lives in an anonymous mapping where one can be made: its
+// pages come zeroed from the system and are touched only as deep as the
+// stack is written, and growing it moves the mapping instead of copying the
+// elements.  An array that cannot be mapped lives on the heap.
+struct ARRAY_MEMORY {
+  void **ARRAY;        // the array's pointer in ATTRIBUTE_ARRAYS
+  size_t WIDTH;        // bytes per element
+  size_t MAPPED_BYTES; // 0: on the heap
+};
+ARRAY_MEMORY ARRAY_MEMORIES[ATTRIBUTE_STACK_COUNT] = {
+#define ATTRIBUTE_ARRAY_MEMORY(number, type, name) \
+  {reinterpret_cast<void **>(&ATTRIBUTE_ARRAYS.name), sizeof(::type), 0},
+    ATTRIBUTE_STACKS(ATTRIBUTE_ARRAY_MEMORY)
+#undef ATTRIBUTE_ARRAY_MEMORY
+};
 
-// The records live in an anonymous mapping where one can be made: its pages
-// come zeroed from the system and are touched only as deep as the stack
-// goes, and growing it moves the mapping instead of copying and clearing the
-// records.  Otherwise they live on the heap.
-size_t RECORDS_MAPPED_BYTES = 0; // 0: on the heap
+size_t stack_bytes(const ARRAY_MEMORY &memory, int64_t size) {
+  return static_cast<size_t>(size + 2) * memory.WIDTH;
+}
 
 size_t whole_pages(size_t bytes) {
   static const size_t PAGE = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   return (bytes + PAGE - 1) / PAGE * PAGE;
 }
 
-void release_records() {
-  if (ATTRIBUTE_RECORDS == nullptr) return;
-  if (RECORDS_MAPPED_BYTES != 0) munmap(ATTRIBUTE_RECORDS, RECORDS_MAPPED_BYTES);
-  else qz_free(ATTRIBUTE_RECORDS);
-  ATTRIBUTE_RECORDS = nullptr;
-  RECORDS_MAPPED_BYTES = 0;
+void release_array(ARRAY_MEMORY &memory) {
+  if (*memory.ARRAY == nullptr) return;
+  if (memory.MAPPED_BYTES != 0) munmap(*memory.ARRAY, memory.MAPPED_BYTES);
+  else qz_free(*memory.ARRAY);
+  *memory.ARRAY = nullptr;
+  memory.MAPPED_BYTES = 0;
 }
 
-// Stacks start zeroed, so that even a slot no action wrote holds a valid
-// value of its type.
-void allocate_stacks() {
-  release_records();
-  ATTRIBUTE_STACK_SIZE = qz_parse_stack_size();
-  const size_t bytes = whole_pages(stack_bytes(ATTRIBUTE_STACK_SIZE));
+// Stacks start zeroed, so that even an element no action wrote holds a
+// valid value of its type.
+void allocate_array(ARRAY_MEMORY &memory, int64_t size) {
+  const size_t bytes = whole_pages(stack_bytes(memory, size));
   void *mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped != MAP_FAILED) {
-    ATTRIBUTE_RECORDS = static_cast<ATTRIBUTE_RECORD *>(mapped);
-    RECORDS_MAPPED_BYTES = bytes;
+    *memory.ARRAY = mapped;
+    memory.MAPPED_BYTES = bytes;
   } else {
-    ATTRIBUTE_RECORDS = static_cast<ATTRIBUTE_RECORD *>(qz_calloc(1, stack_bytes(ATTRIBUTE_STACK_SIZE)));
+    *memory.ARRAY = qz_calloc(1, stack_bytes(memory, size));
   }
 }
 
-// Maps the pages of a grown part at once: a stack that deepened once tends
-// to deepen further, and one call costs less than a fault per page.  Where
-// the system cannot, the pages come on first touch as before.
-void populate(char *start, size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-  madvise(start, bytes, MADV_POPULATE_WRITE);
-#else
-  (void)start;
-  (void)bytes;
-#endif
+// Grows an array from OLD_SIZE to SIZE elements, the new ones zeroed.  A
+// mapping that cannot grow goes to the heap.
+void grow_array(ARRAY_MEMORY &memory, int64_t old_size, int64_t size) {
+  if (memory.MAPPED_BYTES != 0) {
+    const size_t bytes = whole_pages(stack_bytes(memory, size));
+    void *moved = mremap(*memory.ARRAY, memory.MAPPED_BYTES, bytes, MREMAP_MAYMOVE);
+    if (moved != MAP_FAILED) {
+      *memory.ARRAY = moved;
+      memory.MAPPED_BYTES = bytes;
+      return;
+    }
+    void *heap = qz_calloc(1, stack_bytes(memory, size));
+    memcpy(heap, *memory.ARRAY, stack_bytes(memory, old_size));
+    release_array(memory);
+    *memory.ARRAY = heap;
+  } else {
+    *memory.ARRAY = qz_realloc_zero(*memory.ARRAY, stack_bytes(memory, old_size), stack_bytes(memory, size));
+  }
+}
+
+void free_stacks() {
+  for (ARRAY_MEMORY &memory : ARRAY_MEMORIES) release_array(memory);
+}
+
+void allocate_stacks() {
+  free_stacks();
+  ATTRIBUTE_STACK_SIZE = qz_parse_stack_size();
+  for (ARRAY_MEMORY &memory : ARRAY_MEMORIES) allocate_array(memory, ATTRIBUTE_STACK_SIZE);
 }
 
 // The parser grew its stack: the attribute stacks follow before the next
-// action; they never shrink.  A mapping that cannot grow goes to the heap.
+// action; they never shrink.
 void grow_stacks_if_needed() {
   const int64_t size = qz_parse_stack_size();
   if (size <= ATTRIBUTE_STACK_SIZE) return;
-  if (RECORDS_MAPPED_BYTES != 0) {
-    const size_t bytes = whole_pages(stack_bytes(size));
-    void *moved = mremap(ATTRIBUTE_RECORDS, RECORDS_MAPPED_BYTES, bytes, MREMAP_MAYMOVE);
-    if (moved != MAP_FAILED) {
-      populate(static_cast<char *>(moved) + RECORDS_MAPPED_BYTES, bytes - RECORDS_MAPPED_BYTES);
-      ATTRIBUTE_RECORDS = static_cast<ATTRIBUTE_RECORD *>(moved);
-      RECORDS_MAPPED_BYTES = bytes;
-      ATTRIBUTE_STACK_SIZE = size;
-      return;
-    }
-    void *heap = qz_calloc(1, stack_bytes(size));
-    memcpy(heap, ATTRIBUTE_RECORDS, stack_bytes(ATTRIBUTE_STACK_SIZE));
-    release_records();
-    ATTRIBUTE_RECORDS = static_cast<ATTRIBUTE_RECORD *>(heap);
-  } else {
-    ATTRIBUTE_RECORDS = static_cast<ATTRIBUTE_RECORD *>(
-        qz_realloc_zero(ATTRIBUTE_RECORDS, stack_bytes(ATTRIBUTE_STACK_SIZE), stack_bytes(size)));
-  }
+  for (ARRAY_MEMORY &memory : ARRAY_MEMORIES) grow_array(memory, ATTRIBUTE_STACK_SIZE, size);
   ATTRIBUTE_STACK_SIZE = size;
 }
-
-void free_stacks() { release_records(); }
 
 // The left-hand side's element must lie in the stacks.
 void check_left_hand_side() {

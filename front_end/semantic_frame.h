@@ -113,29 +113,33 @@ ATTRIBUTE_STACKS(ATTRIBUTE_STACK_TYPE_OF)
 #undef ATTRIBUTE_STACK_TYPE_OF
 template <int K> using ATTRIBUTE_TYPE = typename ATTRIBUTE_STACK_TYPE<K>::ELEMENT;
 
-// The 52 stacks are held as one array of records, one record per parse-stack
-// element, each record holding that element's attribute in every stack:
-// ATTRIBUTE_RECORDS[i].ATTRIBUTE_<name>.  The array has
-// ATTRIBUTE_STACK_SIZE + 2 records; record i belongs to parse-stack element
-// i.  Results are written in place because a separate result record copied
-// to the left-hand side after every action (52 attributes, 736 bytes, most
-// of them unchanged) cost more than most actions.
-struct ATTRIBUTE_RECORD {
-#define ATTRIBUTE_RECORD_FIELD(number, type, name) ::type ATTRIBUTE_##name;
-  ATTRIBUTE_STACKS(ATTRIBUTE_RECORD_FIELD)
-#undef ATTRIBUTE_RECORD_FIELD
+// The 52 stacks are 52 arrays, ATTRIBUTE_ARRAYS.<name>, each of
+// ATTRIBUTE_STACK_SIZE + 2 elements; element i belongs to parse-stack
+// element i.  An array's memory is taken from the system as deep as it is
+// written: a deeply nested phrase costs only the stacks that its symbols
+// carry (a parenthesised value, its value and two flags), not the 52.
+// Results are written in place, in the first symbol's element, because a
+// separate result copied to the left-hand side after every action (52
+// attributes, most of them unchanged) cost more than most actions.
+struct ATTRIBUTE_STACK_ARRAYS {
+#define ATTRIBUTE_ARRAY_FIELD(number, type, name) ::type *name;
+  ATTRIBUTE_STACKS(ATTRIBUTE_ARRAY_FIELD)
+#undef ATTRIBUTE_ARRAY_FIELD
 };
-extern ATTRIBUTE_RECORD *ATTRIBUTE_RECORDS;
+extern ATTRIBUTE_STACK_ARRAYS ATTRIBUTE_ARRAYS;
 extern int64_t ATTRIBUTE_STACK_SIZE;
 
-// The field of stack K in a record: ATTRIBUTE_FIELD<K>::of(record).
-template <int K> struct ATTRIBUTE_FIELD;
-#define ATTRIBUTE_FIELD_OF(number, type, name)                                         \
-  template <> struct ATTRIBUTE_FIELD<number> {                                         \
-    static ::type &of(ATTRIBUTE_RECORD &record) { return record.ATTRIBUTE_##name; } \
+// The array of stack K: ATTRIBUTE_ARRAY<K>::of().
+template <int K> struct ATTRIBUTE_ARRAY;
+#define ATTRIBUTE_ARRAY_OF(number, type, name)                       \
+  template <> struct ATTRIBUTE_ARRAY<number> {                       \
+    static ::type *&of() { return ATTRIBUTE_ARRAYS.name; }          \
   };
-ATTRIBUTE_STACKS(ATTRIBUTE_FIELD_OF)
-#undef ATTRIBUTE_FIELD_OF
+ATTRIBUTE_STACKS(ATTRIBUTE_ARRAY_OF)
+#undef ATTRIBUTE_ARRAY_OF
+
+// Element INDEX of stack K.
+template <int K> inline ATTRIBUTE_TYPE<K> &ATTRIBUTE_AT(QZINT index) { return ATTRIBUTE_ARRAY<K>::of()[index]; }
 
 // Parse-stack index of right-hand-side symbol N (from 1) of the rule being
 // reduced; the left-hand side goes to index FIRST_SYMBOL_INDEX().
@@ -143,14 +147,10 @@ inline QZINT SYMBOL_INDEX(int n) { return qz_parse_stack.top - qz_parse_stack.le
 inline QZINT FIRST_SYMBOL_INDEX() { return qz_parse_stack.top - qz_parse_stack.length; }
 
 // Symbol N's attribute in stack K.
-template <int K> inline const ATTRIBUTE_TYPE<K> &ATTRIBUTE(int n) {
-  return ATTRIBUTE_FIELD<K>::of(ATTRIBUTE_RECORDS[SYMBOL_INDEX(n)]);
-}
+template <int K> inline const ATTRIBUTE_TYPE<K> &ATTRIBUTE(int n) { return ATTRIBUTE_AT<K>(SYMBOL_INDEX(n)); }
 
 // The left-hand side's attribute in stack K.
-template <int K> inline ATTRIBUTE_TYPE<K> &RESULT() {
-  return ATTRIBUTE_FIELD<K>::of(ATTRIBUTE_RECORDS[FIRST_SYMBOL_INDEX()]);
-}
+template <int K> inline ATTRIBUTE_TYPE<K> &RESULT() { return ATTRIBUTE_AT<K>(FIRST_SYMBOL_INDEX()); }
 
 // ------------------------------------------------ tokens and locations
 

@@ -27,31 +27,31 @@ using keldar_test::ProgramRun;
   qz_parse_stack.top = 12;
   qz_parse_stack.length = 2;
   MODULE_LIST list = xMODULE_LIST_NIL();
-  ATTRIBUTE_RECORDS[10].ATTRIBUTE_MODULE_LIST = list;
-  if (&RESULT<STACK_MODULE_LIST>() != &ATTRIBUTE_RECORDS[10].ATTRIBUTE_MODULE_LIST) _exit(1);
+  ATTRIBUTE_AT<STACK_MODULE_LIST>(10) = list;
+  if (&RESULT<STACK_MODULE_LIST>() != &ATTRIBUTE_AT<STACK_MODULE_LIST>(10)) _exit(1);
   SEMANTIC_ACTIONS(-5, 500); // no action of that number
   if (ATTRIBUTE<STACK_MODULE_LIST>(1) != list) _exit(2);
   // An empty rule at 12: the left-hand side is element 13.  Action 340
   // (declarations ::= %empty) sets its five declaration lists.
   qz_parse_stack.length = -1;
   SEMANTIC_ACTIONS(-5, 340);
-  if (ATTRIBUTE_RECORDS[13].ATTRIBUTE_FUNCTION_LIST == nullptr) _exit(3);
+  if (ATTRIBUTE_AT<STACK_FUNCTION_LIST>(13) == nullptr) _exit(3);
   // After a global recovery no action runs any more, until the next parse.
   SEMANTIC_ACTIONS(-7, 0);
   if (!HAS_PARSE_ERRORS()) _exit(4);
-  ATTRIBUTE_RECORDS[13].ATTRIBUTE_FUNCTION_LIST = nullptr;
+  ATTRIBUTE_AT<STACK_FUNCTION_LIST>(13) = nullptr;
   SEMANTIC_ACTIONS(-5, 340);
-  if (ATTRIBUTE_RECORDS[13].ATTRIBUTE_FUNCTION_LIST != nullptr) _exit(5);
+  if (ATTRIBUTE_AT<STACK_FUNCTION_LIST>(13) != nullptr) _exit(5);
   SEMANTIC_ACTIONS(-4, 0);
   if (HAS_PARSE_ERRORS()) _exit(6);
   SEMANTIC_ACTIONS(-5, 340);
-  if (ATTRIBUTE_RECORDS[13].ATTRIBUTE_FUNCTION_LIST == nullptr) _exit(7);
+  if (ATTRIBUTE_AT<STACK_FUNCTION_LIST>(13) == nullptr) _exit(7);
   // The close takes the verdicts from the error manager's counts.
   qz_error_state.counts[1] = 1;
   qz_error_state.counts[2] = 0;
   SEMANTIC_ACTIONS(-10, 0);
   if (HAS_PARSE_ERRORS() || !HAS_PARSE_WARNINGS()) _exit(8);
-  if (ATTRIBUTE_RECORDS != nullptr) _exit(9);
+  if (ATTRIBUTE_ARRAYS.MODULE_LIST != nullptr) _exit(9);
   _exit(0);
 }
 
