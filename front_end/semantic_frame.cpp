@@ -16,6 +16,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -67,19 +68,17 @@ constexpr signed char GROUP_NONE = -2;    // no group knows the action
 
 // The group that knew each action, found by asking every group in turn on
 // the action's first run; later runs go straight to it.
-signed char GROUP_OF_ACTION[LAST_ACTION + 1];
-bool GROUPS_INITIALISED = false;
+struct GROUPS_OF_ACTIONS {
+  signed char GROUP[LAST_ACTION + 1];
+  constexpr GROUPS_OF_ACTIONS() : GROUP{} {
+    for (signed char &group : GROUP) group = GROUP_UNKNOWN;
+  }
+};
+GROUPS_OF_ACTIONS GROUP_OF_ACTION;
 
-void perform_action(int action) {
-  if (!GROUPS_INITIALISED) {
-    for (signed char &group : GROUP_OF_ACTION) group = GROUP_UNKNOWN;
-    GROUPS_INITIALISED = true;
-  }
-  signed char &known = GROUP_OF_ACTION[action];
-  if (known >= 0) {
-    ACTION_GROUPS[known](action);
-    return;
-  }
+// The first run of an action: the group that knows it, asked in turn.
+[[gnu::noinline]] void find_group(int action) {
+  signed char &known = GROUP_OF_ACTION.GROUP[action];
   if (known == GROUP_NONE) return;
   // An action left by a raise stays unknown and is asked for again.
   for (int group = 0; group < GROUP_COUNT; ++group) {
@@ -89,6 +88,12 @@ void perform_action(int action) {
     }
   }
   known = GROUP_NONE;
+}
+
+inline void perform_action(int action) {
+  const signed char known = GROUP_OF_ACTION.GROUP[action];
+  if (known >= 0) ACTION_GROUPS[known](action);
+  else find_group(action);
 }
 
 // Every array lives in an anonymous mapping where one can be made: its
@@ -169,7 +174,7 @@ void allocate_stacks() {
 
 // The parser grew its stack: the attribute stacks follow before the next
 // action; they never shrink.
-void grow_stacks_if_needed() {
+[[gnu::noinline, gnu::cold]] void grow_stacks_if_needed() {
   const int64_t size = qz_parse_stack_size();
   if (size <= ATTRIBUTE_STACK_SIZE) return;
   for (ARRAY_MEMORY &memory : ARRAY_MEMORIES) grow_array(memory, ATTRIBUTE_STACK_SIZE, size);
@@ -177,12 +182,15 @@ void grow_stacks_if_needed() {
 }
 
 // The left-hand side's element must lie in the stacks.
-void check_left_hand_side() {
+[[gnu::noinline, gnu::cold, noreturn]] void left_hand_side_outside() {
+  MOLVEN_LIB_EVENT_RAISING(MOLVEN_EVENT_UNEXPECTED_0, MOLVEN_LIB_NO_DATA, __FILE__, __LINE__,
+                           MOLVEN_LIB_KIND_RAISE);
+  abort(); // a raise does not return
+}
+
+inline void check_left_hand_side() {
   const QZINT first = FIRST_SYMBOL_INDEX();
-  if (first < 0 || first > ATTRIBUTE_STACK_SIZE + 1) {
-    MOLVEN_LIB_EVENT_RAISING(MOLVEN_EVENT_UNEXPECTED_0, MOLVEN_LIB_NO_DATA, __FILE__, __LINE__,
-                             MOLVEN_LIB_KIND_RAISE);
-  }
+  if (first < 0 || first > ATTRIBUTE_STACK_SIZE + 1) left_hand_side_outside();
 }
 
 // The indexes of the spellings made in this parse: by IDENTIFIER_TABLE
@@ -270,7 +278,11 @@ void close_frame() {
 
 } // namespace
 
-void SEMANTIC_ACTIONS(QZINT what, QZINT action) {
+namespace {
+
+// Every code but -5: opening, the start of a parse, the stop after a global
+// recovery, the close.
+[[gnu::noinline]] void manage_frame(QZINT what) {
   switch (what) {
   case -3:
     allocate_stacks();
@@ -281,16 +293,25 @@ void SEMANTIC_ACTIONS(QZINT what, QZINT action) {
     forget_spellings();
     LAST_FILE = FILE_INDEX_MEMO();
     break;
-  case -5:
-    if (PARSE_ERROR_FLAG) return;
-    grow_stacks_if_needed();
-    check_left_hand_side();
-    if (action >= 1 && action <= LAST_ACTION) perform_action(static_cast<int>(action));
-    break;
   case -7: PARSE_ERROR_FLAG = true; break;
   case -10: close_frame(); break;
   default: break;
   }
+}
+
+} // namespace
+
+// -5, one action per reduction, is by far the most frequent code: it is
+// tested first and runs without the others' frame.
+void SEMANTIC_ACTIONS(QZINT what, QZINT action) {
+  if (what != -5) {
+    manage_frame(what);
+    return;
+  }
+  if (PARSE_ERROR_FLAG) return;
+  if (qz_parse_stack_size() > ATTRIBUTE_STACK_SIZE) grow_stacks_if_needed();
+  check_left_hand_side();
+  if (action >= 1 && action <= LAST_ACTION) perform_action(static_cast<int>(action));
 }
 
 bool HAS_PARSE_ERRORS() { return PARSE_ERROR_FLAG; }
