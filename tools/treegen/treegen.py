@@ -598,6 +598,9 @@ def emit_fields(tree, fields, w, indent):
 
 
 def emit_union(tree, variant, w):
+    if variant.heap and any(case.fields for case in variant.cases):
+        emit_heap_union(tree, variant, w)
+        return
     w(f"  ::{variant.name}_TAG TAG : {variant.bits};")
     if any(case.fields for case in variant.cases):
         w("  union {")
@@ -607,6 +610,33 @@ def emit_union(tree, variant, w):
                 emit_fields(tree, case.fields, w, 6)
                 w(f"    }} {case.name};")
         w("  };")
+
+
+def small_field_rank(tree, kind):
+    """0 for a packed field (bool, enumeration), 1 for a 4-byte one, 2 else."""
+    if tree.packed_bits(kind) is not None:
+        return 0
+    return 1 if kind in ("nat", "int", "location") else 2
+
+
+def emit_heap_union(tree, variant, w):
+    """A heap node's tag shares its first word with each constructor's
+    packed and 4-byte fields, which come first in its struct (the others
+    keep their order): every constructor's struct begins with the tag's bits,
+    so that TAG reads the same bits whichever constructor the node has."""
+    tag = f"::{variant.name}_TAG"
+    w("  union {")
+    w(f"    struct {{")
+    w(f"      {tag} TAG : {variant.bits};")
+    w("    };")
+    for case in variant.cases:
+        if case.fields:
+            w("    struct {")
+            w(f"      {tag} TAG_BITS : {variant.bits};")
+            ordered = sorted(case.fields, key=lambda field: small_field_rank(tree, field[1]))
+            emit_fields(tree, ordered, w, 6)
+            w(f"    }} {case.name};")
+    w("  };")
 
 
 def emit_value_struct(tree, item, w):
