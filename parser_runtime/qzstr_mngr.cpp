@@ -5,9 +5,11 @@
 // text pointers stay valid for the table's life.  Entries live in one array
 // that grows in steps of 8209; a text is found through hash chains (linked
 // by entry index) with move-to-front on a hit by qz_string_save.  There are
-// 8209 chains at first; a table that comes to hold twice as many texts as
-// chains doubles them, so that a program with many names keeps its chains
-// short.
+// 8209 chains at first, chosen by qz_hash; a table that comes to hold twice
+// as many texts as chains, or whose qz_hash values collide (a chain walked
+// further than long_chain), moves to twice as many chains chosen by a hash
+// of every byte, and doubles them again whenever it holds twice as many
+// texts, so that a program with many names keeps its chains short.
 // Index 0 is no string, index 1 the empty string (alone in chain 0 at
 // first); the first text saved gets index 2.
 #include <cstring>
@@ -34,22 +36,38 @@ static char *new_page(qz_string_table *t) {
   return page;
 }
 
-// The chain of a hash: modulo 8209 at first, then the top bits of the hash
-// times an odd constant (Fibonacci hashing), which spreads the hash's few
-// mixed bytes over every chain.
-static QZINT bucket_of_hash(const qz_string_table *t, std::uint64_t hash) {
-  if (t->bucket_shift == 0) return (QZINT)(hash % (std::uint64_t)QZ_STRING_BUCKETS);
-  return (QZINT)((hash * 0x9E3779B97F4A7C15u) >> t->bucket_shift);
+// Every byte of a text, eight at a time: the chains of a grown table come
+// from it, since qz_hash mixes only seven bytes and the length (names that
+// differ in their middle, as F_1234 and F_1534, share their qz_hash).
+static std::uint64_t full_hash(const char *text, QZINT length) {
+  const std::uint64_t k = 0x9E3779B97F4A7C15u;
+  std::uint64_t h = (std::uint64_t)length * k;
+  QZINT i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    h = (h ^ word) * k;
+    h ^= h >> 29;
+  }
+  std::uint64_t rest = 0;
+  if (i < length) std::memcpy(&rest, text + i, (std::size_t)(length - i));
+  h = (h ^ rest) * k;
+  return h ^ (h >> 32);
 }
 
+// The chain of a text: its qz_hash modulo 8209 at first, then the top bits
+// of its full hash times an odd constant (Fibonacci hashing).
 static QZINT bucket_of(const qz_string_table *t, const char *text, QZINT length) {
-  return bucket_of_hash(t, qz_hash_inline(text, length));
+  if (t->bucket_shift == 0) return (QZINT)(qz_hash_inline(text, length) % (std::uint64_t)QZ_STRING_BUCKETS);
+  return (QZINT)((full_hash(text, length) * 0x9E3779B97F4A7C15u) >> t->bucket_shift);
 }
 
-// Doubles the chains (the first time from 8209 to 16384) and relinks every
-// text, keeping the order of each chain's texts.
+// Doubles the chains (the first time from 8209 to 16384, or more when the
+// table already holds more texts) and relinks every text, keeping the
+// order of each chain's texts.
 [[gnu::noinline]] static void grow_buckets(qz_string_table *t) {
-  const QZINT count = t->bucket_shift == 0 ? 16384 : 2 * t->bucket_count;
+  QZINT count = t->bucket_shift == 0 ? 16384 : 2 * t->bucket_count;
+  while (count < t->top) count *= 2;
   int shift = 64;
   for (QZINT c = count; c > 1; c /= 2) shift -= 1;
   qz_free(t->buckets);
@@ -65,6 +83,10 @@ static QZINT bucket_of(const qz_string_table *t, const char *text, QZINT length)
     t->buckets[b] = i;
   }
 }
+
+// A chain walked further than this in a table of 8209 chains means that
+// the texts' qz_hash values collide: the table moves to the full hash.
+static const QZINT long_chain = 16;
 
 static bool same_text(const qz_string_entry &e, const char *text, QZINT length) {
   return e.length == length && (length == 0 || std::memcmp(e.text, text, (std::size_t)length) == 0);
@@ -168,15 +190,20 @@ QZINT qz_string_add(qz_string_table *t, const char *text, QZINT length) {
 
 // qz_string_save in every case: the text found in its chain (moved to the
 // front) or added at the chain's end.
-[[gnu::noinline]] static QZINT save_in_chain(qz_string_table *t, QZINT b, const char *text, QZINT length) {
+// Sets *walked to the number of texts compared.
+[[gnu::noinline]] static QZINT save_in_chain(qz_string_table *t, QZINT b, const char *text, QZINT length,
+                                             QZINT *walked) {
   QZINT i = t->buckets[b];
+  *walked = 0;
   if (i == 0) {
     QZINT index = qz_string_add(t, text, length);
     t->buckets[b] = index;
     return index;
   }
+  *walked = 1;
   if (same_text(t->entries[i], text, length)) return i;
   for (QZINT before = i, j = t->entries[i].next; j != 0; before = j, j = t->entries[j].next) {
+    *walked += 1;
     if (same_text(t->entries[j], text, length)) {
       t->entries[before].next = t->entries[j].next;
       t->entries[j].next = t->buckets[b];
@@ -198,8 +225,9 @@ QZINT qz_string_save(qz_string_table *t, const char *text, QZINT length) {
   const QZINT b = bucket_of(t, text, length);
   const QZINT i = t->buckets[b];
   if (i != 0 && length <= short_text && same_short_text(t->entries[i], text, length)) return i;
-  const QZINT index = save_in_chain(t, b, text, length);
-  if (t->top > 2 * t->bucket_count) grow_buckets(t);
+  QZINT walked;
+  const QZINT index = save_in_chain(t, b, text, length, &walked);
+  if (t->top > 2 * t->bucket_count || (walked > long_chain && t->bucket_shift == 0)) grow_buckets(t);
   return index;
 }
 

@@ -66,9 +66,9 @@ QZINT *SS_alloc(QZINT n);
 // Index 0 is no string, 1 the empty string, texts from 2 on in order of entry.
 
 // A table starts with 8209 chains, a text's chain being its hash modulo
-// 8209.  Once it holds twice as many texts as chains, the chains double
-// (16384, 32768, ...) and a text's chain is taken from the top bits of its
-// hash times a large odd constant, so that chains stay short however many
+// 8209.  Once it holds twice as many texts as chains, or its texts' hashes
+// collide, the chains double (16384, 32768, ...) and a text's chain comes
+// from a hash of all its bytes, so that chains stay short however many
 // names a program has.
 constexpr QZINT QZ_STRING_BUCKETS = 8209;
 

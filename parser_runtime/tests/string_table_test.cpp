@@ -152,6 +152,22 @@ TEST(StringTable, ChainsGrowWithTheTextsAndKeepEveryIndex) {
   EXPECT_EQ(table.lookup(""), 1);
 }
 
+// Names of 8 bytes or more that differ only where qz_hash does not look
+// (here the hundreds and thousands of a number in the middle) share their
+// chain in a table of 8209 chains: the table moves to chains chosen by all
+// bytes as soon as one grows long, with fewer texts than twice its chains.
+TEST(StringTable, CollidingHashesMoveTheTableToAFullHash) {
+  Table table;
+  auto name = [](int i) {
+    std::string digits = std::to_string(10000 + i).substr(1);
+    return "Reduce_Value_" + digits;
+  };
+  EXPECT_EQ(qz_hash(name(1234).data(), 17), qz_hash(name(5634).data(), 17));
+  for (int i = 0; i < 2000; i++) ASSERT_EQ(table.save(name(i)), i + 2);
+  EXPECT_GT(table.t.bucket_count, QZ_STRING_BUCKETS);
+  for (int i = 0; i < 2000; i++) ASSERT_EQ(table.lookup(name(i)), i + 2);
+}
+
 TEST(StringTable, ReservedWords) {
   Table c, lotos, other;
   EXPECT_EQ(qz_save_reserved_words(&c.t, "C"), 52);
