@@ -219,7 +219,8 @@ void qz_perform_actions(qz_action_record *r) {
     QZINT a = r->actions[k];
     bool shifted = a > 0;
     if (shifted) {
-      base[top].token = *qz_get_token(T.executed);
+      // Before the look-ahead, on a kept page: its slot needs no check.
+      base[top].token = *qz_token_slot(T.executed);
       T.executed += 1;
     } else {
       a = -a;
@@ -326,7 +327,7 @@ template <bool Dense> static bool parse_tables(void) {
         }
         T.current += 1;
         while (T.last_scanned < T.current) B.scan();
-        la = terminal_of(T.current);
+        la = qz_token_slot(T.current)->terminal; // just scanned
         shift_mark = true;
       } else {
         x = -a;
