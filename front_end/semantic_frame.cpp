@@ -189,8 +189,9 @@ void allocate_stacks() {
 }
 
 inline void check_left_hand_side() {
+  // One unsigned comparison: a negative index compares above the bound.
   const QZINT first = FIRST_SYMBOL_INDEX();
-  if (first < 0 || first > ATTRIBUTE_STACK_SIZE + 1) left_hand_side_outside();
+  if (static_cast<uint64_t>(first) > static_cast<uint64_t>(ATTRIBUTE_STACK_SIZE) + 1) left_hand_side_outside();
 }
 
 // The indexes of the spellings made in this parse: by IDENTIFIER_TABLE
@@ -311,7 +312,8 @@ void SEMANTIC_ACTIONS(QZINT what, QZINT action) {
   if (PARSE_ERROR_FLAG) return;
   if (qz_parse_stack_size() > ATTRIBUTE_STACK_SIZE) grow_stacks_if_needed();
   check_left_hand_side();
-  if (action >= 1 && action <= LAST_ACTION) perform_action(static_cast<int>(action));
+  // 1 .. LAST_ACTION in one unsigned comparison.
+  if (static_cast<uint64_t>(action) - 1 < static_cast<uint64_t>(LAST_ACTION)) perform_action(static_cast<int>(action));
 }
 
 bool HAS_PARSE_ERRORS() { return PARSE_ERROR_FLAG; }
