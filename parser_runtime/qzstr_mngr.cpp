@@ -49,8 +49,10 @@ static std::uint64_t full_hash(const char *text, QZINT length) {
     h = (h ^ word) * k;
     h ^= h >> 29;
   }
+  // The last 0 to 7 bytes, the first of them lowest (as a little-endian
+  // load would take them), gathered without a call to memcpy.
   std::uint64_t rest = 0;
-  if (i < length) std::memcpy(&rest, text + i, (std::size_t)(length - i));
+  for (QZINT j = length - 1; j >= i; j--) rest = rest << 8 | (unsigned char)text[j];
   h = (h ^ rest) * k;
   return h ^ (h >> 32);
 }
