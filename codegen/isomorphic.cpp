@@ -139,8 +139,14 @@ void GENERATE_ISOMORPHIC_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass) {
   for (const char *alias : {"HASH", "ORD", "PRED", "SUCC"}) {
     if (strcmp(name, alias) != 0) continue;
     const FUNCTION_OPTION g = FIND_TYPE_FUNCTION(name, base);
-    if (g.TAG != TAG_PRESENT) return;
-    WRITE_DASH_SEPARATOR();
-    WRITE("\n#define ", FUNCTION_C_NAME(f), " ", FUNCTION_C_NAME(g.FUNCTION), "\n");
+    if (g.TAG == TAG_PRESENT) {
+      WRITE_DASH_SEPARATOR();
+      WRITE("\n#define ", FUNCTION_C_NAME(f), " ", FUNCTION_C_NAME(g.FUNCTION), "\n");
+    } else if (strcmp(name, "HASH") == 0 || strcmp(name, "ORD") == 0) {
+      // The base has none (no predefined type has): the function is called
+      // all the same, so it is defined on the base value.
+      WRITE_DASH_SEPARATOR();
+      WRITE("\n#define ", FUNCTION_C_NAME(f), "(MOLVEN_0) ", [base] { WRITE_VALUE_CODE(base); }, "\n");
+    }
   }
 }

@@ -520,6 +520,18 @@ void WRITE_HASH_FUNCTION_FORWARD(TYPE t) {
   WRITE_STRING(");\n");
 }
 
+void WRITE_VALUE_CODE(TYPE type) {
+  switch (field_hash(type)) {
+  case FIELD_HASH::NONE: WRITE_STRING("(molven_use (MOLVEN_0), (ADT_NAT) 0)"); return;
+  case FIELD_HASH::UNSIGNED: WRITE_STRING("((ADT_NAT) (MOLVEN_0))"); return;
+  case FIELD_HASH::BOOLEAN: WRITE_STRING("((ADT_NAT) ((MOLVEN_0) & 1))"); return;
+  case FIELD_HASH::REAL:
+  case FIELD_HASH::STRING:
+  case FIELD_HASH::POINTER: WRITE("((ADT_NAT) ", field_hash_macro(field_hash(type)), " (0, (MOLVEN_0)))"); return;
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
 void WRITE_HASH_FUNCTION(TYPE t) {
   WRITE_DASH_SEPARATOR();
   WRITE_STRING("\n");

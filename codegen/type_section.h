@@ -202,6 +202,12 @@ void WRITE_SINGLETON_FIELD_PRINTS(VARIABLE_LIST parameters);
 // hashed type by its address (one value, one address), any other field
 // not at all.
 void WRITE_HASH_FUNCTION_FORWARD(TYPE t);
+// A NAT for the value MOLVEN_0 of TYPE that equal values share: the value
+// itself for a number, a character, a boolean or the code of a scalar kind;
+// the hash of keldar_hash.h for a real, a string or a value of a hashed
+// type; 0 for any other value.  HASH and ORD of an isomorphic type whose
+// base type has no such function.
+void WRITE_VALUE_CODE(TYPE type);
 void WRITE_HASH_FUNCTION(TYPE t);
 // TARGET := a new zero-filled body of T, built by constructor K.
 void WRITE_BODY_ALLOCATION(TYPE t, FUNCTION k, const char *target);

@@ -18,7 +18,9 @@ and the lines right after it environment variables, "-- env: NAME=value".
 When <name>.run stands beside the expected file, the C file that molven
 wrote, <name>.c, is compiled with "cc -Wall -Wextra" against the
 installation (no diagnostic allowed) and run; its status and output are
-compared with <name>.run, written like an expected file.  With --sanitize
+compared with <name>.run, written like an expected file.  gcc, clang and
+tcc, where present, must build it too and run it with the same results,
+and gcc and clang accept it in C99 with -pedantic and in C23 mode.  With --sanitize
 the program is built optimised under AddressSanitizer and
 UndefinedBehaviorSanitizer instead (leak detection off: generated programs
 never free their values) and must run with the same results and nothing on
@@ -46,6 +48,11 @@ DEFAULT_OPTIONS = ["-analysis"]
 CLEARED_ENVIRONMENT = ("KDRDIR", "VESK", "KDR_UPDATE")
 # Files of a fixture folder that are not copied into the scratch directory.
 RESULT_SUFFIXES = (".expected", ".run")
+# The C compilers that check generated programs besides cc, each with the
+# language modes in which it must also accept them without a diagnostic.
+CHECKING_COMPILERS = [("gcc", [["-std=c99", "-pedantic"], ["-std=c2x"]]),
+                      ("clang", [["-std=c99", "-pedantic"], ["-std=c2x"]]),
+                      ("tcc", [])]
 SANITIZER_FLAGS = ["-g", "-O2", "-fno-omit-frame-pointer", "-fsanitize=address,undefined",
                    "-fno-sanitize-recover=all"]
 
@@ -123,23 +130,51 @@ def place_fixture(fixture, cwd):
             shutil.copy(path, cwd, follow_symlinks=False)
 
 
-def run_program(install, cwd, name, env, sanitize):
-    """Compiles NAME.c against the installation and runs it: the results
-    text, or the compiler's or the sanitizers' complaint."""
+def build_and_run(install, cwd, name, env, compiler, flags):
+    """Compiles NAME.c with COMPILER and FLAGS against the installation and
+    runs it: the results text, or the compiler's or the program's
+    complaint."""
     lib = os.path.join(install, "lib")
     objects = [os.path.join(lib, n) for n in sorted(os.listdir(lib)) if n.endswith(".o")]
-    flags = ["-Wall", "-Wextra"] + (SANITIZER_FLAGS if sanitize else [])
     build = subprocess.run(
-        ["cc", *flags, "-I", os.path.join(install, "incl"), name + ".c", *objects, "-lm", "-o", "program"],
+        [compiler, *flags, "-I", os.path.join(install, "incl"), name + ".c", *objects, "-lm", "-o", "program"],
         cwd=cwd, capture_output=True, text=True)
     if build.returncode != 0 or build.stderr:
-        return None, f"cc {' '.join(flags)} {name}.c:\n{build.stderr}"
-    if sanitize:
-        env = dict(env, ASAN_OPTIONS="detect_leaks=0", UBSAN_OPTIONS="print_stacktrace=1")
+        return None, f"{compiler} {' '.join(flags)} {name}.c:\n{build.stderr}"
     run = subprocess.run(["./program"], cwd=cwd, env=env, capture_output=True, timeout=60)
     if run.stderr:
-        return None, "standard error of the program:\n" + run.stderr.decode("utf-8", "replace")
+        return None, f"standard error of the program built by {compiler}:\n" + run.stderr.decode("utf-8", "replace")
     return results(run.returncode, run.stdout.decode("utf-8", "surrogateescape")), None
+
+
+def run_program(install, cwd, name, env, sanitize):
+    """Compiles NAME.c against the installation and runs it: the results
+    text, or the compiler's or the sanitizers' complaint.  Without the
+    sanitizers, the other C compilers found (CHECKING_COMPILERS) must build
+    the program without a diagnostic and run it with the same results, and
+    accept it in strict C99 and in C23 mode."""
+    if sanitize:
+        env = dict(env, ASAN_OPTIONS="detect_leaks=0", UBSAN_OPTIONS="print_stacktrace=1")
+        return build_and_run(install, cwd, name, env, "cc", ["-Wall", "-Wextra"] + SANITIZER_FLAGS)
+    outcome, complaint = build_and_run(install, cwd, name, env, "cc", ["-Wall", "-Wextra"])
+    if complaint is not None:
+        return None, complaint
+    for compiler, modes in CHECKING_COMPILERS:
+        if shutil.which(compiler) is None:
+            continue
+        other, complaint = build_and_run(install, cwd, name, env, compiler, ["-Wall", "-Wextra"])
+        if complaint is None and other != outcome:
+            complaint = f"the program built by {compiler} gives other results:\n" + difference(
+                name, outcome, other)
+        if complaint is not None:
+            return None, complaint
+        for mode in modes:
+            flags = [*mode, "-Wall", "-Wextra", "-fsyntax-only"]
+            check = subprocess.run([compiler, *flags, "-I", os.path.join(install, "incl"), name + ".c"],
+                                   cwd=cwd, capture_output=True, text=True)
+            if check.returncode != 0 or check.stderr:
+                return None, f"{compiler} {' '.join(flags)} {name}.c:\n{check.stderr}"
+    return outcome, None
 
 
 def read(path):
