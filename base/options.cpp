@@ -20,6 +20,13 @@ char C_FILE_NAME[FILE_NAME_SIZE];
 FILE *C_FILE = nullptr;
 
 void FATAL_EXIT() {
+  // A C file being written is closed first, so that the deletion command
+  // sees what was written (its first line holds the marker) and nothing
+  // buffered reaches the file after it.
+  if (C_FILE != nullptr) {
+    fclose(C_FILE);
+    C_FILE = nullptr;
+  }
   if (C_FILE_NAME[0] != '\0') DELETE_C_FILE(C_FILE_NAME);
   exit(1);
 }

@@ -277,8 +277,12 @@ void generation() {
   GENERATE_TYPES();
   GENERATE_FUNCTIONS();
   STOP_IF_DELAYED_ERRORS();
-  fclose(C_FILE);
+  // A write that failed (a full disk) leaves a truncated file: refused as
+  // unwritable, which deletes it.
+  const bool written = ferror(C_FILE) == 0;
+  const bool closed = fclose(C_FILE) == 0;
   C_FILE = nullptr;
+  if (!written || !closed) REPORT_UNLOCATED(MSG_FILE_NOT_WRITABLE, C_FILE_NAME);
   if (!NOINDENT_FLAG) INDENT_C_FILE(C_FILE_NAME);
 }
 

@@ -1,7 +1,8 @@
 // molven_indent FILE: reformats a C file written by molven, in place.
 //
 // The toolbox program that the compiler starts after generation.  It hands
-// the file to clang-format with a fixed style; the file name is passed in an
+// the file to clang-format with a fixed style that changes layout only (the
+// order of the #include lines is kept); the file name is passed in an
 // argument vector after "--", so that no character of it is interpreted.
 // The compiler ignores the status; a missing formatter leaves the file as
 // written and says so on standard error.
@@ -15,7 +16,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   char program[] = "clang-format";
-  char style[] = "--style={BasedOnStyle: LLVM, ColumnLimit: 100}";
+  char style[] = "--style={BasedOnStyle: LLVM, ColumnLimit: 100, SortIncludes: false}";
   char in_place[] = "-i";
   char end_of_options[] = "--";
   char *arguments[] = {program, style, in_place, end_of_options, argv[1], nullptr};

@@ -106,6 +106,14 @@ CASES = [
          unreadable_library("@KDRDIR@/lib/keldar_predefined.kdr"), 1,
          kdrdir=Kdrdir(predefined=False),
          files={**M, "m.c": Text(f"/* my own code */\n/* {MARKER} */\n")}, present=["m.c"]),
+    Case("fatal stop during generation deletes the C file begun", ["-silent", "m"],
+         "m.kdr:2: error: forbidden pragma !nopointer for self-recursive type L\n", 1,
+         kdrdir=Kdrdir(), absent=["m.c"],
+         files={"m.kdr": Text("module m is\n   type L is !nopointer\n"
+                              "      NIL, CONS (h : NAT, t : L)\n   end type\nend module\n")}),
+    Case("a failed write of the C file is no success", ["-silent", "m"],
+         'molven: error: file "m.c" is not writable\n', 1,
+         files={**M, "m.c": Link("/dev/full")}),
     Case("no deletion before the C file name is known", ["-silent", "absent"],
          'molven: error: file "absent.kdr" is not readable\n', 1,
          kdrdir=Kdrdir(toolbox="record"), toolbox_log=[]),
@@ -193,6 +201,9 @@ CASES = [
     Case("molven_indent: reformats in place", [HOSTILE + ".c"], program=INDENT, lib=False,
          files={HOSTILE + ".c": Text("int  main( ){return 0;}\n")},
          contents={HOSTILE + ".c": "int main() { return 0; }\n"}),
+    Case("molven_indent: the order of the includes is kept", ["m.c"], program=INDENT, lib=False,
+         files={"m.c": Text('#include "keldar_predefined.h"\n#include "keldar_hash.h"\n')},
+         contents={"m.c": '#include "keldar_predefined.h"\n#include "keldar_hash.h"\n'}),
 ]
 
 
