@@ -81,13 +81,16 @@ bool FILE_EXISTS(const char *path) {
 }
 
 bool IS_READABLE_FILE(const char *path) {
-  // A directory opens for reading on this system but holds no text.
+  // A directory opens for reading on this system but holds no text, and a
+  // device (a terminal, /dev/zero) need never end its first line: looked at
+  // before it is opened, so that opening it does nothing.
+  struct stat status;
+  if (stat(path, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode)))
+    return false;
   FILE *file = fopen(path, "r");
   if (file == nullptr) return false;
-  struct stat status;
-  const bool readable = fstat(fileno(file), &status) == 0 && !S_ISDIR(status.st_mode);
   fclose(file);
-  return readable;
+  return true;
 }
 
 bool IS_REGULAR_FILE(const char *path) {

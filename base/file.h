@@ -16,8 +16,8 @@
 // True when the file's status can be obtained.
 bool FILE_EXISTS(const char *path);
 
-// True when PATH opens for reading and is not a directory (the source may
-// be a FIFO, for instance).
+// True when PATH opens for reading and is a regular file or a FIFO, as the
+// source must be (no directory, no device).
 bool IS_READABLE_FILE(const char *path);
 
 // True when PATH opens for reading and is a regular file, as every library

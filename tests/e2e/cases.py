@@ -64,6 +64,8 @@ CASES = [
     Case("directory named like a source", ["-silent", "d.kdr"],
          'molven: error: file "d.kdr" is not readable\n', 1,
          files={"d.kdr/m.kdr": Fixture("m.kdr")}),
+    Case("source that is a device", ["-silent", "m"], 'molven: error: file "m.kdr" is not readable\n',
+         1, files={"m.kdr": Link("/dev/zero")}),
     Case("source name of 1023 characters fits", ["-silent", "s" * 1019],
          f'molven: error: file "{"s" * 1019}.kdr" is not readable\n', 1),
     Case("source name of 1024 characters is refused", ["-silent", "s" * 1020],
