@@ -194,13 +194,10 @@ inline void check_left_hand_side() {
   if (static_cast<uint64_t>(first) > static_cast<uint64_t>(ATTRIBUTE_STACK_SIZE) + 1) left_hand_side_outside();
 }
 
-// The indexes of the spellings made in this parse: by IDENTIFIER_TABLE
-// index for token texts, by address for fixed texts.  Both tables only grow
-// during a parse; the memo is forgotten before each parse.
-struct SPELLING_MEMO {
-  uint64_t TEXT = 0; // 0: not made yet
-  uint64_t UPPER = 0;
-};
+// The memos of the spellings made in this parse, by address for fixed
+// texts (those of token texts are TOKEN_SPELLING_MEMOS, kept in
+// TOKEN_SPELLINGS).  Both tables only grow during a parse; the memos are
+// forgotten before each parse.
 std::vector<SPELLING_MEMO> TOKEN_SPELLINGS;
 struct FIXED_SPELLING_MEMO {
   const char *FIXED_TEXT = nullptr;
@@ -209,28 +206,15 @@ struct FIXED_SPELLING_MEMO {
 constexpr size_t FIXED_SPELLING_SLOTS = 256;
 FIXED_SPELLING_MEMO FIXED_SPELLINGS[FIXED_SPELLING_SLOTS];
 
-// The include index of the file of the last location made, by the address
-// of the file's path as the source manager keeps it: during a parse the path
-// table only grows and its paths stay where they are, so an address keeps
-// its index.  Forgotten before each parse.
-struct FILE_INDEX_MEMO {
-  const char *FILE_NAME = nullptr;
-  uint32_t INDEX = 0;
-};
-FILE_INDEX_MEMO LAST_FILE;
-
 void forget_spellings() {
   TOKEN_SPELLINGS.clear();
+  TOKEN_SPELLING_MEMOS = nullptr;
+  TOKEN_SPELLING_MEMO_COUNT = 0;
   for (FIXED_SPELLING_MEMO &memo : FIXED_SPELLINGS) memo = FIXED_SPELLING_MEMO();
 }
 
-bool still_valid(const SPELLING_MEMO &memo) {
-  return memo.TEXT != 0 && memo.TEXT < static_cast<uint64_t>(IDENTIFIER_TABLE.top) &&
-         memo.UPPER < static_cast<uint64_t>(NAME_TABLE.top);
-}
-
 SPELLING remembered(SPELLING_MEMO &memo, const char *text, SOURCE_LOCATION location) {
-  if (still_valid(memo)) return SPELLING(memo.TEXT, memo.UPPER, location);
+  if (SPELLING_MEMO_VALID(memo)) return SPELLING(memo.TEXT, memo.UPPER, location);
   const SPELLING spelling = MAKE_SPELLING(text, location);
   memo.TEXT = spelling.TEXT;
   memo.UPPER = spelling.UPPER;
@@ -292,7 +276,7 @@ namespace {
   case -4:
     PARSE_ERROR_FLAG = false;
     forget_spellings();
-    LAST_FILE = FILE_INDEX_MEMO();
+    LAST_LOCATION_FILE = FILE_INDEX_MEMO();
     break;
   case -7: PARSE_ERROR_FLAG = true; break;
   case -10: close_frame(); break;
@@ -346,16 +330,18 @@ uint64_t POSITION_LINE(const qz_source_index &position) {
   return renumbered() ? qz_position_line(position) : position.line;
 }
 
-SOURCE_LOCATION POSITION_LOCATION(const qz_source_index &position) {
+FILE_INDEX_MEMO LAST_LOCATION_FILE;
+
+SOURCE_LOCATION POSITION_LOCATION_OF_ANY_FILE(const qz_source_index &position) {
   if (renumbered()) {
     const char *file_name = qz_position_file_name(position);
     return MAKE_LOCATION(include_index(file_name),
                          CLAMP_LINE_NUMBER(qz_position_line(position), file_name));
   }
-  if (position.file_name != LAST_FILE.FILE_NAME || position.file_name == nullptr) {
-    LAST_FILE = {position.file_name, include_index(position.file_name)};
+  if (position.file_name != LAST_LOCATION_FILE.FILE_NAME || position.file_name == nullptr) {
+    LAST_LOCATION_FILE = {position.file_name, include_index(position.file_name)};
   }
-  return MAKE_LOCATION(LAST_FILE.INDEX, CLAMP_LINE_NUMBER(position.line, position.file_name));
+  return MAKE_LOCATION(LAST_LOCATION_FILE.INDEX, CLAMP_LINE_NUMBER(position.line, position.file_name));
 }
 
 const char *SYMBOL_TEXT(int n) {
@@ -364,11 +350,16 @@ const char *SYMBOL_TEXT(int n) {
 
 const char *SYMBOL_FILE_NAME(int n) { return POSITION_FILE_NAME(SYMBOL_TOKEN(n).position); }
 
-SPELLING SYMBOL_SPELLING(int n, SOURCE_LOCATION location) {
+SPELLING_MEMO *TOKEN_SPELLING_MEMOS = nullptr;
+size_t TOKEN_SPELLING_MEMO_COUNT = 0;
+
+SPELLING SYMBOL_SPELLING_MADE(int n, SOURCE_LOCATION location) {
   const QZINT entry = SYMBOL_TOKEN(n).string_entry;
   if (entry < 0 || entry >= IDENTIFIER_TABLE.top) return MAKE_SPELLING(SYMBOL_TEXT(n), location);
   if (static_cast<size_t>(entry) >= TOKEN_SPELLINGS.size()) {
     TOKEN_SPELLINGS.resize(static_cast<size_t>(IDENTIFIER_TABLE.top) + 1024);
+    TOKEN_SPELLING_MEMOS = TOKEN_SPELLINGS.data();
+    TOKEN_SPELLING_MEMO_COUNT = TOKEN_SPELLINGS.size();
   }
   return remembered(TOKEN_SPELLINGS[static_cast<size_t>(entry)], SYMBOL_TEXT(n), location);
 }

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 
+#include "base/string_tables.h"
 #include "parser_runtime/varnok.h"
 #include "tree/tree.h"
 
@@ -169,13 +170,55 @@ const char *SYMBOL_FILE_NAME(int n);
 // The location of a source position: include index of its file, line
 // through CLAMP_LINE_NUMBER (also used by the scanner actions for the current
 // token); LOC(n): that of symbol N's token.
-SOURCE_LOCATION POSITION_LOCATION(const qz_source_index &position);
+SOURCE_LOCATION POSITION_LOCATION_OF_ANY_FILE(const qz_source_index &position);
+
+// The include index of the file of the last location made, by the address
+// of the file's path as the source manager keeps it: during a parse the path
+// table only grows and its paths stay where they are, so an address keeps
+// its index.  Forgotten before each parse.
+struct FILE_INDEX_MEMO {
+  const char *FILE_NAME = nullptr;
+  uint32_t INDEX = 0;
+};
+extern FILE_INDEX_MEMO LAST_LOCATION_FILE;
+
+// Inline, since nearly every action makes a location: a position in the file
+// of the last location, with no renumbering and a line that fits, is that
+// file's index and the line at once; any other is made out of line.
+inline SOURCE_LOCATION POSITION_LOCATION(const qz_source_index &position) {
+  if (position.file_name == LAST_LOCATION_FILE.FILE_NAME && position.file_name != nullptr &&
+      qz_source_state.relocations == nullptr && position.line < LOCATION_LINE_MAX)
+    return LAST_LOCATION_FILE.INDEX | static_cast<uint32_t>(position.line) << 8;
+  return POSITION_LOCATION_OF_ANY_FILE(position);
+}
 inline SOURCE_LOCATION LOC(int n) { return POSITION_LOCATION(SYMBOL_TOKEN(n).position); }
 
 // MAKE_SPELLING (SYMBOL_TEXT (n), LOCATION), and the same for a text that
 // never changes (a string literal): the two table indexes of each text are
-// found once per parse and remembered.
-SPELLING SYMBOL_SPELLING(int n, SOURCE_LOCATION location);
+// found once per parse and remembered.  SYMBOL_SPELLING is inline, since
+// nearly every name is made through it: a text already made this parse is
+// found in TOKEN_SPELLING_MEMOS, by its IDENTIFIER_TABLE index; any other is
+// made out of line.
+struct SPELLING_MEMO {
+  uint64_t TEXT = 0; // 0: not made yet
+  uint64_t UPPER = 0;
+};
+extern SPELLING_MEMO *TOKEN_SPELLING_MEMOS;
+extern size_t TOKEN_SPELLING_MEMO_COUNT;
+// Whether MEMO holds a spelling made (and still within the tables).
+inline bool SPELLING_MEMO_VALID(const SPELLING_MEMO &memo) {
+  return memo.TEXT != 0 && memo.TEXT < static_cast<uint64_t>(IDENTIFIER_TABLE.top) &&
+         memo.UPPER < static_cast<uint64_t>(NAME_TABLE.top);
+}
+SPELLING SYMBOL_SPELLING_MADE(int n, SOURCE_LOCATION location);
+inline SPELLING SYMBOL_SPELLING(int n, SOURCE_LOCATION location) {
+  const uint64_t entry = static_cast<uint64_t>(SYMBOL_TOKEN(n).string_entry);
+  if (entry < TOKEN_SPELLING_MEMO_COUNT && SPELLING_MEMO_VALID(TOKEN_SPELLING_MEMOS[entry])) {
+    const SPELLING_MEMO &memo = TOKEN_SPELLING_MEMOS[entry];
+    return SPELLING(memo.TEXT, memo.UPPER, location);
+  }
+  return SYMBOL_SPELLING_MADE(n, location);
+}
 SPELLING FIXED_SPELLING(const char *text, SOURCE_LOCATION location);
 
 // The file name and line of a source position, renumbered like locations.
