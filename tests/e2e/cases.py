@@ -113,6 +113,8 @@ CASES = [
          kdrdir=Kdrdir(), absent=["m.c"],
          files={"m.kdr": Text("module m is\n   type L is !nopointer\n"
                               "      NIL, CONS (h : NAT, t : L)\n   end type\nend module\n")}),
+    Case("a C file that cannot be created", ["m"], Expected("generation_m_unwritable.out"), 1,
+         files={**M, "m.c/x": Text("")}),
     Case("a failed write of the C file is no success", ["-silent", "m"],
          'molven: error: file "m.c" is not writable\n', 1,
          files={**M, "m.c": Link("/dev/full")}),
