@@ -5,7 +5,10 @@
 //
 // The mark table records, per identifier number, whether a formal was seen
 // in the run being checked; only the run's own marks are cleared, so each
-// list costs its length.
+// list costs its length.  A "use" list counts its variables' occurrences
+// per declaration, so it costs its length too.
+#include <unordered_map>
+
 #include "checks/check_support.h"
 #include "checks/checks.h"
 #include "expansion_binding/bind_table.h"
@@ -29,11 +32,13 @@ void check_named_associations(ARGUMENT_LIST l, const char *word) {
   }
 }
 
-// Message 164 for every variable that occurs again later in the list.
+// Message 164 for every variable that occurs again later in the list (the
+// same declaration named again).
 void check_use(VARIABLE_LIST variables, SOURCE_LOCATION location) {
-  for (VARIABLE_LIST v = variables; v->TAG == TAG_CONS; v = v->TAIL) {
-    if (VARIABLE_LIST_MEMBER(v->HEAD, v->TAIL, COMPARISON_BINDING))
-      REPORT(MSG_REPEATED_USE_VARIABLE, location, SPELLING_TEXT(v->HEAD->NAME));
+  std::unordered_map<VARIABLE_BINDING, uint32_t> still_to_come;
+  for (VARIABLE v : variables) ++still_to_come[v->BINDING];
+  for (VARIABLE v : variables) {
+    if (--still_to_come[v->BINDING] > 0) REPORT(MSG_REPEATED_USE_VARIABLE, location, SPELLING_TEXT(v->NAME));
   }
 }
 
