@@ -12,6 +12,7 @@
 // texts, so that a program with many names keeps its chains short.
 // Index 0 is no string, index 1 the empty string (alone in chain 0 at
 // first); the first text saved gets index 2.
+#include <bit>
 #include <cstring>
 
 #include "parser_runtime/qz_hash.h"
@@ -36,10 +37,29 @@ static char *new_page(qz_string_table *t) {
   return page;
 }
 
+// The last 0 to 7 bytes of a text, from byte i on, the first of them
+// lowest, as a little-endian load would take them.  On a little-endian
+// machine a text of 8 bytes or more gives them with one load of its last 8
+// bytes, which stays within the text; otherwise they are gathered one by one.
+static inline std::uint64_t last_bytes(const char *text, QZINT i, QZINT length) {
+  const QZINT count = length - i;
+  if (count == 0) return 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (length >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text + length - 8, 8);
+      return word >> (8 * (8 - count));
+    }
+  }
+  std::uint64_t rest = 0;
+  for (QZINT j = length - 1; j >= i; j--) rest = rest << 8 | (unsigned char)text[j];
+  return rest;
+}
+
 // Every byte of a text, eight at a time: the chains of a grown table come
 // from it, since qz_hash mixes only seven bytes and the length (names that
 // differ in their middle, as F_1234 and F_1534, share their qz_hash).
-static std::uint64_t full_hash(const char *text, QZINT length) {
+static inline std::uint64_t full_hash(const char *text, QZINT length) {
   const std::uint64_t k = 0x9E3779B97F4A7C15u;
   std::uint64_t h = (std::uint64_t)length * k;
   QZINT i = 0;
@@ -49,17 +69,13 @@ static std::uint64_t full_hash(const char *text, QZINT length) {
     h = (h ^ word) * k;
     h ^= h >> 29;
   }
-  // The last 0 to 7 bytes, the first of them lowest (as a little-endian
-  // load would take them), gathered without a call to memcpy.
-  std::uint64_t rest = 0;
-  for (QZINT j = length - 1; j >= i; j--) rest = rest << 8 | (unsigned char)text[j];
-  h = (h ^ rest) * k;
+  h = (h ^ last_bytes(text, i, length)) * k;
   return h ^ (h >> 32);
 }
 
 // The chain of a text: its qz_hash modulo 8209 at first, then the top bits
 // of its full hash times an odd constant (Fibonacci hashing).
-static QZINT bucket_of(const qz_string_table *t, const char *text, QZINT length) {
+static inline QZINT bucket_of(const qz_string_table *t, const char *text, QZINT length) {
   if (t->bucket_shift == 0) return (QZINT)(qz_hash_inline(text, length) % (std::uint64_t)QZ_STRING_BUCKETS);
   return (QZINT)((full_hash(text, length) * 0x9E3779B97F4A7C15u) >> t->bucket_shift);
 }
@@ -95,10 +111,23 @@ static bool same_text(const qz_string_entry &e, const char *text, QZINT length) 
 }
 
 // Whether a text of at most `short_text` bytes is e's, compared in place:
-// most texts are that short, and a call to memcmp would cost more.
+// most texts are that short, and a call to memcmp would cost more.  Two
+// words that overlap cover a text of 8 to 16 bytes, two half words one of
+// 4 to 7; only shorter texts are compared byte by byte.
 static const QZINT short_text = 16;
+template <typename Word> static Word word_at(const char *text, QZINT i) {
+  Word w;
+  std::memcpy(&w, text + i, sizeof w);
+  return w;
+}
+template <typename Word> static bool same_ends(const char *a, const char *b, QZINT length) {
+  const QZINT last = length - (QZINT)sizeof(Word);
+  return word_at<Word>(a, 0) == word_at<Word>(b, 0) && word_at<Word>(a, last) == word_at<Word>(b, last);
+}
 static bool same_short_text(const qz_string_entry &e, const char *text, QZINT length) {
   if (e.length != length) return false;
+  if (length >= 8) return same_ends<std::uint64_t>(e.text, text, length);
+  if (length >= 4) return same_ends<std::uint32_t>(e.text, text, length);
   for (QZINT i = 0; i < length; i++)
     if (e.text[i] != text[i]) return false;
   return true;
