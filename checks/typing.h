@@ -113,6 +113,11 @@ CALL_SITE CALL_OF_PATTERN(PATTERN p);
 // the called name that they fit and whose result EXPECTED admits; message
 // 137 (or 122 inside the functions of a type) when none fits.
 TYPE_SET COMPUTE_CALL_TYPES(const CALL_SITE &call, TYPE_SET expected);
+// Overload resolution keeps, while the phase runs (the overloads of a name
+// do not change meanwhile), the candidate types of calls without parameters
+// and an index of each long list of overloads; the phase forgets them when
+// it starts and ends.
+void FORGET_OVERLOAD_CACHES();
 // Binds the call to the one overload that fits EXPECTED (message 86 when
 // there are none or several) and resolves its actual parameters.
 // ENCLOSING: the infix call of which this call is an operand.

@@ -12,7 +12,10 @@
 // named argument takes the formal of its name, a positional one the first
 // formal not yet taken; the declaration's own list is never changed (taking
 // a formal by name rebuilds the cells in front of it).
+#include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "checks/function_lookup.h"
 #include "checks/typing_support.h"
@@ -50,6 +53,242 @@ bool argument_admits(TYPE formal, const ARGUMENT &a) {
   case TAG_A_VALUE_RESULT: return same_name(formal, type_of(a.A_VALUE_RESULT.VARIABLE));
   }
   MOLVEN_LIB_UNREACHEABLE();
+}
+
+// The candidate types of the actual parameters of one call, asked of every
+// overload of its name: an argument whose set is long (a NIL, which may be
+// of every list type) is hashed once, so that each overload costs the same
+// whatever the number of list types.
+class ARGUMENT_TYPES {
+public:
+  explicit ARGUMENT_TYPES(ARGUMENT_LIST arguments) {
+    bool some_long = false;
+    for (const ARGUMENT &a : arguments) {
+      const TYPE_SET s = argument_set(a);
+      some_long = some_long || (s.TAG == TAG_SOME_TYPES && !is_short(types_of(s)));
+    }
+    if (!some_long) return;
+    for (const ARGUMENT &a : arguments) sets_.emplace_back(argument_set(a));
+  }
+
+  // Whether FORMAL is among the candidates of A, the POSITION-th argument.
+  bool admits(uint32_t position, TYPE formal, const ARGUMENT &a) const {
+    if (position < sets_.size()) return sets_[position].contains(formal);
+    return argument_admits(formal, a);
+  }
+
+  // The candidates of A, as argument_admits sees them.
+  static TYPE_SET argument_set(const ARGUMENT &a) {
+    switch (a.TAG) {
+    case TAG_A_VALUE: return TYPES_OF_VALUE(a.A_VALUE.VALUE);
+    case TAG_A_PATTERN: return TYPES_OF_PATTERN(a.A_PATTERN.PATTERN);
+    case TAG_A_RESULT: return single_type_set(type_of(a.A_RESULT.VARIABLE));
+    case TAG_A_VALUE_RESULT: return single_type_set(type_of(a.A_VALUE_RESULT.VARIABLE));
+    }
+    MOLVEN_LIB_UNREACHEABLE();
+  }
+
+  // Whether L has at most a few types, which are walked rather than hashed.
+  static bool is_short(TYPE_LIST l) {
+    for (uint32_t n = 0; n < 8; n++, l = l->TAIL)
+      if (l->TAG == TAG_NIL) return true;
+    return false;
+  }
+
+private:
+  // One index per argument when some set is long, else none.
+  std::vector<TYPE_SET_INDEX> sets_;
+};
+
+// MATCH_ARGUMENTS, each argument's type tested by ADMITS.
+template <typename ADMITS>
+bool match_arguments(ARGUMENT_LIST arguments, bool ellipsis, VARIABLE_LIST formals,
+                     ADMITS admits) {
+  uint32_t position = 0;
+  for (const ARGUMENT &a : arguments) {
+    const VARIABLE_OPTION formal = MATCH_ARGUMENT_FORMAL(formals, a);
+    if (formal.TAG == TAG_ABSENT) return false;
+    if (!admits(position++, type_of(formal.VARIABLE), a)) return false;
+  }
+  return ellipsis || formals->TAG == TAG_NIL;
+}
+
+// The overloads of a name grouped by the name of their result type and of
+// the types of their first parameters.  An overload fits a call only if
+// the context admits its result type and, for every positional argument
+// before which all are positional, the parameter at the same place has one
+// of that argument's types: so when the context or such an argument admits
+// a few types only, only the overloads of those groups are looked at, in
+// list order.  Made for long lists of overloads (with N list types, HEAD,
+// CONS, "==" ... have N each) and kept while the phase runs, one per list.
+class OVERLOAD_INDEX {
+public:
+  explicit OVERLOAD_INDEX(FUNCTION_LIST overloads) {
+    for (FUNCTION f : overloads) {
+      const uint32_t position = functions_.size();
+      functions_.push_back(f);
+      const FUNCTION_BINDING d = f->BINDING;
+      if (d->RESULT_TYPE.TAG == TAG_PRESENT)
+        by_result_[d->RESULT_TYPE.TYPE->NAME.UPPER].push_back(position);
+      if (d->PARAMETERS->TAG == TAG_NIL) without_parameters_.push_back(position);
+      uint32_t place = 0;
+      for (VARIABLE_LIST p = d->PARAMETERS; p->TAG == TAG_CONS && place < INDEXED_PLACES;
+           p = p->TAIL)
+        by_parameter_type_[place++][type_of(p->HEAD)->NAME.UPPER].push_back(position);
+    }
+  }
+
+  // The overloads that a call of arguments A in a context admitting
+  // EXPECTED may fit, in list order; false when nothing narrows them down.
+  // Of the groups that the context and the leading positional arguments
+  // allow, the smallest is taken.
+  bool narrow(ARGUMENT_LIST a, bool ellipsis, TYPE_SET expected,
+              std::vector<FUNCTION> &fitting) const {
+    // Without arguments, only the overloads without parameters fit.
+    const bool constant = a->TAG == TAG_NIL && !ellipsis;
+    const GROUPS *best_groups = nullptr;
+    TYPE_LIST best_types = nullptr;
+    size_t best_size = constant ? without_parameters_.size() : functions_.size();
+    const auto consider = [&](const GROUPS &groups, TYPE_SET s) {
+      if (s.TAG != TAG_SOME_TYPES || !ARGUMENT_TYPES::is_short(types_of(s))) return;
+      const size_t size = group_size(groups, types_of(s));
+      if (size >= best_size) return;
+      best_groups = &groups;
+      best_types = types_of(s);
+      best_size = size;
+    };
+    consider(by_result_, expected);
+    uint32_t place = 0;
+    for (const ARGUMENT &argument : a) {
+      if (place == INDEXED_PLACES || GET_ARGUMENT_FORMAL(argument).TAG == TAG_PRESENT) break;
+      consider(by_parameter_type_[place++], ARGUMENT_TYPES::argument_set(argument));
+    }
+    if (best_groups != nullptr) {
+      add_groups(*best_groups, best_types, fitting);
+    } else if (constant) {
+      add(without_parameters_, fitting);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+private:
+  typedef std::unordered_map<uint64_t, std::vector<uint32_t>> GROUPS;
+
+  // The places of parameters by whose types the overloads are grouped.
+  static constexpr uint32_t INDEXED_PLACES = 2;
+
+  void add(const std::vector<uint32_t> &positions, std::vector<FUNCTION> &fitting) const {
+    for (uint32_t position : positions) fitting.push_back(functions_[position]);
+  }
+
+  static const std::vector<uint32_t> *group(const GROUPS &groups, TYPE t) {
+    const auto found = groups.find(t->NAME.UPPER);
+    return found != groups.end() ? &found->second : nullptr;
+  }
+
+  static size_t group_size(const GROUPS &groups, TYPE_LIST types) {
+    size_t size = 0;
+    for (TYPE t : types)
+      if (const std::vector<uint32_t> *g = group(groups, t)) size += g->size();
+    return size;
+  }
+
+  // The overloads of the groups of the names of TYPES (distinct names, so
+  // disjoint groups), in list order.
+  void add_groups(const GROUPS &groups, TYPE_LIST types, std::vector<FUNCTION> &fitting) const {
+    if (is_single(types)) {
+      if (const std::vector<uint32_t> *g = group(groups, types->HEAD)) add(*g, fitting);
+      return;
+    }
+    std::vector<uint32_t> positions;
+    for (TYPE t : types)
+      if (const std::vector<uint32_t> *g = group(groups, t))
+        positions.insert(positions.end(), g->begin(), g->end());
+    std::sort(positions.begin(), positions.end());
+    add(positions, fitting);
+  }
+
+  std::vector<FUNCTION> functions_;
+  std::vector<uint32_t> without_parameters_;
+  GROUPS by_result_, by_parameter_type_[INDEXED_PLACES];
+};
+
+// Lists of overloads longer than this are indexed.
+constexpr uint32_t INDEXED_OVERLOADS = 16;
+
+std::unordered_map<FUNCTION_LIST, OVERLOAD_INDEX> overload_indexes;
+
+// The index of a long list of overloads, made on first use.
+const OVERLOAD_INDEX &index_of(FUNCTION_LIST overloads) {
+  auto found = overload_indexes.find(overloads);
+  if (found == overload_indexes.end())
+    found = overload_indexes.emplace(overloads, OVERLOAD_INDEX(overloads)).first;
+  return found->second;
+}
+
+bool is_long_list(FUNCTION_LIST l) {
+  for (uint32_t n = 0; n <= INDEXED_OVERLOADS; n++, l = l->TAIL)
+    if (l->TAG == TAG_NIL) return false;
+  return true;
+}
+
+// The profile filter of SELECT_FUNCTIONS_BY_PROFILE over FUNCTIONS (a list
+// or a vector, in the order of the candidates), each argument's type
+// tested by ADMITS; the matching declarations are listed only when
+// KEEP_MATCHES (the upward pass needs their result types alone).
+template <typename FUNCTIONS, typename ADMITS>
+FUNCTION_LIST select_from(const FUNCTIONS &functions, JUNCTION_LIST j, ARGUMENT_LIST a,
+                          bool junction_ellipsis, bool argument_ellipsis, TYPE_SET &types,
+                          TYPE_SET expected, bool non_predefined_only, bool keep_matches,
+                          ADMITS admits) {
+  FUNCTION_LIST matches = xFUNCTION_LIST_NIL();
+  TYPE_LIST_BUILDER results;
+  types = EMPTY_TYPE_SET();
+  for (FUNCTION f : functions) {
+    const FUNCTION_BINDING d = f->BINDING;
+    if (non_predefined_only && d->ORIGIN == ORIGIN_PREDEFINED) continue;
+    const bool procedure = d->RESULT_TYPE.TAG == TAG_ABSENT;
+    if (procedure ? expected.TAG != TAG_VOID_TYPE
+                  : !TYPE_SET_CONTAINS(d->RESULT_TYPE.TYPE, expected))
+      continue;
+    if (!MATCH_JUNCTIONS(j, junction_ellipsis, d->EVENTS)) continue;
+    if (!match_arguments(a, argument_ellipsis, d->PARAMETERS, admits)) continue;
+    if (keep_matches) matches = xFUNCTION_LIST_CONS(f, matches);
+    if (procedure) {
+      types = VOID_TYPE();
+    } else {
+      results.insert(d->RESULT_TYPE.TYPE);
+    }
+  }
+  if (results.list()->TAG == TAG_CONS) types = SOME_TYPES(results.list());
+  return matches;
+}
+
+// SELECT_FUNCTIONS_BY_PROFILE, listing the matches only when KEEP_MATCHES.
+// A long list of overloads is narrowed down through its index, and the
+// long candidate sets of the arguments are hashed.
+FUNCTION_LIST select_by_profile(FUNCTION_LIST candidates, JUNCTION_LIST j, ARGUMENT_LIST a,
+                                bool junction_ellipsis, bool argument_ellipsis, TYPE_SET &types,
+                                TYPE_SET expected, bool non_predefined_only, bool keep_matches) {
+  if (!is_long_list(candidates))
+    return select_from(candidates, j, a, junction_ellipsis, argument_ellipsis, types, expected,
+                       non_predefined_only, keep_matches,
+                       [](uint32_t, TYPE formal, const ARGUMENT &argument) {
+                         return argument_admits(formal, argument);
+                       });
+  const ARGUMENT_TYPES argument_types(a);
+  const auto admits = [&argument_types](uint32_t position, TYPE formal, const ARGUMENT &argument) {
+    return argument_types.admits(position, formal, argument);
+  };
+  std::vector<FUNCTION> fitting;
+  fitting.reserve(INDEXED_OVERLOADS);
+  if (index_of(candidates).narrow(a, argument_ellipsis, expected, fitting))
+    return select_from(fitting, j, a, junction_ellipsis, argument_ellipsis, types, expected,
+                       non_predefined_only, keep_matches, admits);
+  return select_from(candidates, j, a, junction_ellipsis, argument_ellipsis, types, expected,
+                     non_predefined_only, keep_matches, admits);
 }
 
 // The event of the formal that the junction stands for, taken out of
@@ -158,6 +397,28 @@ void report_missing_type_function(const CALL_SITE &call, TYPE_SET expected, TYPE
   }
 }
 
+// The candidate types of the calls without parameters of each name with
+// many overloads (every NIL is one, and may be of every list type),
+// computed once per name while the phase runs: candidate lists are never
+// changed in place, so the calls share them.
+class CONSTANT_CALL_TYPES {
+public:
+  bool find(uint64_t name, TYPE_SET &types) const {
+    const auto found = types_.find(name);
+    if (found == types_.end()) return false;
+    types = found->second;
+    return true;
+  }
+  void add(uint64_t name, TYPE_SET types) {
+    types_.emplace(name, types);
+    if (types.TAG == TAG_SOME_TYPES) SHARE_TYPE_LIST(types_of(types));
+  }
+  void clear() { types_.clear(); }
+
+private:
+  std::unordered_map<uint64_t, TYPE_SET> types_;
+} constant_call_types;
+
 } // namespace
 
 CALL_SITE CALL_OF_VALUE(VALUE v) {
@@ -194,27 +455,8 @@ FUNCTION_LIST SELECT_FUNCTIONS_BY_PROFILE(FUNCTION_LIST candidates, JUNCTION_LIS
                                           ARGUMENT_LIST a, bool junction_ellipsis,
                                           bool argument_ellipsis, TYPE_SET &types,
                                           TYPE_SET expected, bool non_predefined_only) {
-  FUNCTION_LIST matches = xFUNCTION_LIST_NIL();
-  TYPE_LIST results = xTYPE_LIST_NIL();
-  types = EMPTY_TYPE_SET();
-  for (FUNCTION f : candidates) {
-    const FUNCTION_BINDING d = f->BINDING;
-    if (non_predefined_only && d->ORIGIN == ORIGIN_PREDEFINED) continue;
-    const bool procedure = d->RESULT_TYPE.TAG == TAG_ABSENT;
-    if (procedure ? expected.TAG != TAG_VOID_TYPE
-                  : !TYPE_SET_CONTAINS(d->RESULT_TYPE.TYPE, expected))
-      continue;
-    if (!MATCH_JUNCTIONS(j, junction_ellipsis, d->EVENTS)) continue;
-    if (!MATCH_ARGUMENTS(a, argument_ellipsis, d->PARAMETERS)) continue;
-    matches = xFUNCTION_LIST_CONS(f, matches);
-    if (procedure) {
-      types = VOID_TYPE();
-    } else {
-      results = INSERT_TYPE_BY_SPELLING(d->RESULT_TYPE.TYPE, results);
-    }
-  }
-  if (results->TAG == TAG_CONS) types = SOME_TYPES(results);
-  return matches;
+  return select_by_profile(candidates, j, a, junction_ellipsis, argument_ellipsis, types, expected,
+                           non_predefined_only, true);
 }
 
 bool MATCH_JUNCTIONS(JUNCTION_LIST junctions, bool ellipsis, EVENT_LIST formals) {
@@ -229,12 +471,10 @@ bool MATCH_JUNCTIONS(JUNCTION_LIST junctions, bool ellipsis, EVENT_LIST formals)
 }
 
 bool MATCH_ARGUMENTS(ARGUMENT_LIST arguments, bool ellipsis, VARIABLE_LIST formals) {
-  for (const ARGUMENT &a : arguments) {
-    const VARIABLE_OPTION formal = MATCH_ARGUMENT_FORMAL(formals, a);
-    if (formal.TAG == TAG_ABSENT) return false;
-    if (!argument_admits(type_of(formal.VARIABLE), a)) return false;
-  }
-  return ellipsis || formals->TAG == TAG_NIL;
+  return match_arguments(arguments, ellipsis, formals,
+                         [](uint32_t, TYPE formal, const ARGUMENT &a) {
+                           return argument_admits(formal, a);
+                         });
 }
 
 VARIABLE_OPTION MATCH_ARGUMENT_FORMAL(VARIABLE_LIST &formals, ARGUMENT a) {
@@ -282,12 +522,24 @@ TYPE_SET COMPUTE_CALL_TYPES(const CALL_SITE &call, TYPE_SET expected) {
   const bool events_checked = ARE_EXCEPTION_JUNCTIONS(call.junctions);
   const bool arguments_typed = COMPUTE_ARGUMENT_TYPES(call.arguments);
   if (!events_checked || !arguments_typed) return EMPTY_TYPE_SET();
+  const FUNCTION_LIST overloads = overloads_of(call.function);
+  const bool constant = call.junctions->TAG == TAG_NIL && call.arguments->TAG == TAG_NIL &&
+                        !call.junction_ellipsis && !call.argument_ellipsis &&
+                        expected.TAG == TAG_ANY_TYPE && is_long_list(overloads);
   TYPE_SET types;
-  SELECT_FUNCTIONS_BY_PROFILE(overloads_of(call.function), call.junctions, call.arguments,
-                              call.junction_ellipsis, call.argument_ellipsis, types, expected,
-                              false);
+  if (!constant || !constant_call_types.find(call.function->NAME.UPPER, types)) {
+    select_by_profile(overloads, call.junctions, call.arguments, call.junction_ellipsis,
+                      call.argument_ellipsis, types, expected, false, false);
+    if (constant) constant_call_types.add(call.function->NAME.UPPER, types);
+  }
   if (IS_EMPTY_TYPE_SET(types)) report_no_overload(call, expected);
   return types;
+}
+
+void FORGET_OVERLOAD_CACHES() {
+  constant_call_types.clear();
+  overload_indexes.clear();
+  FORGET_SHARED_TYPE_LISTS();
 }
 
 void RESOLVE_CALL(const CALL_SITE &call, FUNCTION_OPTION enclosing, TYPE_SET expected) {

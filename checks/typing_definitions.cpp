@@ -151,7 +151,9 @@ void check_module_types(MODULE m) {
 
 void CHECK_TYPES() {
   leave_routine();
+  FORGET_OVERLOAD_CACHES();
   for (MODULE m : PROGRAM_MODULE_LIST) check_module_types(m);
+  FORGET_OVERLOAD_CACHES();
 }
 
 // ---------------------------------------------------------- event channels

@@ -91,18 +91,20 @@ FUNCTION_OPTION FIND_CONVERSION_FUNCTION(TYPE t) {
 TYPE_SET COMPUTE_BRACE_LIST_TYPES(TYPE_SET element_types, bool empty, uint64_t name,
                                   bool &nil_found) {
   nil_found = false;
-  TYPE_LIST nils = xTYPE_LIST_NIL();
+  TYPE_LIST_BUILDER nil_types;
   for (FUNCTION f : overloads_of_number(NAME_NIL())) {
     const FUNCTION_BINDING n = f->BINDING;
     if (n->PARAMETERS->TAG == TAG_NIL && n->EVENTS->TAG == TAG_NIL &&
         n->RESULT_TYPE.TAG == TAG_PRESENT) {
       nil_found = true;
-      nils = INSERT_TYPE_BY_SPELLING(n->RESULT_TYPE.TYPE, nils);
+      nil_types.insert(n->RESULT_TYPE.TYPE);
     }
   }
+  const TYPE_LIST nils = nil_types.list();
   if (empty || nils->TAG == TAG_NIL) return SOME_TYPES(nils);
   // (element, R) : R functions for which an empty R exists.
-  TYPE_LIST built = xTYPE_LIST_NIL();
+  const TYPE_SET_INDEX has_nil(SOME_TYPES(nils)), is_element(element_types);
+  TYPE_LIST_BUILDER built;
   for (FUNCTION f : overloads_of_number(name)) {
     const FUNCTION_BINDING c = f->BINDING;
     const VARIABLE_LIST x = c->PARAMETERS;
@@ -110,12 +112,11 @@ TYPE_SET COMPUTE_BRACE_LIST_TYPES(TYPE_SET element_types, bool empty, uint64_t n
         c->RESULT_TYPE.TAG == TAG_ABSENT || !takes_values(x))
       continue;
     const TYPE r = c->RESULT_TYPE.TYPE;
-    if (same_declaration(type_of(x->TAIL->HEAD), r) &&
-        TYPE_LIST_MEMBER(r, nils, COMPARISON_SPELLING) &&
-        TYPE_SET_CONTAINS(type_of(x->HEAD), element_types))
-      built = INSERT_TYPE_BY_SPELLING(r, built);
+    if (same_declaration(type_of(x->TAIL->HEAD), r) && has_nil.contains(r) &&
+        is_element.contains(type_of(x->HEAD)))
+      built.insert(r);
   }
-  return SOME_TYPES(built);
+  return SOME_TYPES(built.list());
 }
 
 TYPE_LIST SELECT_ARRAY_TYPES(TYPE_LIST types, TYPE_SET element_types, TYPE_LIST &elements) {

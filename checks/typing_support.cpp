@@ -2,6 +2,9 @@
 // types, the overloads of a name, and the algebra of candidate type sets.
 #include "checks/typing_support.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "expansion_binding/bind.h"
 #include "expansion_binding/bind_table.h"
 
@@ -39,6 +42,66 @@ FUNCTION_LIST functions_yielding(FUNCTION f, ARGUMENT_LIST a, TYPE t) {
                                      ignored, single_type_set(t), false);
 }
 
+// Lists this short are walked: hashing them would cost more than it saves.
+constexpr uint32_t WALKED_TYPES = 8;
+
+bool is_long(TYPE_LIST l) {
+  for (uint32_t n = 0; n <= WALKED_TYPES; n++, l = l->TAIL)
+    if (l->TAG == TAG_NIL) return false;
+  return true;
+}
+
+// A shared list: its types, and the place of each name among them.
+struct SHARED_TYPE_LIST {
+  std::vector<TYPE> types;
+  std::unordered_map<uint64_t, uint32_t> places;
+};
+
+std::unordered_map<TYPE_LIST, SHARED_TYPE_LIST> shared_lists;
+
+const SHARED_TYPE_LIST *shared(TYPE_LIST l) {
+  if (shared_lists.empty() || !is_long(l)) return nullptr;
+  const auto found = shared_lists.find(l);
+  return found != shared_lists.end() ? &found->second : nullptr;
+}
+
+void SHARE_TYPE_LIST(TYPE_LIST l) {
+  if (!is_long(l) || shared_lists.count(l) != 0) return;
+  SHARED_TYPE_LIST &s = shared_lists[l];
+  for (TYPE t : l) {
+    s.places.emplace(t->NAME.UPPER, s.types.size());
+    s.types.push_back(t);
+  }
+}
+
+void FORGET_SHARED_TYPE_LISTS() { shared_lists.clear(); }
+
+void TYPE_LIST_BUILDER::insert(TYPE t) {
+  if (length_ < WALKED_TYPES) {
+    if (TYPE_LIST_MEMBER(t, list_, COMPARISON_SPELLING)) return;
+  } else {
+    if (names_.empty())
+      for (TYPE u : list_) names_.insert(u->NAME.UPPER);
+    if (!names_.insert(t->NAME.UPPER).second) return;
+  }
+  list_ = xTYPE_LIST_CONS(t, list_);
+  length_++;
+}
+
+TYPE_SET_INDEX::TYPE_SET_INDEX(TYPE_SET s) : set_(s) {
+  if (s.TAG != TAG_SOME_TYPES || !is_long(types_of(s))) return;
+  shared_ = shared(types_of(s));
+  if (shared_ != nullptr) return;
+  for (TYPE t : types_of(s)) names_.insert(t->NAME.UPPER);
+  hashed_ = true;
+}
+
+bool TYPE_SET_INDEX::contains(TYPE t) const {
+  if (shared_ != nullptr) return shared_->places.count(t->NAME.UPPER) != 0;
+  if (hashed_) return names_.count(t->NAME.UPPER) != 0;
+  return TYPE_SET_CONTAINS(t, set_);
+}
+
 } // namespace typing
 
 using namespace typing;
@@ -53,7 +116,17 @@ bool TYPE_SET_CONTAINS(TYPE t, TYPE_SET s) {
   switch (s.TAG) {
   case TAG_VOID_TYPE: return false;
   case TAG_ANY_TYPE: return true;
-  case TAG_SOME_TYPES: return TYPE_LIST_MEMBER(t, s.SOME_TYPES.TYPES, COMPARISON_SPELLING);
+  case TAG_SOME_TYPES: {
+    // The first types are compared in line; a longer list may be shared.
+    TYPE_LIST l = types_of(s);
+    for (uint32_t n = 0; n <= WALKED_TYPES; n++, l = l->TAIL) {
+      if (l->TAG == TAG_NIL) return false;
+      if (same_name(l->HEAD, t)) return true;
+    }
+    if (const SHARED_TYPE_LIST *shared_list = shared(types_of(s)))
+      return shared_list->places.count(t->NAME.UPPER) != 0;
+    return TYPE_LIST_MEMBER(t, l, COMPARISON_SPELLING);
+  }
   }
   MOLVEN_LIB_UNREACHEABLE();
 }
@@ -76,14 +149,29 @@ TYPE SINGLE_TYPE(TYPE_SET s) {
 }
 
 TYPE_LIST INTERSECT_TYPE_LISTS(TYPE_LIST l1, TYPE_LIST l2) {
+  // A shared L1 against a few types: their places in L1, in L1's order.
+  const SHARED_TYPE_LIST *shared_l1 = shared(l1);
+  if (shared_l1 != nullptr && !is_long(l2)) {
+    std::vector<uint32_t> places;
+    for (TYPE t : l2) {
+      const auto found = shared_l1->places.find(t->NAME.UPPER);
+      if (found != shared_l1->places.end()) places.push_back(found->second);
+    }
+    std::sort(places.begin(), places.end());
+    TYPE_LIST kept = xTYPE_LIST_NIL();
+    for (auto p = places.rbegin(); p != places.rend(); ++p)
+      kept = xTYPE_LIST_CONS(shared_l1->types[*p], kept);
+    return kept;
+  }
   // L1 itself when all its types are kept, as they mostly are; otherwise
   // the kept types are collected, then put back in L1's order.
+  const TYPE_SET_INDEX in_l2(SOME_TYPES(l2));
   TYPE_LIST l = l1;
-  while (l->TAG == TAG_CONS && TYPE_LIST_MEMBER(l->HEAD, l2, COMPARISON_SPELLING)) l = l->TAIL;
+  while (l->TAG == TAG_CONS && in_l2.contains(l->HEAD)) l = l->TAIL;
   if (l->TAG == TAG_NIL) return l1;
   TYPE_LIST kept = xTYPE_LIST_NIL();
   for (l = l1; l->TAG == TAG_CONS; l = l->TAIL)
-    if (TYPE_LIST_MEMBER(l->HEAD, l2, COMPARISON_SPELLING)) kept = xTYPE_LIST_CONS(l->HEAD, kept);
+    if (in_l2.contains(l->HEAD)) kept = xTYPE_LIST_CONS(l->HEAD, kept);
   return TYPE_LIST_REVERSE(kept);
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 #include "base/location.h"
 #include "base/messages.h"
@@ -39,6 +41,43 @@ TYPE int_type();
 TYPE real_type();
 TYPE char_type();
 TYPE string_type();
+
+// A list of types without two of one name, built by putting each new name
+// in front of it (the order of INSERT_TYPE_BY_SPELLING), in time linear in
+// the number of types put.  A candidate set may hold one type per overload
+// of a name (every NIL, every HEAD of a list type), so the membership test
+// must not walk the list: beyond a few types the names are also hashed.
+class TYPE_LIST_BUILDER {
+public:
+  void insert(TYPE t);
+  TYPE_LIST list() const { return list_; }
+
+private:
+  TYPE_LIST list_ = xTYPE_LIST_NIL();
+  uint32_t length_ = 0;
+  std::unordered_set<uint64_t> names_; // filled once the list is long
+};
+
+// TYPE_SET_CONTAINS asked many times of one set: constant time per
+// question, beyond a few types.
+class TYPE_SET_INDEX {
+public:
+  explicit TYPE_SET_INDEX(TYPE_SET s);
+  bool contains(TYPE t) const;
+
+private:
+  TYPE_SET set_;
+  bool hashed_ = false;
+  std::unordered_set<uint64_t> names_;
+  const struct SHARED_TYPE_LIST *shared_ = nullptr;
+};
+
+// Long candidate lists that many constructs share (those of the calls
+// without parameters, such as every NIL, which may be of every list type),
+// with the place of each name in them, so that testing or intersecting
+// them does not walk them.  Kept while the phase runs.
+void SHARE_TYPE_LIST(TYPE_LIST l);
+void FORGET_SHARED_TYPE_LISTS();
 
 inline bool same_declaration(TYPE a, TYPE b) { return a->BINDING == b->BINDING; }
 inline bool same_name(TYPE a, TYPE b) { return a->NAME.UPPER == b->NAME.UPPER; }

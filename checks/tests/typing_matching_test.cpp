@@ -199,4 +199,44 @@ TEST(TypeSets, IntersectionAndMembership) {
   EXPECT_FALSE(IS_EMPTY_TYPE_SET(a));
 }
 
+// Sets longer than a few types are looked up by hashed names (a NIL may be
+// of every list type of a program): the answers and their order must be
+// those of the short sets.
+TEST(TypeSets, LongSetsKeepTheirOrder) {
+  std::vector<TYPE> many, every_third;
+  for (int i = 0; i < 30; i++) many.push_back(type(("T" + std::to_string(i)).c_str()));
+  for (int i = 27; i >= 0; i -= 3) every_third.push_back(type(("t" + std::to_string(i)).c_str()));
+  EXPECT_EQ(text(TYPE_SET_INTERSECTION(some(many), some(every_third))),
+            "{T0 T3 T6 T9 T12 T15 T18 T21 T24 T27}");
+  EXPECT_EQ(text(TYPE_SET_INTERSECTION(some(every_third), some(many))),
+            "{t27 t24 t21 t18 t15 t12 t9 t6 t3 t0}");
+
+  // F (X : Ti) : R(i mod 12), declared in the order of i: the overloads that
+  // a long set admits, the last declared first, and their result types in
+  // the reverse order of their first appearance, each name once.
+  FUNCTION_LIST overloads = xFUNCTION_LIST_NIL();
+  for (int i = 0; i < 30; i++) {
+    const VARIABLE x = variable("X", MODE_IN, many[i]);
+    const TYPE r = type(("R" + std::to_string(i % 12)).c_str());
+    overloads = xFUNCTION_LIST_CONS(
+        xFUNCTION(NAMED("F"), xFUNCTION_BINDING(xVARIABLE_LIST_CONS(x, xVARIABLE_LIST_NIL()),
+                                                PRESENT_TYPE(r), xEVENT_LIST_NIL(),
+                                                xGUARANTEE_LIST_NIL(), xGUARANTEE_LIST_NIL(),
+                                                xI_NULL(0), false, ORIGIN_USER_DEFINED,
+                                                xPRAGMA_LIST_NIL(), false, "", 0, 0, nullptr)),
+        overloads);
+  }
+  std::vector<TYPE> admitted(many.begin(), many.begin() + 26);
+  TYPE_SET results;
+  const FUNCTION_LIST matches =
+      SELECT_FUNCTIONS_BY_PROFILE(overloads, xJUNCTION_LIST_NIL(), arguments({value(admitted)}),
+                                  false, false, results, ANY_TYPE(), false);
+  std::string parameters;
+  for (FUNCTION f : matches)
+    parameters += std::string(SPELLING_TEXT(f->BINDING->PARAMETERS->HEAD->BINDING->TYPE->NAME)) + " ";
+  EXPECT_EQ(parameters, "T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12 T13 T14 T15 T16 T17 T18 T19 "
+                        "T20 T21 T22 T23 T24 T25 ");
+  EXPECT_EQ(text(results), "{R2 R3 R4 R5 R6 R7 R8 R9 R10 R11 R0 R1}");
+}
+
 } // namespace
