@@ -215,6 +215,7 @@ void qz_perform_actions(qz_action_record *r) {
   // them in PS (and may move the stack: they are reloaded after each call).
   qz_parse_element *base = PS.base;
   QZINT top = PS.top;
+  const QZINT last_predicate_list = B.last_predicate_list;
   for (QZINT k = r->bottom + 1; k <= r->top; k++) {
     QZINT a = r->actions[k];
     bool shifted = a > 0;
@@ -225,9 +226,9 @@ void qz_perform_actions(qz_action_record *r) {
     } else {
       a = -a;
     }
-    if (a > B.last_predicate_list) {
+    if (a > last_predicate_list) {
       PS.top = ++top;
-      base[top].state = a - B.last_predicate_list;
+      base[top].state = a - last_predicate_list;
       continue;
     }
     const qz_reduction &row = B.reductions[a];
