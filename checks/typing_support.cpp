@@ -157,7 +157,9 @@ TYPE_LIST INTERSECT_TYPE_LISTS(TYPE_LIST l1, TYPE_LIST l2) {
       const auto found = shared_l1->places.find(t->NAME.UPPER);
       if (found != shared_l1->places.end()) places.push_back(found->second);
     }
+    // L2 may name a type twice (the field types of two record types).
     std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
     TYPE_LIST kept = xTYPE_LIST_NIL();
     for (auto p = places.rbegin(); p != places.rend(); ++p)
       kept = xTYPE_LIST_CONS(shared_l1->types[*p], kept);
