@@ -6,10 +6,10 @@ Generates, for each N, one valid module of N enumerated types T each "with
 ==, STRING", N list types L of them "with LENGTH, MEMBER, APPEND", and N
 functions each returning LENGTH (APPEND (X, X)) for an X of one list type.
 Every scheme function (NIL, CONS, HEAD, APPEND, ...) then has N overloads,
-and a NIL may be of any of the N list types.  Times "molven -silent -analysis" (best of RUNS runs,
-processor time and peak memory) and how the time grows from one N to the
-next: about 2 for twice as many types while typing stays linear, 4 if each
-call looked at every overload of its name.
+and a NIL may be of any of the N list types.  Times "molven -silent
+-analysis" (best of RUNS runs, processor time and peak memory) and how the
+time grows from one N to the next: about 2 for twice as many types while
+typing stays linear, 4 if each call looked at every overload of its name.
 
 Usage: overload_bench.py --molven BUILD/molven [--runs N] [N ...]
 (the libraries are read from the source tree's lib/).
