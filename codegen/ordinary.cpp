@@ -171,11 +171,13 @@ void write_lookup_function(TYPE t) {
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     WRITE("case ", TAG_NAME(k), ":\n");
     if (k->BINDING->PARAMETERS->TAG == TAG_CONS) {
+      // Comparisons that are macros come parenthesised: one more pair
+      // around a lone equality would draw a warning.
       WRITE_STRING("if (");
       const char *separator = "";
       for (VARIABLE x : k->BINDING->PARAMETERS) {
-        WRITE(separator, "(", CMP_NAME(x->BINDING->TYPE), " (", SELECTOR_NAME(k, x), " (MOLVEN_0), ",
-              SELECTOR_NAME(k, x), " (MOLVEN_1->MOLVEN_DATA)))");
+        WRITE(separator, CMP_NAME(x->BINDING->TYPE), " (", SELECTOR_NAME(k, x), " (MOLVEN_0), ", SELECTOR_NAME(k, x),
+              " (MOLVEN_1->MOLVEN_DATA))");
         separator = " &&\n";
       }
       WRITE_STRING(")\n");
