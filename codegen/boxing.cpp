@@ -1,6 +1,7 @@
 // Pointer representation of types (see boxing.h).
 #include "codegen/boxing.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "base/messages.h"
@@ -79,26 +80,91 @@ TYPE_OPTION choose(TYPE_LIST types, uint32_t component, uint32_t fewest, bool is
   return best;
 }
 
+// The types of every module but the predefined library's, in module and
+// list order.
+TYPE_LIST user_types() {
+  std::vector<TYPE> all;
+  for (MODULE module : PROGRAM_MODULE_LIST->TAIL) {
+    for (TYPE t : module->BINDING->TYPES) all.push_back(t);
+  }
+  TYPE_LIST list = xTYPE_LIST_NIL();
+  for (auto t = all.rbegin(); t != all.rend(); ++t) list = xTYPE_LIST_CONS(*t, list);
+  return list;
+}
+
+// The types of TYPES in component COMPONENT, in the order of TYPES.
+TYPE_LIST members(TYPE_LIST types, uint32_t component) {
+  std::vector<TYPE> found;
+  for (TYPE t : types) {
+    if (t->BINDING->COMPONENT == component) found.push_back(t);
+  }
+  TYPE_LIST list = xTYPE_LIST_NIL();
+  for (auto t = found.rbegin(); t != found.rend(); ++t) list = xTYPE_LIST_CONS(*t, list);
+  return list;
+}
+
+// The first type of TYPES whose component holds another type of TYPES.
+TYPE_OPTION first_in_shared_component(TYPE_LIST types) {
+  std::unordered_map<uint32_t, uint32_t> sizes;
+  for (TYPE t : types) ++sizes[t->BINDING->COMPONENT];
+  for (TYPE t : types) {
+    if (sizes[t->BINDING->COMPONENT] > 1) return PRESENT_TYPE(t);
+  }
+  return ABSENT_TYPE();
+}
+
+// A cycle through types of several modules lies in no one module's list,
+// so the modules' turns leave it whole: it is cut the same way over the
+// types of all modules.  True when a type was boxed here (every module's
+// list is then in the order of the last sort, users first).
+bool cut_cycles_across_modules() {
+  const TYPE_LIST initial = user_types();
+  bool boxed = false;
+  for (;;) {
+    const TYPE_OPTION first = first_in_shared_component(initial);
+    if (first.TAG != TAG_PRESENT) return boxed;
+    const uint32_t component = first.TYPE->BINDING->COMPONENT;
+    TYPE_OPTION choice = CHOOSE_TYPE_TO_BOX(initial, component, 0);
+    if (choice.TAG != TAG_PRESENT) choice = CHOOSE_ANY_TYPE_TO_BOX(initial, component, 0);
+    if (choice.TAG != TAG_PRESENT) {
+      REPORT(MSG_UNSATISFIABLE_NOPOINTER, first.TYPE->NAME.LOCATION);
+      EXPLAIN_NOPOINTER_CYCLE(members(initial, component));
+      return boxed;
+    }
+    BOX_TYPE(choice.TYPE);
+    boxed = true;
+    SORT_TYPES_BY_DEPENDENCY(PROGRAM_MODULE_LIST);
+  }
+}
+
 } // namespace
 
 void COMPUTE_BOXED_TYPES() {
   COMPUTE_REVERSE_DEPENDENCIES(PROGRAM_MODULE_LIST);
   if (PROGRAM_MODULE_LIST->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
   std::vector<MODULE> done;
+  bool unsatisfied = false;
   for (MODULE module : PROGRAM_MODULE_LIST->TAIL) {
     box_by_pragmas(module);
     TYPE_LIST initial = module->BINDING->TYPES;
     SORT_TYPES_BY_DEPENDENCY(PROGRAM_MODULE_LIST);
     // On the users relation the sort puts users first: reversed, every
     // type follows the types it embeds.
-    if (cut_cycles(module, initial)) module->BINDING->TYPES = TYPE_LIST_REVERSE(module->BINDING->TYPES);
+    if (cut_cycles(module, initial)) {
+      module->BINDING->TYPES = TYPE_LIST_REVERSE(module->BINDING->TYPES);
+    } else {
+      unsatisfied = true;
+    }
     done.push_back(module);
   }
+  // After message 184 the program is not generated; a cycle left there may
+  // run through other modules too.
+  const bool resorted = !unsatisfied && cut_cycles_across_modules();
   // Each sort re-sorted every module's list, so the modules before the last
-  // one hold their users first again: put them in embedding order too, so
-  // that every struct comes before the structs that embed it.
-  for (size_t i = 0; i + 1 < done.size(); ++i) {
-    done[i]->BINDING->TYPES = TYPE_LIST_REVERSE(done[i]->BINDING->TYPES);
+  // one (all of them after a sort of the step above) hold their users first
+  // again: put them in embedding order too.
+  for (size_t i = 0; i < done.size(); ++i) {
+    if (resorted || i + 1 < done.size()) done[i]->BINDING->TYPES = TYPE_LIST_REVERSE(done[i]->BINDING->TYPES);
   }
 }
 

@@ -5,9 +5,10 @@
 // a boxed type (a pointer to a heap struct).  A type is boxed by its
 // pragma (!pointer, !bits, !card), because it uses itself, or to cut a
 // cycle (the type of the cycle with the most users); !nopointer forbids
-// it (messages 185 and 184).  At the end every module's type list holds
-// each type after the types that it embeds, so that the type section can
-// write them in that order.
+// it (messages 185 and 184).  Cycles are cut module by module, then those
+// that run through several modules (a type may use a type of a module that
+// imports it).  At the end every module's type list holds each type after
+// the types of that module that it embeds.
 #pragma once
 
 #include "tree/tree.h"

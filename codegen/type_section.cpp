@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "base/messages.h"
 #include "checks/function_lookup.h"
@@ -100,23 +101,95 @@ void write_hash_function_head(TYPE t) { WRITE("static unsigned int MOLVEN_HASHVA
 
 } // namespace
 
+namespace {
+
+bool is_written(TYPE t) {
+  TYPE_BINDING b = t->BINDING;
+  return b->ORIGIN == ORIGIN_USER_DEFINED && !b->EXTERNAL && !is_array_range_or_predicate(t);
+}
+
+// The types whose C text must stand before T's in every pass: the base of
+// an isomorphic type (whose marks it takes over), and the unboxed structs
+// that a struct embeds, directly or through isomorphic types.
+std::vector<TYPE> types_needed_first(TYPE t) {
+  std::vector<TYPE> needed;
+  if (!is_written(t)) return needed;
+  switch (t->BINDING->KIND) {
+  case KIND_ISOMORPHIC: needed.push_back(GET_ISOMORPHIC_BASE_TYPE(t)); break;
+  case KIND_ORDINARY:
+  case KIND_TUPLE:
+    for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
+      for (VARIABLE x : k->BINDING->PARAMETERS) {
+        TYPE u = x->BINDING->TYPE;
+        const KIND kind = u->BINDING->KIND;
+        const bool embedded = kind == KIND_ISOMORPHIC || ((kind == KIND_ORDINARY || kind == KIND_TUPLE) && !u->BINDING->BOXED);
+        if (is_written(u) && embedded) needed.push_back(u);
+      }
+    }
+    break;
+  case KIND_SINGLETON:
+  case KIND_ENUMERATION:
+  case KIND_CASCADE:
+  case KIND_NUMERAL: break;
+  }
+  return needed;
+}
+
+// The order in which the passes write the types: the modules' type lists
+// one after the other, each type moved after the types it needs first.
+// Each module's list is in embedding order (boxing.h), and a type mostly
+// uses types of its own and earlier modules, so the order is mostly the
+// lists as they are; but a type may embed one of a later module.  The
+// promotion to isomorphic comes first, since it changes what is embedded.
+std::vector<TYPE> pass_order() {
+  std::vector<TYPE> lists;
+  for (MODULE module : PROGRAM_MODULE_LIST) {
+    for (TYPE t : module->BINDING->TYPES) lists.push_back(t);
+  }
+  for (TYPE t : lists) {
+    if (is_written(t)) promote_to_isomorphic(t);
+  }
+  enum class STATE { NEW, OPEN, DONE };
+  std::unordered_map<TYPE_BINDING, STATE> state;
+  std::vector<TYPE> order;
+  struct FRAME {
+    TYPE type;
+    std::vector<TYPE> needed;
+    size_t next;
+  };
+  for (TYPE root : lists) {
+    if (state[root->BINDING] != STATE::NEW) continue;
+    std::vector<FRAME> stack{{root, types_needed_first(root), 0}};
+    state[root->BINDING] = STATE::OPEN;
+    while (!stack.empty()) {
+      FRAME &top = stack.back();
+      if (top.next < top.needed.size()) {
+        TYPE u = top.needed[top.next++];
+        if (state[u->BINDING] != STATE::NEW) continue; // written, or on a cycle left after message 184
+        state[u->BINDING] = STATE::OPEN;
+        stack.push_back({u, types_needed_first(u), 0});
+        continue;
+      }
+      state[top.type->BINDING] = STATE::DONE;
+      order.push_back(top.type);
+      stack.pop_back();
+    }
+  }
+  return order;
+}
+
+} // namespace
+
 // ------------------------------------------------------------ the section
 
 void GENERATE_TYPES() {
   COMPUTE_BOXED_TYPES();
-  GENERATE_TYPES_PASS(PROGRAM_MODULE_LIST, PHASE_T0);
+  const std::vector<TYPE> order = pass_order();
+  for (TYPE t : order) GENERATE_TYPE(t, PHASE_T0);
   GENERATE_EXTERNAL_TYPES_BLOCK();
-  GENERATE_TYPES_PASS(PROGRAM_MODULE_LIST, PHASE_T1);
-  GENERATE_TYPES_PASS(PROGRAM_MODULE_LIST, PHASE_T2);
-  GENERATE_TYPES_PASS(PROGRAM_MODULE_LIST, PHASE_T3);
-}
-
-void GENERATE_TYPES_PASS(MODULE_LIST modules, PHASE_TYPE pass) {
-  for (MODULE module : modules) GENERATE_TYPE_LIST(module->BINDING->TYPES, pass);
-}
-
-void GENERATE_TYPE_LIST(TYPE_LIST types, PHASE_TYPE pass) {
-  for (TYPE t : types) GENERATE_TYPE(t, pass);
+  for (PHASE_TYPE pass : {PHASE_T1, PHASE_T2, PHASE_T3}) {
+    for (TYPE t : order) GENERATE_TYPE(t, pass);
+  }
 }
 
 void GENERATE_TYPE(TYPE t, PHASE_TYPE pass) {

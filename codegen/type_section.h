@@ -11,7 +11,8 @@
 //
 // Modules come in the order of PROGRAM_MODULE_LIST, types in the order of
 // each module's type list (after the boxing of boxing.h, every type comes
-// after the types it embeds).  Predefined, generated and external types get
+// after the types it embeds), but for a type that embeds one of a later
+// module.  Predefined, generated and external types get
 // no text.  The function section (issue of functions) calls the kinds'
 // function writers below for the bodiless "with" functions of each type.
 //
@@ -29,10 +30,12 @@
 enum PHASE_TYPE { PHASE_T0, PHASE_T1, PHASE_T2, PHASE_T3 };
 enum PHASE_FUNCTION { PHASE_F0, PHASE_F1 };
 
-// The whole type section: the boxing of types, then the passes.
+// The whole type section: the boxing of types, then the passes, each over
+// the modules' type lists one after the other, except that a type whose C
+// needs another type's first (a struct embedding an unboxed struct, an
+// isomorphic type naming its base) follows it even when that type belongs
+// to a later module.
 void GENERATE_TYPES();
-void GENERATE_TYPES_PASS(MODULE_LIST modules, PHASE_TYPE pass);
-void GENERATE_TYPE_LIST(TYPE_LIST types, PHASE_TYPE pass);
 // Message 76 for an array, range or predicate type; nothing for a
 // predefined, generated or external type; the promotion of an unboxed
 // one-constructor ordinary type to isomorphic (in PHASE_T0); the kind's
