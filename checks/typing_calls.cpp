@@ -65,7 +65,7 @@ public:
     bool some_long = false;
     for (const ARGUMENT &a : arguments) {
       const TYPE_SET s = argument_set(a);
-      some_long = some_long || (s.TAG == TAG_SOME_TYPES && !is_short(types_of(s)));
+      some_long = some_long || (s.TAG == TAG_SOME_TYPES && is_long(types_of(s)));
     }
     if (!some_long) return;
     for (const ARGUMENT &a : arguments) sets_.emplace_back(argument_set(a));
@@ -86,13 +86,6 @@ public:
     case TAG_A_VALUE_RESULT: return single_type_set(type_of(a.A_VALUE_RESULT.VARIABLE));
     }
     MOLVEN_LIB_UNREACHEABLE();
-  }
-
-  // Whether L has at most a few types, which are walked rather than hashed.
-  static bool is_short(TYPE_LIST l) {
-    for (uint32_t n = 0; n < 8; n++, l = l->TAIL)
-      if (l->TAG == TAG_NIL) return true;
-    return false;
   }
 
 private:
@@ -150,7 +143,7 @@ public:
     TYPE_LIST best_types = nullptr;
     size_t best_size = constant ? without_parameters_.size() : functions_.size();
     const auto consider = [&](const GROUPS &groups, TYPE_SET s) {
-      if (s.TAG != TAG_SOME_TYPES || !ARGUMENT_TYPES::is_short(types_of(s))) return;
+      if (s.TAG != TAG_SOME_TYPES || is_long(types_of(s))) return;
       const size_t size = group_size(groups, types_of(s));
       if (size >= best_size) return;
       best_groups = &groups;

@@ -42,6 +42,9 @@ TYPE real_type();
 TYPE char_type();
 TYPE string_type();
 
+// Whether L has more than the few types that are walked rather than hashed.
+bool is_long(TYPE_LIST l);
+
 // A list of types without two of one name, built by putting each new name
 // in front of it (the order of INSERT_TYPE_BY_SPELLING), in time linear in
 // the number of types put.  A candidate set may hold one type per overload
