@@ -432,8 +432,10 @@ void WRITE_FINAL_RAISE(const char *event) {
 }
 
 void WRITE_ITERATOR_STUBS(TYPE t) {
-  WRITE("\n#ifndef ", FIRST_NAME(t), "\n#define ", FIRST_NAME(t), "() MOLVEN_NO_ITERATOR (\"", TYPE_LOCATED(t),
-        "\")", "\n#endif\n");
+  // The first value is of the type (a structure or a pointer to one); the
+  // next-iterator yields a truth value.
+  WRITE("\n#ifndef ", FIRST_NAME(t), "\n#define ", FIRST_NAME(t), "() MOLVEN_NO_ITERATOR_VALUE (\"", TYPE_LOCATED(t),
+        "\", ", C_NAME(t), ")", "\n#endif\n");
   WRITE("\n#ifndef ", NEXT_NAME(t), "\n#define ", NEXT_NAME(t), "(MOLVEN_0) MOLVEN_NO_ITERATOR (\"",
         TYPE_LOCATED(t), "\")", "\n#endif\n");
 }

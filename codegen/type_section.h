@@ -145,7 +145,8 @@ void WRITE_EVENT_RAISE(const char *event);
 // is never reached, for the compilers that do not know that a raise does
 // not return.
 void WRITE_FINAL_RAISE(const char *event);
-// Default iterator macros of a type without iteration.
+// Default iterator macros of a type without iteration: reaching one stops
+// the program; the first one is an expression of the type.
 void WRITE_ITERATOR_STUBS(TYPE t);
 // The tests of T's constructors that have a field named like FIELD, each
 // applied to ARGUMENT, joined by " || ".

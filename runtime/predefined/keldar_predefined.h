@@ -199,6 +199,17 @@ static inline void MOLVEN_NO_ITERATOR_CALLED (const char *type_name)
 #define MOLVEN_NO_ITERATOR(type_name) \
   (MOLVEN_NO_ITERATOR_CALLED (type_name), 0)
 
+static inline void *MOLVEN_NO_ITERATOR_ADDRESS (const char *type_name)
+{
+  MOLVEN_NO_ITERATOR_CALLED (type_name);
+  return NULL; /* not reached */
+}
+
+/* The first value of a type C_TYPE that has no iterator, of that type
+   (a structure, say): reaching it stops the program. */
+#define MOLVEN_NO_ITERATOR_VALUE(type_name, c_type) \
+  (*(c_type *) MOLVEN_NO_ITERATOR_ADDRESS (type_name))
+
 /* ------------------------------------------------------------------ */
 /* Comparisons: ADT_<operator word>_<type>, for "==" (EQ), "=" (ID),   */
 /* "!=" (NE), "<>" (DF), "<" (LT), "<=" (LE), ">" (GT), ">=" (GE).     */
