@@ -45,15 +45,22 @@ QUALIFIER ensure_qualifier(VARIABLE v, SOURCE_LOCATION where) {
 
 TYPE_SET type_set_of(TYPE t) { return SOME_TYPES(xTYPE_LIST_CONS(t, xTYPE_LIST_NIL())); }
 
-// The argument for formal F: the named one, else "any" (pattern mode) or
-// the variable of F's name visible at WHERE (value mode).
-ARGUMENT expand_argument(VARIABLE f, ARGUMENT_LIST arguments, bool pattern_mode, SOURCE_LOCATION where) {
-  for (ARGUMENT_LIST a = arguments; a->TAG == TAG_CONS; a = a->TAIL) {
-    const VARIABLE_OPTION formal = GET_ARGUMENT_FORMAL(a->HEAD);
-    if (formal.TAG == TAG_PRESENT && SAME_VARIABLE(formal.VARIABLE, f, COMPARISON_SPELLING)) {
-      formal.VARIABLE->BINDING = f->BINDING;
-      return a->HEAD;
-    }
+bool is_named_argument(ARGUMENT a, uint64_t &name) {
+  const VARIABLE_OPTION formal = GET_ARGUMENT_FORMAL(a);
+  if (formal.TAG == TAG_ABSENT) return false;
+  name = formal.VARIABLE->NAME.UPPER;
+  return true;
+}
+
+typedef NAMED_ACTUALS<ARGUMENT_LIST, ARGUMENT, decltype(&is_named_argument)> NAMED_ARGUMENTS;
+
+// The argument for formal F: the one of ARGUMENTS named like F, else "any"
+// (pattern mode) or the variable of F's name visible at WHERE (value mode).
+ARGUMENT expand_argument(VARIABLE f, ARGUMENT_LIST arguments, NAMED_ARGUMENTS &named, bool pattern_mode,
+                         SOURCE_LOCATION where) {
+  if (const ARGUMENT *a = named.find(arguments, f->NAME.UPPER)) {
+    GET_ARGUMENT_FORMAL(*a).VARIABLE->BINDING = f->BINDING;
+    return *a;
   }
   const TYPE type = f->BINDING->TYPE;
   if (pattern_mode) return A_PATTERN(PRESENT_VARIABLE(f), xD_ANY(ABSENT_TYPE(), type_set_of(type), where));
@@ -121,13 +128,14 @@ ARGUMENT_LIST EXPAND_ARGUMENTS(VARIABLE_LIST formals, ARGUMENT_LIST arguments, b
   if (name_formals_in_place(formals, arguments)) return arguments;
   ARGUMENT_LIST result = xARGUMENT_LIST_NIL();
   ARGUMENT_LIST *end = &result;
+  NAMED_ARGUMENTS named(is_named_argument);
   for (VARIABLE f : formals) {
     ARGUMENT a;
     if (arguments->TAG == TAG_CONS && GET_ARGUMENT_FORMAL(arguments->HEAD).TAG == TAG_ABSENT) {
       a = with_formal(arguments->HEAD, f);
       arguments = arguments->TAIL;
     } else {
-      a = expand_argument(f, arguments, pattern_mode, where);
+      a = expand_argument(f, arguments, named, pattern_mode, where);
     }
     *end = xARGUMENT_LIST_CONS(a, *end);
     end = &(*end)->TAIL;

@@ -16,6 +16,7 @@
 #include "expansion_binding/bind_table.h"
 #include "checks/check_support.h"
 #include "checks/checks.h"
+#include "checks/remaining_formals.h"
 #include "checks/ellipsis_expansion.h"
 #include "notation/explanations.h"
 #include "front_end/semantic_frame.h"
@@ -114,15 +115,20 @@ template <typename BINDING> void check_routine(BINDING b) {
   UNDECLARE_EVENTS(b->EVENTS);
 }
 
-// The junction for formal F: the named one, else the event of F's name
-// visible at WHERE.
-JUNCTION expand_junction(EVENT f, JUNCTION_LIST junctions, SOURCE_LOCATION where) {
-  for (JUNCTION_LIST j = junctions; j->TAG == TAG_CONS; j = j->TAIL) {
-    const EVENT_OPTION formal = j->HEAD.FORMAL;
-    if (formal.TAG == TAG_PRESENT && SAME_EVENT(formal.EVENT, f, COMPARISON_SPELLING)) {
-      formal.EVENT->BINDING = f->BINDING;
-      return j->HEAD;
-    }
+bool is_named_junction(JUNCTION j, uint64_t &name) {
+  if (j.FORMAL.TAG == TAG_ABSENT) return false;
+  name = j.FORMAL.EVENT->NAME.UPPER;
+  return true;
+}
+
+typedef NAMED_ACTUALS<JUNCTION_LIST, JUNCTION, decltype(&is_named_junction)> NAMED_JUNCTIONS;
+
+// The junction for formal F: the one of JUNCTIONS named like F, else the
+// event of F's name visible at WHERE.
+JUNCTION expand_junction(EVENT f, JUNCTION_LIST junctions, NAMED_JUNCTIONS &named, SOURCE_LOCATION where) {
+  if (const JUNCTION *j = named.find(junctions, f->NAME.UPPER)) {
+    j->FORMAL.EVENT->BINDING = f->BINDING;
+    return *j;
   }
   EVENT visible;
   uint32_t level;
@@ -145,13 +151,14 @@ JUNCTION expand_junction(EVENT f, JUNCTION_LIST junctions, SOURCE_LOCATION where
 JUNCTION_LIST EXPAND_JUNCTIONS(EVENT_LIST formals, JUNCTION_LIST junctions, SOURCE_LOCATION where) {
   JUNCTION_LIST result = xJUNCTION_LIST_NIL();
   JUNCTION_LIST *end = &result;
+  NAMED_JUNCTIONS named(is_named_junction);
   for (EVENT f : formals) {
     JUNCTION j;
     if (junctions->TAG == TAG_CONS && junctions->HEAD.FORMAL.TAG == TAG_ABSENT) {
       j = JUNCTION(PRESENT_EVENT(f), junctions->HEAD.ACTUAL);
       junctions = junctions->TAIL;
     } else {
-      j = expand_junction(f, junctions, where);
+      j = expand_junction(f, junctions, named, where);
     }
     *end = xJUNCTION_LIST_CONS(j, *end);
     end = &(*end)->TAIL;

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 
+#include "checks/remaining_formals.h"
 #include "tree/tree.h"
 
 // ------------------------------------------------------------- type sets
@@ -132,12 +133,9 @@ FUNCTION_LIST SELECT_FUNCTIONS_BY_PROFILE(FUNCTION_LIST candidates, JUNCTION_LIS
                                           TYPE_SET expected, bool non_predefined_only);
 bool MATCH_JUNCTIONS(JUNCTION_LIST j, bool ellipsis, EVENT_LIST formals);
 bool MATCH_ARGUMENTS(ARGUMENT_LIST a, bool ellipsis, VARIABLE_LIST formals);
-// The formal that A stands for, taken out of FORMALS (a working list).
-VARIABLE_OPTION MATCH_ARGUMENT_FORMAL(VARIABLE_LIST &formals, ARGUMENT a);
+// The formal that A stands for, taken out of FORMALS.
+VARIABLE_OPTION MATCH_ARGUMENT_FORMAL(REMAINING_VARIABLES &formals, ARGUMENT a);
 bool IS_MODE_COMPATIBLE(MODE m, ARGUMENT a);
-// The first element of L of X's name, taken out of L; absent when none.
-VARIABLE_OPTION TAKE_VARIABLE_BY_NAME(VARIABLE x, VARIABLE_LIST &l);
-EVENT_OPTION TAKE_EVENT_BY_NAME(EVENT e, EVENT_LIST &l);
 // L when a type of T's name is in it, else T in front of L.
 TYPE_LIST INSERT_TYPE_BY_SPELLING(TYPE t, TYPE_LIST l);
 // The offers fit PROFILE (by name or position, each type among the offer's

@@ -8,10 +8,9 @@
 // one type the context chose, binds the call to the single survivor and
 // resolves the actual parameters with its formals' types.
 //
-// A profile is matched left to right against a working list of formals: a
-// named argument takes the formal of its name, a positional one the first
-// formal not yet taken; the declaration's own list is never changed (taking
-// a formal by name rebuilds the cells in front of it).
+// A profile is matched left to right against the formals not yet taken
+// (remaining_formals.h): a named argument takes the formal of its name, a
+// positional one the first formal not yet taken.
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -25,23 +24,6 @@
 using namespace typing;
 
 namespace {
-
-// L without its cell CELL: the cells before it are made again.
-template <typename LIST, typename CONS> LIST without_cell(LIST l, LIST cell, CONS cons) {
-  if (l == cell) return l->TAIL;
-  return cons(l->HEAD, without_cell(l->TAIL, cell, cons));
-}
-
-// The first element of L named like X, taken out of L.
-template <typename X, typename LIST, typename CONS>
-bool take_by_name(X x, LIST &l, X &taken, CONS cons) {
-  LIST cell = l;
-  while (cell->TAG == TAG_CONS && cell->HEAD->NAME.UPPER != x->NAME.UPPER) cell = cell->TAIL;
-  if (cell->TAG == TAG_NIL) return false;
-  taken = cell->HEAD;
-  l = without_cell(l, cell, cons);
-  return true;
-}
 
 // The formal's type is among the argument's candidates; for "?X" and "!?X"
 // the candidate is X's declared type.
@@ -98,12 +80,13 @@ template <typename ADMITS>
 bool match_arguments(ARGUMENT_LIST arguments, bool ellipsis, VARIABLE_LIST formals,
                      ADMITS admits) {
   uint32_t position = 0;
+  REMAINING_VARIABLES remaining(formals);
   for (const ARGUMENT &a : arguments) {
-    const VARIABLE_OPTION formal = MATCH_ARGUMENT_FORMAL(formals, a);
+    const VARIABLE_OPTION formal = MATCH_ARGUMENT_FORMAL(remaining, a);
     if (formal.TAG == TAG_ABSENT) return false;
     if (!admits(position++, type_of(formal.VARIABLE), a)) return false;
   }
-  return ellipsis || formals->TAG == TAG_NIL;
+  return ellipsis || remaining.empty();
 }
 
 // The overloads of a name grouped by the name of their result type and of
@@ -285,13 +268,10 @@ FUNCTION_LIST select_by_profile(FUNCTION_LIST candidates, JUNCTION_LIST j, ARGUM
 }
 
 // The event of the formal that the junction stands for, taken out of
-// FORMALS; absent when there is none.
-EVENT_OPTION match_junction_formal(EVENT_LIST &formals, const JUNCTION &j) {
-  if (j.FORMAL.TAG == TAG_PRESENT) return TAKE_EVENT_BY_NAME(j.FORMAL.EVENT, formals);
-  if (formals->TAG == TAG_NIL) return ABSENT_EVENT();
-  const EVENT first = formals->HEAD;
-  formals = formals->TAIL;
-  return PRESENT_EVENT(first);
+// FORMALS; false when there is none.
+bool match_junction_formal(REMAINING_EVENTS &formals, const JUNCTION &j, EVENT &formal) {
+  if (j.FORMAL.TAG == TAG_PRESENT) return formals.take_by_name(j.FORMAL.EVENT->NAME.UPPER, formal);
+  return formals.take_first(formal);
 }
 
 bool is_infix_operand(const ARGUMENT &a, uint64_t text) {
@@ -453,14 +433,14 @@ FUNCTION_LIST SELECT_FUNCTIONS_BY_PROFILE(FUNCTION_LIST candidates, JUNCTION_LIS
 }
 
 bool MATCH_JUNCTIONS(JUNCTION_LIST junctions, bool ellipsis, EVENT_LIST formals) {
+  REMAINING_EVENTS remaining(formals);
   for (const JUNCTION &j : junctions) {
-    const EVENT_OPTION formal = match_junction_formal(formals, j);
-    if (formal.TAG == TAG_ABSENT) return false;
-    if (!SAME_CHANNEL(formal.EVENT->BINDING->CHANNEL, j.ACTUAL->BINDING->CHANNEL,
-                      COMPARISON_BINDING))
+    EVENT formal;
+    if (!match_junction_formal(remaining, j, formal)) return false;
+    if (!SAME_CHANNEL(formal->BINDING->CHANNEL, j.ACTUAL->BINDING->CHANNEL, COMPARISON_BINDING))
       return false;
   }
-  return ellipsis || formals->TAG == TAG_NIL;
+  return ellipsis || remaining.empty();
 }
 
 bool MATCH_ARGUMENTS(ARGUMENT_LIST arguments, bool ellipsis, VARIABLE_LIST formals) {
@@ -470,18 +450,13 @@ bool MATCH_ARGUMENTS(ARGUMENT_LIST arguments, bool ellipsis, VARIABLE_LIST forma
                          });
 }
 
-VARIABLE_OPTION MATCH_ARGUMENT_FORMAL(VARIABLE_LIST &formals, ARGUMENT a) {
+VARIABLE_OPTION MATCH_ARGUMENT_FORMAL(REMAINING_VARIABLES &formals, ARGUMENT a) {
   const VARIABLE_OPTION named = GET_ARGUMENT_FORMAL(a);
   VARIABLE formal;
-  if (named.TAG == TAG_PRESENT) {
-    const VARIABLE_OPTION taken = TAKE_VARIABLE_BY_NAME(named.VARIABLE, formals);
-    if (taken.TAG == TAG_ABSENT) return taken;
-    formal = taken.VARIABLE;
-  } else {
-    if (formals->TAG == TAG_NIL) return ABSENT_VARIABLE();
-    formal = formals->HEAD;
-    formals = formals->TAIL;
-  }
+  const bool taken = named.TAG == TAG_PRESENT
+                         ? formals.take_by_name(named.VARIABLE->NAME.UPPER, formal)
+                         : formals.take_first(formal);
+  if (!taken) return ABSENT_VARIABLE();
   const MODE m = formal->BINDING->MODE;
   if (m != MODE_VAR && !IS_MODE_COMPATIBLE(m, a)) return ABSENT_VARIABLE();
   return PRESENT_VARIABLE(formal);
@@ -495,18 +470,6 @@ bool IS_MODE_COMPATIBLE(MODE m, ARGUMENT a) {
   case TAG_A_VALUE_RESULT: return m == MODE_IN_OUT;
   }
   MOLVEN_LIB_UNREACHEABLE();
-}
-
-VARIABLE_OPTION TAKE_VARIABLE_BY_NAME(VARIABLE x, VARIABLE_LIST &l) {
-  VARIABLE taken;
-  if (!take_by_name(x, l, taken, xVARIABLE_LIST_CONS)) return ABSENT_VARIABLE();
-  return PRESENT_VARIABLE(taken);
-}
-
-EVENT_OPTION TAKE_EVENT_BY_NAME(EVENT e, EVENT_LIST &l) {
-  EVENT taken;
-  if (!take_by_name(e, l, taken, xEVENT_LIST_CONS)) return ABSENT_EVENT();
-  return PRESENT_EVENT(taken);
 }
 
 // ------------------------------------------------------------------ calls
@@ -558,19 +521,16 @@ void RESOLVE_CALL(const CALL_SITE &call, FUNCTION_OPTION enclosing, TYPE_SET exp
 // ------------------------------------------------------- channel profiles
 
 bool MATCHES_CHANNEL_PROFILE(VARIABLE_LIST profile, ARGUMENT_LIST offers, bool ellipsis) {
+  REMAINING_VARIABLES remaining(profile);
   for (const ARGUMENT &offer : offers) {
-    if (profile->TAG == TAG_NIL) return false;
     const VARIABLE_OPTION named = GET_ARGUMENT_FORMAL(offer);
     VARIABLE parameter;
-    if (named.TAG == TAG_PRESENT) {
-      if (!take_by_name(named.VARIABLE, profile, parameter, xVARIABLE_LIST_CONS)) return false;
-    } else {
-      parameter = profile->HEAD;
-      profile = profile->TAIL;
-    }
-    if (!argument_admits(type_of(parameter), offer)) return false;
+    const bool taken = named.TAG == TAG_PRESENT
+                           ? remaining.take_by_name(named.VARIABLE->NAME.UPPER, parameter)
+                           : remaining.take_first(parameter);
+    if (!taken || !argument_admits(type_of(parameter), offer)) return false;
   }
-  return profile->TAG == TAG_NIL || ellipsis;
+  return remaining.empty() || ellipsis;
 }
 
 VARIABLE_LIST_LIST MATCHING_CHANNEL_PROFILES(VARIABLE_LIST_LIST profiles, ARGUMENT_LIST offers,

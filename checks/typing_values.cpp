@@ -428,7 +428,7 @@ bool COMPUTE_ARGUMENT_TYPES(ARGUMENT_LIST arguments) {
 }
 
 void RESOLVE_ARGUMENT_TYPES(ARGUMENT_LIST arguments, VARIABLE_LIST formals, FUNCTION_OPTION fo) {
-  VARIABLE_LIST remaining = formals;
+  REMAINING_VARIABLES remaining(formals);
   for (const ARGUMENT &a : arguments) {
     const VARIABLE_OPTION formal = MATCH_ARGUMENT_FORMAL(remaining, a);
     if (formal.TAG == TAG_ABSENT) impossible("typing_values.cpp", __LINE__);

@@ -118,18 +118,53 @@ TEST(ArgumentMatching, ModesOfFormals) {
   for (const ARGUMENT &a : {v, r, vr}) EXPECT_TRUE(MATCH_ARGUMENTS(arguments({a}), false, profile));
 }
 
-TEST(ArgumentMatching, TakingAFormalByNameKeepsTheOthersInOrder) {
-  const VARIABLE x = variable("X", MODE_IN, nat_type()), y = variable("Y", MODE_IN, nat_type()),
-                 z = variable("Z", MODE_IN, nat_type());
-  VARIABLE_LIST l = variables({x, y, z});
-  const VARIABLE_LIST declared = l;
-  EXPECT_EQ(TAKE_VARIABLE_BY_NAME(variable("y", MODE_VAR, nat_type()), l).VARIABLE, y);
-  ASSERT_EQ(VARIABLE_LIST_LENGTH(l), 2u);
-  EXPECT_EQ(l->HEAD, x);
-  EXPECT_EQ(l->TAIL->HEAD, z);
-  EXPECT_EQ(VARIABLE_LIST_LENGTH(declared), 3u); // the declaration's list is untouched
-  EXPECT_EQ(TAKE_VARIABLE_BY_NAME(variable("W", MODE_VAR, nat_type()), l).TAG, TAG_ABSENT);
-  EXPECT_EQ(VARIABLE_LIST_LENGTH(l), 2u);
+// Formals taken by name and by position from profiles short enough to be
+// searched and long enough to be hashed, with a name declared twice: each
+// take finds the first remaining formal of its name, a positional one the
+// first remaining formal, and the declaration's list is untouched.
+TEST(ArgumentMatching, RemainingFormalsTakenByNameAndPosition) {
+  for (const int length : {5, 40}) {
+    std::vector<VARIABLE> declared;
+    for (int i = 0; i < length; i++)
+      declared.push_back(variable(("X" + std::to_string(i)).c_str(), MODE_IN, nat_type()));
+    declared[3] = variable("X1", MODE_IN, nat_type()); // X1 a second time
+    const VARIABLE_LIST l = variables(declared);
+    REMAINING_VARIABLES remaining(l);
+    VARIABLE x = nullptr;
+    const auto name = [](const char *n) { return variable(n, MODE_VAR, nat_type())->NAME.UPPER; };
+    ASSERT_TRUE(remaining.take_by_name(name("x2"), x)) << length;
+    EXPECT_EQ(x, declared[2]);
+    ASSERT_TRUE(remaining.take_by_name(name("X1"), x));
+    EXPECT_EQ(x, declared[1]);
+    ASSERT_TRUE(remaining.take_first(x));
+    EXPECT_EQ(x, declared[0]);
+    ASSERT_TRUE(remaining.take_first(x)); // X2 and X1 taken: the second X1
+    EXPECT_EQ(x, declared[3]);
+    EXPECT_FALSE(remaining.take_by_name(name("X1"), x));
+    EXPECT_FALSE(remaining.take_by_name(name("W"), x));
+    for (int i = length - 1; i >= 4; i--) {
+      ASSERT_TRUE(remaining.take_by_name(name(("X" + std::to_string(i)).c_str()), x));
+      EXPECT_EQ(x, declared[i]);
+    }
+    EXPECT_TRUE(remaining.empty());
+    EXPECT_FALSE(remaining.take_first(x));
+    EXPECT_EQ(VARIABLE_LIST_LENGTH(l), static_cast<uint32_t>(length));
+  }
+}
+
+// A call of many arguments named in the reverse order of the formals fits;
+// one naming a formal twice does not.
+TEST(ArgumentMatching, ManyNamedArguments) {
+  std::vector<VARIABLE> formals;
+  std::vector<ARGUMENT> reversed;
+  for (int i = 0; i < 100; i++) {
+    const std::string n = "X" + std::to_string(i);
+    formals.push_back(variable(n.c_str(), MODE_IN, nat_type()));
+    reversed.insert(reversed.begin(), value({nat_type()}, n.c_str()));
+  }
+  EXPECT_TRUE(MATCH_ARGUMENTS(arguments(reversed), false, variables(formals)));
+  reversed[0] = value({nat_type()}, "X7");
+  EXPECT_FALSE(MATCH_ARGUMENTS(arguments(reversed), true, variables(formals)));
 }
 
 TEST(ChannelProfiles, OffersAgainstOneProfile) {
