@@ -9,8 +9,10 @@ KELDAR, C and Lua, then times, on the same machine and one after the other:
   luac -p m.lua                  (parse the Lua functions to byte code)
 
 Each command runs RUNS times (default 5); the fastest elapsed time counts
-(it includes starting the command under GNU time, a millisecond or so).
-Beside it the largest peak resident memory of the runs is shown, and, with
+(it includes starting the command under GNU time, a millisecond or so),
+and beside it the least processor time (user and system) of the runs,
+which a busy machine disturbs less.  Then the largest peak resident memory
+of the runs is shown, and, with
 --instructions, the instructions the command executes as counted by
 callgrind (repeatable on a shared machine, where elapsed times are not).
 
@@ -116,21 +118,24 @@ def generate(directory, functions):
 
 
 def measure(command, cwd, runs):
-    """Fastest elapsed time and largest peak resident memory (KiB) of the
-    runs, the memory as GNU time reports it for the command alone."""
-    best, peak = None, 0
+    """Fastest elapsed time, least processor time and largest peak resident
+    memory (KiB) of the runs, the last two as GNU time reports them for the
+    command alone."""
+    best, processor, peak = None, None, 0
     for _ in range(runs):
         with tempfile.NamedTemporaryFile(mode="r") as report:
             start = time.perf_counter()
-            run = subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%M"] + command, cwd=cwd,
+            run = subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%M %U %S"] + command, cwd=cwd,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
             elapsed = time.perf_counter() - start
             if run.returncode != 0:
                 sys.exit("%s failed (status %d):\n%s" % (" ".join(command), run.returncode, run.stderr))
-            rss = int(report.read().split()[-1])
+            rss, user, system = report.read().split()[-3:]
+        seconds = float(user) + float(system)
         best = elapsed if best is None else min(best, elapsed)
-        peak = max(peak, rss)
-    return best, peak
+        processor = seconds if processor is None else min(processor, seconds)
+        peak = max(peak, int(rss))
+    return best, processor, peak
 
 
 def instructions(command, cwd):
@@ -168,15 +173,15 @@ def main():
             ("luac -p", [luac, "-p", "m.lua"], paths["lua"]),
         ]
         print("%d functions; load average %.1f" % (args.functions, os.getloadavg()[0]))
-        print("%-24s %9s %8s %12s %10s %14s" % ("command", "lines", "bytes", "seconds", "peak KiB",
-                                                "instructions"))
+        print("%-24s %9s %8s %9s %10s %10s %14s" % ("command", "lines", "bytes", "elapsed", "processor",
+                                                     "peak KiB", "instructions"))
         for name, command, path in commands:
             with open(path, "rb") as f:
                 data = f.read()
-            seconds, peak = measure(command, work, args.runs)
+            seconds, processor, peak = measure(command, work, args.runs)
             count = instructions(command, work) if args.instructions else None
-            print("%-24s %9d %8d %12.4f %10d %14s" % (name, data.count(b"\n"), len(data), seconds, peak,
-                                                    "-" if count is None else "{:,}".format(count)))
+            print("%-24s %9d %8d %9.4f %10.2f %10d %14s" % (name, data.count(b"\n"), len(data), seconds, processor,
+                                                          peak, "-" if count is None else "{:,}".format(count)))
         print("load average %.1f" % os.getloadavg()[0])
 
 
