@@ -88,11 +88,11 @@ FIELD_HASH field_hash(TYPE type) {
 const char *field_hash_macro(FIELD_HASH how) {
   switch (how) {
   case FIELD_HASH::NONE: return nullptr;
-  case FIELD_HASH::UNSIGNED: return "MOLVEN_HASH_UNSIGNED";
-  case FIELD_HASH::BOOLEAN: return "MOLVEN_HASH_BOOLEAN";
-  case FIELD_HASH::REAL: return "MOLVEN_HASH_REAL";
-  case FIELD_HASH::STRING: return "MOLVEN_HASH_STRING";
-  case FIELD_HASH::POINTER: return "MOLVEN_HASH_POINTER";
+  case FIELD_HASH::UNSIGNED: return "MOLVEN_PJW_UNSIGNED";
+  case FIELD_HASH::BOOLEAN: return "MOLVEN_PJW_BOOLEAN";
+  case FIELD_HASH::REAL: return "MOLVEN_PJW_REAL";
+  case FIELD_HASH::STRING: return "MOLVEN_PJW_STRING";
+  case FIELD_HASH::POINTER: return "MOLVEN_PJW_POINTER";
   }
   GENERATOR_IMPOSSIBLE();
 }
@@ -615,7 +615,7 @@ void WRITE_HASH_FUNCTION(TYPE t) {
   uint32_t position = 0;
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     WRITE(position == 0 ? "" : "else ", "if (", MATCH_NAME(k), " (MOLVEN_0)) {\n",
-          "MOLVEN_HASH = MOLVEN_HASH_UNSIGNED (MOLVEN_HASH, ", position, ");\n");
+          "MOLVEN_HASH = MOLVEN_PJW_UNSIGNED (MOLVEN_HASH, ", position, ");\n");
     ++position;
     for (VARIABLE x : k->BINDING->PARAMETERS) {
       const char *macro = field_hash_macro(field_hash(x->BINDING->TYPE));

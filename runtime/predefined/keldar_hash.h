@@ -9,12 +9,12 @@
  * same bucket.  The generated hash function of a type therefore combines
  * only what equal values share: the constructor, and each field by the
  * macro that fits its type:
- *   MOLVEN_HASH_UNSIGNED  an integer (a number, a character, the code of an
+ *   MOLVEN_PJW_UNSIGNED   an integer (a number, a character, the code of an
  *                         enumeration), by its value
- *   MOLVEN_HASH_BOOLEAN   a boolean, by its bit 0
- *   MOLVEN_HASH_REAL      a real, by its bytes, 0.0 and -0.0 alike
- *   MOLVEN_HASH_STRING    a string, by its characters
- *   MOLVEN_HASH_POINTER   a value of a hash-consed type, by its address
+ *   MOLVEN_PJW_BOOLEAN    a boolean, by its bit 0
+ *   MOLVEN_PJW_REAL       a real, by its bytes, 0.0 and -0.0 alike
+ *   MOLVEN_PJW_STRING     a string, by its characters
+ *   MOLVEN_PJW_POINTER    a value of a hash-consed type, by its address
  * A field of any other type (a structure that another value may equal
  * without being the same block) is left out.
  */
@@ -42,7 +42,7 @@ static inline unsigned int MOLVEN_PJW (unsigned int h, const void *bytes,
   return h;
 }
 
-static inline unsigned int MOLVEN_HASH_UNSIGNED (unsigned int h,
+static inline unsigned int MOLVEN_PJW_UNSIGNED (unsigned int h,
                                                  unsigned long long v)
 {
   unsigned char bytes[8];
@@ -52,21 +52,21 @@ static inline unsigned int MOLVEN_HASH_UNSIGNED (unsigned int h,
   return MOLVEN_PJW (h, bytes, sizeof bytes);
 }
 
-#define MOLVEN_HASH_BOOLEAN(h, v) MOLVEN_HASH_UNSIGNED ((h), (v) & 1)
+#define MOLVEN_PJW_BOOLEAN(h, v) MOLVEN_PJW_UNSIGNED ((h), (v) & 1)
 
-static inline unsigned int MOLVEN_HASH_REAL (unsigned int h, double v)
+static inline unsigned int MOLVEN_PJW_REAL (unsigned int h, double v)
 {
   if (v == 0)
     v = 0; /* -0.0 equals 0.0 */
   return MOLVEN_PJW (h, &v, sizeof v);
 }
 
-static inline unsigned int MOLVEN_HASH_STRING (unsigned int h, const char *s)
+static inline unsigned int MOLVEN_PJW_STRING (unsigned int h, const char *s)
 {
   return MOLVEN_PJW (h, s, strlen (s));
 }
 
-static inline unsigned int MOLVEN_HASH_POINTER (unsigned int h, const void *p)
+static inline unsigned int MOLVEN_PJW_POINTER (unsigned int h, const void *p)
 {
   return MOLVEN_PJW (h, &p, sizeof p);
 }

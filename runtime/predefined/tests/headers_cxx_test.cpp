@@ -26,7 +26,7 @@ int main() {
   MOLVEN_LIB_EVENT_DELETE(event);
   MOLVEN_LIB_TRAP_LEAVE();
   ADT_STRING text = ADT_CONCAT_STRING("a", "b");
-  const bool ok = ADT_EQ_STRING(text, "ab") && MOLVEN_HASH_STRING(0, text) == MOLVEN_HASH_STRING(0, "ab");
+  const bool ok = ADT_EQ_STRING(text, "ab") && MOLVEN_PJW_STRING(0, text) == MOLVEN_PJW_STRING(0, "ab");
   free(text);
   return ok ? 0 : 1;
 }
