@@ -3,12 +3,52 @@
 // list can have, array element types, fields and field updates, and the
 // comparison of function lists by profile.  Only the coercions build nodes,
 // which their caller puts into the tree.
+#include <unordered_map>
+
 #include "checks/typing_support.h"
 #include "expansion_binding/profile_comparison.h"
 
 using namespace typing;
 
 namespace {
+
+// The fields of a constructor by name: a record of many fields is hashed
+// once (kept while the compiler runs, bindings being never freed), so that
+// each selection or update of one of its fields costs the same whatever
+// their number.
+class FIELD_INDEX {
+public:
+  // C's first field named NAME (an upper-case name), or null.
+  VARIABLE find(FUNCTION c, uint64_t name) {
+    const VARIABLE_LIST fields = c->BINDING->PARAMETERS;
+    if (!is_long(fields)) {
+      for (VARIABLE field : fields)
+        if (field->NAME.UPPER == name) return field;
+      return nullptr;
+    }
+    INDEX &index = indexes_[c->BINDING];
+    if (index.fields != fields) {
+      index.fields = fields;
+      index.by_name.clear();
+      for (VARIABLE field : fields) index.by_name.emplace(field->NAME.UPPER, field);
+    }
+    const auto found = index.by_name.find(name);
+    return found == index.by_name.end() ? nullptr : found->second;
+  }
+
+private:
+  static bool is_long(VARIABLE_LIST l) {
+    for (uint32_t n = 0; n < 16; n++, l = l->TAIL)
+      if (l->TAG == TAG_NIL) return false;
+    return true;
+  }
+
+  struct INDEX {
+    VARIABLE_LIST fields = nullptr;
+    std::unordered_map<uint64_t, VARIABLE> by_name;
+  };
+  std::unordered_map<FUNCTION_BINDING, INDEX> indexes_;
+} field_index;
 
 // "N of T" for values and patterns, written once: a plain coercion when T
 // is among N's types, else the conversion function of T applied to N
@@ -152,11 +192,10 @@ bool FIND_FIELD_TYPE(FUNCTION_LIST constructors, VARIABLE x, TYPE_SET field_type
                      TYPE_OPTION &field_type) {
   field_type = ABSENT_TYPE();
   for (FUNCTION c : constructors)
-    for (VARIABLE field : c->BINDING->PARAMETERS)
-      if (SAME_VARIABLE(field, x, COMPARISON_SPELLING)) {
-        field_type = PRESENT_TYPE(type_of(field));
-        return TYPE_SET_CONTAINS(type_of(field), field_types);
-      }
+    if (const VARIABLE field = field_index.find(c, x->NAME.UPPER)) {
+      field_type = PRESENT_TYPE(type_of(field));
+      return TYPE_SET_CONTAINS(type_of(field), field_types);
+    }
   return false;
 }
 
@@ -176,7 +215,8 @@ bool HAS_MATCHING_CONSTRUCTOR(FUNCTION_LIST constructors, ARGUMENT_LIST argument
 
 bool ALL_CONSTRUCTORS_HAVE_FIELDS(FUNCTION_LIST constructors, VARIABLE_LIST fields) {
   for (FUNCTION c : constructors)
-    if (!VARIABLE_LIST_INCLUDED(fields, c->BINDING->PARAMETERS, COMPARISON_SPELLING)) return false;
+    for (VARIABLE x : fields)
+      if (field_index.find(c, x->NAME.UPPER) == nullptr) return false;
   return true;
 }
 
