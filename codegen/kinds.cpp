@@ -2,6 +2,8 @@
 // forbids.
 #include "codegen/kinds.h"
 
+#include <unordered_map>
+
 #include "codegen/dependencies.h"
 #include "base/messages.h"
 #include "codegen/walk.h"
@@ -71,13 +73,17 @@ const char *forbidden_pragma_word(const PRAGMA &pragma, KIND kind) {
   return nullptr;
 }
 
-// The kinds of one module's types, in the order of its sorted list.
-void compute_module_kinds(MODULE module) {
+// The kinds of one module's types, in the order of its sorted list.  A type
+// is alone when no other type of the module is in its component, nor of
+// another module: a module may use the types of a module that imports it,
+// and a cycle through two modules is no place for a kind that cannot be
+// boxed (SIZES: the number of types of each component).
+void compute_module_kinds(MODULE module, const std::unordered_map<uint32_t, uint32_t> &sizes) {
   uint32_t previous = 0;
   for (TYPE_LIST l = module->BINDING->TYPES; l->TAG == TAG_CONS; l = l->TAIL) {
     TYPE_BINDING b = l->HEAD->BINDING;
     const bool next_same = l->TAIL->TAG == TAG_CONS && l->TAIL->HEAD->BINDING->COMPONENT == b->COMPONENT;
-    const bool alone = !(b->COMPONENT == previous || next_same);
+    const bool alone = !(b->COMPONENT == previous || next_same) && sizes.at(b->COMPONENT) == 1;
     previous = b->COMPONENT;
     b->KIND = COMPUTE_TYPE_KIND(l->HEAD, alone);
     CHECK_KIND_PRAGMAS(l->HEAD);
@@ -89,7 +95,11 @@ void compute_module_kinds(MODULE module) {
 void COMPUTE_KINDS() {
   COMPUTE_TYPE_DEPENDENCIES(PROGRAM_MODULE_LIST, true);
   SORT_TYPES_BY_DEPENDENCY(PROGRAM_MODULE_LIST);
-  for (MODULE module : PROGRAM_MODULE_LIST) compute_module_kinds(module);
+  std::unordered_map<uint32_t, uint32_t> sizes;
+  for (MODULE module : PROGRAM_MODULE_LIST) {
+    for (TYPE t : module->BINDING->TYPES) ++sizes[t->BINDING->COMPONENT];
+  }
+  for (MODULE module : PROGRAM_MODULE_LIST) compute_module_kinds(module, sizes);
 }
 
 KIND COMPUTE_TYPE_KIND(TYPE t, bool alone) {

@@ -20,8 +20,9 @@
 // for each representation pragma that the kind forbids.
 void COMPUTE_KINDS();
 
-// The kind of T; ALONE tells that no other type of T's module shares its
-// dependency component.  Parameter types count with the kind they hold now.
+// The kind of T; ALONE tells that no other type (of T's module, nor of any
+// other) shares its dependency component.  Parameter types count with the
+// kind they hold now.
 KIND COMPUTE_TYPE_KIND(TYPE t, bool alone);
 
 // Message 115 for every pragma of T that its kind forbids.
