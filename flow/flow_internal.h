@@ -92,14 +92,19 @@ bool is_event_in(EVENT e, EVENT_LIST l); // by binding
 
 // Variable lists used as sets, compared by binding.  Every operation makes
 // a new list and leaves its operands alone (the orders are those of the
-// tree's set operations).
-inline bool is_member(VARIABLE x, VARIABLE_LIST l) { return VARIABLE_LIST_MEMBER(x, l, COMPARISON_BINDING); }
-inline VARIABLE_LIST with(VARIABLE x, VARIABLE_LIST l) {
-  return VARIABLE_LIST_INSERT(x, l, COMPARISON_BINDING);
-}
-inline VARIABLE_LIST without(VARIABLE x, VARIABLE_LIST l) {
-  return VARIABLE_LIST_REMOVE(x, l, COMPARISON_BINDING);
-}
+// tree's set operations).  Membership and insertion go through a hash of
+// the members of the last long set asked about (variable_sets.cpp), kept
+// up to date as that set grows or shrinks, so that a walk that keeps
+// growing one set (every variable of a block initialised, read or
+// assigned in turn) costs linear time.
+bool is_member(VARIABLE x, VARIABLE_LIST l);
+VARIABLE_LIST with(VARIABLE x, VARIABLE_LIST l);
+// L without X: L itself when X is not in it, else the cells before X copied
+// in order and those after it shared, so that removing a variable that came
+// in last costs little (a backward walk over a block of assignments
+// removes each variable near the front of the live set).  Only liveness
+// removes, and only asks membership of its sets, never their order.
+VARIABLE_LIST without(VARIABLE x, VARIABLE_LIST l);
 inline VARIABLE_LIST union_of(VARIABLE_LIST l1, VARIABLE_LIST l2) {
   return VARIABLE_LIST_UNION(l1, l2, COMPARISON_BINDING);
 }
