@@ -185,8 +185,23 @@ namespace {
 CONTINUATION summary(BEHAVIOUR b, EVENT_LIST trapped, bool may);
 CONTINUATION summary(INSTRUCTION i, EVENT_LIST trapped, bool may);
 
-bool uses_event(EVENT e, BEHAVIOUR b) { return IS_EVENT_USED_IN_BEHAVIOUR(e, b); }
-bool uses_event(EVENT e, INSTRUCTION i) { return IS_EVENT_USED_IN_INSTRUCTION(e, i); }
+bool walk_uses_event(EVENT e, BEHAVIOUR b) { return IS_EVENT_USED_IN_BEHAVIOUR(e, b); }
+bool walk_uses_event(EVENT e, INSTRUCTION i) { return IS_EVENT_USED_IN_INSTRUCTION(e, i); }
+
+// Apart from the two summary modes and that of breaks (event_occurrences.cpp).
+constexpr uint8_t USES_MEMO_MODE = 3;
+
+// Whether the body S of a trap uses its event E: asked of the trap in every
+// context and mode its summary is computed in, so kept in the memo, keyed
+// by the body and the event's binding.
+template <typename S> bool uses_event(EVENT e, S s) {
+  const MEMO_KEY key{s, e->BINDING, USES_MEMO_MODE};
+  uint8_t answer;
+  if (MEMO_FIND(key, answer)) return answer != 0;
+  const bool used = walk_uses_event(e, s);
+  MEMO_STORE(key, used);
+  return used;
+}
 
 bool has_break(LOOP l, BEHAVIOUR b) { return HAS_BREAK_IN_BEHAVIOUR(l, b); }
 bool has_break(LOOP l, INSTRUCTION i) { return HAS_BREAK_IN_INSTRUCTION(l, i); }
