@@ -8,6 +8,7 @@
 #include "base/location.h"
 #include "base/string_tables.h"
 #include "checks/function_lookup.h"
+#include "codegen/type_section.h"
 #include "codegen/walk.h"
 #include "codegen/writers.h"
 
@@ -159,14 +160,12 @@ void write_pragma_or_prefixed(const char *given, const char *prefix, TYPE t) {
 uint32_t constructor_overload_index(FUNCTION k, VARIABLE field) {
   FUNCTION_BINDING b = k->BINDING;
   if (b->RESULT_TYPE.TAG != TAG_PRESENT) GENERATOR_IMPOSSIBLE();
-  uint32_t position = 0, index = 0;
+  uint32_t index = 0;
   bool shared = false;
-  for (FUNCTION other : b->RESULT_TYPE.TYPE->BINDING->CONSTRUCTORS) {
-    ++position;
-    if (!SAME_FUNCTION(other, k, COMPARISON_SPELLING)) continue;
+  for (const auto &[position, other] : CONSTRUCTORS_NAMED(b->RESULT_TYPE.TYPE, k)) {
     if (SAME_FUNCTION(other, k, COMPARISON_BINDING)) {
       index = position;
-    } else if (VARIABLE_LIST_MEMBER(field, other->BINDING->PARAMETERS, COMPARISON_SPELLING)) {
+    } else if (HAS_FIELD_NAMED(other, field)) {
       shared = true;
     }
   }

@@ -245,11 +245,10 @@ void WRITE_ORDINARY_FIELD_ASSIGNMENTS(TYPE t, FUNCTION k, VARIABLE_LIST paramete
 }
 
 void WRITE_ORDINARY_SELECTOR_MACROS(TYPE t, VARIABLE field) {
-  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    for (VARIABLE x : k->BINDING->PARAMETERS) {
-      if (!SAME_VARIABLE(x, field, COMPARISON_SPELLING)) continue;
-      WRITE("\n#define ", SELECTOR_NAME(k, x), "(MOLVEN_0) (", FIELD_OF(t, "MOLVEN_0", k, x), ")\n");
-    }
+  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(t, field)) {
+    const FUNCTION k = o.constructor;
+    const VARIABLE x = o.field;
+    WRITE("\n#define ", SELECTOR_NAME(k, x), "(MOLVEN_0) (", FIELD_OF(t, "MOLVEN_0", k, x), ")\n");
   }
 }
 

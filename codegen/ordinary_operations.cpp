@@ -147,11 +147,9 @@ void write_get_function(TYPE t, VARIABLE field) {
         C_NAME(t), "\n", "if (MOLVEN_0 == NULL)\n");
   WRITE_EVENT_RAISE("MOLVEN_1");
   WRITE("#endif\n", "switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
-  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    for (VARIABLE x : k->BINDING->PARAMETERS) {
-      if (!SAME_VARIABLE(x, field, COMPARISON_SPELLING)) continue;
-      WRITE("case ", TAG_NAME(k), ":\n", "MOLVEN_RESULT = ", FIELD_OF(t, "MOLVEN_0", k, x), ";\nbreak;\n");
-    }
+  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(t, field)) {
+    const FUNCTION k = o.constructor;
+    WRITE("case ", TAG_NAME(k), ":\n", "MOLVEN_RESULT = ", FIELD_OF(t, "MOLVEN_0", k, o.field), ";\nbreak;\n");
   }
   WRITE_STRING("default:\n");
   WRITE_EVENT_RAISE("MOLVEN_1");
@@ -159,8 +157,10 @@ void write_get_function(TYPE t, VARIABLE field) {
 }
 
 void write_update_cases(TYPE t, VARIABLE field) {
-  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    if (!HAS_FIELD_NAMED(k, field)) continue;
+  FUNCTION previous = nullptr;
+  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(t, field)) {
+    if (o.constructor == previous) continue; // a constructor once
+    const FUNCTION k = previous = o.constructor;
     WRITE("case ", TAG_NAME(k), ":\n", "MOLVEN_RESULT = ", FUNCTION_C_NAME(k), " (");
     const char *separator = "";
     for (VARIABLE x : k->BINDING->PARAMETERS) {

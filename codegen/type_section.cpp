@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/messages.h"
 #include "checks/function_lookup.h"
@@ -254,18 +255,73 @@ uint32_t HASH_TABLE_SIZE(TYPE t) {
   return size < 1 ? 1 : size > HASH_TABLE_SIZE_MAX ? HASH_TABLE_SIZE_MAX : static_cast<uint32_t>(size);
 }
 
+// The fields and constructors of a type by name, made on first use and kept
+// while the compiler runs (bindings are never freed), so that writing the
+// operations of a type of many constructors or fields, one per field or
+// constructor, does not walk them all each time.
+namespace {
+
+struct NAMES_OF_TYPE {
+  std::unordered_map<uint64_t, std::vector<FIELD_OCCURRENCE>> fields;
+  std::unordered_map<uint64_t, std::vector<std::pair<uint32_t, FUNCTION>>> constructors;
+};
+
+const NAMES_OF_TYPE &names_of(TYPE t) {
+  static std::unordered_map<TYPE_BINDING, NAMES_OF_TYPE> all;
+  const auto [found, added] = all.try_emplace(t->BINDING);
+  NAMES_OF_TYPE &names = found->second;
+  if (!added) return names;
+  uint32_t position = 0;
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
+    names.constructors[k->NAME.UPPER].emplace_back(++position, k);
+    for (VARIABLE x : k->BINDING->PARAMETERS) names.fields[x->NAME.UPPER].push_back({k, x});
+  }
+  return names;
+}
+
+// The field names of a constructor of many fields.
+const std::unordered_set<uint64_t> &field_names_of(FUNCTION k) {
+  static std::unordered_map<FUNCTION_BINDING, std::unordered_set<uint64_t>> all;
+  const auto [found, added] = all.try_emplace(k->BINDING);
+  if (added)
+    for (VARIABLE x : k->BINDING->PARAMETERS) found->second.insert(x->NAME.UPPER);
+  return found->second;
+}
+
+bool has_many_fields(FUNCTION k) {
+  VARIABLE_LIST l = k->BINDING->PARAMETERS;
+  for (uint32_t n = 0; n < 16; n++, l = l->TAIL)
+    if (l->TAG == TAG_NIL) return false;
+  return true;
+}
+
+} // namespace
+
 bool HAS_FIELD_NAMED(FUNCTION k, VARIABLE x) {
+  if (has_many_fields(k)) return field_names_of(k).count(x->NAME.UPPER) != 0;
   return VARIABLE_LIST_MEMBER(x, k->BINDING->PARAMETERS, COMPARISON_SPELLING);
+}
+
+const std::vector<FIELD_OCCURRENCE> &FIELDS_NAMED(TYPE t, VARIABLE field) {
+  static const std::vector<FIELD_OCCURRENCE> none;
+  const NAMES_OF_TYPE &names = names_of(t);
+  const auto found = names.fields.find(field->NAME.UPPER);
+  return found == names.fields.end() ? none : found->second;
+}
+
+const std::vector<std::pair<uint32_t, FUNCTION>> &CONSTRUCTORS_NAMED(TYPE t, FUNCTION k) {
+  static const std::vector<std::pair<uint32_t, FUNCTION>> none;
+  const NAMES_OF_TYPE &names = names_of(t);
+  const auto found = names.constructors.find(k->NAME.UPPER);
+  return found == names.constructors.end() ? none : found->second;
 }
 
 std::vector<VARIABLE> DISTINCT_FIELDS(TYPE t) {
   std::vector<VARIABLE> fields;
-  std::vector<uint64_t> names;
+  std::unordered_set<uint64_t> names;
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     for (VARIABLE x : k->BINDING->PARAMETERS) {
-      if (std::find(names.begin(), names.end(), x->NAME.UPPER) != names.end()) continue;
-      names.push_back(x->NAME.UPPER);
-      fields.push_back(x);
+      if (names.insert(x->NAME.UPPER).second) fields.push_back(x);
     }
   }
   return fields;
@@ -442,9 +498,11 @@ void WRITE_ITERATOR_STUBS(TYPE t) {
 
 void WRITE_FIELD_MATCH_DISJUNCTION(const char *argument, TYPE t, VARIABLE field) {
   const char *separator = "";
-  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    if (!HAS_FIELD_NAMED(k, field)) continue;
-    WRITE(separator, MATCH_NAME(k), " (", argument, ")");
+  FUNCTION previous = nullptr;
+  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(t, field)) {
+    if (o.constructor == previous) continue; // a constructor once
+    previous = o.constructor;
+    WRITE(separator, MATCH_NAME(o.constructor), " (", argument, ")");
     separator = " || ";
   }
 }
