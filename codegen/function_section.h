@@ -26,6 +26,11 @@
 //   return MOLVEN_RESULT;
 //   }
 //
+// A function whose body is "return G (X, ...)", G an operation of the
+// predefined library implemented in C, defers its routine cell to a raise:
+// MOLVEN_LIB_ROUTINE_DEFERRED (...) and MOLVEN_LIB_ROUTINE_DEFERRED_END ()
+// stand for the entry and the leave.
+//
 // Files: function_section.cpp (the section, MOLVEN_INIT), functions.cpp
 // (definitions and instructions), expressions.cpp (values, raises, "if",
 // traps), case_patterns.cpp ("case"), main_program.cpp (main).

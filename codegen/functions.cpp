@@ -93,6 +93,34 @@ void write_external_call(FUNCTION f) {
   WRITE_STRING(");\n");
 }
 
+// The instruction of a body made of one instruction, or null.
+INSTRUCTION single_instruction(INSTRUCTION body) {
+  if (body->TAG != TAG_I_SEQUENCE) return body;
+  const INSTRUCTION_LIST l = body->I_SEQUENCE.INSTRUCTIONS;
+  return l->TAG == TAG_CONS && l->TAIL->TAG != TAG_CONS ? l->HEAD : nullptr;
+}
+
+// A function whose body is "return G (X, ...)", G an operation of the
+// predefined library implemented in C (which enters no routine) applied to
+// parameters: it needs its routine cell only when G raises, so it defers
+// the cell to the raise instead of entering and leaving one on every call
+// (the checked arithmetic of the predefined library: "div", "mod", ...).
+bool defers_routine_cell(FUNCTION f) {
+  const FUNCTION_BINDING b = f->BINDING;
+  if (b->REQUIRE->TAG == TAG_CONS || b->ENSURE->TAG == TAG_CONS || IS_EXTERNAL_WITH_GUARANTEES(f)) return false;
+  const INSTRUCTION i = single_instruction(b->BODY);
+  if (i == nullptr || i->TAG != TAG_I_RESULT || i->I_RESULT.VALUE->TAG != TAG_V_CALL) return false;
+  const VALUE call = i->I_RESULT.VALUE;
+  const FUNCTION_BINDING g = call->V_CALL.FUNCTION->BINDING;
+  if (g->ORIGIN != ORIGIN_PREDEFINED || !g->EXTERNAL || IS_EXTERNAL_WITH_GUARANTEES(call->V_CALL.FUNCTION)) {
+    return false;
+  }
+  for (const ARGUMENT &a : call->V_CALL.ARGUMENTS) {
+    if (a.TAG != TAG_A_VALUE || a.A_VALUE.VALUE->TAG != TAG_V_VARIABLE) return false;
+  }
+  return true;
+}
+
 void write_definition(FUNCTION f) {
   // The termination summaries that the case compiler asks for are computed
   // once per construct of the body.
@@ -107,8 +135,9 @@ void write_definition(FUNCTION f) {
                                    ? IN_COPIED_PARAMETERS(b->PARAMETERS, b->BODY, b->ENSURE, IS_EXTERNAL_WITH_GUARANTEES(f))
                                    : xVARIABLE_LIST_NIL();
   write_in_copy_declarations(copied);
-  WRITE("MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME (\"", [f] { WRITE_SPELLING_WITH_LOCATION(f->NAME); },
-        "\"));\n");
+  const bool deferred = defers_routine_cell(f);
+  WRITE(deferred ? "MOLVEN_LIB_ROUTINE_DEFERRED" : "MOLVEN_LIB_ROUTINE_ENTRY", " (MOLVEN_LIB_ROUTINE_NAME (\"",
+        [f] { WRITE_SPELLING_WITH_LOCATION(f->NAME); }, "\"));\n");
   write_in_copy_assignments(copied);
   GENERATE_GUARANTEES(b->REQUIRE, KIND_REQUIRE);
   BODY_STATE state;
@@ -120,7 +149,7 @@ void write_definition(FUNCTION f) {
   if (state.RETURN_LABEL_USED) WRITE([] { WRITE_RESULT_NAME(); }, ":\n");
   CLEAR_QUALIFIERS_IN_GUARANTEES(b->ENSURE, copied);
   GENERATE_GUARANTEES(b->ENSURE, KIND_ENSURE);
-  WRITE_STRING("MOLVEN_LIB_ROUTINE_LEAVE ();\n");
+  WRITE_STRING(deferred ? "MOLVEN_LIB_ROUTINE_DEFERRED_END ();\n" : "MOLVEN_LIB_ROUTINE_LEAVE ();\n");
   if (b->RESULT_TYPE.TAG == TAG_PRESENT) WRITE_STRING("return MOLVEN_RESULT;\n");
   WRITE_STRING("}\n");
 }

@@ -55,6 +55,7 @@ struct MOLVEN_LIB_EVENT_RECORD {
 
 void *MOLVEN_LIB_NO_DATA = NULL;
 const char *MOLVEN_LIB_ERROR_MESSAGE = NULL;
+const char *MOLVEN_LIB_DEFERRED_ROUTINE = NULL;
 
 static MOLVEN_LIB_CELL stackpointer = NULL;
 
@@ -268,6 +269,12 @@ void MOLVEN_LIB_EVENT_RAISING (MOLVEN_LIB_EVENT event, void *data,
   if (event == MOLVEN_LIB_NO_EVENT) {
     fprintf (stdout, "%s:%d: ", file, line);
     MOLVEN_LIB_EXCEPTION_ERROR ("unexpected code reached\n");
+  }
+  /* The routine that deferred its cell is the one raising: its cell goes
+     below the current one, as if it had been entered. */
+  if (MOLVEN_LIB_DEFERRED_ROUTINE != NULL) {
+    MOLVEN_LIB_STACK_PUSH (MOLVEN_LIB_DEFERRED_ROUTINE);
+    MOLVEN_LIB_DEFERRED_ROUTINE = NULL;
   }
   stackpointer = event->cell;
   exception = (MOLVEN_LIB_EXCEPTION) malloc (sizeof *exception);

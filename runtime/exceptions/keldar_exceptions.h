@@ -69,6 +69,20 @@ extern void *MOLVEN_LIB_NO_DATA;
 /* Extra line printed by the trap dump when not null; set by user code only. */
 extern const char *MOLVEN_LIB_ERROR_MESSAGE;
 
+/* The name of the routine whose cell is pushed only if an event is raised
+   before it ends, or null.  A routine whose body is one call of a predefined
+   operation (which enters no routine itself) writes
+   MOLVEN_LIB_ROUTINE_DEFERRED (name) before the call and
+   MOLVEN_LIB_ROUTINE_DEFERRED_END () after it, instead of entering and
+   leaving a cell: a raise pushes the deferred cell first, so that the trap
+   dump lists the same routine call stack, and the call that does not raise
+   costs two stores. */
+extern const char *MOLVEN_LIB_DEFERRED_ROUTINE;
+#define MOLVEN_LIB_ROUTINE_DEFERRED(name) \
+  ((void) (MOLVEN_LIB_DEFERRED_ROUTINE = (name)))
+#define MOLVEN_LIB_ROUTINE_DEFERRED_END() \
+  ((void) (MOLVEN_LIB_DEFERRED_ROUTINE = (const char *) 0))
+
 void MOLVEN_LIB_EVENT_INIT (void);
 void MOLVEN_LIB_ROUTINE_ENTRY (const char *name);
 void MOLVEN_LIB_ROUTINE_LEAVE (void);

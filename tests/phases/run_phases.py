@@ -18,7 +18,9 @@ and the lines right after it environment variables, "-- env: NAME=value".
 When <name>.run stands beside the expected file, the C file that molven
 wrote, <name>.c, is compiled with "cc -Wall -Wextra" against the
 installation (no diagnostic allowed) and run; its status and output are
-compared with <name>.run, written like an expected file.  gcc, clang and
+compared with <name>.run, written like an expected file, in which @INCL@
+stands for the installation's header folder (the file of a raise in a
+predefined operation).  gcc, clang and
 tcc, where present, must build it too and run it with the same results,
 and gcc and clang accept it in C99 with -pedantic and in C23 mode.  With --sanitize
 the program is built optimised under AddressSanitizer and
@@ -135,16 +137,17 @@ def build_and_run(install, cwd, name, env, compiler, flags):
     runs it: the results text, or the compiler's or the program's
     complaint."""
     lib = os.path.join(install, "lib")
+    incl = os.path.abspath(os.path.join(install, "incl"))
     objects = [os.path.join(lib, n) for n in sorted(os.listdir(lib)) if n.endswith(".o")]
     build = subprocess.run(
-        [compiler, *flags, "-I", os.path.join(install, "incl"), name + ".c", *objects, "-lm", "-o", "program"],
+        [compiler, *flags, "-I", incl, name + ".c", *objects, "-lm", "-o", "program"],
         cwd=cwd, capture_output=True, text=True)
     if build.returncode != 0 or build.stderr:
         return None, f"{compiler} {' '.join(flags)} {name}.c:\n{build.stderr}"
     run = subprocess.run(["./program"], cwd=cwd, env=env, capture_output=True, timeout=60)
     if run.stderr:
         return None, f"standard error of the program built by {compiler}:\n" + run.stderr.decode("utf-8", "replace")
-    return results(run.returncode, run.stdout.decode("utf-8", "surrogateescape")), None
+    return results(run.returncode, run.stdout.decode("utf-8", "surrogateescape").replace(incl, "@INCL@")), None
 
 
 def run_program(install, cwd, name, env, sanitize):
