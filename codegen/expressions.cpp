@@ -222,8 +222,9 @@ const char *EXCEPTION_KIND_C_NAME(EXCEPTION_KIND kind) {
   GENERATOR_IMPOSSIBLE();
 }
 
-// The raise of E with fresh data, from the file and line of AT.
-void GENERATE_RAISE(EVENT e, EXCEPTION_KIND kind, SOURCE_LOCATION at) {
+// The raise of E with fresh data, from the place of E's name.
+void GENERATE_RAISE(EVENT e, EXCEPTION_KIND kind) {
+  const SOURCE_LOCATION at = e->NAME.LOCATION;
   WRITE("{\n", "void *MOLVEN_EVENT_DATA = malloc (sizeof (ADT_NONE));\n", "if (MOLVEN_EVENT_DATA == NULL) {\n",
         "fprintf (stdout, \"memory shortage while creating exception\\n\");\n", "raise (15);\n}\n",
         "*(ADT_NONE *) MOLVEN_EVENT_DATA = (ADT_NONE) 0;\n",

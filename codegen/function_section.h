@@ -95,8 +95,7 @@ void GENERATE_FUNCTION(FUNCTION f, PHASE_FUNCTION pass);
 VARIABLE_LIST IN_COPIED_PARAMETERS(VARIABLE_LIST parameters, INSTRUCTION body, GUARANTEE_LIST ensure,
                                    bool external);
 // "if (<condition> == ADT_FALSE ()) " and the raise of the clause's event
-// (UNEXPECTED, from the clause's place, when it names none), for every
-// clause.
+// (UNEXPECTED when it names none), for every clause.
 void GENERATE_GUARANTEES(GUARANTEE_LIST clauses, EXCEPTION_KIND kind);
 void GENERATE_GUARANTEE_CHECK(VALUE condition, EVENT_OPTION exception, SOURCE_LOCATION at, EXCEPTION_KIND kind);
 // Occurrences of variables that are not in COPIED lose their qualifier
@@ -135,10 +134,10 @@ void GENERATE_ACTUAL_EVENTS(JUNCTION_LIST junctions);
 // The event's C name; without one, the UNEXPECTED event, which a field
 // selection or update on the wrong constructor then raises.
 void GENERATE_EVENT_OPTION(EVENT_OPTION e);
-// The raise of E, from the file and line of AT: where the raise or the
-// clause names E, or the clause itself when it names no event (whose
-// raise is then UNEXPECTED's).
-void GENERATE_RAISE(EVENT e, EXCEPTION_KIND kind, SOURCE_LOCATION at);
+// The raise of E, from the file and line where E is named (in the raise,
+// the assertion or the clause); UNEXPECTED, which a clause without event
+// raises, is named nowhere: its place is line 0 of the predefined library.
+void GENERATE_RAISE(EVENT e, EXCEPTION_KIND kind);
 void GENERATE_ASSIGNMENT(VARIABLE x, VALUE v, SOURCE_LOCATION at);
 // The call instruction "eval [X :=] F [E...] (A...)".
 void GENERATE_CALL(VARIABLE_OPTION result, FUNCTION f, JUNCTION_LIST junctions, ARGUMENT_LIST arguments,

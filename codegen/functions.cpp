@@ -232,11 +232,7 @@ void GENERATE_GUARANTEE_CHECK(VALUE condition, EVENT_OPTION exception, SOURCE_LO
   WRITE_STRING("if (");
   GENERATE_VALUE(condition, xVARIABLE_LIST_NIL(), at);
   WRITE_STRING(" == ADT_FALSE ()) ");
-  if (exception.TAG == TAG_PRESENT) {
-    GENERATE_RAISE(exception.EVENT, kind, exception.EVENT->NAME.LOCATION);
-  } else {
-    GENERATE_RAISE(GET_UNEXPECTED_EVENT(), kind, at);
-  }
+  GENERATE_RAISE(exception.TAG == TAG_PRESENT ? exception.EVENT : GET_UNEXPECTED_EVENT(), kind);
 }
 
 void CLEAR_QUALIFIERS_IN_GUARANTEES(GUARANTEE_LIST clauses, VARIABLE_LIST copied) {
@@ -258,7 +254,7 @@ void GENERATE_INSTRUCTION(INSTRUCTION i, bool tail, BODY_STATE &state) {
     if (!tail) write_jump_to_return(state);
     return;
   case TAG_I_BREAK: write_break(i->I_BREAK.LOOP, state); return;
-  case TAG_I_RAISE: GENERATE_RAISE(i->I_RAISE.EVENT, KIND_RAISE, i->I_RAISE.EVENT->NAME.LOCATION); return;
+  case TAG_I_RAISE: GENERATE_RAISE(i->I_RAISE.EVENT, KIND_RAISE); return;
   case TAG_I_ASSERT:
     GENERATE_GUARANTEE_CHECK(i->I_ASSERT.VALUE, i->I_ASSERT.EXCEPTION, i->I_ASSERT.LOCATION, KIND_ASSERT);
     return;

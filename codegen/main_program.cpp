@@ -90,7 +90,7 @@ void generate_process_behaviour(BEHAVIOUR b) {
   switch (b->TAG) {
   case TAG_B_STOP: WRITE_STRING("return 0;\n"); return;
   case TAG_B_NULL: return;
-  case TAG_B_RAISE: GENERATE_RAISE(b->B_RAISE.EVENT, KIND_RAISE, b->B_RAISE.EVENT->NAME.LOCATION); return;
+  case TAG_B_RAISE: GENERATE_RAISE(b->B_RAISE.EVENT, KIND_RAISE); return;
   case TAG_B_ASSERT:
     GENERATE_GUARANTEE_CHECK(b->B_ASSERT.VALUE, b->B_ASSERT.EXCEPTION, b->B_ASSERT.LOCATION, KIND_ASSERT);
     return;

@@ -125,6 +125,14 @@ void MOLVEN_LIB_UNREACHEABLE (void);
 #define MOLVEN_LIB_EVENT_RAISE(event, data, file, line, kind) \
   MOLVEN_LIB_EVENT_RAISING ((event), (data), (file), (line), (kind))
 
+/* A raise ends a path of a routine, but gcc does not count it as a way out
+   when it looks for infinite recursion: a recursive routine whose only
+   other way out is a raise (a search that raises when it fails) would be
+   reported. */
+#if defined (__GNUC__) && !defined (__clang__) && __GNUC__ >= 12 && !defined (__cplusplus)
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+#endif
+
 #ifdef __cplusplus
 }
 #endif
