@@ -396,22 +396,53 @@ void generate_case_branch(PATTERN_LIST_LIST alternatives, INSTRUCTION branch, ui
   }
 }
 
-// The positions of the matched values that some alternative written reads
-// (tests it, or binds a variable to it): the alternatives up to the first
-// that matches every value without condition.
-std::vector<bool> read_positions(PATTERN_LIST_LIST_LIST patterns, size_t count) {
-  std::vector<bool> read(count, false);
-  for (PATTERN_LIST_LIST branch : patterns) {
-    for (PATTERN_LIST alternative : branch) {
+// The variables that an irrefutable pattern binds to the whole value.
+void bind_whole_value(PATTERN p, std::vector<VARIABLE> &bound) {
+  switch (p->TAG) {
+  case TAG_D_VARIABLE: bound.push_back(p->D_VARIABLE.VARIABLE); return;
+  case TAG_D_AS:
+    bound.push_back(p->D_AS.VARIABLE);
+    bind_whole_value(p->D_AS.PATTERN, bound);
+    return;
+  case TAG_D_COERCION: bind_whole_value(p->D_COERCION.PATTERN, bound); return;
+  case TAG_D_CONDITION: bind_whole_value(p->D_CONDITION.PATTERN, bound); return;
+  case TAG_D_ANY:
+  case TAG_D_CONSTANT:
+  case TAG_D_CALL:
+  case TAG_D_LIST: return;
+  }
+}
+
+// The alternative reads the matched value with pattern P: it tests it, or
+// gives it to a variable (every bound variable gets a copy under "where").
+bool reads_value(PATTERN p, bool where, INSTRUCTION branch, const CASE_WRITER &c) {
+  if (!IS_IRREFUTABLE_PATTERN(p)) return true;
+  std::vector<VARIABLE> bound;
+  bind_whole_value(p, bound);
+  for (VARIABLE x : bound) {
+    if (where || !is_left_unassigned(x, branch, c)) return true;
+  }
+  return false;
+}
+
+// The positions of the matched values that some alternative written reads:
+// the alternatives up to the first that matches every value without
+// condition.  A value that none reads is marked used for the C compiler.
+std::vector<bool> read_positions(PATTERN_LIST_LIST_LIST patterns, INSTRUCTION_LIST branches, const CASE_WRITER &c) {
+  std::vector<bool> read(c.ACCESSES.size(), false);
+  INSTRUCTION_LIST branch = branches;
+  for (PATTERN_LIST_LIST alternatives : patterns) {
+    if (branch->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
+    for (PATTERN_LIST alternative : alternatives) {
+      const bool where = HAS_CONDITION_IN_PATTERN_LIST(alternative);
       size_t i = 0;
       for (PATTERN p : alternative) {
-        if (i < count && !IS_ANY_PATTERN(p) && !(p->TAG == TAG_D_CONDITION && IS_ANY_PATTERN(p->D_CONDITION.PATTERN))) {
-          read[i] = true;
-        }
+        if (i < read.size() && reads_value(p, where, branch->HEAD, c)) read[i] = true;
         ++i;
       }
-      if (ARE_IRREFUTABLE_PATTERNS(alternative) && !HAS_CONDITION_IN_PATTERN_LIST(alternative)) return read;
+      if (ARE_IRREFUTABLE_PATTERNS(alternative) && !where) return read;
     }
+    branch = branch->TAIL;
   }
   return read;
 }
@@ -444,10 +475,13 @@ void GENERATE_CASE(INSTRUCTION i, BODY_STATE &state) {
     c.ACCESSES.push_back(MOLVEN_FUNCTION_ACCESS_CASE_X_596(at, k));
     evaluated.push_back(v);
   }
-  const std::vector<bool> read = read_positions(patterns, c.ACCESSES.size());
+  const std::vector<bool> read = read_positions(patterns, branches, c);
   uint32_t k = 0;
   for (size_t position = 0; position < c.ACCESSES.size(); ++position) {
-    if (c.ACCESSES[position]->TAG != TAG_ACCESS_CASE_X) continue;
+    if (c.ACCESSES[position]->TAG == TAG_ACCESS_VARIABLE) {
+      if (!read[position]) WRITE_UNREAD_VARIABLE_MARK(c.ACCESSES[position]->ACCESS_VARIABLE.VARIABLE);
+      continue;
+    }
     WRITE_CASE_VARIABLE_NAME(c.NAME, k);
     WRITE_STRING(" = ");
     GENERATE_VALUE(evaluated[k], xVARIABLE_LIST_NIL(), at);

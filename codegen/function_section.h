@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "codegen/identifiers.h"
@@ -60,6 +61,8 @@ struct BODY_STATE {
   std::vector<EVENT_LIST> OPEN_TRAPS;
   // The number of open traps where each loop being written begins.
   std::unordered_map<LOOP_BINDING, size_t> TRAPS_AT_LOOP;
+  // The loops that a "break" leaves: only they get their break label.
+  std::unordered_set<LOOP_BINDING> BROKEN_LOOPS;
   // The "case" instructions written so far at each location: the first one
   // at a line gets the names of that line, a later one a rank as well, so
   // that two cases on one line never share a C label.
@@ -110,6 +113,10 @@ void GENERATE_INSTRUCTION(INSTRUCTION i, bool tail, BODY_STATE &state);
 void GENERATE_INSTRUCTION_SEQUENCE(INSTRUCTION_LIST instructions, bool tail, BODY_STATE &state);
 // The variables of a "case" that some branch may read or assign.
 void WRITE_CASE_VARIABLE_DECLARATIONS(VARIABLE_LIST variables, INSTRUCTION_LIST branches);
+// "(void) sizeof (X);" for a local variable X that is never read (only
+// assigned, or not even that), so that the C compiler does not report it;
+// its value, maybe indeterminate, is not read.
+void WRITE_UNREAD_VARIABLE_MARK(VARIABLE x);
 
 // Pattern predicates of the case compiler.
 bool IS_IRREFUTABLE_PATTERN(PATTERN p); // any, a variable, or one of these under as, of, where

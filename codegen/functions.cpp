@@ -121,6 +121,28 @@ bool defers_routine_cell(FUNCTION f) {
   return true;
 }
 
+// The parameters and events that the function never reads are marked used,
+// for the C compiler's sake: a parameter passed by address that the body
+// assigns is used through its address.
+void write_unread_parameter_marks(FUNCTION_BINDING b) {
+  for (VARIABLE x : b->PARAMETERS) {
+    if (IS_VARIABLE_USED_IN_INSTRUCTION(x, b->BODY, true) || IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, b->REQUIRE) ||
+        IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, b->ENSURE)) {
+      continue;
+    }
+    const bool by_address = IS_OUT_MODE(x->BINDING->MODE) || x->BINDING->MODE == MODE_IN_OUT;
+    if (by_address && IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, b->BODY, false)) continue;
+    WRITE("molven_use (", VARIABLE_C_NAME(x), ");\n");
+  }
+  for (EVENT e : b->EVENTS) {
+    if (IS_EVENT_USED_IN_INSTRUCTION(e, b->BODY) || IS_EVENT_USED_IN_GUARANTEE_LIST(e, b->REQUIRE) ||
+        IS_EVENT_USED_IN_GUARANTEE_LIST(e, b->ENSURE)) {
+      continue;
+    }
+    WRITE("molven_use (", [e] { WRITE_EVENT_C_NAME(e); }, ");\n");
+  }
+}
+
 void write_definition(FUNCTION f) {
   // The termination summaries that the case compiler asks for are computed
   // once per construct of the body.
@@ -139,6 +161,7 @@ void write_definition(FUNCTION f) {
   WRITE(deferred ? "MOLVEN_LIB_ROUTINE_DEFERRED" : "MOLVEN_LIB_ROUTINE_ENTRY", " (MOLVEN_LIB_ROUTINE_NAME (\"",
         [f] { WRITE_SPELLING_WITH_LOCATION(f->NAME); }, "\"));\n");
   write_in_copy_assignments(copied);
+  if (!IS_EXTERNAL_WITH_GUARANTEES(f)) write_unread_parameter_marks(b);
   GENERATE_GUARANTEES(b->REQUIRE, KIND_REQUIRE);
   BODY_STATE state;
   if (IS_EXTERNAL_WITH_GUARANTEES(f)) {
@@ -172,7 +195,10 @@ void write_loop(LOOP_OPTION label, BODY_STATE &state, const WRITE_LOOP &write_lo
   state.TRAPS_AT_LOOP[label.LOOP->BINDING] = state.OPEN_TRAPS.size();
   WRITE_STRING("{\n");
   write_loop_text();
-  WRITE([label] { WRITE_BREAK_LABEL(label.LOOP); }, ":\n", "/* empty */;\n", "}\n");
+  if (state.BROKEN_LOOPS.count(label.LOOP->BINDING) != 0) {
+    WRITE([label] { WRITE_BREAK_LABEL(label.LOOP); }, ":\n", "/* empty */;\n");
+  }
+  WRITE_STRING("}\n");
 }
 
 // A "break" leaves the traps opened inside its loop: their frames are
@@ -184,6 +210,7 @@ void write_break(LOOP l, BODY_STATE &state) {
     GENERATE_EVENT_DELETIONS(state.OPEN_TRAPS[open - 1]);
     WRITE_STRING("MOLVEN_LIB_TRAP_LEAVE ();\n");
   }
+  state.BROKEN_LOOPS.insert(l->BINDING);
   WRITE("goto ", [l] { WRITE_BREAK_LABEL(l); }, ";\n");
 }
 
@@ -277,6 +304,9 @@ void GENERATE_INSTRUCTION(INSTRUCTION i, bool tail, BODY_STATE &state) {
   case TAG_I_VAR:
     WRITE_STRING("{\n");
     WRITE_PARAMETER_DECLARATIONS(i->I_VAR.VARIABLES, ";\n");
+    for (VARIABLE x : i->I_VAR.VARIABLES) {
+      if (!IS_VARIABLE_USED_IN_INSTRUCTION(x, i->I_VAR.BODY, true)) WRITE_UNREAD_VARIABLE_MARK(x);
+    }
     GENERATE_INSTRUCTION(i->I_VAR.BODY, tail, state);
     WRITE_STRING("}\n");
     return;
@@ -322,12 +352,15 @@ void GENERATE_INSTRUCTION_SEQUENCE(INSTRUCTION_LIST instructions, bool tail, BOD
 
 void WRITE_CASE_VARIABLE_DECLARATIONS(VARIABLE_LIST variables, INSTRUCTION_LIST branches) {
   for (VARIABLE x : variables) {
-    if (IS_VARIABLE_USED_IN_INSTRUCTION_LIST(x, branches, true) ||
-        IS_VARIABLE_MODIFIED_IN_INSTRUCTION_LIST(x, branches, false)) {
+    const bool read = IS_VARIABLE_USED_IN_INSTRUCTION_LIST(x, branches, true);
+    if (read || IS_VARIABLE_MODIFIED_IN_INSTRUCTION_LIST(x, branches, false)) {
       WRITE_VARIABLE_DECLARATION(x, ";\n");
+      if (!read) WRITE_UNREAD_VARIABLE_MARK(x);
     }
   }
 }
+
+void WRITE_UNREAD_VARIABLE_MARK(VARIABLE x) { WRITE("(void) sizeof (", VARIABLE_C_NAME(x), ");\n"); }
 
 // ------------------------------------------------------- pattern predicates
 

@@ -21,6 +21,7 @@
 #include "codegen/function_section.h"
 #include "codegen/pieces.h"
 #include "codegen/walk.h"
+#include "flow/occurrences.h"
 
 namespace {
 
@@ -98,6 +99,9 @@ void generate_process_behaviour(BEHAVIOUR b) {
   case TAG_B_VAR:
     WRITE_STRING("{\n");
     WRITE_PARAMETER_DECLARATIONS(b->B_VAR.VARIABLES, ";\n");
+    for (VARIABLE x : b->B_VAR.VARIABLES) {
+      if (!IS_VARIABLE_USED_IN_BEHAVIOUR(x, b->B_VAR.BODY, true)) WRITE_UNREAD_VARIABLE_MARK(x);
+    }
     generate_process_behaviour(b->B_VAR.BODY);
     WRITE_STRING("}\n");
     return;
