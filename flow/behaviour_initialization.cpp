@@ -115,6 +115,8 @@ void check_case(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
 void check_trap(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
   walk(b->B_TRAP.BODY, trapped, s, reachable);
   bool terminated = may_terminate(b->B_TRAP.BODY, trapped);
+  const std::vector<bool> used = EVENTS_USED_IN_BEHAVIOUR(b->B_TRAP.EVENTS, b->B_TRAP.BODY);
+  size_t position = 0;
   const bool paired = for_pairs(b->B_TRAP.EVENTS, b->B_TRAP.BRANCHES, [&](EVENT e, BEHAVIOUR handler) {
     EVENT_BINDING binding = e->BINDING;
     VARIABLE_LIST i = s.initialized, a = s.assigned;
@@ -122,7 +124,7 @@ void check_trap(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
       i = binding->INITIALIZED_AT_RAISE;
       a = binding->ASSIGNED_AT_RAISE;
     }
-    if (!IS_EVENT_USED_IN_BEHAVIOUR(e, b->B_TRAP.BODY))
+    if (!used[position++])
       REPORT(MSG_HANDLER_NEVER_EXECUTED, e->NAME.LOCATION, SPELLING_TEXT(e->NAME));
     walk(handler, trapped, STATE{i, a, s.conflicts}, reachable);
     if (!may_terminate(handler, trapped)) return;
@@ -164,8 +166,10 @@ void check_for(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
 
 void check_hide(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
   walk(b->B_HIDE.BODY, trapped, s, reachable);
+  const std::vector<bool> used = EVENTS_USED_IN_BEHAVIOUR(b->B_HIDE.GATES, b->B_HIDE.BODY);
+  size_t position = 0;
   for (EVENT g : b->B_HIDE.GATES)
-    if (!IS_EVENT_USED_IN_BEHAVIOUR(g, b->B_HIDE.BODY))
+    if (!used[position++])
       REPORT(MSG_NEVER_ACCESSED, g->NAME.LOCATION, "hidden event", SPELLING_TEXT(g->NAME));
 }
 

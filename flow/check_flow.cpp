@@ -62,12 +62,6 @@ bool IS_PARAMETER_USED_IN_FUNCTION(VARIABLE x, FUNCTION function, bool any_occur
          IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, f->ENSURE);
 }
 
-bool IS_EVENT_USED_IN_FUNCTION(EVENT e, FUNCTION function) {
-  FUNCTION_BINDING f = function->BINDING;
-  return IS_EVENT_USED_IN_GUARANTEE_LIST(e, f->REQUIRE) || IS_EVENT_USED_IN_INSTRUCTION(e, f->BODY) ||
-         IS_EVENT_USED_IN_GUARANTEE_LIST(e, f->ENSURE);
-}
-
 // 121 when the body may fall through its end, 157 when it can only break
 // or raise (and holds no reachable "return").
 void check_result(FUNCTION f, CONTINUATION c) {
@@ -118,8 +112,10 @@ void check_function_flow(FUNCTION f) {
   check_result(f, c);
   if (!IS_TERMINATING_CONTINUATION(c) && is_cons(b->ENSURE))
     REPORT(MSG_DEAD_CODE, LOCATION_OF_GUARANTEE_LIST(b->ENSURE), "\"ensure\"", CONTINUATION_PHRASE(c));
+  const std::vector<bool> used = EVENTS_USED_IN_ROUTINE(b->EVENTS, b->REQUIRE, b->BODY, b->ENSURE);
+  size_t position = 0;
   for (EVENT e : b->EVENTS)
-    if (!IS_EVENT_USED_IN_FUNCTION(e, f))
+    if (!used[position++])
       REPORT(MSG_NEVER_ACCESSED, e->NAME.LOCATION, "event parameter", SPELLING_TEXT(e->NAME));
 }
 

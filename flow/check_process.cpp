@@ -27,12 +27,6 @@ bool IS_PARAMETER_USED_IN_PROCESS(VARIABLE x, PROCESS p, bool any_occurrence) {
          IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, b->ENSURE);
 }
 
-bool IS_EVENT_USED_IN_PROCESS(EVENT e, PROCESS p) {
-  PROCESS_BINDING b = p->BINDING;
-  return IS_EVENT_USED_IN_GUARANTEE_LIST(e, b->REQUIRE) || IS_EVENT_USED_IN_BEHAVIOUR(e, b->BODY) ||
-         IS_EVENT_USED_IN_GUARANTEE_LIST(e, b->ENSURE);
-}
-
 } // namespace
 
 void CHECK_PROCESS_FLOW(PROCESS p) {
@@ -69,7 +63,9 @@ void CHECK_PROCESS_FLOW(PROCESS p) {
     if (!is_member(x, conflicts)) ADVISE_ON_PARAMETER(x, advice);
   if (!IS_TERMINATING_CONTINUATION(cont) && is_cons(b->ENSURE))
     REPORT(MSG_DEAD_CODE, LOCATION_OF_GUARANTEE_LIST(b->ENSURE), "\"ensure\"", CONTINUATION_PHRASE(cont));
+  const std::vector<bool> used = EVENTS_USED_IN_ROUTINE(b->EVENTS, b->REQUIRE, b->BODY, b->ENSURE);
+  size_t position = 0;
   for (EVENT e : b->EVENTS)
-    if (!IS_EVENT_USED_IN_PROCESS(e, p))
+    if (!used[position++])
       REPORT(MSG_NEVER_ACCESSED, e->NAME.LOCATION, "event parameter", SPELLING_TEXT(e->NAME));
 }

@@ -185,22 +185,29 @@ namespace {
 CONTINUATION summary(BEHAVIOUR b, EVENT_LIST trapped, bool may);
 CONTINUATION summary(INSTRUCTION i, EVENT_LIST trapped, bool may);
 
-bool walk_uses_event(EVENT e, BEHAVIOUR b) { return IS_EVENT_USED_IN_BEHAVIOUR(e, b); }
-bool walk_uses_event(EVENT e, INSTRUCTION i) { return IS_EVENT_USED_IN_INSTRUCTION(e, i); }
+std::vector<bool> events_used(EVENT_LIST events, BEHAVIOUR b) { return EVENTS_USED_IN_BEHAVIOUR(events, b); }
+std::vector<bool> events_used(EVENT_LIST events, INSTRUCTION i) { return EVENTS_USED_IN_INSTRUCTION(events, i); }
 
 // Apart from the two summary modes and that of breaks (event_occurrences.cpp).
 constexpr uint8_t USES_MEMO_MODE = 3;
 
-// Whether the body S of a trap uses its event E: asked of the trap in every
-// context and mode its summary is computed in, so kept in the memo, keyed
-// by the body and the event's binding.
-template <typename S> bool uses_event(EVENT e, S s) {
+// Whether the body S of a trap uses E, one of the trap's EVENTS: asked of
+// the trap in every context and mode its summary is computed in, so found
+// for all its events by one walk of its body and kept in the memo, keyed by
+// the body and the event's binding.
+template <typename S> bool uses_event(EVENT e, EVENT_LIST events, S s) {
   const MEMO_KEY key{s, e->BINDING, USES_MEMO_MODE};
   uint8_t answer;
   if (MEMO_FIND(key, answer)) return answer != 0;
-  const bool used = walk_uses_event(e, s);
-  MEMO_STORE(key, used);
-  return used;
+  const std::vector<bool> used = events_used(events, s);
+  size_t position = 0;
+  bool found = false;
+  for (EVENT f : events) {
+    MEMO_STORE(MEMO_KEY{s, f->BINDING, USES_MEMO_MODE}, used[position]);
+    if (f->BINDING == e->BINDING) found = found || used[position];
+    position++;
+  }
+  return found;
 }
 
 bool has_break(LOOP l, BEHAVIOUR b) { return HAS_BREAK_IN_BEHAVIOUR(l, b); }
@@ -229,13 +236,13 @@ template <typename L> CONTINUATION alternative_fold(L l, EVENT_LIST trapped, boo
 
 // START folded with the handlers whose events BODY uses.
 template <typename S, typename L>
-CONTINUATION handler_fold(EVENT_LIST events, L handlers, S body, CONTINUATION start, EVENT_LIST trapped,
-                          bool may) {
+CONTINUATION handler_fold(EVENT_LIST events, L handlers, S body, EVENT_LIST trap_events, CONTINUATION start,
+                          EVENT_LIST trapped, bool may) {
   if (!may && IS_EMPTY_CONTINUATION(start)) return start;
   CONTINUATION running = start;
   bool found_empty = false;
   const bool paired = for_pairs(events, handlers, [&](EVENT e, S handler) {
-    if (found_empty || !uses_event(e, body)) return;
+    if (found_empty || !uses_event(e, trap_events, body)) return;
     CONTINUATION c = summary(handler, trapped, may);
     if (!may && IS_EMPTY_CONTINUATION(c)) found_empty = true;
     running = CONTINUATION_UNION(running, c);
@@ -281,7 +288,7 @@ template <typename S> CONTINUATION trap_summary(S trap, EVENT_LIST trapped, bool
         S handler = remaining_handlers->HEAD;
         remaining_events = remaining_events->TAIL;
         remaining_handlers = remaining_handlers->TAIL;
-        if (uses_event(e, f.BODY)) {
+        if (uses_event(e, f.EVENTS, f.BODY)) {
           c = summary(handler, trapped, may);
           break;
         }
@@ -293,7 +300,7 @@ template <typename S> CONTINUATION trap_summary(S trap, EVENT_LIST trapped, bool
     }
   }
   if (!may || IS_EMPTY_CONTINUATION(c))
-    c = handler_fold(remaining_events, remaining_handlers, f.BODY, c, trapped, may);
+    c = handler_fold(remaining_events, remaining_handlers, f.BODY, f.EVENTS, c, trapped, may);
   return c;
 }
 

@@ -1,5 +1,8 @@
 // Event uses, reachable breaks and reachable returns: one function per node
 // family, each a switch on the tag.
+#include <unordered_map>
+#include <vector>
+
 #include "flow/continuation.h"
 #include "flow/flow_internal.h"
 #include "flow/occurrences.h"
@@ -7,188 +10,291 @@
 using namespace flow;
 
 // ------------------------------------------------------------- events
+// One walk answers both questions: whether a construct uses one event
+// (ONE_EVENT, which stops at the first use), and which events of a list it
+// uses (SOME_EVENTS, which walks it all once, so that the events of a trap,
+// a "hide" or a routine are checked in one walk instead of one each).  A
+// walk sees each occurrence of an event (OCCURS, OCCURS_IN for a list) and
+// each construct that hides the events of a list from the part it governs
+// (HIDING: a trap from its body, a "hide" from its body).
+
+namespace {
+
+struct ONE_EVENT {
+  EVENT e;
+  bool occurs(EVENT y) const { return same_event(y, e); }
+  bool occurs_in(EVENT_LIST l) const { return is_event_in(e, l); }
+  template <typename WALK> bool hiding(EVENT_LIST l, WALK walk) const { return !is_event_in(e, l) && walk(); }
+};
+
+// Marks the events of its list that occur where no construct hides them;
+// answers false throughout so that the walk goes on.
+class SOME_EVENTS {
+public:
+  explicit SOME_EVENTS(EVENT_LIST events) {
+    for (EVENT e : events) {
+      positions_[e->BINDING].push_back(used_.size());
+      used_.push_back(false);
+    }
+  }
+  bool occurs(EVENT y) {
+    const auto found = positions_.find(y->BINDING);
+    if (found == positions_.end()) return false;
+    const auto hidden = hidden_.find(y->BINDING);
+    if (hidden == hidden_.end() || hidden->second == 0)
+      for (size_t p : found->second) used_[p] = true;
+    return false;
+  }
+  bool occurs_in(EVENT_LIST l) {
+    for (EVENT y : l) occurs(y);
+    return false;
+  }
+  template <typename WALK> bool hiding(EVENT_LIST l, WALK walk) {
+    count_hidden(l, +1);
+    walk();
+    count_hidden(l, -1);
+    return false;
+  }
+  std::vector<bool> used() const { return used_; }
+
+private:
+  // Only the events of the list are counted.
+  void count_hidden(EVENT_LIST l, int step) {
+    for (EVENT y : l)
+      if (positions_.count(y->BINDING) != 0) hidden_[y->BINDING] += step;
+  }
+
+  std::unordered_map<const void *, std::vector<size_t>> positions_;
+  std::unordered_map<const void *, int> hidden_;
+  std::vector<bool> used_;
+};
+
+bool is_option(EVENT_OPTION o, auto &m) { return o.TAG == TAG_PRESENT && m.occurs(o.EVENT); }
+
+template <typename MATCH> class EVENT_USES {
+public:
+  explicit EVENT_USES(MATCH &m) : m_(m) {}
+
+  bool value(VALUE v) {
+    switch (v->TAG) {
+    case TAG_V_CONSTANT:
+    case TAG_V_RESULT:
+    case TAG_V_VARIABLE: return false;
+    case TAG_V_ARRAY: return value(v->V_ARRAY.VALUE) || value(v->V_ARRAY.INDEX);
+    case TAG_V_FIELD: return is_option(v->V_FIELD.EXCEPTION, m_) || value(v->V_FIELD.VALUE);
+    case TAG_V_UPDATE:
+      return is_option(v->V_UPDATE.EXCEPTION, m_) || value(v->V_UPDATE.VALUE) || arguments(v->V_UPDATE.ARGUMENTS);
+    case TAG_V_COERCION: return value(v->V_COERCION.VALUE);
+    case TAG_V_CALL: return junctions(v->V_CALL.JUNCTIONS) || arguments(v->V_CALL.ARGUMENTS);
+    case TAG_V_LIST: return values(v->V_LIST.ELEMENTS);
+    }
+    FLOW_IMPOSSIBLE();
+  }
+
+  bool value(VALUE_OPTION o) { return o.TAG == TAG_PRESENT && value(o.VALUE); }
+  bool values(VALUE_LIST l) {
+    return some(l, [&](VALUE v) { return value(v); });
+  }
+
+  bool junctions(JUNCTION_LIST l) {
+    return some(l, [&](JUNCTION j) { return m_.occurs(j.ACTUAL); });
+  }
+
+  bool argument(ARGUMENT a) {
+    switch (a.TAG) {
+    case TAG_A_VALUE: return value(a.A_VALUE.VALUE);
+    case TAG_A_PATTERN: return pattern(a.A_PATTERN.PATTERN);
+    case TAG_A_RESULT:
+    case TAG_A_VALUE_RESULT: return false;
+    }
+    FLOW_IMPOSSIBLE();
+  }
+  bool arguments(ARGUMENT_LIST l) {
+    return some(l, [&](ARGUMENT a) { return argument(a); });
+  }
+
+  bool pattern(PATTERN p) {
+    switch (p->TAG) {
+    case TAG_D_ANY:
+    case TAG_D_CONSTANT:
+    case TAG_D_VARIABLE: return false;
+    case TAG_D_AS: return pattern(p->D_AS.PATTERN);
+    case TAG_D_COERCION: return pattern(p->D_COERCION.PATTERN);
+    case TAG_D_CONDITION: return pattern(p->D_CONDITION.PATTERN) || value(p->D_CONDITION.CONDITION);
+    case TAG_D_CALL: return arguments(p->D_CALL.ARGUMENTS);
+    case TAG_D_LIST: return patterns(p->D_LIST.ELEMENTS);
+    }
+    FLOW_IMPOSSIBLE();
+  }
+  bool patterns(PATTERN_LIST l) {
+    return some(l, [&](PATTERN p) { return pattern(p); });
+  }
+  bool patterns(PATTERN_LIST_LIST l) {
+    return some(l, [&](PATTERN_LIST e) { return patterns(e); });
+  }
+  bool patterns(PATTERN_LIST_LIST_LIST l) {
+    return some(l, [&](PATTERN_LIST_LIST e) { return patterns(e); });
+  }
+
+  bool guarantees(GUARANTEE_LIST l) {
+    return some(l, [&](GUARANTEE g) { return is_option(g.EXCEPTION, m_) || value(g.CONDITION); });
+  }
+
+  template <typename L> bool statements(L l) {
+    return some(l, [&](auto element) { return statement(element); });
+  }
+
+  // A "trap" catches the uses of its own events in its body: only its
+  // handlers can use them.
+  template <typename S> bool statement(S s) {
+    switch (TWIN_OF(s)) {
+    case TWIN_NULL:
+    case TWIN_BREAK:
+    case TWIN_USE: return false;
+    case TWIN_RAISE: return m_.occurs(TWIN_FIELDS<TWIN_RAISE>(s).EVENT);
+    case TWIN_ASSERT:
+      return is_option(TWIN_FIELDS<TWIN_ASSERT>(s).EXCEPTION, m_) || value(TWIN_FIELDS<TWIN_ASSERT>(s).VALUE);
+    case TWIN_ACCESS: return m_.occurs_in(TWIN_FIELDS<TWIN_ACCESS>(s).EVENTS);
+    case TWIN_ASSIGN: return value(TWIN_FIELDS<TWIN_ASSIGN>(s).VALUE);
+    case TWIN_ARRAY_ASSIGN:
+      return value(TWIN_FIELDS<TWIN_ARRAY_ASSIGN>(s).INDEX) || value(TWIN_FIELDS<TWIN_ARRAY_ASSIGN>(s).VALUE);
+    case TWIN_VAR: return statement(TWIN_FIELDS<TWIN_VAR>(s).BODY);
+    case TWIN_SEQUENCE: return statements(TWINS<S>::ELEMENTS(s));
+    case TWIN_IF: return values(TWIN_FIELDS<TWIN_IF>(s).CONDITIONS) || statements(TWIN_FIELDS<TWIN_IF>(s).BRANCHES);
+    case TWIN_CASE: {
+      const auto &f = TWIN_FIELDS<TWIN_CASE>(s);
+      return values(f.VALUES) || patterns(f.PATTERNS) || statements(f.BRANCHES);
+    }
+    case TWIN_TRAP: {
+      const auto &f = TWIN_FIELDS<TWIN_TRAP>(s);
+      return m_.hiding(f.EVENTS, [&] { return statement(f.BODY); }) || statements(f.BRANCHES);
+    }
+    case TWIN_LOOP: return statement(TWIN_FIELDS<TWIN_LOOP>(s).BODY);
+    case TWIN_WHILE: return value(TWIN_FIELDS<TWIN_WHILE>(s).CONDITION) || statement(TWIN_FIELDS<TWIN_WHILE>(s).BODY);
+    case TWIN_FOR: {
+      const auto &f = TWIN_FIELDS<TWIN_FOR>(s);
+      return statement(f.INIT) || value(f.CONDITION) || statement(f.BODY) || statement(f.STEP);
+    }
+    case TWIN_CALL:
+      return junctions(TWIN_FIELDS<TWIN_CALL>(s).JUNCTIONS) || arguments(TWIN_FIELDS<TWIN_CALL>(s).ARGUMENTS);
+    case TWIN_NONE: return own(s);
+    }
+    FLOW_IMPOSSIBLE();
+  }
+
+private:
+  // A synchronisation on an event in a "par" counts as a use.
+  bool own(BEHAVIOUR b) {
+    switch (b->TAG) {
+    case TAG_B_STOP: return false;
+    case TAG_B_ANY: return value(b->B_ANY.WHERE);
+    case TAG_B_ACTION:
+      return m_.occurs(b->B_ACTION.GATE) || arguments(b->B_ACTION.OFFERS) || value(b->B_ACTION.WHERE);
+    case TAG_B_ALT: return statements(b->B_ALT.BRANCHES);
+    case TAG_B_PROCESS: return junctions(b->B_PROCESS.JUNCTIONS) || arguments(b->B_PROCESS.ARGUMENTS);
+    case TAG_B_HIDE: return m_.hiding(b->B_HIDE.GATES, [&] { return statement(b->B_HIDE.BODY); });
+    case TAG_B_DISRUPT: return statement(b->B_DISRUPT.BODY) || statement(b->B_DISRUPT.DISRUPTING);
+    case TAG_B_PAR:
+      return m_.occurs_in(b->B_PAR.GATES) ||
+             some(b->B_PAR.SYNCHRONISATIONS, [&](EVENT_LIST l) { return m_.occurs_in(l); }) ||
+             statements(b->B_PAR.BRANCHES);
+    TWIN_BEHAVIOUR_TAGS: break;
+    }
+    FLOW_IMPOSSIBLE();
+  }
+
+  bool own(INSTRUCTION i) {
+    switch (i->TAG) {
+    case TAG_I_RETURN: return false;
+    case TAG_I_RESULT: return value(i->I_RESULT.VALUE);
+    TWIN_INSTRUCTION_TAGS: break;
+    }
+    FLOW_IMPOSSIBLE();
+  }
+
+  MATCH &m_;
+};
+
+// Whether E is used, asking WALK of the walk for one event.
+template <typename WALK> bool one_event(EVENT e, WALK walk) {
+  ONE_EVENT m{e};
+  EVENT_USES<ONE_EVENT> uses(m);
+  return walk(uses);
+}
+
+// Which events of EVENTS are used, asking WALK of the walk for them all.
+template <typename WALK> std::vector<bool> some_events(EVENT_LIST events, WALK walk) {
+  SOME_EVENTS m(events);
+  EVENT_USES<SOME_EVENTS> uses(m);
+  walk(uses);
+  return m.used();
+}
+
+} // namespace
 
 bool IS_EVENT_IN_EVENT_LIST(EVENT e, EVENT_LIST l) { return is_event_in(e, l); }
 
 bool IS_EVENT_IN_JUNCTION_LIST(EVENT e, JUNCTION_LIST l) {
-  return some(l, [&](JUNCTION j) { return same_event(j.ACTUAL, e); });
+  return one_event(e, [&](auto &w) { return w.junctions(l); });
 }
-
-namespace {
-
-bool is_option(EVENT e, EVENT_OPTION o) { return o.TAG == TAG_PRESENT && same_event(o.EVENT, e); }
-
-} // namespace
 
 bool IS_EVENT_USED_IN_VALUE(EVENT e, VALUE v) {
-  switch (v->TAG) {
-  case TAG_V_CONSTANT:
-  case TAG_V_RESULT:
-  case TAG_V_VARIABLE: return false;
-  case TAG_V_ARRAY:
-    return IS_EVENT_USED_IN_VALUE(e, v->V_ARRAY.VALUE) || IS_EVENT_USED_IN_VALUE(e, v->V_ARRAY.INDEX);
-  case TAG_V_FIELD: return is_option(e, v->V_FIELD.EXCEPTION) || IS_EVENT_USED_IN_VALUE(e, v->V_FIELD.VALUE);
-  case TAG_V_UPDATE:
-    return is_option(e, v->V_UPDATE.EXCEPTION) || IS_EVENT_USED_IN_VALUE(e, v->V_UPDATE.VALUE) ||
-           IS_EVENT_USED_IN_ARGUMENT_LIST(e, v->V_UPDATE.ARGUMENTS);
-  case TAG_V_COERCION: return IS_EVENT_USED_IN_VALUE(e, v->V_COERCION.VALUE);
-  case TAG_V_CALL:
-    return IS_EVENT_IN_JUNCTION_LIST(e, v->V_CALL.JUNCTIONS) ||
-           IS_EVENT_USED_IN_ARGUMENT_LIST(e, v->V_CALL.ARGUMENTS);
-  case TAG_V_LIST: return IS_EVENT_USED_IN_VALUE_LIST(e, v->V_LIST.ELEMENTS);
-  }
-  FLOW_IMPOSSIBLE();
+  return one_event(e, [&](auto &w) { return w.value(v); });
 }
-
 bool IS_EVENT_USED_IN_VALUE_OPTION(EVENT e, VALUE_OPTION o) {
-  return o.TAG == TAG_PRESENT && IS_EVENT_USED_IN_VALUE(e, o.VALUE);
+  return one_event(e, [&](auto &w) { return w.value(o); });
 }
-
 bool IS_EVENT_USED_IN_VALUE_LIST(EVENT e, VALUE_LIST l) {
-  return some(l, [&](VALUE v) { return IS_EVENT_USED_IN_VALUE(e, v); });
+  return one_event(e, [&](auto &w) { return w.values(l); });
 }
-
 bool IS_EVENT_USED_IN_ARGUMENT(EVENT e, ARGUMENT a) {
-  switch (a.TAG) {
-  case TAG_A_VALUE: return IS_EVENT_USED_IN_VALUE(e, a.A_VALUE.VALUE);
-  case TAG_A_PATTERN: return IS_EVENT_USED_IN_PATTERN(e, a.A_PATTERN.PATTERN);
-  case TAG_A_RESULT:
-  case TAG_A_VALUE_RESULT: return false;
-  }
-  FLOW_IMPOSSIBLE();
+  return one_event(e, [&](auto &w) { return w.argument(a); });
 }
-
 bool IS_EVENT_USED_IN_ARGUMENT_LIST(EVENT e, ARGUMENT_LIST l) {
-  return some(l, [&](ARGUMENT a) { return IS_EVENT_USED_IN_ARGUMENT(e, a); });
+  return one_event(e, [&](auto &w) { return w.arguments(l); });
 }
-
 bool IS_EVENT_USED_IN_PATTERN(EVENT e, PATTERN p) {
-  switch (p->TAG) {
-  case TAG_D_ANY:
-  case TAG_D_CONSTANT:
-  case TAG_D_VARIABLE: return false;
-  case TAG_D_AS: return IS_EVENT_USED_IN_PATTERN(e, p->D_AS.PATTERN);
-  case TAG_D_COERCION: return IS_EVENT_USED_IN_PATTERN(e, p->D_COERCION.PATTERN);
-  case TAG_D_CONDITION:
-    return IS_EVENT_USED_IN_PATTERN(e, p->D_CONDITION.PATTERN) ||
-           IS_EVENT_USED_IN_VALUE(e, p->D_CONDITION.CONDITION);
-  case TAG_D_CALL: return IS_EVENT_USED_IN_ARGUMENT_LIST(e, p->D_CALL.ARGUMENTS);
-  case TAG_D_LIST: return IS_EVENT_USED_IN_PATTERN_LIST(e, p->D_LIST.ELEMENTS);
-  }
-  FLOW_IMPOSSIBLE();
+  return one_event(e, [&](auto &w) { return w.pattern(p); });
 }
-
 bool IS_EVENT_USED_IN_PATTERN_LIST(EVENT e, PATTERN_LIST l) {
-  return some(l, [&](PATTERN p) { return IS_EVENT_USED_IN_PATTERN(e, p); });
+  return one_event(e, [&](auto &w) { return w.patterns(l); });
 }
-
 bool IS_EVENT_USED_IN_PATTERN_LIST_LIST(EVENT e, PATTERN_LIST_LIST l) {
-  return some(l, [&](PATTERN_LIST p) { return IS_EVENT_USED_IN_PATTERN_LIST(e, p); });
+  return one_event(e, [&](auto &w) { return w.patterns(l); });
 }
-
 bool IS_EVENT_USED_IN_PATTERN_LIST_LIST_LIST(EVENT e, PATTERN_LIST_LIST_LIST l) {
-  return some(l, [&](PATTERN_LIST_LIST p) { return IS_EVENT_USED_IN_PATTERN_LIST_LIST(e, p); });
+  return one_event(e, [&](auto &w) { return w.patterns(l); });
 }
-
 bool IS_EVENT_USED_IN_GUARANTEE_LIST(EVENT e, GUARANTEE_LIST l) {
-  return some(
-      l, [&](GUARANTEE g) { return is_option(e, g.EXCEPTION) || IS_EVENT_USED_IN_VALUE(e, g.CONDITION); });
+  return one_event(e, [&](auto &w) { return w.guarantees(l); });
+}
+bool IS_EVENT_USED_IN_BEHAVIOUR(EVENT e, BEHAVIOUR b) {
+  return one_event(e, [&](auto &w) { return w.statement(b); });
+}
+bool IS_EVENT_USED_IN_BEHAVIOUR_LIST(EVENT e, BEHAVIOUR_LIST l) {
+  return one_event(e, [&](auto &w) { return w.statements(l); });
+}
+bool IS_EVENT_USED_IN_INSTRUCTION(EVENT e, INSTRUCTION i) {
+  return one_event(e, [&](auto &w) { return w.statement(i); });
+}
+bool IS_EVENT_USED_IN_INSTRUCTION_LIST(EVENT e, INSTRUCTION_LIST l) {
+  return one_event(e, [&](auto &w) { return w.statements(l); });
 }
 
-namespace {
-
-bool used(EVENT e, BEHAVIOUR b) { return IS_EVENT_USED_IN_BEHAVIOUR(e, b); }
-bool used(EVENT e, INSTRUCTION i) { return IS_EVENT_USED_IN_INSTRUCTION(e, i); }
-template <typename L> bool used_in_some(EVENT e, L l) {
-  return some(l, [&](auto element) { return used(e, element); });
+std::vector<bool> EVENTS_USED_IN_BEHAVIOUR(EVENT_LIST events, BEHAVIOUR b) {
+  return some_events(events, [&](auto &w) { return w.statement(b); });
 }
-
-bool call_uses(EVENT e, JUNCTION_LIST j, ARGUMENT_LIST a) {
-  return IS_EVENT_IN_JUNCTION_LIST(e, j) || IS_EVENT_USED_IN_ARGUMENT_LIST(e, a);
+std::vector<bool> EVENTS_USED_IN_INSTRUCTION(EVENT_LIST events, INSTRUCTION i) {
+  return some_events(events, [&](auto &w) { return w.statement(i); });
 }
-
-// A synchronisation on E in a "par" counts as a use.
-bool par_uses(EVENT e, BEHAVIOUR b) {
-  return is_event_in(e, b->B_PAR.GATES) ||
-         some(b->B_PAR.SYNCHRONISATIONS, [&](EVENT_LIST l) { return is_event_in(e, l); }) ||
-         used_in_some(e, b->B_PAR.BRANCHES);
+std::vector<bool> EVENTS_USED_IN_ROUTINE(EVENT_LIST events, GUARANTEE_LIST require, BEHAVIOUR body,
+                                         GUARANTEE_LIST ensure) {
+  return some_events(events, [&](auto &w) { return w.guarantees(require) || w.statement(body) || w.guarantees(ensure); });
 }
-
-bool own_uses(EVENT e, BEHAVIOUR b) {
-  switch (b->TAG) {
-  case TAG_B_STOP: return false;
-  case TAG_B_ANY: return IS_EVENT_USED_IN_VALUE_OPTION(e, b->B_ANY.WHERE);
-  case TAG_B_ACTION:
-    return same_event(b->B_ACTION.GATE, e) || IS_EVENT_USED_IN_ARGUMENT_LIST(e, b->B_ACTION.OFFERS) ||
-           IS_EVENT_USED_IN_VALUE_OPTION(e, b->B_ACTION.WHERE);
-  case TAG_B_ALT: return used_in_some(e, b->B_ALT.BRANCHES);
-  case TAG_B_PROCESS: return call_uses(e, b->B_PROCESS.JUNCTIONS, b->B_PROCESS.ARGUMENTS);
-  case TAG_B_HIDE: return !is_event_in(e, b->B_HIDE.GATES) && used(e, b->B_HIDE.BODY);
-  case TAG_B_DISRUPT: return used(e, b->B_DISRUPT.BODY) || used(e, b->B_DISRUPT.DISRUPTING);
-  case TAG_B_PAR: return par_uses(e, b);
-  TWIN_BEHAVIOUR_TAGS: break;
-  }
-  FLOW_IMPOSSIBLE();
+std::vector<bool> EVENTS_USED_IN_ROUTINE(EVENT_LIST events, GUARANTEE_LIST require, INSTRUCTION body,
+                                         GUARANTEE_LIST ensure) {
+  return some_events(events, [&](auto &w) { return w.guarantees(require) || w.statement(body) || w.guarantees(ensure); });
 }
-
-bool own_uses(EVENT e, INSTRUCTION i) {
-  switch (i->TAG) {
-  case TAG_I_RETURN: return false;
-  case TAG_I_RESULT: return IS_EVENT_USED_IN_VALUE(e, i->I_RESULT.VALUE);
-  TWIN_INSTRUCTION_TAGS: break;
-  }
-  FLOW_IMPOSSIBLE();
-}
-
-// A "trap" catches the uses of its own events in its body: only its
-// handlers can use them.
-template <typename S> bool uses(EVENT e, S s) {
-  auto value = [&](VALUE v) { return IS_EVENT_USED_IN_VALUE(e, v); };
-  switch (TWIN_OF(s)) {
-  case TWIN_NULL:
-  case TWIN_BREAK:
-  case TWIN_USE: return false;
-  case TWIN_RAISE: return same_event(TWIN_FIELDS<TWIN_RAISE>(s).EVENT, e);
-  case TWIN_ASSERT:
-    return is_option(e, TWIN_FIELDS<TWIN_ASSERT>(s).EXCEPTION) || value(TWIN_FIELDS<TWIN_ASSERT>(s).VALUE);
-  case TWIN_ACCESS: return is_event_in(e, TWIN_FIELDS<TWIN_ACCESS>(s).EVENTS);
-  case TWIN_ASSIGN: return value(TWIN_FIELDS<TWIN_ASSIGN>(s).VALUE);
-  case TWIN_ARRAY_ASSIGN:
-    return value(TWIN_FIELDS<TWIN_ARRAY_ASSIGN>(s).INDEX) || value(TWIN_FIELDS<TWIN_ARRAY_ASSIGN>(s).VALUE);
-  case TWIN_VAR: return used(e, TWIN_FIELDS<TWIN_VAR>(s).BODY);
-  case TWIN_SEQUENCE: return used_in_some(e, TWINS<S>::ELEMENTS(s));
-  case TWIN_IF:
-    return IS_EVENT_USED_IN_VALUE_LIST(e, TWIN_FIELDS<TWIN_IF>(s).CONDITIONS) ||
-           used_in_some(e, TWIN_FIELDS<TWIN_IF>(s).BRANCHES);
-  case TWIN_CASE: {
-    const auto &f = TWIN_FIELDS<TWIN_CASE>(s);
-    return IS_EVENT_USED_IN_VALUE_LIST(e, f.VALUES) ||
-           IS_EVENT_USED_IN_PATTERN_LIST_LIST_LIST(e, f.PATTERNS) || used_in_some(e, f.BRANCHES);
-  }
-  case TWIN_TRAP: {
-    const auto &f = TWIN_FIELDS<TWIN_TRAP>(s);
-    return (!is_event_in(e, f.EVENTS) && used(e, f.BODY)) || used_in_some(e, f.BRANCHES);
-  }
-  case TWIN_LOOP: return used(e, TWIN_FIELDS<TWIN_LOOP>(s).BODY);
-  case TWIN_WHILE:
-    return value(TWIN_FIELDS<TWIN_WHILE>(s).CONDITION) || used(e, TWIN_FIELDS<TWIN_WHILE>(s).BODY);
-  case TWIN_FOR: {
-    const auto &f = TWIN_FIELDS<TWIN_FOR>(s);
-    return used(e, f.INIT) || value(f.CONDITION) || used(e, f.BODY) || used(e, f.STEP);
-  }
-  case TWIN_CALL:
-    return call_uses(e, TWIN_FIELDS<TWIN_CALL>(s).JUNCTIONS, TWIN_FIELDS<TWIN_CALL>(s).ARGUMENTS);
-  case TWIN_NONE: return own_uses(e, s);
-  }
-  FLOW_IMPOSSIBLE();
-}
-
-} // namespace
-
-bool IS_EVENT_USED_IN_BEHAVIOUR(EVENT e, BEHAVIOUR b) { return uses(e, b); }
-bool IS_EVENT_USED_IN_BEHAVIOUR_LIST(EVENT e, BEHAVIOUR_LIST l) { return used_in_some(e, l); }
-bool IS_EVENT_USED_IN_INSTRUCTION(EVENT e, INSTRUCTION i) { return uses(e, i); }
-bool IS_EVENT_USED_IN_INSTRUCTION_LIST(EVENT e, INSTRUCTION_LIST l) { return used_in_some(e, l); }
 
 // -------------------------------------------------------------- breaks
 // The answer for a loop's own label is asked again and again (by its

@@ -259,6 +259,8 @@ void check_case_branches(INSTRUCTION_LIST branches, PATTERN_LIST_LIST_LIST patte
 void check_trap_handlers(EVENT_LIST events, INSTRUCTION_LIST handlers, INSTRUCTION body, bool body_terminates,
                          const WALK &w, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned, bool reachable) {
   bool terminated = body_terminates;
+  const std::vector<bool> used = EVENTS_USED_IN_INSTRUCTION(events, body);
+  size_t position = 0;
   const bool paired = for_pairs(events, handlers, [&](EVENT e, INSTRUCTION handler) {
     EVENT_BINDING b = e->BINDING;
     VARIABLE_LIST i = initialized, a = assigned;
@@ -266,7 +268,7 @@ void check_trap_handlers(EVENT_LIST events, INSTRUCTION_LIST handlers, INSTRUCTI
       i = b->INITIALIZED_AT_RAISE;
       a = b->ASSIGNED_AT_RAISE;
     }
-    if (!IS_EVENT_USED_IN_INSTRUCTION(e, body))
+    if (!used[position++])
       REPORT(MSG_HANDLER_NEVER_EXECUTED, e->NAME.LOCATION, SPELLING_TEXT(e->NAME));
     walk(handler, w, i, a, reachable);
     if (!IS_EMPTY_CONTINUATION(must(handler, w))) return;

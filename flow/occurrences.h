@@ -24,6 +24,8 @@
 // compiler's UNEXPECTED event.
 #pragma once
 
+#include <vector>
+
 #include "tree/tree.h"
 
 // ================================================================ variables
@@ -109,6 +111,15 @@ bool IS_EVENT_USED_IN_BEHAVIOUR(EVENT e, BEHAVIOUR b);
 bool IS_EVENT_USED_IN_BEHAVIOUR_LIST(EVENT e, BEHAVIOUR_LIST l);
 bool IS_EVENT_USED_IN_INSTRUCTION(EVENT e, INSTRUCTION i);
 bool IS_EVENT_USED_IN_INSTRUCTION_LIST(EVENT e, INSTRUCTION_LIST l);
+// For each event of EVENTS in order, whether the construct uses it as the
+// queries above say, all found by one walk.
+std::vector<bool> EVENTS_USED_IN_BEHAVIOUR(EVENT_LIST events, BEHAVIOUR b);
+std::vector<bool> EVENTS_USED_IN_INSTRUCTION(EVENT_LIST events, INSTRUCTION i);
+// ... in a routine's "require" clauses, body and "ensure" clauses.
+std::vector<bool> EVENTS_USED_IN_ROUTINE(EVENT_LIST events, GUARANTEE_LIST require, BEHAVIOUR body,
+                                         GUARANTEE_LIST ensure);
+std::vector<bool> EVENTS_USED_IN_ROUTINE(EVENT_LIST events, GUARANTEE_LIST require, INSTRUCTION body,
+                                         GUARANTEE_LIST ensure);
 
 // ====================================================== "break" and "return"
 
