@@ -7,6 +7,7 @@
 #include <map>
 
 #include "codegen/walk.h"
+#include "codegen/writers.h"
 #include "base/options.h"
 #include "front_end/semantic_frame.h"
 #include "parser_runtime/varnok.h"
@@ -165,6 +166,7 @@ std::string c_text(const std::function<void()> &write) {
   FILE *saved = C_FILE;
   C_FILE = open_memstream(&buffer, &size);
   write();
+  FLUSH_C_FILE();
   fclose(C_FILE);
   C_FILE = saved;
   std::string text(buffer, size);
