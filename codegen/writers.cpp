@@ -49,14 +49,36 @@ void write_binary_numeral(const char *text) {
   WRITE_STRING(" */");
 }
 
+// Byte C, after PREVIOUS, ends a "/*" or a "*/".
+bool is_comment_mark(unsigned char c, unsigned char previous) {
+  return (c == '/' && previous == '*') || (c == '*' && previous == '/');
+}
+
+// Byte C takes a backslash; byte C after PREVIOUS becomes an octal escape.
+bool takes_backslash(unsigned char c) { return c == '"' || c == '\\' || c == '?'; }
+bool takes_octal(unsigned char c, unsigned char previous) {
+  return c < 0x20 || c >= 0x7F || is_comment_mark(c, previous);
+}
+
+// TEXT stands unchanged in WRITE_C_TEXT's escaping (the most common case:
+// names and file names).
+bool is_plain_c_text(const char *text) {
+  unsigned char previous = 0;
+  for (const char *p = text; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (takes_backslash(c) || takes_octal(c, previous)) return false;
+    previous = c;
+  }
+  return true;
+}
+
 // Appends byte C as WRITE_C_TEXT writes it; PREVIOUS is the byte before it.
 void append_c_text(std::string &out, unsigned char c, unsigned char previous) {
   char octal[5];
-  const bool comment_mark = (c == '/' && previous == '*') || (c == '*' && previous == '/');
-  if (c == '"' || c == '\\' || c == '?') {
+  if (takes_backslash(c)) {
     out += '\\';
     out += static_cast<char>(c);
-  } else if (c < 0x20 || c >= 0x7F || comment_mark) {
+  } else if (takes_octal(c, previous)) {
     snprintf(octal, sizeof octal, "\\%03o", c);
     out += octal;
   } else {
@@ -212,7 +234,13 @@ void WRITE_FILE_HEADER() {
 
 std::string C_TEXT(const char *text) { return c_text_of_bytes(text); }
 
-void WRITE_C_TEXT(const char *text) { WRITE_STRING(C_TEXT(text)); }
+void WRITE_C_TEXT(const char *text) {
+  if (is_plain_c_text(text)) {
+    WRITE_STRING(text);
+  } else {
+    WRITE_STRING(C_TEXT(text));
+  }
+}
 
 std::string DECODE_KELDAR_LITERAL(const char *text, size_t length) {
   std::string bytes;
