@@ -134,11 +134,10 @@ void write_unread_parameter_marks(FUNCTION_BINDING b) {
     if (by_address && IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, b->BODY, false)) continue;
     WRITE("molven_use (", VARIABLE_C_NAME(x), ");\n");
   }
+  const std::vector<bool> used = EVENTS_USED_IN_ROUTINE(b->EVENTS, b->REQUIRE, b->BODY, b->ENSURE);
+  size_t position = 0;
   for (EVENT e : b->EVENTS) {
-    if (IS_EVENT_USED_IN_INSTRUCTION(e, b->BODY) || IS_EVENT_USED_IN_GUARANTEE_LIST(e, b->REQUIRE) ||
-        IS_EVENT_USED_IN_GUARANTEE_LIST(e, b->ENSURE)) {
-      continue;
-    }
+    if (used[position++]) continue;
     WRITE("molven_use (", [e] { WRITE_EVENT_C_NAME(e); }, ");\n");
   }
 }
@@ -304,8 +303,11 @@ void GENERATE_INSTRUCTION(INSTRUCTION i, bool tail, BODY_STATE &state) {
   case TAG_I_VAR:
     WRITE_STRING("{\n");
     WRITE_PARAMETER_DECLARATIONS(i->I_VAR.VARIABLES, ";\n");
-    for (VARIABLE x : i->I_VAR.VARIABLES) {
-      if (!IS_VARIABLE_USED_IN_INSTRUCTION(x, i->I_VAR.BODY, true)) WRITE_UNREAD_VARIABLE_MARK(x);
+    {
+      const std::vector<bool> read = VARIABLES_USED_IN_INSTRUCTION(i->I_VAR.VARIABLES, i->I_VAR.BODY);
+      size_t position = 0;
+      for (VARIABLE x : i->I_VAR.VARIABLES)
+        if (!read[position++]) WRITE_UNREAD_VARIABLE_MARK(x);
     }
     GENERATE_INSTRUCTION(i->I_VAR.BODY, tail, state);
     WRITE_STRING("}\n");
@@ -351,9 +353,13 @@ void GENERATE_INSTRUCTION_SEQUENCE(INSTRUCTION_LIST instructions, bool tail, BOD
 }
 
 void WRITE_CASE_VARIABLE_DECLARATIONS(VARIABLE_LIST variables, INSTRUCTION_LIST branches) {
+  const std::vector<bool> reads = VARIABLES_USED_IN_INSTRUCTION_LIST(variables, branches);
+  const std::vector<bool> modifies = VARIABLES_MODIFIED_IN_INSTRUCTION_LIST(variables, branches);
+  size_t position = 0;
   for (VARIABLE x : variables) {
-    const bool read = IS_VARIABLE_USED_IN_INSTRUCTION_LIST(x, branches, true);
-    if (read || IS_VARIABLE_MODIFIED_IN_INSTRUCTION_LIST(x, branches, false)) {
+    const bool read = reads[position], modified = modifies[position];
+    position++;
+    if (read || modified) {
       WRITE_VARIABLE_DECLARATION(x, ";\n");
       if (!read) WRITE_UNREAD_VARIABLE_MARK(x);
     }

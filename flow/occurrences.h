@@ -86,6 +86,14 @@ bool IS_VARIABLE_MODIFIED_IN_INSTRUCTION_LIST(VARIABLE x, INSTRUCTION_LIST l, bo
 bool IS_VARIABLE_USED_BEFORE_MODIFIED_IN_INSTRUCTION(VARIABLE x, INSTRUCTION i);
 bool IS_VARIABLE_USED_BEFORE_MODIFIED_IN_INSTRUCTION_LIST(VARIABLE x, INSTRUCTION_LIST l);
 
+// For each variable of VARIABLES in order, whether
+// IS_VARIABLE_USED_IN_INSTRUCTION (_LIST) (x, ..., true), or
+// IS_VARIABLE_MODIFIED_IN_INSTRUCTION_LIST (x, ..., false), holds: all
+// found by one walk (unused.cpp).
+std::vector<bool> VARIABLES_USED_IN_INSTRUCTION(VARIABLE_LIST variables, INSTRUCTION i);
+std::vector<bool> VARIABLES_USED_IN_INSTRUCTION_LIST(VARIABLE_LIST variables, INSTRUCTION_LIST l);
+std::vector<bool> VARIABLES_MODIFIED_IN_INSTRUCTION_LIST(VARIABLE_LIST variables, INSTRUCTION_LIST l);
+
 // =================================================================== events
 // E is used: raised, named as the exception of an "assert", a field access
 // or an update, accessed, passed as an exception or gate, offered on, or

@@ -36,6 +36,9 @@ public:
     used_.assign(variables_.size(), false);
   }
 
+  // For each variable in list order, whether it is marked used.
+  std::vector<bool> used() const { return used_; }
+
   // Message 181 for each variable not marked used, in list order.
   void report_unused() const {
     for (size_t p = 0; p < variables_.size(); p++) {
@@ -365,6 +368,24 @@ private:
 };
 
 } // namespace
+
+std::vector<bool> VARIABLES_USED_IN_INSTRUCTION(VARIABLE_LIST variables, INSTRUCTION i) {
+  USED_VARIABLES u(variables);
+  u.reads(i);
+  return u.used();
+}
+
+std::vector<bool> VARIABLES_USED_IN_INSTRUCTION_LIST(VARIABLE_LIST variables, INSTRUCTION_LIST l) {
+  USED_VARIABLES u(variables);
+  u.reads(l);
+  return u.used();
+}
+
+std::vector<bool> VARIABLES_MODIFIED_IN_INSTRUCTION_LIST(VARIABLE_LIST variables, INSTRUCTION_LIST l) {
+  USED_VARIABLES u(variables);
+  u.modifies(l);
+  return u.used();
+}
 
 void CHECK_UNUSED_BEHAVIOUR_VARIABLES(VARIABLE_LIST variables, BEHAVIOUR body) {
   USED_VARIABLES u(variables);
