@@ -1,0 +1,365 @@
+#!/usr/bin/env python3
+"""Scaling of molven on programs where one construct is repeated N times.
+
+Each case writes a module in which a single construct grows with N (the
+parameters of one function, the branches of one "case", the variables of
+one "var" block ...), times "molven -silent -analysis" and "molven -silent
+-noindent" (writing C) on it at N and at 2N, and prints the times and their
+ratio: about 2 when molven is linear in the construct, about 4 when it is
+quadratic.  Run by hand, not by ctest.
+
+Usage: scaling_bench.py --molven BUILD/molven [--runs R] [--only NAME ...]
+                        [--keep DIR] [N]
+(N defaults to 10000; the libraries are read from the source tree's lib/).
+"""
+
+import argparse
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+
+
+def names(prefix, n):
+    return [f"{prefix}{i}" for i in range(n)]
+
+
+def module(body, name="stress", imports=""):
+    return f"module {name}{imports} is\n\n{body}\nend module\n"
+
+
+def plain_main(offer="TRUE"):
+    return f"   process MAIN [G : any] is\n      G ({offer})\n   end process\n"
+
+
+# ------------------------------------------------------------------ cases
+# Each returns {file name: text}; "stress.kdr" is compiled.
+
+def named_arguments(n):
+    formals = ", ".join(names("X", n))
+    actuals = ", ".join(f"X{i} -> {i}" for i in reversed(range(n)))
+    return module(f"   function F ({formals} : NAT) : NAT is\n      return X0\n   end function\n\n"
+                  + plain_main(f"F ({actuals})"))
+
+
+def positional_arguments(n):
+    formals = ", ".join(names("X", n))
+    actuals = ", ".join(str(i) for i in range(n))
+    return module(f"   function F ({formals} : NAT) : NAT is\n      return X{n - 1}\n   end function\n\n"
+                  + plain_main(f"F ({actuals})"))
+
+
+def record_fields(n):
+    # The set function of each field rebuilds the record from all its
+    # fields, so the C written grows with the square of their number: N/20
+    # fields (500 write 25 MB of C).
+    n = max(n // 20, 2)
+    fields = ", ".join(names("F", n))
+    updates = ", ".join(f"F{i} -> {i}" for i in reversed(range(n)))
+    reads = " + ".join(f"R.F{i}" for i in range(0, n, 7))
+    return module(f"   type R is R ({fields} : NAT) with get, set end type\n\n"
+                  f"   function UPDATE (in var R : R) : NAT is\n"
+                  f"      R := R.{{{updates}}};\n      return {reads}\n   end function\n\n"
+                  + plain_main())
+
+
+def constructors(n):
+    cs = ",\n      ".join(f"C{i} (X{i} : NAT)" for i in range(n))
+    branches = "\n      | ".join(f"C{i} (N) -> return N + {i}" for i in range(n))
+    return module(f"   type T is\n      {cs}\n   with ==, != end type\n\n"
+                  f"   function F (T : T) : NAT is\n      case T var N : NAT in\n        {branches}\n"
+                  f"      end case\n   end function\n\n" + plain_main("F (C0 (1))"))
+
+
+def enumeration(n):
+    cs = ", ".join(names("E", n))
+    branches = "\n      | ".join(f"E{i} -> return {i}" for i in range(n))
+    return module(f"   type T is {cs} with ==, !=, <, <=, >, >= end type\n\n"
+                  f"   function F (T : T) : NAT is\n      case T in\n        {branches}\n"
+                  f"      end case\n   end function\n\n" + plain_main("F (E1)"))
+
+
+def overloads(n):
+    types = "".join(f"   type T{i} is A{i} end type\n" for i in range(n))
+    functions = "".join(f"   function F (X : T{i}) : NAT is\n      return {i}\n   end function\n"
+                        for i in range(n))
+    calls = " + ".join(f"F (A{i})" for i in range(n))
+    return module(types + functions
+                  + f"   function ALL : NAT is\n      return {calls}\n   end function\n\n"
+                  + plain_main("ALL"))
+
+
+def nested_traps(n):
+    opening = "".join(f"trap E{i} : EXIT -> return {i} in\n" for i in range(n))
+    raise_ = " ".join(f"raise E{i};" for i in range(0, n, 9))
+    closing = "end trap\n" * n
+    return module(f"   function F (X : NAT) : NAT is\n{opening}{raise_}\nreturn X\n{closing}"
+                  f"   end function\n\n" + plain_main("F (1)"))
+
+
+def events(n):
+    formals = ", ".join(names("E", n))
+    raises = "\n".join(f"      if X == {i} then raise E{i} end if;" for i in range(n))
+    handlers = "\n      | ".join(f"H{i} : EXIT -> return {i}" for i in range(n))
+    actuals = ", ".join(f"E{i} -> H{i}" for i in reversed(range(n)))
+    return module(f"   function F [{formals} : EXIT] (X : NAT) is\n{raises}\n      null\n"
+                  f"   end function\n\n"
+                  f"   function G (X : NAT) : NAT is\n      trap\n        {handlers}\n      in\n"
+                  f"         F [{actuals}] (X);\n         return X\n      end trap\n   end function\n\n"
+                  + plain_main("G (1)"))
+
+
+def case_patterns(n):
+    branches = "\n      | ".join(f"{i} -> return {i}" for i in range(n))
+    return module(f"   function F (X : NAT) : NAT is\n      case X in\n        {branches}\n"
+                  f"      | any -> return 0\n      end case\n   end function\n\n"
+                  + plain_main("F (1)"))
+
+
+def var_block(n):
+    variables = ", ".join(names("V", n))
+    assignments = "\n".join(f"         V{i} := {i};" for i in range(n))
+    total = " + ".join(names("V", n))
+    return module(f"   function F : NAT is\n      var {variables} : NAT in\n{assignments}\n"
+                  f"         return {total}\n      end var\n   end function\n\n" + plain_main("F"))
+
+
+def unused_variables(n):
+    variables = ", ".join(names("V", n))
+    return module(f"   function F : NAT is\n      var {variables} : NAT in\n"
+                  f"         return 0\n      end var\n   end function\n\n" + plain_main("F"))
+
+
+def loops(n):
+    body = "\n".join(f"         loop L{i} in\n            if X > {i} then break L{i} end if;\n"
+                     f"            X := X + 1\n         end loop;" for i in range(n))
+    return module(f"   function F (in var X : NAT) : NAT is\n{body}\n         return X\n"
+                  f"   end function\n\n" + plain_main("F (0)"))
+
+
+def nested_loops(n):
+    opening = "".join(f"loop L{i} in\n" for i in range(n))
+    breaks = "\n".join(f"if X == {i} then break L{i} end if;" for i in range(0, n, 9))
+    closing = "\nend loop" * n
+    return module(f"   function F (X : NAT) : NAT is\n{opening}{breaks}\nbreak L0{closing};\n"
+                  f"return X\n   end function\n\n" + plain_main("F (0)"))
+
+
+def par_branches(n):
+    gates = ", ".join(names("G", n))
+    branches = "\n      || ".join(f"G{i} ({i} of NAT)" for i in range(n))
+    return module(f"   process P [{gates} : any] is\n      par\n         {branches}\n      end par\n"
+                  f"   end process\n\n" + plain_main())
+
+
+def par_gates(n):
+    gates = ", ".join(names("G", n))
+    branches = "\n      || ".join(f"G{i} ({i} of NAT)" for i in range(0, n, 100))
+    return module(f"   process P [{gates} : any] is\n      par {gates} in\n         {branches}\n"
+                  f"      end par\n   end process\n\n" + plain_main())
+
+
+def hide_list(n):
+    gates = ", ".join(names("H", n))
+    uses = ";\n         ".join(f"H{i} ({i} of NAT)" for i in range(n))
+    return module(f"   process P is\n      hide {gates} : any in\n         {uses}\n      end hide\n"
+                  f"   end process\n\n" + plain_main())
+
+
+def alt_branches(n):
+    branches = "\n      [] ".join(f"G ({i} of NAT)" for i in range(n))
+    return module(f"   process P [G : any] is\n      alt\n         {branches}\n      end alt\n"
+                  f"   end process\n\n" + plain_main())
+
+
+# A module includes at most 254 files: MODULES modules share the N types.
+MODULES = 200
+
+
+def imported_types(i, n):
+    return "".join(f"   type T{i}_{j} is A{i}_{j}, B{i}_{j} with == end type\n" for j in range(n // MODULES))
+
+
+def imports(n):
+    files = {f"m{i}.kdr": module(imported_types(i, n), name=f"m{i}") for i in range(MODULES)}
+    files["stress.kdr"] = module(plain_main(), imports=" (" + ", ".join(names("m", MODULES)) + ")")
+    return files
+
+
+def import_chain(n):
+    files = {}
+    for i in range(MODULES):
+        previous = f" (m{i - 1})" if i > 0 else ""
+        files[f"m{i}.kdr"] = module(imported_types(i, n), name=f"m{i}", imports=previous)
+    files["stress.kdr"] = module(plain_main(), imports=f" (m{MODULES - 1})")
+    return files
+
+
+def with_entries(n):
+    # Each type with every function of its "with" clause.
+    types = "".join(f"   type T{i} is A{i}, B{i} with ==, !=, <, <=, >, >=, SUCC, PRED end type\n"
+                    for i in range(n // 10))
+    return module(types + plain_main())
+
+
+def repeated_with_entries(n):
+    entries = ", ".join(["=="] * n)
+    return module(f"   type T is A, B with {entries} end type\n\n" + plain_main())
+
+
+def brace_list(n):
+    elements = ", ".join(str(i) for i in range(n))
+    return module(f"   type L is list of NAT end type\n\n"
+                  f"   function F : L is\n      return {{{elements}}}\n   end function\n\n"
+                  + plain_main())
+
+
+def string_literals(n):
+    strings = " & ".join(f'"s{i}"' for i in range(n))
+    return module(f"   function F : STRING is\n      return {strings}\n   end function\n\n"
+                  + plain_main("F"))
+
+
+def long_string(n):
+    text = "abcdefghij" * n
+    return module(f"   function F : STRING is\n      return \"{text}\"\n   end function\n\n"
+                  + plain_main("F"))
+
+
+def sequence(n):
+    body = ";\n".join(f"      X := X + {i}" for i in range(n))
+    return module(f"   function F (in var X : NAT) : NAT is\n{body};\n      return X\n"
+                  f"   end function\n\n" + plain_main("F (0)"))
+
+
+def functions(n):
+    fs = "".join(f"   function F{i} (X : NAT) : NAT is\n      return F{i - 1} (X)\n   end function\n"
+                 if i else "   function F0 (X : NAT) : NAT is\n      return X\n   end function\n"
+                 for i in range(n))
+    return module(fs + plain_main(f"F{n - 1} (0)"))
+
+
+def process_offers(n):
+    gates = ", ".join(names("G", n))
+    body = ";\n         ".join(f"G{i} ({i} of NAT)" for i in range(n))
+    return module(f"   process MAIN [{gates} : any] is\n         {body}\n   end process\n")
+
+
+def nested_ifs(n):
+    opening = "".join(f"if X > {i} then\n" for i in range(n))
+    closing = "end if\n" * n
+    return module(f"   function F (in var X : NAT) : NAT is\n{opening}X := 0\n{closing};\n"
+                  f"      return X\n   end function\n\n" + plain_main("F (0)"))
+
+
+CASES = [
+    ("named_arguments", named_arguments),
+    ("positional_arguments", positional_arguments),
+    ("record_fields", record_fields),
+    ("constructors", constructors),
+    ("enumeration", enumeration),
+    ("overloads", overloads),
+    ("nested_traps", nested_traps),
+    ("events", events),
+    ("case_patterns", case_patterns),
+    ("var_block", var_block),
+    ("unused_variables", unused_variables),
+    ("loops", loops),
+    ("nested_loops", nested_loops),
+    ("par_branches", par_branches),
+    ("par_gates", par_gates),
+    ("hide_list", hide_list),
+    ("alt_branches", alt_branches),
+    ("imports", imports),
+    ("import_chain", import_chain),
+    ("with_entries", with_entries),
+    ("repeated_with_entries", repeated_with_entries),
+    ("brace_list", brace_list),
+    ("string_literals", string_literals),
+    ("long_string", long_string),
+    ("sequence", sequence),
+    ("functions", functions),
+    ("process_offers", process_offers),
+    ("nested_ifs", nested_ifs),
+]
+
+
+# ----------------------------------------------------------------- timing
+
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def timed(command, work, env):
+    """Processor time of COMMAND, its status and the first line of its output."""
+    before = children_cpu()
+    result = subprocess.run(command, cwd=work, env=env, capture_output=True, text=True)
+    lines = (result.stdout + result.stderr).splitlines()
+    return children_cpu() - before, result.returncode, lines[0] if lines else ""
+
+
+def write_case(work, files):
+    if isinstance(files, str):
+        files = {"stress.kdr": files}
+    for name, text in files.items():
+        with open(os.path.join(work, name), "w") as f:
+            f.write(text)
+
+
+def run_case(molven, make, n, runs, keep):
+    """The best times of the analysis and of writing C at size N."""
+    work = tempfile.mkdtemp(prefix="molven_scaling_")
+    try:
+        env = {k: v for k, v in os.environ.items() if k not in ("KDRDIR", "VESK", "KDR_UPDATE")}
+        os.symlink(os.path.join(SOURCE, "lib"), os.path.join(work, "lib"))
+        write_case(work, make(n))
+        if keep:
+            shutil.copytree(work, os.path.join(keep, f"{make.__name__}_{n}"), symlinks=True,
+                            dirs_exist_ok=True)
+        results = []
+        for options in (["-analysis"], ["-noindent"]):
+            best = min((timed([molven, "-silent", *options, "stress.kdr"], work, env)
+                        for _ in range(runs)), key=lambda t: t[0])
+            results.append(best)
+        return results
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--molven", required=True, help="the molven program to time")
+    parser.add_argument("--runs", type=int, default=1, help="runs of each, the best counting")
+    parser.add_argument("--only", nargs="*", default=None, help="names of the cases to run")
+    parser.add_argument("--keep", help="copy the generated programs into this directory")
+    parser.add_argument("n", nargs="?", type=int, default=10000, help="the smaller size")
+    options = parser.parse_args()
+    molven = os.path.abspath(options.molven)
+    n = options.n
+    print(f"processor seconds at N = {n} and 2N, and their ratio (status of each run)")
+    print(f"{'case':<22} {'analysis':>8} {'2N':>8} {'ratio':>6}   {'C':>8} {'2N':>8} {'ratio':>6}")
+    for name, make in CASES:
+        if options.only and name not in options.only:
+            continue
+        small = run_case(molven, make, n, options.runs, options.keep)
+        large = run_case(molven, make, 2 * n, options.runs, options.keep)
+        row = f"{name:<22}"
+        notes = []
+        for (t1, s1, m1), (t2, s2, m2) in zip(small, large):
+            ratio = t2 / t1 if t1 > 0.01 else float("nan")
+            row += f" {t1:>8.3f} {t2:>8.3f} {ratio:>6.2f}  "
+            notes.append(f"{s1}/{s2}")
+            if s2 not in (0, 1) or (s1 == 1 and m1):
+                notes.append(m2[:60])
+        print(row + " " + " ".join(notes), flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
