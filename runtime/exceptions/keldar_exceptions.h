@@ -133,6 +133,15 @@ void MOLVEN_LIB_UNREACHEABLE (void);
 #pragma GCC diagnostic ignored "-Winfinite-recursion"
 #endif
 
+/* gcc guesses which locals a longjmp back to a trap may clobber, and
+   guesses wide: a parameter never changed, or a local set in a loop before
+   each new setjmp of a trap in that loop.  The variables that a trap's
+   longjmp can find changed are those assigned inside the trap, which
+   generated code declares MOLVEN_CLOBBERED. */
+#if defined (__GNUC__) && !defined (__clang__) && !defined (__cplusplus)
+#pragma GCC diagnostic ignored "-Wclobbered"
+#endif
+
 #ifdef __cplusplus
 }
 #endif
