@@ -53,8 +53,10 @@ void CHECK_PARALLEL_CONFLICTS(VARIABLE_LIST initialized_i, VARIABLE_LIST &report
 }
 
 void CHECK_PARALLEL_BRANCH_EVENTS(EVENT_LIST gates, BEHAVIOUR b_i, uint32_t i) {
+  const std::vector<bool> used = EVENTS_USED_IN_BEHAVIOUR(gates, b_i);
+  size_t position = 0;
   for (EVENT e : gates) {
-    if (!IS_EVENT_USED_IN_BEHAVIOUR(e, b_i))
+    if (!used[position++])
       REPORT(MSG_NOT_ACCESSED_IN_BRANCH, e->NAME.LOCATION, SPELLING_TEXT(e->NAME), ORDINAL_STRING(i));
   }
 }

@@ -66,37 +66,49 @@ template <typename X> uint64_t key(X x, COMPARISON c) {
 template <typename X, typename L> class Members {
 public:
   Members(L l, COMPARISON c) : list_(l), c_(c) {
-    size_t length = 0;
-    for ([[maybe_unused]] X e : l) length++;
-    if (length <= WALKED) return;
-    try {
-      keys_.reserve(2 * length);
-      for (X e : l) keys_.insert(key(e, c));
-      hashed_ = true;
-    } catch (const std::bad_alloc &) {
-      keys_.clear(); // no room for the table: walk the list instead
-    }
+    for ([[maybe_unused]] X e : l) length_++;
+    if (length_ > WALKED) hash();
   }
 
   bool contains(X x) const { return hashed_ ? keys_.count(key(x, c_)) != 0 : member(x, list_, c_); }
 
-  // X was put in front of the list, giving LIST.
+  // X was put in front of the list, giving LIST: a short list that grows
+  // long is hashed then, so that a union of a long list into a short one
+  // stays linear.
   void added(X x, L list) {
     list_ = list;
-    if (!hashed_) return;
+    length_++;
+    if (!hashed_) {
+      if (length_ > WALKED && !given_up_) hash();
+      return;
+    }
     try {
       keys_.insert(key(x, c_));
     } catch (const std::bad_alloc &) {
       hashed_ = false;
+      given_up_ = true;
       keys_.clear();
     }
   }
 
 private:
+  void hash() {
+    try {
+      keys_.reserve(2 * length_);
+      for (X e : list_) keys_.insert(key(e, c_));
+      hashed_ = true;
+    } catch (const std::bad_alloc &) {
+      given_up_ = true;
+      keys_.clear(); // no room for the table: walk the list instead
+    }
+  }
+
   static constexpr size_t WALKED = 8;
   L list_;
   COMPARISON c_;
+  size_t length_ = 0;
   bool hashed_ = false;
+  bool given_up_ = false; // no room for the table once: the list is walked
   std::unordered_set<uint64_t> keys_;
 };
 

@@ -87,6 +87,9 @@ TEST(SetOperations, LongListsGiveTheSameOrders) {
               reversed_odds + " " + texts(variables(evens)));
     EXPECT_TRUE(VARIABLE_LIST_INCLUDED(variables(odds_twice), all, c));
     EXPECT_FALSE(VARIABLE_LIST_INCLUDED(all, variables(odds_twice), c));
+    // A long list into a short one, whose result grows long on the way:
+    // the members already taken are still found.
+    EXPECT_EQ(texts(VARIABLE_LIST_UNION(variables(odds_twice), variables({many[1]}), c)), reversed_odds);
   }
 }
 
