@@ -28,7 +28,9 @@ struct ONE_EVENT {
 };
 
 // Marks the events of its list that occur where no construct hides them;
-// answers false throughout so that the walk goes on.
+// answers false so that the walk goes on, and true once every event of the
+// list is marked, which ends the walk (most routines use their events early
+// or have none).
 class SOME_EVENTS {
 public:
   explicit SOME_EVENTS(EVENT_LIST events) {
@@ -36,28 +38,35 @@ public:
       positions_[e->BINDING].push_back(used_.size());
       used_.push_back(false);
     }
+    unused_ = used_.size();
   }
   bool occurs(EVENT y) {
     const auto found = positions_.find(y->BINDING);
-    if (found == positions_.end()) return false;
+    if (found == positions_.end()) return all_used();
     const auto hidden = hidden_.find(y->BINDING);
     if (hidden == hidden_.end() || hidden->second == 0)
-      for (size_t p : found->second) used_[p] = true;
-    return false;
+      for (size_t p : found->second) mark(p);
+    return all_used();
   }
   bool occurs_in(EVENT_LIST l) {
     for (EVENT y : l) occurs(y);
-    return false;
+    return all_used();
   }
   template <typename WALK> bool hiding(EVENT_LIST l, WALK walk) {
     count_hidden(l, +1);
     walk();
     count_hidden(l, -1);
-    return false;
+    return all_used();
   }
+  bool all_used() const { return unused_ == 0; }
   std::vector<bool> used() const { return used_; }
 
 private:
+  void mark(size_t p) {
+    if (used_[p]) return;
+    used_[p] = true;
+    unused_--;
+  }
   // Only the events of the list are counted.
   void count_hidden(EVENT_LIST l, int step) {
     for (EVENT y : l)
@@ -67,6 +76,7 @@ private:
   std::unordered_map<const void *, std::vector<size_t>> positions_;
   std::unordered_map<const void *, int> hidden_;
   std::vector<bool> used_;
+  size_t unused_ = 0;
 };
 
 bool is_option(EVENT_OPTION o, auto &m) { return o.TAG == TAG_PRESENT && m.occurs(o.EVENT); }
@@ -225,6 +235,7 @@ template <typename WALK> bool one_event(EVENT e, WALK walk) {
 // Which events of EVENTS are used, asking WALK of the walk for them all.
 template <typename WALK> std::vector<bool> some_events(EVENT_LIST events, WALK walk) {
   SOME_EVENTS m(events);
+  if (m.all_used()) return m.used(); // no event to look for
   EVENT_USES<SOME_EVENTS> uses(m);
   walk(uses);
   return m.used();

@@ -9,7 +9,6 @@
 // preliminary pass, whose result stands for the set live at the end of the
 // body (the back edge), and one final pass; so each assignment is reported
 // at most once.
-#include <algorithm>
 #include <vector>
 
 #include "flow/continuation.h"
@@ -29,12 +28,23 @@ namespace {
 
 using CONTEXT = LIVENESS;
 
-// The elements of L, in order or last first.
-template <typename L> auto elements(L l, bool reversed) {
-  std::vector<decltype(l->HEAD)> all;
-  for (auto element : l) all.push_back(element);
-  if (reversed) std::reverse(all.begin(), all.end());
-  return all;
+// VISIT on the elements of L, last first.  The lists are singly linked, so
+// the elements are pushed on a scratch stack kept for the whole phase (one
+// per element type) rather than copied into a vector allocated for each
+// list: visiting an element may push a nested list above them, and pops it
+// before returning, so the indexes below stay valid.
+template <typename T> std::vector<T> &scratch_stack() {
+  static std::vector<T> stack;
+  return stack;
+}
+
+template <typename L, typename Visit> void for_each_reversed(L l, Visit visit) {
+  using ELEMENT = decltype(l->HEAD);
+  std::vector<ELEMENT> &stack = scratch_stack<ELEMENT>();
+  const size_t base = stack.size();
+  for (ELEMENT element : l) stack.push_back(element);
+  for (size_t k = stack.size(); k > base; --k) visit(stack[k - 1]);
+  stack.resize(base);
 }
 
 CONTEXT silenced(CONTEXT c) {
@@ -53,7 +63,7 @@ void live_assign(VARIABLE x, const CONTEXT &c, VARIABLE_LIST &live) {
   REPORT(MSG_USELESS_ASSIGNMENT, x->NAME.LOCATION, SPELLING_TEXT(x->NAME));
 }
 
-void live_arguments(const std::vector<ARGUMENT> &arguments, const CONTEXT &c, VARIABLE_LIST &live);
+void live_arguments(ARGUMENT_LIST l, const CONTEXT &c, VARIABLE_LIST &live);
 
 // The variables V reads become live; the results of calls inside a value
 // are never reported.
@@ -69,10 +79,10 @@ void live_value(VALUE v, const CONTEXT &c, VARIABLE_LIST &live) {
   case TAG_V_FIELD: live_value(v->V_FIELD.VALUE, c, live); return;
   case TAG_V_UPDATE:
     live_value(v->V_UPDATE.VALUE, c, live);
-    live_arguments(elements(v->V_UPDATE.ARGUMENTS, false), silenced(c), live);
+    live_arguments(v->V_UPDATE.ARGUMENTS, silenced(c), live);
     return;
   case TAG_V_COERCION: live_value(v->V_COERCION.VALUE, c, live); return;
-  case TAG_V_CALL: live_arguments(elements(v->V_CALL.ARGUMENTS, false), silenced(c), live); return;
+  case TAG_V_CALL: live_arguments(v->V_CALL.ARGUMENTS, silenced(c), live); return;
   case TAG_V_LIST:
     for (VALUE element : v->V_LIST.ELEMENTS) live_value(element, c, live);
     return;
@@ -84,33 +94,53 @@ void live_pattern(PATTERN p, const CONTEXT &c, VARIABLE_LIST &live);
 
 // A pattern list walked backwards, last pattern first.
 void live_reversed_patterns(PATTERN_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
-  for (PATTERN p : elements(l, true)) live_pattern(p, c, live);
+  for_each_reversed(l, [&](PATTERN p) { live_pattern(p, c, live); });
 }
 
-// Backwards through the arguments of a call or the offers of an action
-// (which the callers give last first): first what they assign or bind,
-// then what they read.
-void live_arguments(const std::vector<ARGUMENT> &arguments, const CONTEXT &c, VARIABLE_LIST &live) {
-  for (ARGUMENT a : arguments) {
+// Backwards through the arguments of a call or the offers of an action,
+// which FOR_EACH gives in the order the caller chose: first what they
+// assign or bind, then what they read.
+template <typename ForEach> void live_arguments_by(ForEach for_each, const CONTEXT &c, VARIABLE_LIST &live) {
+  for_each([&](ARGUMENT a) {
     switch (a.TAG) {
     case TAG_A_VALUE: break;
     case TAG_A_RESULT: live_assign(a.A_RESULT.VARIABLE, c, live); break;
     case TAG_A_VALUE_RESULT: live_assign(a.A_VALUE_RESULT.VARIABLE, c, live); break;
     case TAG_A_PATTERN: live_pattern(a.A_PATTERN.PATTERN, c, live); break;
     }
-  }
-  for (ARGUMENT a : arguments) {
+  });
+  for_each([&](ARGUMENT a) {
     switch (a.TAG) {
     case TAG_A_VALUE: live_value(a.A_VALUE.VALUE, c, live); break;
     case TAG_A_VALUE_RESULT: live = with(a.A_VALUE_RESULT.VARIABLE, live); break;
     case TAG_A_RESULT:
     case TAG_A_PATTERN: break;
     }
-  }
+  });
 }
 
+// The arguments of a call inside a value, in order.
+void live_arguments(ARGUMENT_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
+  live_arguments_by(
+      [&](auto visit) {
+        for (ARGUMENT a : l) visit(a);
+      },
+      c, live);
+}
+
+// The arguments of a statement call, an action or a pattern, last first;
+// they stay on the scratch stack for both passes.
 void live_reversed_arguments(ARGUMENT_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
-  live_arguments(elements(l, true), c, live);
+  std::vector<ARGUMENT> &stack = scratch_stack<ARGUMENT>();
+  const size_t base = stack.size();
+  for (ARGUMENT a : l) stack.push_back(a);
+  const size_t top = stack.size();
+  live_arguments_by(
+      [&](auto visit) {
+        for (size_t k = top; k > base; --k) visit(stack[k - 1]);
+      },
+      c, live);
+  stack.resize(base);
 }
 
 void live_pattern(PATTERN p, const CONTEXT &c, VARIABLE_LIST &live) {
@@ -214,7 +244,7 @@ void walk(INSTRUCTION i, const CONTEXT &c, VARIABLE_LIST &live);
 
 // A sequence, last element first.
 template <typename L> void walk_sequence(L l, const CONTEXT &c, VARIABLE_LIST &live) {
-  for (auto element : elements(l, true)) walk(element, c, live);
+  for_each_reversed(l, [&](auto element) { walk(element, c, live); });
 }
 
 // X := V, where a call forming the whole right-hand side may assign and

@@ -28,12 +28,19 @@ class USED_VARIABLES {
 public:
   explicit USED_VARIABLES(VARIABLE_LIST variables) {
     for (VARIABLE x : variables) {
-      const uint32_t position = variables_.size();
       variables_.push_back(x);
-      by_binding_[x->BINDING].push_back(position);
-      by_name_[x->NAME.UPPER].push_back(position);
+      bindings_.push_back(x->BINDING);
+      names_.push_back(x->NAME.UPPER);
     }
-    used_.assign(variables_.size(), false);
+    const uint32_t count = variables_.size();
+    used_.assign(count, false);
+    hidden_.assign(count, 0);
+    unused_ = count;
+    if (count <= SEARCHED) return;
+    for (uint32_t position = 0; position < count; position++) {
+      by_binding_[bindings_[position]].push_back(position);
+      by_name_[names_[position]].push_back(position);
+    }
   }
 
   // For each variable in list order, whether it is marked used.
@@ -152,6 +159,7 @@ public:
   // ------------------------------------------------------- behaviours
 
   void reads(BEHAVIOUR b) {
+    if (all_used()) return;
     switch (b->TAG) {
     case TAG_B_STOP:
     case TAG_B_NULL:
@@ -194,6 +202,7 @@ public:
   }
 
   void modifies(BEHAVIOUR b) {
+    if (all_used()) return;
     switch (b->TAG) {
     case TAG_B_STOP:
     case TAG_B_NULL:
@@ -234,6 +243,7 @@ public:
   // ----------------------------------------------------- instructions
 
   void reads(INSTRUCTION i) {
+    if (all_used()) return;
     switch (i->TAG) {
     case TAG_I_NULL:
     case TAG_I_RETURN:
@@ -276,6 +286,7 @@ public:
 
   // Possible assignments (on some path).
   void modifies(INSTRUCTION i) {
+    if (all_used()) return;
     switch (i->TAG) {
     case TAG_I_NULL:
     case TAG_I_RETURN:
@@ -317,6 +328,10 @@ public:
   }
 
 private:
+  // Lists up to this length are searched; longer ones (a block of
+  // thousands of variables) are found through the maps.
+  static constexpr uint32_t SEARCHED = 16;
+
   // While one lives, the names of its list that are names of the checked
   // variables are hidden: an occurrence below it is not theirs.
   class HIDDEN {
@@ -329,42 +344,70 @@ private:
   private:
     void count(int step) {
       if (names_ == nullptr) return;
-      for (VARIABLE y : names_)
-        if (u_.by_name_.count(y->NAME.UPPER) != 0) u_.hidden_[y->NAME.UPPER] += step;
+      for (VARIABLE y : names_) u_.for_each_named(y->NAME.UPPER, [&](uint32_t p) { u_.hidden_[p] += step; });
     }
     USED_VARIABLES &u_;
     VARIABLE_LIST names_;
   };
 
-  bool is_hidden(uint64_t name) const {
-    const auto found = hidden_.find(name);
-    return found != hidden_.end() && found->second > 0;
+  // VISIT on the position of each checked variable of binding B, or of
+  // upper-case name N.
+  template <typename Visit> void for_each_bound(const void *b, Visit visit) const {
+    for_each_position(bindings_, by_binding_, b, visit);
   }
+  template <typename Visit> void for_each_named(uint64_t n, Visit visit) const {
+    for_each_position(names_, by_name_, n, visit);
+  }
+  template <typename K, typename Visit>
+  void for_each_position(const std::vector<K> &keys, const std::unordered_map<K, std::vector<uint32_t>> &map,
+                         K key, Visit visit) const {
+    if (keys.size() <= SEARCHED) {
+      for (uint32_t p = 0; p < keys.size(); p++)
+        if (keys[p] == key) visit(p);
+      return;
+    }
+    const auto found = map.find(key);
+    if (found == map.end()) return;
+    for (uint32_t p : found->second) visit(p);
+  }
+
+  void mark(uint32_t p) {
+    if (used_[p]) return;
+    used_[p] = true;
+    unused_--;
+  }
+
+  // Once every variable is marked, the rest of the walk cannot change the
+  // answer, and the statement walks stop.
+  bool all_used() const { return unused_ == 0; }
 
   // An occurrence of Y: the checked variables of its binding are used,
   // unless their name is hidden here.
   void occurs(VARIABLE y) {
-    const auto found = by_binding_.find(y->BINDING);
-    if (found == by_binding_.end()) return;
-    for (uint32_t p : found->second)
-      if (!is_hidden(variables_[p]->NAME.UPPER)) used_[p] = true;
+    for_each_bound(y->BINDING, [&](uint32_t p) {
+      if (hidden_[p] == 0) mark(p);
+    });
   }
 
   // A "use" list: the checked variables of each name are used, unless
   // that name is hidden here.
   void named(VARIABLE_LIST l) {
-    for (VARIABLE y : l) {
-      const auto found = by_name_.find(y->NAME.UPPER);
-      if (found == by_name_.end() || is_hidden(y->NAME.UPPER)) continue;
-      for (uint32_t p : found->second) used_[p] = true;
-    }
+    for (VARIABLE y : l)
+      for_each_named(y->NAME.UPPER, [&](uint32_t p) {
+        if (hidden_[p] == 0) mark(p);
+      });
   }
 
+  // By position, in list order.
   std::vector<VARIABLE> variables_;
+  std::vector<const void *> bindings_;
+  std::vector<uint64_t> names_;
   std::vector<bool> used_;
+  std::vector<int> hidden_; // the number of declarations hiding the name here
+  uint32_t unused_ = 0;
+  // Built for long lists only.
   std::unordered_map<const void *, std::vector<uint32_t>> by_binding_;
   std::unordered_map<uint64_t, std::vector<uint32_t>> by_name_;
-  std::unordered_map<uint64_t, int> hidden_;
 };
 
 } // namespace
