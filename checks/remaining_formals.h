@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -19,26 +20,27 @@ template <typename X, typename LIST> class REMAINING_FORMALS {
 public:
   explicit REMAINING_FORMALS(LIST formals) : tail_(formals) {}
 
-  bool empty() const { return indexed_ ? left_ == 0 : tail_->TAG == TAG_NIL; }
+  bool empty() const { return index_ ? index_->left == 0 : tail_->TAG == TAG_NIL; }
 
   // The first remaining formal, taken; false when none remains.
   bool take_first(X &x) {
-    if (!indexed_) {
+    if (!index_) {
       if (tail_->TAG == TAG_NIL) return false;
       x = tail_->HEAD;
       tail_ = tail_->TAIL;
       return true;
     }
-    while (first_ < formals_.size() && taken_[first_]) first_++;
-    if (first_ == formals_.size()) return false;
-    x = take(first_);
+    INDEX &i = *index_;
+    while (i.first < i.formals.size() && i.taken[i.first]) i.first++;
+    if (i.first == i.formals.size()) return false;
+    x = take(i.first);
     return true;
   }
 
   // The first remaining formal named NAME (an upper-case name), taken;
   // false when none is.
   bool take_by_name(uint64_t name, X &x) {
-    if (!indexed_) {
+    if (!index_) {
       if (tail_->TAG == TAG_NIL) return false;
       if (tail_->HEAD->NAME.UPPER == name) return take_first(x);
       index();
@@ -54,52 +56,62 @@ private:
   // Profiles up to this length are searched rather than hashed.
   static constexpr size_t SEARCHED = 16;
 
+  // The remaining formals once one was taken out of order.  Allocated only
+  // then: overload resolution makes one REMAINING_FORMALS per candidate
+  // profile, nearly always matched in order, so the common case builds no
+  // container at all.
+  struct INDEX {
+    std::vector<X> formals;
+    std::vector<bool> taken;
+    size_t left = 0;
+    uint32_t first = 0; // no formal before it remains
+    std::unordered_map<uint64_t, uint32_t> first_of_name;
+    std::vector<uint32_t> same_name;
+  };
+
   void index() {
-    indexed_ = true;
-    for (LIST l = tail_; l->TAG == TAG_CONS; l = l->TAIL) formals_.push_back(l->HEAD);
-    taken_.assign(formals_.size(), false);
-    left_ = formals_.size();
-    if (formals_.size() <= SEARCHED) return;
+    index_ = std::make_unique<INDEX>();
+    INDEX &i = *index_;
+    for (LIST l = tail_; l->TAG == TAG_CONS; l = l->TAIL) i.formals.push_back(l->HEAD);
+    i.taken.assign(i.formals.size(), false);
+    i.left = i.formals.size();
+    if (i.formals.size() <= SEARCHED) return;
     // Each name's first position, and from each position the next of the
     // same name.
-    same_name_.assign(formals_.size(), NONE);
-    for (uint32_t p = formals_.size(); p-- > 0;) {
-      auto [found, added] = first_of_name_.emplace(formals_[p]->NAME.UPPER, p);
+    i.same_name.assign(i.formals.size(), NONE);
+    for (uint32_t p = i.formals.size(); p-- > 0;) {
+      auto [found, added] = i.first_of_name.emplace(i.formals[p]->NAME.UPPER, p);
       if (!added) {
-        same_name_[p] = found->second;
+        i.same_name[p] = found->second;
         found->second = p;
       }
     }
   }
 
   uint32_t find(uint64_t name) {
-    if (formals_.size() <= SEARCHED) {
-      for (uint32_t p = first_; p < formals_.size(); p++)
-        if (!taken_[p] && formals_[p]->NAME.UPPER == name) return p;
+    INDEX &i = *index_;
+    if (i.formals.size() <= SEARCHED) {
+      for (uint32_t p = i.first; p < i.formals.size(); p++)
+        if (!i.taken[p] && i.formals[p]->NAME.UPPER == name) return p;
       return NONE;
     }
-    const auto found = first_of_name_.find(name);
-    if (found == first_of_name_.end()) return NONE;
+    const auto found = i.first_of_name.find(name);
+    if (found == i.first_of_name.end()) return NONE;
     // Taken formals are skipped once: the name's first position moves on.
     uint32_t &p = found->second;
-    while (p != NONE && taken_[p]) p = same_name_[p];
+    while (p != NONE && i.taken[p]) p = i.same_name[p];
     return p;
   }
 
   X take(uint32_t position) {
-    taken_[position] = true;
-    left_--;
-    return formals_[position];
+    INDEX &i = *index_;
+    i.taken[position] = true;
+    i.left--;
+    return i.formals[position];
   }
 
-  LIST tail_;
-  bool indexed_ = false;
-  std::vector<X> formals_;
-  std::vector<bool> taken_;
-  size_t left_ = 0;
-  uint32_t first_ = 0; // no formal before it remains
-  std::unordered_map<uint64_t, uint32_t> first_of_name_;
-  std::vector<uint32_t> same_name_;
+  LIST tail_;                    // the remaining formals, while taken in order
+  std::unique_ptr<INDEX> index_; // then these
 };
 
 typedef REMAINING_FORMALS<VARIABLE, VARIABLE_LIST> REMAINING_VARIABLES;

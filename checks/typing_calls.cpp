@@ -433,6 +433,8 @@ FUNCTION_LIST SELECT_FUNCTIONS_BY_PROFILE(FUNCTION_LIST candidates, JUNCTION_LIS
 }
 
 bool MATCH_JUNCTIONS(JUNCTION_LIST junctions, bool ellipsis, EVENT_LIST formals) {
+  // Most calls pass no events.
+  if (junctions->TAG == TAG_NIL) return ellipsis || formals->TAG == TAG_NIL;
   REMAINING_EVENTS remaining(formals);
   for (const JUNCTION &j : junctions) {
     EVENT formal;

@@ -74,7 +74,30 @@ void SHARE_TYPE_LIST(TYPE_LIST l) {
   }
 }
 
-void FORGET_SHARED_TYPE_LISTS() { shared_lists.clear(); }
+// The lists of single_type_set, in a table indexed by the TYPE node's
+// address, one list per slot: a slot taken by another type gets a new list.
+// Few types are used often (the declared types of variables and formals),
+// so nearly every request finds its list, at the cost of an array access
+// rather than a hash.  A list is never changed, so which one is handed out
+// makes no difference to the result.
+struct SINGLE_TYPE_LIST {
+  TYPE type;
+  TYPE_LIST list;
+};
+constexpr size_t SINGLE_TYPE_SLOTS = 1024;
+SINGLE_TYPE_LIST single_type_lists[SINGLE_TYPE_SLOTS];
+
+TYPE_SET single_type_set(TYPE t) {
+  // Nodes are 8-byte aligned and at least 24 bytes apart.
+  SINGLE_TYPE_LIST &s = single_type_lists[(reinterpret_cast<uintptr_t>(t) >> 3) % SINGLE_TYPE_SLOTS];
+  if (s.type != t) s = {t, xTYPE_LIST_CONS(t, xTYPE_LIST_NIL())};
+  return SOME_TYPES(s.list);
+}
+
+void FORGET_SHARED_TYPE_LISTS() {
+  shared_lists.clear();
+  for (SINGLE_TYPE_LIST &s : single_type_lists) s = {nullptr, nullptr};
+}
 
 void TYPE_LIST_BUILDER::insert(TYPE t) {
   if (length_ < WALKED_TYPES) {

@@ -31,7 +31,11 @@ template <typename ENTITY> const char *name_of(ENTITY x) { return SPELLING_TEXT(
 
 // ------------------------------------------------------------- type sets
 
-inline TYPE_SET single_type_set(TYPE t) { return SOME_TYPES(xTYPE_LIST_CONS(t, xTYPE_LIST_NIL())); }
+// The set of the one type T.  Typing asks for one for nearly every value it
+// types or resolves, so the list is made once per TYPE node and shared while
+// the phase runs (candidate lists are never changed in place): the tree does
+// not grow by a list cell per value.
+TYPE_SET single_type_set(TYPE t);
 inline TYPE_LIST types_of(TYPE_SET s) { return s.SOME_TYPES.TYPES; }
 
 // The predefined types, found by type binding.
@@ -78,7 +82,8 @@ private:
 // Long candidate lists that many constructs share (those of the calls
 // without parameters, such as every NIL, which may be of every list type),
 // with the place of each name in them, so that testing or intersecting
-// them does not walk them.  Kept while the phase runs.
+// them does not walk them.  Kept while the phase runs; the phase forgets
+// them, and the lists of single_type_set, when it starts and ends.
 void SHARE_TYPE_LIST(TYPE_LIST l);
 void FORGET_SHARED_TYPE_LISTS();
 
