@@ -201,19 +201,12 @@ void check_called(FUNCTION f, bool bare) {
 }
 
 // The calls of a routine's clauses and body, or of a predicate type's
-// condition; a bare name is a call when variable binding made it one.
+// condition, bare names that variable binding made calls included.
 void check_calls_in(OCCURRENCES<FUNCTION_OCCURRENCE> occurrences) {
   for (const auto &o : occurrences) {
     switch (o.KIND) {
     case FUNCTION_OCCURRENCE::CALL: check_called(o.function(), false); break;
     case FUNCTION_OCCURRENCE::BARE_CALL: check_called(o.function(), true); break;
-    case FUNCTION_OCCURRENCE::NAME_IN_VALUE:
-      if (o.value()->TAG == TAG_V_CALL) check_called(o.value()->V_CALL.FUNCTION, o.value()->V_CALL.FROM_IDENTIFIER);
-      break;
-    case FUNCTION_OCCURRENCE::NAME_IN_PATTERN:
-      if (o.pattern()->TAG == TAG_D_CALL)
-        check_called(o.pattern()->D_CALL.FUNCTION, o.pattern()->D_CALL.FROM_IDENTIFIER);
-      break;
     }
   }
 }

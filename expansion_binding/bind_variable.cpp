@@ -14,6 +14,18 @@
 // reference.  When no variable of that name is visible, the node is
 // rewritten in place into a call of a constant function or constructor
 // (FROM_IDENTIFIER set), which function binding checks.
+//
+// The routines are bound during type binding's walk (bind_walk.h), which
+// calls the functions below as it meets parameters, scopes and names: a
+// variable's scope and uses lie within one routine, and nothing that the
+// phases between type binding and this one compute (the type kinds, the
+// channels) plays a part, nor do they read what this binding writes.  The
+// messages are kept, routine by routine, and BIND_VARIABLES reports them
+// in its own order after channel binding, with those of the channel
+// profiles, so that what the user sees is as if this phase had walked the
+// program itself.
+#include <vector>
+
 #include "expansion_binding/bind.h"
 #include "expansion_binding/bind_support.h"
 #include "expansion_binding/bind_table.h"
@@ -29,69 +41,100 @@ namespace {
 constexpr uint32_t PARAMETER_LEVEL = 1;
 constexpr uint32_t BODY_LEVEL = 2;
 
-// The declaration of X's name visible now, or null.
-VARIABLE visible(VARIABLE x) {
-  VARIABLE declaration;
+// ------------------------------------------------- scopes during the walk
+// The binding table holds the types while the walk runs, so the variables
+// have a table of their own with its operations: one slot per identifier
+// number with the innermost declaration and the level of the latest push
+// (0 after a pop), each declaration linked to the one it hides.  A scope's
+// declarations are the last ones made when it ends (inner scopes have
+// ended before), so they are dropped from the end then.
+
+struct DECLARATION {
+  VARIABLE variable;
+  uint32_t hidden; // the declaration of the same name it hides, plus one; 0: none
+};
+struct SLOT {
+  uint32_t innermost; // a declaration, plus one; 0: none
   uint32_t level;
-  return BIND_TABLE_LOOKUP_VARIABLE(x->NAME.UPPER, declaration, level) ? declaration : nullptr;
+};
+std::vector<SLOT> slots;
+std::vector<DECLARATION> declarations;
+uint32_t level = 0; // where the walk is
+
+// The declaration of X's name visible now, or null; LEVEL_FOUND its slot's.
+VARIABLE visible(VARIABLE x, uint32_t &level_found) {
+  const uint64_t n = x->NAME.UPPER;
+  if (n >= slots.size() || slots[n].innermost == 0) {
+    level_found = n < slots.size() ? slots[n].level : 0;
+    return nullptr;
+  }
+  level_found = slots[n].level;
+  return declarations[slots[n].innermost - 1].variable;
 }
 
-// Binds the use X, or reports it.
+VARIABLE visible(VARIABLE x) {
+  uint32_t ignored;
+  return visible(x, ignored);
+}
+
+// Declares V at LEVEL; message 70 kept when a variable of that name is
+// visible at the same level.
+void declare(VARIABLE v, uint32_t at) {
+  uint32_t earlier_level;
+  if (const VARIABLE earlier = visible(v, earlier_level); earlier != nullptr && earlier_level == at)
+    NOTE_VARIABLE_MESSAGE(v, earlier);
+  const uint64_t n = v->NAME.UPPER;
+  if (n >= slots.size()) slots.resize(n + 1, SLOT{0, 0});
+  declarations.push_back({v, slots[n].innermost});
+  slots[n] = {static_cast<uint32_t>(declarations.size()), at};
+}
+
+void declare(VARIABLE_LIST l, uint32_t at) {
+  for (VARIABLE v : l) declare(v, at);
+}
+
+// Makes the declaration that V's innermost one hides visible again; the
+// caller drops V's from the end of DECLARATIONS.
+void pop(VARIABLE v) {
+  SLOT &s = slots[v->NAME.UPPER];
+  s = {declarations[s.innermost - 1].hidden, 0};
+}
+
+// Ends the scope of the variables of L, declared last.
+void undeclare(VARIABLE_LIST l) {
+  size_t count = 0;
+  for (VARIABLE v : l) {
+    pop(v);
+    ++count;
+  }
+  declarations.resize(declarations.size() - count);
+}
+
+// Binds the use X, or keeps message 72.
 void resolve(VARIABLE x) {
   if (const VARIABLE d = visible(x)) {
     x->BINDING = d->BINDING;
   } else {
-    REPORT(MSG_NOT_DECLARED, x->NAME.LOCATION, "variable", SPELLING_TEXT(x->NAME));
+    NOTE_VARIABLE_MESSAGE(x, nullptr);
   }
 }
 
-// A bare name X in a value: the variable X when one is visible, else X
-// written with ".in" or ".out" is undeclared, and X alone is a constant.
-void bare_name_in_value(VALUE v) {
-  const VARIABLE x = v->V_VARIABLE.VARIABLE;
-  if (const VARIABLE d = visible(x)) {
-    x->BINDING = d->BINDING;
-  } else if (v->V_VARIABLE.QUALIFIER != QUALIFIER_NONE) {
-    REPORT(MSG_NOT_DECLARED, x->NAME.LOCATION, "variable", SPELLING_TEXT(x->NAME));
-  } else {
-    SET_V_CONSTANT_CALL(v, v->V_VARIABLE.LOCATION, x->NAME);
-  }
-}
+// ------------------------------------------------------------ reporting
 
-// A bare name X in a pattern: the variable X when one is visible, else a
-// constant.
-void bare_name_in_pattern(PATTERN p) {
-  const VARIABLE x = p->D_VARIABLE.VARIABLE;
-  if (const VARIABLE d = visible(x)) {
-    x->BINDING = d->BINDING;
-  } else {
-    SET_D_CONSTANT_CALL(p, p->D_VARIABLE.LOCATION, x->NAME);
-  }
-}
-
-// The occurrences of a routine's clauses and body, or of a predicate
-// type's condition, from LEVEL: a "var" block or a "case" declares its
-// variables at the current level for what follows, one level deeper.
-void bind_variables_in(OCCURRENCES<VARIABLE_OCCURRENCE> occurrences, uint32_t level) {
-  for (const auto &o : occurrences) {
-    switch (o.KIND) {
-    case VARIABLE_OCCURRENCE::SCOPE_BEGIN: DECLARE_VARIABLES(o.variables(), level++); break;
-    case VARIABLE_OCCURRENCE::SCOPE_END: UNDECLARE_VARIABLES(o.variables()); --level; break;
-    case VARIABLE_OCCURRENCE::USE: resolve(o.variable()); break;
-    case VARIABLE_OCCURRENCE::NAME_IN_VALUE: bare_name_in_value(o.value()); break;
-    case VARIABLE_OCCURRENCE::NAME_IN_PATTERN: bare_name_in_pattern(o.pattern()); break;
+void report(LISTED<VARIABLE_MESSAGE> messages) {
+  for (const VARIABLE_MESSAGE &m : messages) {
+    const VARIABLE x = m.variable;
+    if (m.earlier == nullptr) {
+      REPORT(MSG_NOT_DECLARED, x->NAME.LOCATION, "variable", SPELLING_TEXT(x->NAME));
+    } else {
+      const SOURCE_LOCATION at = m.earlier->NAME.LOCATION;
+      REPORT(MSG_ALREADY_DECLARED, x->NAME.LOCATION, "variable", SPELLING_TEXT(x->NAME), file_of(at), line_of(at));
     }
   }
 }
 
-// A function or a process: its parameters are visible in its clauses and
-// its body.
-template <typename Routine> void bind_routine(Routine r) {
-  DECLARE_VARIABLES(r->PARAMETERS, PARAMETER_LEVEL);
-  bind_variables_in(OCCURRENCES_OF<VARIABLE_OCCURRENCE>(r), BODY_LEVEL);
-  UNDECLARE_VARIABLES(r->PARAMETERS);
-}
-
+// The fields of each profile are declared together, which reports two of
+// one name.
 void bind_channel(CHANNEL c) {
   for (VARIABLE_LIST profile : c->BINDING->PROFILES) {
     DECLARE_VARIABLES(profile, PARAMETER_LEVEL);
@@ -99,19 +142,81 @@ void bind_channel(CHANNEL c) {
   }
 }
 
-void bind_type(TYPE t) {
+void report_type(TYPE t) {
   const TYPE_BINDING b = t->BINDING;
-  if (b->SCHEME.TAG == TAG_SCHEME_PREDICATE) {
-    const VARIABLE x = b->SCHEME.SCHEME_PREDICATE.VARIABLE;
-    DECLARE_VARIABLE(x, PARAMETER_LEVEL);
-    bind_variables_in(OCCURRENCES_OF<VARIABLE_OCCURRENCE>(b), BODY_LEVEL);
-    UNDECLARE_VARIABLE(x);
-  }
-  for (FUNCTION f : b->CONSTRUCTORS) bind_routine(f->BINDING);
-  for (FUNCTION f : b->WITH_FUNCTIONS) bind_routine(f->BINDING);
+  if (b->SCHEME.TAG == TAG_SCHEME_PREDICATE) report(VARIABLE_MESSAGES_OF(b));
+  for (FUNCTION f : b->CONSTRUCTORS) report(VARIABLE_MESSAGES_OF(f->BINDING));
+  for (FUNCTION f : b->WITH_FUNCTIONS) report(VARIABLE_MESSAGES_OF(f->BINDING));
 }
 
 } // namespace
+
+// ------------------------------------------------------ during the walk
+
+void binding::START_WALK_VARIABLES() {
+  slots.assign(static_cast<size_t>(NAME_TABLE.top), SLOT{0, 0});
+  declarations.clear();
+  level = 0;
+}
+
+void binding::END_WALK_VARIABLES() {
+  std::vector<SLOT>().swap(slots);
+  std::vector<DECLARATION>().swap(declarations);
+}
+
+void binding::ENTER_ROUTINE_VARIABLES(VARIABLE_LIST parameters) {
+  declare(parameters, PARAMETER_LEVEL);
+  level = BODY_LEVEL;
+}
+
+void binding::LEAVE_ROUTINE_VARIABLES(VARIABLE_LIST parameters) { undeclare(parameters); }
+
+void binding::ENTER_CONDITION_VARIABLE(VARIABLE x) {
+  declare(x, PARAMETER_LEVEL);
+  level = BODY_LEVEL;
+}
+
+void binding::LEAVE_CONDITION_VARIABLE(VARIABLE x) {
+  pop(x);
+  declarations.pop_back();
+}
+
+void binding::BEGIN_VARIABLE_SCOPE(VARIABLE_LIST l) { declare(l, level++); }
+
+void binding::END_VARIABLE_SCOPE(VARIABLE_LIST l) {
+  undeclare(l);
+  --level;
+}
+
+void binding::BIND_VARIABLE_USE(VARIABLE x) { resolve(x); }
+
+// The variable X when one is visible, else X written with ".in" or ".out"
+// is undeclared, and X alone is a constant.
+bool binding::BIND_NAME_IN_VALUE(VALUE v) {
+  const VARIABLE x = v->V_VARIABLE.VARIABLE;
+  if (const VARIABLE d = visible(x)) {
+    x->BINDING = d->BINDING;
+  } else if (v->V_VARIABLE.QUALIFIER != QUALIFIER_NONE) {
+    NOTE_VARIABLE_MESSAGE(x, nullptr);
+  } else {
+    SET_V_CONSTANT_CALL(v, v->V_VARIABLE.LOCATION, x->NAME);
+    return true;
+  }
+  return false;
+}
+
+// The variable X when one is visible, else a constant.
+bool binding::BIND_NAME_IN_PATTERN(PATTERN p) {
+  const VARIABLE x = p->D_VARIABLE.VARIABLE;
+  if (const VARIABLE d = visible(x)) {
+    x->BINDING = d->BINDING;
+    return false;
+  }
+  SET_D_CONSTANT_CALL(p, p->D_VARIABLE.LOCATION, x->NAME);
+  return true;
+}
+
+// ------------------------------------------------ the binding table's own
 
 void DECLARE_VARIABLE(VARIABLE v, uint32_t level) {
   VARIABLE earlier;
@@ -133,13 +238,19 @@ void UNDECLARE_VARIABLES(VARIABLE_LIST l) {
   for (VARIABLE v : l) UNDECLARE_VARIABLE(v);
 }
 
+// The channels' profiles, and the messages kept by the walk, in the order
+// of a walk of this phase: per module, its channels, types (the condition
+// of a predicate type, constructors, "with" functions), functions and
+// processes.
 void BIND_VARIABLES() {
   BIND_TABLE_RESET_VARIABLES();
+  const bool messages = ANY_VARIABLE_MESSAGES();
   for (MODULE m : PROGRAM_MODULE_LIST) {
     const MODULE_BINDING b = m->BINDING;
     for (CHANNEL c : b->CHANNELS) bind_channel(c);
-    for (TYPE t : b->TYPES) bind_type(t);
-    for (FUNCTION f : b->FUNCTIONS) bind_routine(f->BINDING);
-    for (PROCESS p : b->PROCESSES) bind_routine(p->BINDING);
+    if (!messages) continue;
+    for (TYPE t : b->TYPES) report_type(t);
+    for (FUNCTION f : b->FUNCTIONS) report(VARIABLE_MESSAGES_OF(f->BINDING));
+    for (PROCESS p : b->PROCESSES) report(VARIABLE_MESSAGES_OF(p->BINDING));
   }
 }

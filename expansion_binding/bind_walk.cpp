@@ -1,8 +1,8 @@
 // The walk that lists the occurrences of names (see the header).
 //
 // One small function per node family; each visits the parts of its node in
-// the order that the binding phases visit them and notes the occurrences
-// there.
+// the order that the binding phases visit them, notes the occurrences there
+// and has variable binding bind the variables it meets.
 #include "expansion_binding/bind_walk.h"
 
 #include <array>
@@ -26,17 +26,15 @@ namespace {
 void (*resolve_type)(TYPE reference, TYPE_REFERENCE where) = nullptr;
 TYPE_REFERENCE type_references = TYPE_REFERENCE::WRITTEN;
 
-// The lists of the six later phases, each in the order of the walk.
-std::tuple<std::vector<OCCURRENCE<CHANNEL_OCCURRENCE>>,
-           std::vector<OCCURRENCE<VARIABLE_OCCURRENCE>>, std::vector<OCCURRENCE<EVENT_OCCURRENCE>>,
-           std::vector<OCCURRENCE<LOOP_OCCURRENCE>>, std::vector<OCCURRENCE<PROCESS_OCCURRENCE>>,
-           std::vector<OCCURRENCE<FUNCTION_OCCURRENCE>>>
+// The lists of the later phases (messages only, for variable binding), each
+// in the order of the walk.
+std::tuple<std::vector<OCCURRENCE<CHANNEL_OCCURRENCE>>, std::vector<VARIABLE_MESSAGE>,
+           std::vector<OCCURRENCE<EVENT_OCCURRENCE>>, std::vector<OCCURRENCE<LOOP_OCCURRENCE>>,
+           std::vector<OCCURRENCE<PROCESS_OCCURRENCE>>, std::vector<OCCURRENCE<FUNCTION_OCCURRENCE>>>
     lists;
 constexpr size_t LIST_COUNT = std::tuple_size_v<decltype(lists)>;
 
-template <typename Kind> std::vector<OCCURRENCE<Kind>> &list() {
-  return std::get<std::vector<OCCURRENCE<Kind>>>(lists);
-}
+template <typename Element> std::vector<Element> &list() { return std::get<std::vector<Element>>(lists); }
 
 // The size of every list.
 std::array<uint32_t, LIST_COUNT> sizes() {
@@ -57,7 +55,7 @@ HASH_INDEX routine_index;
 constexpr size_t NONE_YET = SIZE_MAX;
 size_t found_last = NONE_YET;
 
-// The position of the list of occurrences of KIND among the lists.
+// The position of the list of ELEMENT among the lists.
 template <typename T, typename Tuple> struct index_in;
 template <typename T, typename... Rest> struct index_in<T, std::tuple<T, Rest...>> {
   static constexpr size_t value = 0;
@@ -65,8 +63,8 @@ template <typename T, typename... Rest> struct index_in<T, std::tuple<T, Rest...
 template <typename T, typename U, typename... Rest> struct index_in<T, std::tuple<U, Rest...>> {
   static constexpr size_t value = 1 + index_in<T, std::tuple<Rest...>>::value;
 };
-template <typename Kind> constexpr size_t index_of() {
-  return index_in<std::vector<OCCURRENCE<Kind>>, decltype(lists)>::value;
+template <typename Element> constexpr size_t index_of() {
+  return index_in<std::vector<Element>, decltype(lists)>::value;
 }
 
 // The spans of the routine KEY.
@@ -82,21 +80,23 @@ const SPANS &spans_of(const void *key) {
   return routine_spans[found_last];
 }
 
-template <typename Kind> OCCURRENCES<Kind> occurrences_of(const void *key) {
-  constexpr size_t k = index_of<Kind>();
+template <typename Element> LISTED<Element> listed_of(const void *key) {
+  constexpr size_t k = index_of<Element>();
   const SPANS &spans = spans_of(key);
-  const OCCURRENCE<Kind> *data = list<Kind>().data();
+  const Element *data = list<Element>().data();
   return {data + spans.first[k], data + spans.last[k]};
 }
 
-template <typename Kind, typename Node> void note(Kind kind, Node *node) { list<Kind>().push_back({kind, node}); }
+template <typename Kind, typename Node> void note(Kind kind, Node *node) {
+  list<OCCURRENCE<Kind>>().push_back({kind, node});
+}
 
 void note_uses(EVENT_LIST l) {
   for (EVENT e : l) note(EVENT_OCCURRENCE::USE, e);
 }
 
-void note_uses(VARIABLE_LIST l) {
-  for (VARIABLE v : l) note(VARIABLE_OCCURRENCE::USE, v);
+void bind_uses(VARIABLE_LIST l) {
+  for (VARIABLE v : l) BIND_VARIABLE_USE(v);
 }
 
 void note_use(EVENT_OPTION e) {
@@ -134,8 +134,8 @@ void walk(ARGUMENT_LIST l) {
   for (ARGUMENT a : l) {
     switch (a.TAG) {
     case TAG_A_VALUE: walk(a.A_VALUE.VALUE); break;
-    case TAG_A_RESULT: note(VARIABLE_OCCURRENCE::USE, a.A_RESULT.VARIABLE); break;
-    case TAG_A_VALUE_RESULT: note(VARIABLE_OCCURRENCE::USE, a.A_VALUE_RESULT.VARIABLE); break;
+    case TAG_A_RESULT: BIND_VARIABLE_USE(a.A_RESULT.VARIABLE); break;
+    case TAG_A_VALUE_RESULT: BIND_VARIABLE_USE(a.A_VALUE_RESULT.VARIABLE); break;
     case TAG_A_PATTERN: walk(a.A_PATTERN.PATTERN); break;
     }
   }
@@ -149,8 +149,9 @@ void walk(VALUE v) {
   switch (v->TAG) {
   case TAG_V_CONSTANT:
   case TAG_V_RESULT: return;
-  case TAG_V_VARIABLE: note(VARIABLE_OCCURRENCE::NAME_IN_VALUE, v);
-    note(FUNCTION_OCCURRENCE::NAME_IN_VALUE, v); return;
+  case TAG_V_VARIABLE:
+    if (BIND_NAME_IN_VALUE(v)) note_call(v->V_CALL.FUNCTION, true);
+    return;
   case TAG_V_ARRAY: walk(v->V_ARRAY.VALUE); walk(v->V_ARRAY.INDEX); return;
   case TAG_V_FIELD:
     walk(v->V_FIELD.VALUE);
@@ -180,9 +181,10 @@ void walk(PATTERN p) {
     type_reference(p->D_ANY.OPTIONAL_TYPE);
     return;
   case TAG_D_CONSTANT: return;
-  case TAG_D_VARIABLE: note(VARIABLE_OCCURRENCE::NAME_IN_PATTERN, p);
-    note(FUNCTION_OCCURRENCE::NAME_IN_PATTERN, p); return;
-  case TAG_D_AS: note(VARIABLE_OCCURRENCE::USE, p->D_AS.VARIABLE); walk(p->D_AS.PATTERN); return;
+  case TAG_D_VARIABLE:
+    if (BIND_NAME_IN_PATTERN(p)) note_call(p->D_CALL.FUNCTION, true);
+    return;
+  case TAG_D_AS: BIND_VARIABLE_USE(p->D_AS.VARIABLE); walk(p->D_AS.PATTERN); return;
   case TAG_D_COERCION:
     walk(p->D_COERCION.PATTERN);
     type_reference(p->D_COERCION.TYPE);
@@ -198,9 +200,9 @@ void walk(PATTERN p) {
 // "var": the types of its variables, then their scope over its body.
 template <typename Var> void walk_var(const Var &block) {
   types_of(block.VARIABLES);
-  note(VARIABLE_OCCURRENCE::SCOPE_BEGIN, block.VARIABLES);
+  BEGIN_VARIABLE_SCOPE(block.VARIABLES);
   walk(block.BODY);
-  note(VARIABLE_OCCURRENCE::SCOPE_END, block.VARIABLES);
+  END_VARIABLE_SCOPE(block.VARIABLES);
 }
 
 // "case": its values, the types of its variables, then their scope over
@@ -208,11 +210,11 @@ template <typename Var> void walk_var(const Var &block) {
 template <typename Case> void walk_case(const Case &c) {
   walk_each(c.VALUES);
   types_of(c.VARIABLES);
-  note(VARIABLE_OCCURRENCE::SCOPE_BEGIN, c.VARIABLES);
+  BEGIN_VARIABLE_SCOPE(c.VARIABLES);
   for (PATTERN_LIST_LIST alternatives : c.PATTERNS)
     for (PATTERN_LIST patterns : alternatives) walk_each(patterns);
   walk_each(c.BRANCHES);
-  note(VARIABLE_OCCURRENCE::SCOPE_END, c.VARIABLES);
+  END_VARIABLE_SCOPE(c.VARIABLES);
 }
 
 // "trap": the channels of its events, its handlers (outside the scope of
@@ -243,7 +245,7 @@ template <typename For> void walk_for(const For &loop) {
 // A call of a function as a statement, with its result variable.
 template <typename Call> void walk_call(const Call &c) {
   note_call(c.FUNCTION, false);
-  if (c.RESULT.TAG == TAG_PRESENT) note(VARIABLE_OCCURRENCE::USE, c.RESULT.VARIABLE);
+  if (c.RESULT.TAG == TAG_PRESENT) BIND_VARIABLE_USE(c.RESULT.VARIABLE);
   note_actuals(c.JUNCTIONS);
   walk(c.ARGUMENTS);
 }
@@ -254,12 +256,12 @@ template <typename Assert> void walk_assert(const Assert &a) {
 }
 
 template <typename Assign> void walk_assign(const Assign &a) {
-  note(VARIABLE_OCCURRENCE::USE, a.VARIABLE);
+  BIND_VARIABLE_USE(a.VARIABLE);
   walk(a.VALUE);
 }
 
 template <typename Assign> void walk_array_assign(const Assign &a) {
-  note(VARIABLE_OCCURRENCE::USE, a.VARIABLE);
+  BIND_VARIABLE_USE(a.VARIABLE);
   walk(a.INDEX);
   walk(a.VALUE);
 }
@@ -272,7 +274,7 @@ void walk(INSTRUCTION i) {
   case TAG_I_BREAK: note(LOOP_OCCURRENCE::BREAK, i->I_BREAK.LOOP); return;
   case TAG_I_RAISE: note(EVENT_OCCURRENCE::USE, i->I_RAISE.EVENT); return;
   case TAG_I_ASSERT: walk_assert(i->I_ASSERT); return;
-  case TAG_I_USE: note_uses(i->I_USE.VARIABLES); return;
+  case TAG_I_USE: bind_uses(i->I_USE.VARIABLES); return;
   case TAG_I_ACCESS: note_uses(i->I_ACCESS.EVENTS); return;
   case TAG_I_ASSIGN: walk_assign(i->I_ASSIGN); return;
   case TAG_I_ARRAY_ASSIGN: walk_array_assign(i->I_ARRAY_ASSIGN); return;
@@ -295,13 +297,13 @@ void walk(BEHAVIOUR b) {
   case TAG_B_BREAK: note(LOOP_OCCURRENCE::BREAK, b->B_BREAK.LOOP); return;
   case TAG_B_RAISE: note(EVENT_OCCURRENCE::USE, b->B_RAISE.EVENT); return;
   case TAG_B_ASSERT: walk_assert(b->B_ASSERT); return;
-  case TAG_B_USE: note_uses(b->B_USE.VARIABLES); return;
+  case TAG_B_USE: bind_uses(b->B_USE.VARIABLES); return;
   case TAG_B_ACCESS: note_uses(b->B_ACCESS.EVENTS); return;
   case TAG_B_ASSIGN: walk_assign(b->B_ASSIGN); return;
   case TAG_B_ARRAY_ASSIGN: walk_array_assign(b->B_ARRAY_ASSIGN); return;
   case TAG_B_ANY:
     type_reference(b->B_ANY.OPTIONAL_TYPE);
-    note(VARIABLE_OCCURRENCE::USE, b->B_ANY.VARIABLE);
+    BIND_VARIABLE_USE(b->B_ANY.VARIABLE);
     walk_where(b->B_ANY.WHERE);
     return;
   case TAG_B_ACTION:
@@ -368,9 +370,11 @@ void walk_function(FUNCTION f) {
     types_of(b->PARAMETERS);
     if (b->RESULT_TYPE.TAG == TAG_PRESENT) type_reference(b->RESULT_TYPE.TYPE);
     type_references = generated ? TYPE_REFERENCE::GENERATED_BODY : TYPE_REFERENCE::WRITTEN;
+    ENTER_ROUTINE_VARIABLES(b->PARAMETERS);
     walk_guarantees(b->REQUIRE);
     walk_guarantees(b->ENSURE);
     walk(b->BODY);
+    LEAVE_ROUTINE_VARIABLES(b->PARAMETERS);
     type_references = TYPE_REFERENCE::WRITTEN;
   });
 }
@@ -379,9 +383,11 @@ void walk_process(PROCESS p) {
   const PROCESS_BINDING b = p->BINDING;
   routine(b, [b] {
     types_of(b->PARAMETERS);
+    ENTER_ROUTINE_VARIABLES(b->PARAMETERS);
     walk_guarantees(b->REQUIRE);
     walk_guarantees(b->ENSURE);
     walk(b->BODY);
+    LEAVE_ROUTINE_VARIABLES(b->PARAMETERS);
   });
 }
 
@@ -402,7 +408,14 @@ void walk_scheme(const SCHEME &s) {
 void walk_type(TYPE t) {
   const TYPE_BINDING b = t->BINDING;
   walk_scheme(b->SCHEME);
-  if (b->SCHEME.TAG == TAG_SCHEME_PREDICATE) routine(b, [b] { walk(b->SCHEME.SCHEME_PREDICATE.CONDITION); });
+  if (b->SCHEME.TAG == TAG_SCHEME_PREDICATE) {
+    routine(b, [b] {
+      const auto &predicate = b->SCHEME.SCHEME_PREDICATE;
+      ENTER_CONDITION_VARIABLE(predicate.VARIABLE);
+      walk(predicate.CONDITION);
+      LEAVE_CONDITION_VARIABLE(predicate.VARIABLE);
+    });
+  }
   for (FUNCTION f : b->CONSTRUCTORS) walk_function(f);
   for (FUNCTION f : b->WITH_FUNCTIONS) walk_function(f);
 }
@@ -421,6 +434,7 @@ void RECORD_OCCURRENCES(void (*resolve)(TYPE reference, TYPE_REFERENCE where)) {
     // doubling, which would copy the lists and touch fresh memory each time.
     const size_t room = 4 * static_cast<size_t>(NAME_TABLE.top);
     std::apply([room](auto &...l) { (l.reserve(room), ...); }, lists);
+    START_WALK_VARIABLES();
     for (MODULE m : PROGRAM_MODULE_LIST) {
       const MODULE_BINDING b = m->BINDING;
       for (TYPE t : b->TYPES) walk_type(t);
@@ -428,14 +442,30 @@ void RECORD_OCCURRENCES(void (*resolve)(TYPE reference, TYPE_REFERENCE where)) {
       for (FUNCTION f : b->FUNCTIONS) walk_function(f);
       for (PROCESS p : b->PROCESSES) walk_process(p);
     }
+    END_WALK_VARIABLES();
   } catch (const std::bad_alloc &) {
     REPORT_UNLOCATED(MSG_MEMORY_SHORTAGE);
   }
 }
 
-template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(FUNCTION_BINDING f) { return occurrences_of<Kind>(f); }
-template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(PROCESS_BINDING p) { return occurrences_of<Kind>(p); }
-template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(TYPE_BINDING t) { return occurrences_of<Kind>(t); }
+template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(FUNCTION_BINDING f) {
+  return listed_of<OCCURRENCE<Kind>>(f);
+}
+template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(PROCESS_BINDING p) {
+  return listed_of<OCCURRENCE<Kind>>(p);
+}
+template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(TYPE_BINDING t) {
+  return listed_of<OCCURRENCE<Kind>>(t);
+}
+
+LISTED<VARIABLE_MESSAGE> VARIABLE_MESSAGES_OF(FUNCTION_BINDING f) { return listed_of<VARIABLE_MESSAGE>(f); }
+LISTED<VARIABLE_MESSAGE> VARIABLE_MESSAGES_OF(PROCESS_BINDING p) { return listed_of<VARIABLE_MESSAGE>(p); }
+LISTED<VARIABLE_MESSAGE> VARIABLE_MESSAGES_OF(TYPE_BINDING t) { return listed_of<VARIABLE_MESSAGE>(t); }
+bool ANY_VARIABLE_MESSAGES() { return !list<VARIABLE_MESSAGE>().empty(); }
+
+void binding::NOTE_VARIABLE_MESSAGE(VARIABLE variable, VARIABLE earlier) {
+  list<VARIABLE_MESSAGE>().push_back({variable, earlier});
+}
 
 void FORGET_OCCURRENCES() {
   std::apply([](auto &...l) { (std::decay_t<decltype(l)>().swap(l), ...); }, lists);
@@ -450,7 +480,6 @@ void FORGET_OCCURRENCES() {
   template OCCURRENCES<Kind> OCCURRENCES_OF<Kind>(PROCESS_BINDING);                                  \
   template OCCURRENCES<Kind> OCCURRENCES_OF<Kind>(TYPE_BINDING);
 MOLVEN_OCCURRENCE_ACCESSORS(CHANNEL_OCCURRENCE)
-MOLVEN_OCCURRENCE_ACCESSORS(VARIABLE_OCCURRENCE)
 MOLVEN_OCCURRENCE_ACCESSORS(EVENT_OCCURRENCE)
 MOLVEN_OCCURRENCE_ACCESSORS(LOOP_OCCURRENCE)
 MOLVEN_OCCURRENCE_ACCESSORS(PROCESS_OCCURRENCE)

@@ -6,21 +6,26 @@
 // none.  Rather than walk the whole tree seven times, type binding walks it
 // once (RECORD_OCCURRENCES), resolving the type references as it meets
 // them, and lists for each later phase the occurrences that the phase looks
-// at, in the order of the walk: the events
-// of "trap" and "hide" for their channels; uses of variables, events, loop
-// labels, processes and functions; the beginnings and ends of the scopes
-// that declare variables, events and loop labels.  Every phase then goes
-// through the routines in its own order and, for each, through its own
-// occurrences of that routine (OCCURRENCES_OF).
+// at, in the order of the walk: the events of "trap" and "hide" for their
+// channels; uses of events, loop labels, processes and functions; the
+// beginnings and ends of the scopes that declare events and loop labels.
+// Every phase then goes through the routines in its own order and, for
+// each, through its own occurrences of that routine (OCCURRENCES_OF).
+//
+// Variables are not listed: the walk binds them as it meets them (below),
+// since a variable's scope and uses are all inside one routine and their
+// binding needs nothing that the phases before variable binding compute.
+// Binding them there reads each value and pattern once, while the walk has
+// it in the cache; variable binding only reports, in its own order, the
+// messages kept for it (VARIABLE_MESSAGES_OF).
 //
 // The walk visits each construct in the order that every phase visits it
 // (a "trap": the channels of its events, its handlers, the beginning of the
 // scope of its events, its body, the end of that scope), so a phase sees
 // its occurrences in the order of a walk of its own.  A node that a phase
-// rewrites in place (a bare name into a constant call, an action into a
-// process call) stays listed by its address, and a later phase finds it
-// rewritten.  The lists live from type binding to the end of function
-// binding.
+// rewrites in place (an action into a process call) stays listed by its
+// address, and a later phase finds it rewritten.  The lists live from type
+// binding to the end of function binding.
 #pragma once
 
 #include <cstdint>
@@ -30,13 +35,6 @@
 // What each phase finds listed, and the node of each occurrence.
 enum class CHANNEL_OCCURRENCE : uint8_t {
   EVENTS, // EVENT_LIST: the events of a "trap" or a "hide"
-};
-enum class VARIABLE_OCCURRENCE : uint8_t {
-  SCOPE_BEGIN,     // VARIABLE_LIST: declared by "var" or "case" for what follows
-  SCOPE_END,       // VARIABLE_LIST: their scope ends
-  USE,             // VARIABLE: assigned, received, listed by "use", named by "as"
-  NAME_IN_VALUE,   // VALUE: a V_VARIABLE, a variable or a constant
-  NAME_IN_PATTERN, // PATTERN: a D_VARIABLE, a variable or a constant
 };
 enum class EVENT_OCCURRENCE : uint8_t {
   SCOPE_BEGIN, // EVENT_LIST: declared by "trap" or "hide" for what follows
@@ -54,10 +52,8 @@ enum class PROCESS_OCCURRENCE : uint8_t {
   CALL,   // BEHAVIOUR: a B_PROCESS as written
 };
 enum class FUNCTION_OCCURRENCE : uint8_t {
-  CALL,            // FUNCTION: called in a value, a pattern or a statement
-  BARE_CALL,       // FUNCTION: called by a bare name (FROM_IDENTIFIER)
-  NAME_IN_VALUE,   // VALUE: a V_VARIABLE, which variable binding may make a call
-  NAME_IN_PATTERN, // PATTERN: a D_VARIABLE, which variable binding may make a call
+  CALL,      // FUNCTION: called in a value, a pattern or a statement
+  BARE_CALL, // FUNCTION: called by a bare name (FROM_IDENTIFIER), no visible variable
 };
 
 // An occurrence: its kind and its node, read as the kind says.
@@ -65,23 +61,28 @@ template <typename Kind> struct OCCURRENCE {
   Kind KIND;
   void *NODE;
   EVENT_LIST events() const { return static_cast<EVENT_LIST>(NODE); }
-  VARIABLE_LIST variables() const { return static_cast<VARIABLE_LIST>(NODE); }
-  VARIABLE variable() const { return static_cast<VARIABLE>(NODE); }
-  VALUE value() const { return static_cast<VALUE>(NODE); }
-  PATTERN pattern() const { return static_cast<PATTERN>(NODE); }
   EVENT event() const { return static_cast<EVENT>(NODE); }
   BEHAVIOUR behaviour() const { return static_cast<BEHAVIOUR>(NODE); }
   LOOP loop() const { return static_cast<LOOP>(NODE); }
   FUNCTION function() const { return static_cast<FUNCTION>(NODE); }
 };
 
-// Occurrences in the order of the walk, for a range-for.
-template <typename Kind> struct OCCURRENCES {
-  const OCCURRENCE<Kind> *first;
-  const OCCURRENCE<Kind> *last; // one past the last
-  const OCCURRENCE<Kind> *begin() const { return first; }
-  const OCCURRENCE<Kind> *end() const { return last; }
+// A message of variable binding, kept by the walk: "not declared" at
+// VARIABLE when EARLIER is null, else "already declared" at VARIABLE,
+// naming EARLIER.
+struct VARIABLE_MESSAGE {
+  VARIABLE variable;
+  VARIABLE earlier;
 };
+
+// Elements of a list in the order of the walk, for a range-for.
+template <typename Element> struct LISTED {
+  const Element *first;
+  const Element *last; // one past the last
+  const Element *begin() const { return first; }
+  const Element *end() const { return last; }
+};
+template <typename Kind> using OCCURRENCES = LISTED<OCCURRENCE<Kind>>;
 
 // Where a type reference stands, which decides whether it is reported when
 // it names no type.
@@ -106,5 +107,46 @@ template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(FUNCTION_BINDING f);
 template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(PROCESS_BINDING p);
 template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(TYPE_BINDING predicate_type);
 
+// The messages of variable binding kept in the same, and whether any was.
+LISTED<VARIABLE_MESSAGE> VARIABLE_MESSAGES_OF(FUNCTION_BINDING f);
+LISTED<VARIABLE_MESSAGE> VARIABLE_MESSAGES_OF(PROCESS_BINDING p);
+LISTED<VARIABLE_MESSAGE> VARIABLE_MESSAGES_OF(TYPE_BINDING predicate_type);
+bool ANY_VARIABLE_MESSAGES();
+
 // Releases the lists; called at the end of function binding.
 void FORGET_OCCURRENCES();
+
+// ------------------------------------------- variable binding in the walk
+// Done by bind_variable.cpp as the walk meets them, with a scope table of
+// its own (the binding table holds the types during the walk).  A message is
+// kept with NOTE_VARIABLE_MESSAGE for the routine being walked.
+
+namespace binding {
+
+void NOTE_VARIABLE_MESSAGE(VARIABLE variable, VARIABLE earlier);
+
+// Before the walk, and after it (which releases the scope table).
+void START_WALK_VARIABLES();
+void END_WALK_VARIABLES();
+
+// A routine: its parameters (the variable of a predicate type) are
+// declared at level 1 for its clauses and body, which begin at level 2.
+void ENTER_ROUTINE_VARIABLES(VARIABLE_LIST parameters);
+void LEAVE_ROUTINE_VARIABLES(VARIABLE_LIST parameters);
+void ENTER_CONDITION_VARIABLE(VARIABLE x);
+void LEAVE_CONDITION_VARIABLE(VARIABLE x);
+
+// A "var" or a "case": its variables declared at the current level for
+// what follows, one level deeper, until the end of their scope.
+void BEGIN_VARIABLE_SCOPE(VARIABLE_LIST l);
+void END_VARIABLE_SCOPE(VARIABLE_LIST l);
+
+// A variable assigned, received, listed by "use" or named by "as".
+void BIND_VARIABLE_USE(VARIABLE x);
+
+// A bare name in a value or a pattern: bound to the visible variable of
+// its name, or rewritten into a constant call (then true).
+bool BIND_NAME_IN_VALUE(VALUE v);
+bool BIND_NAME_IN_PATTERN(PATTERN p);
+
+} // namespace binding
