@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/location.h"
 #include "base/string_tables.h"
@@ -172,6 +174,39 @@ uint32_t constructor_overload_index(FUNCTION k, VARIABLE field) {
   return shared ? index : 0;
 }
 
+void write_function_c_name(FUNCTION f) {
+  FUNCTION_BINDING b = f->BINDING;
+  if (!is_empty(b->IMPLEMENTED_BY) && !IS_EXTERNAL_WITH_GUARANTEES(f)) {
+    WRITE_STRING(b->IMPLEMENTED_BY);
+  } else if (is_generated_operation(f)) {
+    write_generated_operation_name(f);
+  } else {
+    WRITE_STRING("MOLVEN_FUNCTION_");
+    WRITE_FUNCTION_WORD(upper_name(f));
+    WRITE_STRING("_");
+    WRITE_NAT(b->NUMBER);
+  }
+}
+
+// A function's C name is written at its declaration, its definition and
+// each call, and making it takes several queries (its pragmas, whether it
+// is an operation generated for a type, that type's own functions): it is
+// made once by write_function_c_name and its text kept in KEPT_TEXTS, in
+// a slot indexed by the function's binding number.  The slot records the
+// binding and the name it was made for, and only they are written from it.
+struct KEPT_NAME {
+  FUNCTION_BINDING owner = nullptr; // none yet
+  uint64_t upper = 0;               // NAME_TABLE index of the name
+  size_t offset = 0, length = 0;    // of the text in KEPT_TEXTS
+};
+std::string kept_texts;
+std::vector<KEPT_NAME> kept_function_names;
+
+KEPT_NAME *kept_function_name(FUNCTION_BINDING b) {
+  if (b->NUMBER >= kept_function_names.size()) kept_function_names.resize(b->NUMBER + 1);
+  return &kept_function_names[b->NUMBER];
+}
+
 void write_case_line(CASE_NAME c) {
   WRITE_NAT(LOCATION_LINE(c.LOCATION));
   if (c.RANK != 0) {
@@ -216,14 +251,14 @@ void WRITE_VARIABLE_NAME(VARIABLE x) { WRITE_SPELLING_UPPER(x->NAME); }
 void WRITE_EVENT_NAME(EVENT e) { WRITE_SPELLING_UPPER(e->NAME); }
 void WRITE_PROCESS_NAME(PROCESS p) { WRITE_SPELLING_UPPER(p->NAME); }
 
-void WRITE_FUNCTION_NAME(FUNCTION f) { WRITE_STRING(C_TEXT(upper_name(f)).c_str()); }
+void WRITE_FUNCTION_NAME(FUNCTION f) { WRITE_C_TEXT(upper_name(f)); }
 
 void WRITE_FUNCTION_NAME_LENGTH(FUNCTION f, uint32_t addend) {
   WRITE_NAT(static_cast<uint32_t>(strlen(upper_name(f))) + addend);
 }
 
 void WRITE_SPELLING_WITH_LOCATION(SPELLING s) {
-  WRITE_STRING(C_TEXT(SPELLING_TEXT(s)).c_str());
+  WRITE_C_TEXT(SPELLING_TEXT(s));
   WRITE_STRING(" [");
   if (LOCATION_FILE_INDEX(s.LOCATION) == 0) {
     WRITE_STRING("keldar_predefined.kdr");
@@ -302,16 +337,17 @@ void WRITE_UPDATER_NAME(TYPE t, VARIABLE field) {
 }
 
 void WRITE_FUNCTION_C_NAME(FUNCTION f) {
-  FUNCTION_BINDING b = f->BINDING;
-  if (!is_empty(b->IMPLEMENTED_BY) && !IS_EXTERNAL_WITH_GUARANTEES(f)) {
-    WRITE_STRING(b->IMPLEMENTED_BY);
-  } else if (is_generated_operation(f)) {
-    write_generated_operation_name(f);
+  const FUNCTION_BINDING b = f->BINDING;
+  const KEPT_NAME *kept = kept_function_name(b);
+  if (kept->owner == b && kept->upper == f->NAME.UPPER) {
+    WRITE_BYTES(kept_texts.data() + kept->offset, kept->length);
+  } else if (kept->owner != nullptr) {
+    write_function_c_name(f); // the slot keeps another function's name
   } else {
-    WRITE_STRING("MOLVEN_FUNCTION_");
-    WRITE_FUNCTION_WORD(upper_name(f));
-    WRITE_STRING("_");
-    WRITE_NAT(b->NUMBER);
+    // Making the name may keep other names (of functions that it names)
+    // and move the slots.
+    const size_t offset = WRITE_AND_KEEP(kept_texts, [f] { write_function_c_name(f); });
+    if (offset != NOT_KEPT) *kept_function_name(b) = {b, f->NAME.UPPER, offset, kept_texts.size() - offset};
   }
 }
 

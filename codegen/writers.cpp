@@ -146,7 +146,7 @@ std::string unquoted(const char *literal, char quote) {
 namespace {
 
 // The buffer of the C file's text.
-constexpr size_t C_BUFFER_SIZE = 1 << 16;
+constexpr size_t C_BUFFER_SIZE = 1 << 20;
 char c_buffer[C_BUFFER_SIZE];
 
 } // namespace
@@ -154,7 +154,10 @@ char c_buffer[C_BUFFER_SIZE];
 char *C_BUFFER_NEXT = c_buffer;
 size_t C_BUFFER_ROOM = C_BUFFER_SIZE;
 
+uint64_t C_BUFFER_FLUSHES = 0;
+
 void FLUSH_C_FILE() {
+  ++C_BUFFER_FLUSHES;
   fwrite(c_buffer, 1, static_cast<size_t>(C_BUFFER_NEXT - c_buffer), C_FILE);
   C_BUFFER_NEXT = c_buffer;
   C_BUFFER_ROOM = C_BUFFER_SIZE;
@@ -183,14 +186,36 @@ void WRITE_FORMATTED(const char *format, ...) {
 }
 
 void WRITE_NAT(uint32_t n) {
-  char digits[11];
-  char *first = digits + sizeof digits - 1;
-  *first = '\0';
-  do {
-    *--first = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  WRITE_BYTES(first, static_cast<size_t>(digits + sizeof digits - 1 - first));
+  // The digits are made from the right, two at a time from a table of the
+  // hundred pairs: a number is written for every function name, label and
+  // line of the file.
+  static constexpr char PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                  "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                  "8081828384858687888990919293949596979899";
+  constexpr size_t MOST = 10; // digits of a uint32_t
+  // Zeroed twice as long as the most digits, so that MOST bytes from the
+  // first digit can be copied whatever their number.
+  char digits[2 * MOST] = {};
+  char *const end = digits + MOST;
+  char *first = end;
+  while (n >= 100) {
+    first -= 2;
+    memcpy(first, PAIRS + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    first -= 2;
+    memcpy(first, PAIRS + 2 * n, 2);
+  } else {
+    *--first = static_cast<char>('0' + n);
+  }
+  const size_t length = static_cast<size_t>(end - first);
+  if (C_BUFFER_ROOM < MOST) return WRITE_BYTES_SLOWLY(first, length);
+  // A copy of a fixed length is a few moves, where one of LENGTH bytes is
+  // a call; the bytes after the digits are overwritten by what follows.
+  memcpy(C_BUFFER_NEXT, first, MOST);
+  C_BUFFER_NEXT += length;
+  C_BUFFER_ROOM -= length;
 }
 
 void WRITE_DASH_SEPARATOR() { write_separator('-'); }

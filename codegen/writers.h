@@ -51,8 +51,27 @@ inline void WRITE_BYTES(const char *text, size_t length) {
 inline void WRITE_STRING(const char *text) { WRITE_BYTES(text, strlen(text)); } // unchanged ("%s")
 inline void WRITE_STRING(const std::string &text) { WRITE_BYTES(text.data(), text.size()); }
 inline void WRITE_CHARACTER(char c) { WRITE_BYTES(&c, 1); }
-// Hands the buffered text to C_FILE.
+// Hands the buffered text to C_FILE; counted in C_BUFFER_FLUSHES.
 void FLUSH_C_FILE();
+extern uint64_t C_BUFFER_FLUSHES;
+
+// Runs WRITE_TEXT, which writes as usual, appends the text it wrote to
+// KEPT, so that it can be written again as it stands, and returns the
+// text's offset in KEPT; NOT_KEPT, with KEPT unchanged, for a text too long
+// to be kept (the buffer was handed on meanwhile).  WRITE_TEXT may keep
+// texts of its own in KEPT.
+constexpr size_t KEPT_TEXT_ROOM = 4096;
+constexpr size_t NOT_KEPT = SIZE_MAX;
+template <class WRITE_TEXT> size_t WRITE_AND_KEEP(std::string &kept, WRITE_TEXT write_text) {
+  if (C_BUFFER_ROOM < KEPT_TEXT_ROOM) FLUSH_C_FILE();
+  const char *const start = C_BUFFER_NEXT;
+  const uint64_t flushes = C_BUFFER_FLUSHES;
+  write_text();
+  if (C_BUFFER_FLUSHES != flushes) return NOT_KEPT;
+  const size_t offset = kept.size();
+  kept.append(start, static_cast<size_t>(C_BUFFER_NEXT - start));
+  return offset;
+}
 // The text of a printf format and its arguments.
 void WRITE_FORMATTED(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void WRITE_NAT(uint32_t n);           // in decimal ("%u")
