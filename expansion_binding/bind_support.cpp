@@ -26,6 +26,16 @@ void HASH_INDEX::grow() {
   }
 }
 
+void HASH_INDEX::reserve(size_t count) {
+  size_t size = 1024;
+  while (size < 2 * count) size *= 2; // at most half full
+  try {
+    slots.assign(size, SLOT{0, 0});
+  } catch (const std::bad_alloc &) {
+    REPORT_UNLOCATED(MSG_MEMORY_SHORTAGE);
+  }
+}
+
 uint32_t &HASH_INDEX::at(uint64_t key, uint32_t value) {
   if (2 * (used + 1) > slots.size()) grow(); // at most half full
   size_t p = position(key);

@@ -22,6 +22,9 @@ public:
   uint32_t &at(uint64_t key, uint32_t value);
   // The value of KEY, or null.
   const uint32_t *find(uint64_t key) const;
+  // Room for COUNT keys, made at once (an empty index only).
+  void reserve(size_t count);
+  bool empty() const { return used == 0; }
   void clear();
 
 private:

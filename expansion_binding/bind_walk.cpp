@@ -51,9 +51,16 @@ std::vector<SPANS> routine_spans;
 HASH_INDEX routine_index;
 
 // The routine found last: the phases mostly go through the routines in the
-// order of the walk, so the next one is tried before the index.
+// order of the walk, so the next one is tried before the index, which is
+// made, at its full size, when first needed.
 constexpr size_t NONE_YET = SIZE_MAX;
 size_t found_last = NONE_YET;
+
+void index_routines() {
+  routine_index.reserve(routine_spans.size());
+  for (uint32_t k = 0; k < routine_spans.size(); ++k)
+    routine_index.at(reinterpret_cast<uintptr_t>(routine_spans[k].routine), k) = k; // the last walk of a key wins
+}
 
 // The position of the list of ELEMENT among the lists.
 template <typename T, typename Tuple> struct index_in;
@@ -73,6 +80,7 @@ const SPANS &spans_of(const void *key) {
   if (next < routine_spans.size() && routine_spans[next].routine == key) {
     found_last = next;
   } else {
+    if (routine_index.empty()) index_routines();
     const uint32_t *found = routine_index.find(reinterpret_cast<uintptr_t>(key));
     if (found == nullptr) TREE_SELECTION_FAILED(MOLVEN_EVENT_UNEXPECTED_0, __FILE__, __LINE__);
     found_last = *found;
@@ -357,9 +365,7 @@ void walk_guarantees(GUARANTEE_LIST l) {
 template <typename Walk> void routine(const void *key, Walk walk_parts) {
   const std::array<uint32_t, LIST_COUNT> first = sizes();
   walk_parts();
-  const uint32_t index = static_cast<uint32_t>(routine_spans.size());
   routine_spans.push_back({key, first, sizes()});
-  routine_index.at(reinterpret_cast<uintptr_t>(key), index) = index;
 }
 
 void walk_function(FUNCTION f) {
