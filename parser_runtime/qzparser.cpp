@@ -210,7 +210,10 @@ std::int16_t qz_look_further(std::int16_t a, QZINT i) {
 
 static void copy_position(qz_parse_element &e, const qz_token &t) { e.token.position = t.position; }
 
-void qz_perform_actions(qz_action_record *r) {
+// Inline in the parse loop, which performs a record at nearly every shift:
+// a call there cost more than the loop's own work on a record of one or
+// two actions.
+[[gnu::always_inline]] static inline void perform_record(qz_action_record *r) {
   // The stack's base and top in locals between the action calls, which see
   // them in PS (and may move the stack: they are reloaded after each call).
   qz_parse_element *base = PS.base;
@@ -255,6 +258,8 @@ void qz_perform_actions(qz_action_record *r) {
   T.lowest_kept = T.executed - T.look_back;
   r->top = r->bottom;
 }
+
+void qz_perform_actions(qz_action_record *r) { perform_record(r); }
 
 static void perform_if_any(qz_action_record &r) {
   if (r.top != r.bottom) qz_perform_actions(&r);
@@ -306,13 +311,13 @@ template <bool Dense> static bool parse_tables(void) {
     std::int16_t *states = P.states;
     QZINT d = depth;
     for (;;) {
-      if (a < -rows.last_state_code) {
+      if (a < -rows.last_state_code) [[unlikely]] {
         cur->top = top;
         depth = d;
         a = qz_look_further((std::int16_t)a, T.current);
         actions = cur->actions;
       }
-      if (top >= P.record_capacity) {
+      if (top >= P.record_capacity) [[unlikely]] {
         cur->top = top;
         grow_records();
         actions = cur->actions;
@@ -322,7 +327,7 @@ template <bool Dense> static bool parse_tables(void) {
       if (a > 0) {
         cur->top = top;
         if (pend->top != pend->bottom) {
-          qz_perform_actions(pend);
+          perform_record(pend);
           actions = cur->actions;
           states = P.states;
         }
@@ -338,7 +343,7 @@ template <bool Dense> static bool parse_tables(void) {
         // t is a state of the tables (1 .. last_state_code -
         // last_predicate_list): its terminal row needs no range test.
         QZINT t = x - last_predicate_list;
-        if (d >= P.capacity) {
+        if (d >= P.capacity) [[unlikely]] {
           grow_stacks();
           states = P.states;
         }
@@ -360,7 +365,7 @@ template <bool Dense> static bool parse_tables(void) {
         else a = rows.action(&B.terminal_rows[t], la);
         continue;
       }
-      if (x > last_reduction) {
+      if (x > last_reduction) [[unlikely]] {
         cur->top = top;
         depth = d;
         perform_if_any(*pend);
@@ -372,9 +377,9 @@ template <bool Dense> static bool parse_tables(void) {
         if (cur->state > 0) cur->state = (std::int16_t)-cur->state;
         continue;
       }
-      if (x == 0) break; // error
+      if (x == 0) [[unlikely]] break; // error
       const qz_reduction &row = B.reductions[x];
-      if (row.production == 0) {
+      if (row.production == 0) [[unlikely]] {
         cur->top = top;
         depth = d;
         perform_if_any(*pend);
@@ -386,7 +391,7 @@ template <bool Dense> static bool parse_tables(void) {
       a = row.next;
       if (a > rows.last_state_code) {
         const QZINT state = states[d];
-        if ((std::uint64_t)state >= goto_rows) // also catches a negative state
+        if ((std::uint64_t)state >= goto_rows) [[unlikely]] // also catches a negative state
           qz_internal_error("qzparser", "nonterminal row of an impossible state");
         if (Dense) a = goto_actions[state * goto_columns + (a - rows.last_state_code)];
         else a = rows.action(&B.nonterminal_rows[state], a - rows.last_state_code);
