@@ -94,8 +94,11 @@ struct dense_tables {
   const qz_tables *tables = nullptr; // the record they were made from
   qz_parser_tables block{};          // its parser block then
   bool usable = false;               // false: the parse uses the packed rows
-  std::int16_t *terminal_actions = nullptr; // state * terminal_columns + terminal
+  // By terminal, then state: the look-ahead changes once a token, so the
+  // parse takes its column once and looks each state up in it.
+  std::int16_t *terminal_actions = nullptr; // terminal * states + state
   std::int16_t *goto_actions = nullptr;     // state * goto_columns + nonterminal
+  QZINT states = 0;                         // states with a terminal row
   QZINT terminal_columns = 0;               // eof_code + 1
   QZINT goto_columns = 0;                   // nonterminal_count + 1
 };
@@ -140,6 +143,7 @@ static void make_dense_tables(const qz_tables *tables) {
   if (states <= 0 || goto_states < 0 || goto_states > states || B.eof_code <= 0 ||
       B.nonterminal_count <= 0 || B.initial_state <= 0 || B.initial_state >= states)
     return;
+  D.states = states;
   D.terminal_columns = B.eof_code + 1;
   D.goto_columns = B.nonterminal_count + 1;
   D.terminal_actions =
@@ -150,7 +154,7 @@ static void make_dense_tables(const qz_tables *tables) {
   for (QZINT s = 0; s < states; s++)
     for (QZINT j = 0; j < D.terminal_columns; j++) {
       const std::int16_t a = rows.action(&B.terminal_rows[s], j);
-      D.terminal_actions[s * D.terminal_columns + j] = a;
+      D.terminal_actions[j * states + s] = a;
       if (a < -B.last_state_code) valid = valid && -a - B.last_state_code < states;
       else valid = valid && within_tables(a);
     }
@@ -280,9 +284,13 @@ template <bool Dense> static bool parse_tables(void) {
   // the compiler cannot know that across the calls to the scanner and the
   // actions.
   const row_lookup rows(B);
-  const std::int16_t *const terminal_actions = D.terminal_actions;
+  // The column of the look-ahead la in the dense terminal actions, null
+  // when la is no terminal of the tables (the packed rows then decide).
+  auto column_of = [](QZINT la) -> const std::int16_t * {
+    return Dense && (std::uint64_t)la < (std::uint64_t)D.terminal_columns ? D.terminal_actions + la * D.states
+                                                                         : nullptr;
+  };
   const std::int16_t *const goto_actions = D.goto_actions;
-  const std::uint64_t terminal_columns = (std::uint64_t)D.terminal_columns;
   const QZINT goto_columns = D.goto_columns;
   const QZINT last_predicate_list = B.last_predicate_list;
   const QZINT last_reduction = B.last_reduction;
@@ -293,6 +301,7 @@ template <bool Dense> static bool parse_tables(void) {
   for (auto &r : P.records) r.bottom = r.top;
   depth = PS.bottom;
   QZINT la = B.eof_code;
+  const std::int16_t *la_column = column_of(la);
   QZINT s = B.initial_state;
   for (;;) {
     // Loop head: (re)start in state s with look-ahead la.
@@ -334,6 +343,7 @@ template <bool Dense> static bool parse_tables(void) {
         T.current += 1;
         while (T.last_scanned < T.current) B.scan();
         la = qz_token_slot(T.current)->terminal; // just scanned
+        la_column = column_of(la);
         shift_mark = true;
       } else {
         x = -a;
@@ -361,7 +371,7 @@ template <bool Dense> static bool parse_tables(void) {
         }
         d += 1;
         s = t;
-        if (Dense && (std::uint64_t)la < terminal_columns) a = terminal_actions[t * (QZINT)terminal_columns + la];
+        if (la_column) a = la_column[t];
         else a = rows.action(&B.terminal_rows[t], la);
         continue;
       }
@@ -407,6 +417,7 @@ template <bool Dense> static bool parse_tables(void) {
     depth = PS.top;
     for (QZINT i = PS.bottom + 1; i <= PS.top; i++) P.states[i] = (std::int16_t)PS.base[i].state;
     la = terminal_of(T.current);
+    la_column = column_of(la);
     s = P.current_state;
   }
 }
