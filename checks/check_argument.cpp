@@ -9,12 +9,25 @@
 //   149, 150  an "out" or "in out" variable passed twice, or also receiving
 //             the call's result;
 //   85, 132, 165  "..." that cannot be expanded unambiguously.
+// The same walk does junction checking (the event-parameter lists of calls,
+// check_junction.cpp): alone, before argument checking, or, when type
+// checking saw no call that names or elides its events (junction checking
+// can then report nothing), together with it, so that the tree is read
+// once.  Both visit the calls in the same order.
 //
 // Variables are declared in the binding table as variable binding declared
 // them: a routine's parameters at level 1, its body at level 2, the
 // variables of "var" and "case" at the current level with their scope one
-// deeper.  The mark table counts the "out" variables of one call by
-// identifier number: 0, 1, then 2 once reported.
+// deeper.  Events are declared as event binding declared them: a routine's
+// event parameters at level 1, its body at level 2, the events of a "trap"
+// and the gates of a "hide" at the current level with their body one
+// deeper; a "var" or "case" behaviour is one level deeper too (instructions
+// are not).  A trap's handlers are walked before its events are declared,
+// so "..." in a handler never means an event of that trap.  The mark table
+// counts the "out" variables of one call by identifier number: 0, 1, then
+// 2 once reported.
+#include <type_traits>
+
 #include "expansion_binding/bind.h"
 #include "expansion_binding/bind_table.h"
 #include "checks/check_support.h"
@@ -218,18 +231,30 @@ void check_update(VALUE v) {
 
 VARIABLE optional_variable(VARIABLE_OPTION x) { return x.TAG == TAG_PRESENT ? x.VARIABLE : nullptr; }
 
-// The walk of one routine, at the nesting level of the binding table: the
-// variables of a "var" or "case" are declared at the current level and
-// their scope walked one deeper.  Lists are normalised before their
-// arguments are walked.
-struct ARGUMENT_CHECK {
-  uint32_t level;
+template <typename CALL> void normalise_junctions(CALL &c) {
+  NORMALISE_JUNCTIONS(c.FUNCTION->BINDING->EVENTS, c.JUNCTIONS, c.JUNCTION_ELLIPSIS, c.FUNCTION->NAME);
+}
 
-  template <typename S> void walk(S s, uint32_t at) {
-    const uint32_t saved = level;
+// The walk of one routine, at the nesting levels of the binding table,
+// LEVEL for variables and EVENT_LEVEL for events.  JUNCTIONS and ARGUMENTS
+// tell which lists it normalises.  A call's lists are normalised before its
+// arguments are walked, its junctions first.  The binding table holds one
+// kind of entity at a time: argument checking declares the variables,
+// junction checking alone the events.  Together, they need no events: no
+// call then names or leaves out an event, so none is looked up.
+struct CALL_LIST_CHECK {
+  bool junctions, arguments;
+  uint32_t level, event_level;
+
+  bool declares_events() const { return junctions && !arguments; }
+
+  template <typename S> void walk(S s, uint32_t at, uint32_t event_at) {
+    const uint32_t saved = level, saved_event = event_level;
     level = at;
+    event_level = event_at;
     INSPECT(s, *this);
     level = saved;
+    event_level = saved_event;
   }
 
   // A call of a function: inside a value (VALUE_CONTEXT) "..." may not
@@ -245,37 +270,49 @@ struct ARGUMENT_CHECK {
   }
 
   template <typename S> bool statement(S s) {
+    constexpr uint32_t deeper = std::is_same_v<S, BEHAVIOUR> ? 1 : 0;
     switch (TWIN_OF(s)) {
     case TWIN_VAR: {
       const auto &v = TWIN_FIELDS<TWIN_VAR>(s);
-      DECLARE_VARIABLES(v.VARIABLES, level);
-      walk(v.BODY, level + 1);
-      UNDECLARE_VARIABLES(v.VARIABLES);
+      if (arguments) DECLARE_VARIABLES(v.VARIABLES, level);
+      walk(v.BODY, level + 1, event_level + deeper);
+      if (arguments) UNDECLARE_VARIABLES(v.VARIABLES);
       return false;
     }
     case TWIN_CASE: {
       const auto &c = TWIN_FIELDS<TWIN_CASE>(s);
       INSPECT(c.VALUES, *this);
-      DECLARE_VARIABLES(c.VARIABLES, level);
+      if (arguments) DECLARE_VARIABLES(c.VARIABLES, level);
       INSPECT(c.PATTERNS, *this);
-      for (S branch : c.BRANCHES) walk(branch, level + 1);
-      UNDECLARE_VARIABLES(c.VARIABLES);
+      for (S branch : c.BRANCHES) walk(branch, level + 1, event_level + deeper);
+      if (arguments) UNDECLARE_VARIABLES(c.VARIABLES);
+      return false;
+    }
+    case TWIN_TRAP: {
+      if (!declares_events()) return true;
+      const auto &t = TWIN_FIELDS<TWIN_TRAP>(s);
+      INSPECT(t.BRANCHES, *this);
+      DECLARE_EVENTS(t.EVENTS, false, event_level);
+      walk(t.BODY, level, event_level + 1);
+      UNDECLARE_EVENTS(t.EVENTS);
       return false;
     }
     case TWIN_ASSIGN: {
       auto &a = TWIN_FIELDS<TWIN_ASSIGN>(s);
-      if (a.VALUE->TAG != TAG_V_CALL) return true;
+      if (!arguments || a.VALUE->TAG != TAG_V_CALL) return true;
+      if (junctions) normalise_junctions(a.VALUE->V_CALL);
       function_call(a.VALUE->V_CALL, false, a.VARIABLE);
       INSPECT(a.VALUE->V_CALL.ARGUMENTS, *this);
       return false;
     }
     case TWIN_CALL: {
       auto &c = TWIN_FIELDS<TWIN_CALL>(s);
-      function_call(c, false, optional_variable(c.RESULT));
+      if (junctions) normalise_junctions(c);
+      if (arguments) function_call(c, false, optional_variable(c.RESULT));
       return true;
     }
     case TWIN_NULL: case TWIN_BREAK: case TWIN_RAISE: case TWIN_ASSERT: case TWIN_USE: case TWIN_ACCESS:
-    case TWIN_ARRAY_ASSIGN: case TWIN_SEQUENCE: case TWIN_IF: case TWIN_TRAP: case TWIN_LOOP:
+    case TWIN_ARRAY_ASSIGN: case TWIN_SEQUENCE: case TWIN_IF: case TWIN_LOOP:
     case TWIN_WHILE: case TWIN_FOR: case TWIN_NONE:
       return true;
     }
@@ -285,25 +322,38 @@ struct ARGUMENT_CHECK {
   bool operator()(INSTRUCTION i) { return statement(i); }
 
   bool operator()(BEHAVIOUR b) {
-    if (b->TAG == TAG_B_ACTION) action(b->B_ACTION);
+    if (b->TAG == TAG_B_HIDE && declares_events()) {
+      DECLARE_EVENTS(b->B_HIDE.GATES, false, event_level);
+      walk(b->B_HIDE.BODY, level, event_level + 1);
+      UNDECLARE_EVENTS(b->B_HIDE.GATES);
+      return false;
+    }
+    if (b->TAG == TAG_B_ACTION && arguments) action(b->B_ACTION);
     if (b->TAG == TAG_B_PROCESS) {
       auto &c = b->B_PROCESS;
-      const VARIABLE_LIST formals = c.PROCESS->BINDING->PARAMETERS;
-      check_parameter_ellipsis(c.ARGUMENT_ELLIPSIS, formals, c.ARGUMENTS, c.PROCESS->NAME);
-      c.ARGUMENTS = EXPAND_ARGUMENTS(formals, c.ARGUMENTS, false, c.PROCESS->NAME.LOCATION);
-      check_aliasing(c.ARGUMENTS, nullptr);
+      if (junctions)
+        NORMALISE_JUNCTIONS(c.PROCESS->BINDING->EVENTS, c.JUNCTIONS, c.JUNCTION_ELLIPSIS, c.PROCESS->NAME);
+      if (arguments) {
+        const VARIABLE_LIST formals = c.PROCESS->BINDING->PARAMETERS;
+        check_parameter_ellipsis(c.ARGUMENT_ELLIPSIS, formals, c.ARGUMENTS, c.PROCESS->NAME);
+        c.ARGUMENTS = EXPAND_ARGUMENTS(formals, c.ARGUMENTS, false, c.PROCESS->NAME.LOCATION);
+        check_aliasing(c.ARGUMENTS, nullptr);
+      }
     }
     return statement(b);
   }
 
   bool operator()(VALUE v) {
-    if (v->TAG == TAG_V_CALL) function_call(v->V_CALL, true, nullptr);
-    if (v->TAG == TAG_V_UPDATE) check_update(v);
+    if (v->TAG == TAG_V_CALL) {
+      if (junctions) normalise_junctions(v->V_CALL);
+      if (arguments) function_call(v->V_CALL, true, nullptr);
+    }
+    if (v->TAG == TAG_V_UPDATE && arguments) check_update(v);
     return true;
   }
 
   bool operator()(PATTERN p) {
-    if (p->TAG != TAG_D_CALL) return true;
+    if (p->TAG != TAG_D_CALL || !arguments) return true;
     auto &c = p->D_CALL;
     const VARIABLE_LIST formals = c.FUNCTION->BINDING->PARAMETERS;
     check_parameter_ellipsis(c.ARGUMENT_ELLIPSIS, formals, c.ARGUMENTS, c.FUNCTION->NAME);
@@ -324,43 +374,75 @@ struct ARGUMENT_CHECK {
     if (matching->TAG != TAG_CONS) RAISE_UNEXPECTED();
     a.OFFERS = EXPAND_ARGUMENTS(matching->HEAD, a.OFFERS, true, a.GATE->NAME.LOCATION);
   }
+
+  // A routine with result type RESULT: its parameters and event parameters
+  // declared at level 1, its clauses ("..." in an "ensure" clause reading
+  // the values before or after the call, as the routine context says), its
+  // body at level 2.
+  template <typename BINDING> void routine(BINDING b, TYPE_OPTION result) {
+    if (arguments) {
+      SET_ROUTINE_CONTEXT(false, result, ABSENT_TYPE(), ABSENT_FUNCTION());
+      DECLARE_VARIABLES(b->PARAMETERS, 1);
+    }
+    if (declares_events()) DECLARE_EVENTS(b->EVENTS, false, 1);
+    level = event_level = 1;
+    INSPECT(b->REQUIRE, *this);
+    if (arguments) SET_ROUTINE_CONTEXT(true, result, ABSENT_TYPE(), ABSENT_FUNCTION());
+    INSPECT(b->ENSURE, *this);
+    if (arguments) SET_ROUTINE_CONTEXT(false, result, ABSENT_TYPE(), ABSENT_FUNCTION());
+    walk(b->BODY, 2, 2);
+    if (declares_events()) UNDECLARE_EVENTS(b->EVENTS);
+    if (arguments) {
+      UNDECLARE_VARIABLES(b->PARAMETERS);
+      SET_ROUTINE_CONTEXT(false, ABSENT_TYPE(), ABSENT_TYPE(), ABSENT_FUNCTION());
+    }
+  }
+
+  // Every routine of the program, module by module: the condition of each
+  // predicate type and the functions of each type's "with" clause (the
+  // generator reads their calls too), then the functions and the processes.
+  void program() {
+    for (MODULE m : PROGRAM_MODULE_LIST) {
+      for (TYPE t : m->BINDING->TYPES) {
+        const SCHEME s = t->BINDING->SCHEME;
+        if (s.TAG == TAG_SCHEME_PREDICATE) {
+          if (arguments) DECLARE_VARIABLE(s.SCHEME_PREDICATE.VARIABLE, 1);
+          level = event_level = 1;
+          INSPECT(s.SCHEME_PREDICATE.CONDITION, *this);
+          if (arguments) UNDECLARE_VARIABLE(s.SCHEME_PREDICATE.VARIABLE);
+        }
+        for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) routine(f->BINDING, f->BINDING->RESULT_TYPE);
+      }
+      for (FUNCTION f : m->BINDING->FUNCTIONS) routine(f->BINDING, f->BINDING->RESULT_TYPE);
+      for (PROCESS p : m->BINDING->PROCESSES) routine(p->BINDING, ABSENT_TYPE());
+    }
+  }
 };
 
-// A routine with result type RESULT: its parameters declared at level 1,
-// its clauses ("..." in an "ensure" clause reading the values before or
-// after the call, as the routine context says), its body at level 2.
-template <typename BINDING> void check_routine(BINDING b, TYPE_OPTION result) {
-  SET_ROUTINE_CONTEXT(false, result, ABSENT_TYPE(), ABSENT_FUNCTION());
-  DECLARE_VARIABLES(b->PARAMETERS, 1);
-  ARGUMENT_CHECK check{1};
-  INSPECT(b->REQUIRE, check);
-  SET_ROUTINE_CONTEXT(true, result, ABSENT_TYPE(), ABSENT_FUNCTION());
-  INSPECT(b->ENSURE, check);
-  SET_ROUTINE_CONTEXT(false, result, ABSENT_TYPE(), ABSENT_FUNCTION());
-  check.walk(b->BODY, 2);
-  UNDECLARE_VARIABLES(b->PARAMETERS);
-  SET_ROUTINE_CONTEXT(false, ABSENT_TYPE(), ABSENT_TYPE(), ABSENT_FUNCTION());
+void check_call_lists(bool junctions, bool arguments, uint32_t identifier_count) {
+  if (junctions && !arguments) BIND_TABLE_RESET_EVENTS();
+  if (arguments) {
+    BIND_TABLE_RESET_VARIABLES();
+    MARK_TABLE_ALLOCATE(identifier_count);
+    SET_ROUTINE_CONTEXT(false, ABSENT_TYPE(), ABSENT_TYPE(), ABSENT_FUNCTION());
+  }
+  CALL_LIST_CHECK{junctions, arguments, 1, 1}.program();
+  if (arguments) MARK_TABLE_FREE();
 }
 
 } // namespace
 
-void CHECK_ARGUMENTS(uint32_t identifier_count) {
-  BIND_TABLE_RESET_VARIABLES();
-  MARK_TABLE_ALLOCATE(identifier_count);
-  SET_ROUTINE_CONTEXT(false, ABSENT_TYPE(), ABSENT_TYPE(), ABSENT_FUNCTION());
-  for (MODULE m : PROGRAM_MODULE_LIST) {
-    for (TYPE t : m->BINDING->TYPES) {
-      const SCHEME s = t->BINDING->SCHEME;
-      if (s.TAG == TAG_SCHEME_PREDICATE) {
-        DECLARE_VARIABLE(s.SCHEME_PREDICATE.VARIABLE, 1);
-        ARGUMENT_CHECK check{1};
-        INSPECT(s.SCHEME_PREDICATE.CONDITION, check);
-        UNDECLARE_VARIABLE(s.SCHEME_PREDICATE.VARIABLE);
-      }
-      for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) check_routine(f->BINDING, f->BINDING->RESULT_TYPE);
-    }
-    for (FUNCTION f : m->BINDING->FUNCTIONS) check_routine(f->BINDING, f->BINDING->RESULT_TYPE);
-    for (PROCESS p : m->BINDING->PROCESSES) check_routine(p->BINDING, ABSENT_TYPE());
+void CHECK_JUNCTIONS() { check_call_lists(true, false, 0); }
+
+void CHECK_ARGUMENTS(uint32_t identifier_count) { check_call_lists(false, true, identifier_count); }
+
+void CHECK_JUNCTIONS_AND_ARGUMENTS(uint32_t identifier_count) {
+  // Junction checking's messages come before argument checking's: one walk
+  // serves both only when junction checking has none to give.
+  if (JUNCTIONS_ALL_POSITIONAL()) {
+    check_call_lists(true, true, identifier_count);
+  } else {
+    CHECK_JUNCTIONS();
+    CHECK_ARGUMENTS(identifier_count);
   }
-  MARK_TABLE_FREE();
 }

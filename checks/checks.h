@@ -14,4 +14,8 @@ void CHECK_TYPES();
 void CHECK_EXPRESSIONS();
 void CHECK_JUNCTIONS();
 void CHECK_ARGUMENTS(uint32_t identifier_count);
+// CHECK_JUNCTIONS, then CHECK_ARGUMENTS, with the same messages in the same
+// order, in one walk of the program when type checking has shown that
+// junction checking has nothing to report.
+void CHECK_JUNCTIONS_AND_ARGUMENTS(uint32_t identifier_count);
 void CHECK_PATTERNS(uint32_t identifier_count);

@@ -17,6 +17,11 @@
 // 165 when none, 132 when its channel differs), as both formal and actual.
 JUNCTION_LIST EXPAND_JUNCTIONS(EVENT_LIST formals, JUNCTION_LIST junctions, SOURCE_LOCATION where);
 
+// The junctions of a call of CALLEE, whose event parameters are FORMALS:
+// message 161 for a "..." after all of them, then EXPAND_JUNCTIONS at the
+// callee's name.
+void NORMALISE_JUNCTIONS(EVENT_LIST formals, JUNCTION_LIST &junctions, bool ellipsis, SPELLING callee);
+
 // A named argument found is kept with its formal bound to the callee's
 // parameter.  In pattern mode a missing one is "any" of the formal's type;
 // in value mode it is the variable visible at WHERE (message 165 when

@@ -114,11 +114,21 @@ CALL_SITE CALL_OF_PATTERN(PATTERN p);
 // the called name that they fit and whose result EXPECTED admits; message
 // 137 (or 122 inside the functions of a type) when none fits.
 TYPE_SET COMPUTE_CALL_TYPES(const CALL_SITE &call, TYPE_SET expected);
+// Whether every call of a function or process that the last run of the
+// phase typed passes its events by position, without "...": junction
+// checking then reports nothing, since typing matched each call's events
+// with its callee's one for one.  False before the phase has run.
+bool JUNCTIONS_ALL_POSITIONAL();
 // Overload resolution keeps, while the phase runs (the overloads of a name
 // do not change meanwhile), the candidate types of calls without parameters
 // and an index of each long list of overloads; the phase forgets them when
 // it starts and ends.
 void FORGET_OVERLOAD_CACHES();
+// The start and the end of the phase, for JUNCTIONS_ALL_POSITIONAL; and a
+// call's events, typed in between.
+void START_JUNCTION_SURVEY();
+void END_JUNCTION_SURVEY();
+void NOTE_CALL_JUNCTIONS(JUNCTION_LIST junctions, bool ellipsis);
 // Binds the call to the one overload that fits EXPECTED (message 86 when
 // there are none or several) and resolves its actual parameters.
 // ENCLOSING: the infix call of which this call is an operand.

@@ -477,6 +477,7 @@ bool IS_MODE_COMPATIBLE(MODE m, ARGUMENT a) {
 // ------------------------------------------------------------------ calls
 
 TYPE_SET COMPUTE_CALL_TYPES(const CALL_SITE &call, TYPE_SET expected) {
+  NOTE_CALL_JUNCTIONS(call.junctions, call.junction_ellipsis);
   const bool events_checked = ARE_EXCEPTION_JUNCTIONS(call.junctions);
   const bool arguments_typed = COMPUTE_ARGUMENT_TYPES(call.arguments);
   if (!events_checked || !arguments_typed) return EMPTY_TYPE_SET();
@@ -493,6 +494,29 @@ TYPE_SET COMPUTE_CALL_TYPES(const CALL_SITE &call, TYPE_SET expected) {
   if (IS_EMPTY_TYPE_SET(types)) report_no_overload(call, expected);
   return types;
 }
+
+namespace {
+
+// What JUNCTIONS_ALL_POSITIONAL answers: the survey of the phase's last run.
+bool junction_survey_done = false;
+bool junctions_all_positional = false;
+
+} // namespace
+
+void START_JUNCTION_SURVEY() {
+  junction_survey_done = false;
+  junctions_all_positional = true;
+}
+
+void END_JUNCTION_SURVEY() { junction_survey_done = true; }
+
+void NOTE_CALL_JUNCTIONS(JUNCTION_LIST junctions, bool ellipsis) {
+  if (ellipsis) junctions_all_positional = false;
+  for (const JUNCTION &j : junctions)
+    if (j.FORMAL.TAG == TAG_PRESENT) junctions_all_positional = false;
+}
+
+bool JUNCTIONS_ALL_POSITIONAL() { return junction_survey_done && junctions_all_positional; }
 
 void FORGET_OVERLOAD_CACHES() {
   constant_call_types.clear();

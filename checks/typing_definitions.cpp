@@ -152,7 +152,9 @@ void check_module_types(MODULE m) {
 void CHECK_TYPES() {
   leave_routine();
   FORGET_OVERLOAD_CACHES();
+  START_JUNCTION_SURVEY();
   for (MODULE m : PROGRAM_MODULE_LIST) check_module_types(m);
+  END_JUNCTION_SURVEY();
   FORGET_OVERLOAD_CACHES();
 }
 

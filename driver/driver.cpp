@@ -261,8 +261,7 @@ void static_analysis() {
   sub_phase("%s:    - type checking\n", CHECK_TYPES);
   sub_phase("%s:    - expression checking\n", CHECK_EXPRESSIONS);
   sub_phase("%s:    - argument checking\n", [] {
-    CHECK_JUNCTIONS();
-    CHECK_ARGUMENTS(identifier_count());
+    CHECK_JUNCTIONS_AND_ARGUMENTS(identifier_count());
   });
   sub_phase("%s:    - pattern checking\n", [] { CHECK_PATTERNS(identifier_count()); });
   BIND_TABLE_FREE();

@@ -33,8 +33,7 @@ std::string check_in_child() {
                           BIND_LOOPS, BIND_PROCESSES, BIND_FUNCTIONS, CHECK_TYPES})
     stop_after(phase);
   if (last_check != LAST_CHECK::TYPES) {
-    CHECK_JUNCTIONS();
-    CHECK_ARGUMENTS(count);
+    CHECK_JUNCTIONS_AND_ARGUMENTS(count);
     STOP_IF_DELAYED_ERRORS();
   }
   if (last_check == LAST_CHECK::PATTERNS) {

@@ -197,12 +197,7 @@ const PHASE PHASES[] = {
     {"channel checking", CHECK_CHANNELS, false},
     {"type checking", CHECK_TYPES, false},
     {"expression checking", CHECK_EXPRESSIONS, false},
-    {"argument checking",
-     [] {
-       CHECK_JUNCTIONS();
-       CHECK_ARGUMENTS(static_cast<uint32_t>(NAME_TABLE.top));
-     },
-     false},
+    {"argument checking", [] { CHECK_JUNCTIONS_AND_ARGUMENTS(static_cast<uint32_t>(NAME_TABLE.top)); }, false},
     {"pattern checking", [] { CHECK_PATTERNS(static_cast<uint32_t>(NAME_TABLE.top)); }, false},
     {"binding table free", BIND_TABLE_FREE, false},
     {"flow checking", [] { CHECK_FLOW(static_cast<uint32_t>(NAME_TABLE.top)); }, false},
