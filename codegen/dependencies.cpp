@@ -12,7 +12,6 @@
 #include "codegen/dependencies.h"
 
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -144,11 +143,6 @@ void number_components(const std::vector<TYPE> &types, const std::vector<std::ve
 // them, which a Fenwick tree over positions gives as the numbers are taken
 // in ascending order: O(n log n) instead of the sort's n * n / 2 steps.
 
-struct EQUAL_KEY_GROUP {
-  uint32_t key;
-  std::vector<size_t> order; // positions of the cells of KEY, in sorted order
-};
-
 // Counts of marked positions, prefix sums in O(log n).
 class POSITION_COUNTS {
 public:
@@ -181,20 +175,34 @@ std::vector<size_t> order_within_key(const std::vector<size_t> &positions, const
   return group;
 }
 
-// The cells grouped by number, numbers ascending, each group in the order
-// the exchange sort leaves it.
-std::vector<EQUAL_KEY_GROUP> exchange_sort_groups(const std::vector<TYPE_LIST> &cells) {
-  std::map<uint32_t, std::vector<size_t>> by_key;
-  for (size_t i = 0; i < cells.size(); ++i) by_key[cells[i]->HEAD->BINDING->COMPONENT].push_back(i);
+// The positions of the cells in the order the exchange sort leaves them:
+// numbers ascending, the cells of each number in the order above.  The
+// cells are taken by (number, position) from one sorted vector; most
+// numbers have a single cell, which keeps its place among them.
+std::vector<size_t> exchange_sort_order(const std::vector<TYPE_LIST> &cells) {
+  std::vector<std::pair<uint32_t, size_t>> keyed;
+  keyed.reserve(cells.size());
+  for (size_t i = 0; i < cells.size(); ++i) keyed.emplace_back(cells[i]->HEAD->BINDING->COMPONENT, i);
+  std::sort(keyed.begin(), keyed.end());
   POSITION_COUNTS smaller(cells.size());
   size_t smaller_total = 0;
-  std::vector<EQUAL_KEY_GROUP> groups;
-  for (const auto &[key, positions] : by_key) {
-    groups.push_back({key, positions.size() == 1 ? positions : order_within_key(positions, smaller, smaller_total)});
+  std::vector<size_t> order, positions;
+  order.reserve(cells.size());
+  for (size_t first = 0; first < keyed.size();) {
+    positions.clear();
+    size_t next = first;
+    for (; next < keyed.size() && keyed[next].first == keyed[first].first; ++next) positions.push_back(keyed[next].second);
+    if (positions.size() == 1) {
+      order.push_back(positions[0]);
+    } else {
+      const std::vector<size_t> group = order_within_key(positions, smaller, smaller_total);
+      order.insert(order.end(), group.begin(), group.end());
+    }
     for (size_t position : positions) smaller.mark(position);
     smaller_total += positions.size();
+    first = next;
   }
-  return groups;
+  return order;
 }
 
 } // namespace
@@ -245,9 +253,8 @@ void SORT_TYPES_BY_COMPONENT(TYPE_LIST types) {
   std::vector<TYPE_LIST> cells;
   for (TYPE_LIST l = types; l->TAG == TAG_CONS; l = l->TAIL) cells.push_back(l);
   std::vector<TYPE> sorted;
-  for (const EQUAL_KEY_GROUP &group : exchange_sort_groups(cells)) {
-    for (size_t position : group.order) sorted.push_back(cells[position]->HEAD);
-  }
+  sorted.reserve(cells.size());
+  for (size_t position : exchange_sort_order(cells)) sorted.push_back(cells[position]->HEAD);
   for (size_t i = 0; i < cells.size(); ++i) cells[i]->HEAD = sorted[i];
 }
 

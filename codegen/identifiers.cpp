@@ -4,8 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "base/location.h"
 #include "base/string_tables.h"
@@ -188,25 +186,6 @@ void write_function_c_name(FUNCTION f) {
   }
 }
 
-// A function's C name is written at its declaration, its definition and
-// each call, and making it takes several queries (its pragmas, whether it
-// is an operation generated for a type, that type's own functions): it is
-// made once by write_function_c_name and its text kept in KEPT_TEXTS, in
-// a slot indexed by the function's binding number.  The slot records the
-// binding and the name it was made for, and only they are written from it.
-struct KEPT_NAME {
-  FUNCTION_BINDING owner = nullptr; // none yet
-  uint64_t upper = 0;               // NAME_TABLE index of the name
-  size_t offset = 0, length = 0;    // of the text in KEPT_TEXTS
-};
-std::string kept_texts;
-std::vector<KEPT_NAME> kept_function_names;
-
-KEPT_NAME *kept_function_name(FUNCTION_BINDING b) {
-  if (b->NUMBER >= kept_function_names.size()) kept_function_names.resize(b->NUMBER + 1);
-  return &kept_function_names[b->NUMBER];
-}
-
 void write_case_line(CASE_NAME c) {
   WRITE_NAT(LOCATION_LINE(c.LOCATION));
   if (c.RANK != 0) {
@@ -275,7 +254,12 @@ void WRITE_TYPE_WITH_LOCATION(TYPE t) { WRITE_SPELLING_WITH_LOCATION(t->NAME); }
 
 // ---------------------------------------------------------- identifiers
 
-void WRITE_TYPE_C_NAME(TYPE t) { write_pragma_or_prefixed(t->BINDING->IMPLEMENTED_BY, "MOLVEN_TYPE_", t); }
+void WRITE_TYPE_C_NAME(TYPE t) {
+  // Written for every declaration, parameter and cast of the type.
+  static KEPT_TEXTS &kept = *new KEPT_TEXTS; // kept to the end of the run, like the tree
+  kept.WRITE(t->NAME.UPPER, t->BINDING, t->NAME.UPPER,
+             [t] { write_pragma_or_prefixed(t->BINDING->IMPLEMENTED_BY, "MOLVEN_TYPE_", t); });
+}
 void WRITE_CMP_NAME(TYPE t) { write_pragma_or_prefixed(t->BINDING->COMPARED_BY, "MOLVEN_CMP_", t); }
 void WRITE_PRINT_NAME(TYPE t) { write_pragma_or_prefixed(t->BINDING->PRINTED_BY, "MOLVEN_PRINT_", t); }
 
@@ -337,18 +321,11 @@ void WRITE_UPDATER_NAME(TYPE t, VARIABLE field) {
 }
 
 void WRITE_FUNCTION_C_NAME(FUNCTION f) {
-  const FUNCTION_BINDING b = f->BINDING;
-  const KEPT_NAME *kept = kept_function_name(b);
-  if (kept->owner == b && kept->upper == f->NAME.UPPER) {
-    WRITE_BYTES(kept_texts.data() + kept->offset, kept->length);
-  } else if (kept->owner != nullptr) {
-    write_function_c_name(f); // the slot keeps another function's name
-  } else {
-    // Making the name may keep other names (of functions that it names)
-    // and move the slots.
-    const size_t offset = WRITE_AND_KEEP(kept_texts, [f] { write_function_c_name(f); });
-    if (offset != NOT_KEPT) *kept_function_name(b) = {b, f->NAME.UPPER, offset, kept_texts.size() - offset};
-  }
+  // Written at the function's declaration, its definition and each call;
+  // making it asks its pragmas, whether it is an operation generated for a
+  // type and that type's own functions.
+  static KEPT_TEXTS &kept = *new KEPT_TEXTS; // kept to the end of the run, like the tree
+  kept.WRITE(f->BINDING->NUMBER, f->BINDING, f->NAME.UPPER, [f] { write_function_c_name(f); });
 }
 
 void WRITE_ENUMERATION_VALUE_NAME(FUNCTION k) {
@@ -381,8 +358,13 @@ void WRITE_BREAK_LABEL(LOOP l) {
 }
 
 void WRITE_VARIABLE_C_NAME(VARIABLE x) {
-  WRITE_STRING("MOLVEN_VAR_");
-  WRITE_VARIABLE_NAME(x);
+  // Written for every occurrence of the variable; it depends on the name
+  // alone.
+  static KEPT_TEXTS &kept = *new KEPT_TEXTS; // kept to the end of the run, like the tree
+  kept.WRITE(x->NAME.UPPER, &kept, x->NAME.UPPER, [x] {
+    WRITE_STRING("MOLVEN_VAR_");
+    WRITE_VARIABLE_NAME(x);
+  });
 }
 
 void WRITE_IN_PARAMETER_NAME(VARIABLE x) {

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tree/tree.h"
 
@@ -55,23 +56,51 @@ inline void WRITE_CHARACTER(char c) { WRITE_BYTES(&c, 1); }
 void FLUSH_C_FILE();
 extern uint64_t C_BUFFER_FLUSHES;
 
-// Runs WRITE_TEXT, which writes as usual, appends the text it wrote to
-// KEPT, so that it can be written again as it stands, and returns the
-// text's offset in KEPT; NOT_KEPT, with KEPT unchanged, for a text too long
-// to be kept (the buffer was handed on meanwhile).  WRITE_TEXT may keep
-// texts of its own in KEPT.
-constexpr size_t KEPT_TEXT_ROOM = 4096;
-constexpr size_t NOT_KEPT = SIZE_MAX;
-template <class WRITE_TEXT> size_t WRITE_AND_KEEP(std::string &kept, WRITE_TEXT write_text) {
-  if (C_BUFFER_ROOM < KEPT_TEXT_ROOM) FLUSH_C_FILE();
-  const char *const start = C_BUFFER_NEXT;
-  const uint64_t flushes = C_BUFFER_FLUSHES;
-  write_text();
-  if (C_BUFFER_FLUSHES != flushes) return NOT_KEPT;
-  const size_t offset = kept.size();
-  kept.append(start, static_cast<size_t>(C_BUFFER_NEXT - start));
-  return offset;
-}
+// Texts that a writer makes once and writes again as they stand: the C
+// names of entities, each written wherever the entity is used, which take
+// queries to make.  Slot I keeps the text made for an OWNER (a binding)
+// and a KEY (a NAME_TABLE index); WRITE writes the slot's text when both
+// are the ones asked for, else runs WRITE_TEXT, keeping its text in a
+// free slot.  A text is caught in the buffer as WRITE_TEXT writes it, so
+// it is the writer's own, byte for byte; one too long to catch is not
+// kept (the buffer was handed on meanwhile).
+class KEPT_TEXTS {
+public:
+  template <class WRITE_TEXT> void WRITE(size_t slot, const void *owner, uint64_t key, WRITE_TEXT write_text) {
+    if (slot < slots_.size()) {
+      const SLOT &kept = slots_[slot];
+      if (kept.owner == owner && kept.key == key) return WRITE_BYTES(texts_.data() + kept.offset, kept.length);
+    }
+    make(slot, owner, key, write_text);
+  }
+
+private:
+  static constexpr size_t ROOM = 4096; // room made in the buffer before a text is caught
+  struct SLOT {
+    const void *owner = nullptr; // none yet
+    uint64_t key = 0;
+    size_t offset = 0, length = 0; // of the text in TEXTS_
+  };
+
+  // The first time (out of line, so that the common case above stays small).
+  template <class WRITE_TEXT>
+  [[gnu::noinline]] void make(size_t slot, const void *owner, uint64_t key, WRITE_TEXT write_text) {
+    if (slot >= slots_.size()) slots_.resize(slot + 1);
+    if (slots_[slot].owner != nullptr) return write_text(); // the slot keeps another text
+    if (C_BUFFER_ROOM < ROOM) FLUSH_C_FILE();
+    const char *const start = C_BUFFER_NEXT;
+    const uint64_t flushes = C_BUFFER_FLUSHES;
+    write_text(); // which may keep texts too, and move the slots
+    if (C_BUFFER_FLUSHES != flushes) return;
+    const size_t length = static_cast<size_t>(C_BUFFER_NEXT - start);
+    slots_[slot] = {owner, key, texts_.size(), length};
+    texts_.append(start, length);
+  }
+
+  std::vector<SLOT> slots_;
+  std::string texts_;
+};
+
 // The text of a printf format and its arguments.
 void WRITE_FORMATTED(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void WRITE_NAT(uint32_t n);           // in decimal ("%u")
