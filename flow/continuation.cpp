@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
+#include <vector>
 
 #include "flow/flow_internal.h"
 #include "flow/occurrences.h"
@@ -22,57 +22,92 @@ using namespace flow;
 
 namespace {
 
-struct MemoHash {
-  size_t operator()(const MEMO_KEY &k) const {
-    uint64_t h = reinterpret_cast<uintptr_t>(k.node) * 0x9E3779B97F4A7C15ull;
-    h ^= reinterpret_cast<uintptr_t>(k.context) * 0xC2B2AE3D27D4EB4Full + k.mode;
-    return static_cast<size_t>(h ^ (h >> 31));
-  }
+uint64_t memo_hash(const MEMO_KEY &k) {
+  uint64_t h = reinterpret_cast<uintptr_t>(k.node) * 0x9E3779B97F4A7C15ull;
+  h ^= reinterpret_cast<uintptr_t>(k.context) * 0xC2B2AE3D27D4EB4Full + k.mode;
+  return h ^ (h >> 31);
+}
+
+// The summaries kept while caches are open, forgotten when the outermost
+// one closes.  The flow analysis opens one per routine, and asks for
+// hundreds of thousands of summaries in all, so the memo is one flat table
+// (open addressing, linear probing, a power of two of slots) rather than a
+// node per entry: a slot holds an entry of the open cache when its stamp is
+// the current one, so that closing the cache forgets every entry by moving
+// the stamp on instead of clearing the slots.  A table that a large
+// routine grew is made small again.
+struct SLOT {
+  MEMO_KEY key;
+  uint32_t stamp; // 0: never used
+  uint8_t value;
 };
 
-struct MemoEqual {
-  bool operator()(const MEMO_KEY &x, const MEMO_KEY &y) const {
-    return x.node == y.node && x.context == y.context && x.mode == y.mode;
-  }
-};
+constexpr size_t SLOTS_AT_FIRST = 1024;
+constexpr size_t SLOTS_KEPT = 8192;
 
-using Memo = std::unordered_map<MEMO_KEY, uint8_t, MemoHash, MemoEqual>;
-
-// The summaries kept while caches are open, emptied when the outermost one
-// closes.  The flow analysis opens one per routine, so the memo stays small
-// enough to sit in the processor's caches; one that a large routine grew is
-// made anew rather than emptied bucket by bucket.
-Memo memo;
+std::vector<SLOT> slots(SLOTS_AT_FIRST);
+uint32_t stamp = 1; // never 0
+size_t filled = 0;  // slots of the current stamp
 unsigned open_caches = 0;
 uint64_t summaries_computed = 0;
-constexpr size_t BUCKETS_KEPT = 4096;
+
+bool same_key(const MEMO_KEY &x, const MEMO_KEY &y) {
+  return x.node == y.node && x.context == y.context && x.mode == y.mode;
+}
+
+// The slot holding KEY, or the free slot where it would go.
+SLOT &slot_of(const MEMO_KEY &key) {
+  const size_t mask = slots.size() - 1;
+  for (size_t k = memo_hash(key) & mask;; k = (k + 1) & mask)
+    if (slots[k].stamp != stamp || same_key(slots[k].key, key)) return slots[k];
+}
+
+// Twice the slots, the current entries moved over.
+void grow() {
+  std::vector<SLOT> old(slots.size() * 2);
+  old.swap(slots);
+  for (const SLOT &s : old)
+    if (s.stamp == stamp) slot_of(s.key) = s;
+}
+
+void forget_all() {
+  filled = 0;
+  if (slots.size() > SLOTS_KEPT) {
+    std::vector<SLOT>(SLOTS_AT_FIRST).swap(slots);
+    return;
+  }
+  if (++stamp != 0) return;
+  // The stamp went round: every slot counts as never used again.
+  for (SLOT &s : slots) s.stamp = 0;
+  stamp = 1;
+}
 
 } // namespace
 
 CONTINUATION_CACHE::CONTINUATION_CACHE() { open_caches++; }
 
 CONTINUATION_CACHE::~CONTINUATION_CACHE() {
-  if (--open_caches > 0) return;
-  if (memo.bucket_count() > BUCKETS_KEPT) Memo().swap(memo);
-  else memo.clear();
+  if (--open_caches == 0) forget_all();
 }
 
 bool flow::MEMO_FIND(const MEMO_KEY &key, uint8_t &value) {
-  auto found = memo.find(key);
-  if (found == memo.end()) return false;
-  value = found->second;
+  const SLOT &s = slot_of(key);
+  if (s.stamp != stamp) return false;
+  value = s.value;
   return true;
 }
 
+// A key already present keeps its first value.
 void flow::MEMO_STORE(const MEMO_KEY &key, uint8_t value) {
-  if (open_caches > 0) memo.emplace(key, value);
+  if (open_caches == 0) return;
+  SLOT &s = slot_of(key);
+  if (s.stamp == stamp) return;
+  s = SLOT{key, stamp, value};
+  if (++filled * 2 > slots.size()) grow();
 }
 
 uint64_t flow::SUMMARIES_COMPUTED() { return summaries_computed; }
 
-bool flow::same_variable(VARIABLE x, VARIABLE y) { return SAME_VARIABLE(x, y, COMPARISON_BINDING); }
-bool flow::same_event(EVENT e, EVENT f) { return SAME_EVENT(e, f, COMPARISON_BINDING); }
-bool flow::same_loop(LOOP l, LOOP m) { return SAME_LOOP(l, m, COMPARISON_BINDING); }
 bool flow::is_event_in(EVENT e, EVENT_LIST l) { return EVENT_LIST_MEMBER(e, l, COMPARISON_BINDING); }
 
 // ------------------------------------------- values, arguments, patterns

@@ -85,9 +85,11 @@ template <typename L1, typename L2, typename Visit> [[nodiscard]] bool for_pairs
 
 // ------------------------------------------------------------ comparisons
 
-bool same_variable(VARIABLE x, VARIABLE y);
-bool same_event(EVENT e, EVENT f);
-bool same_loop(LOOP l, LOOP m);
+// By binding; inline because the set operations of the walks ask it for
+// almost every element they pass.
+inline bool same_variable(VARIABLE x, VARIABLE y) { return x->BINDING == y->BINDING; }
+inline bool same_event(EVENT e, EVENT f) { return e->BINDING == f->BINDING; }
+inline bool same_loop(LOOP l, LOOP m) { return l->BINDING == m->BINDING; }
 bool is_event_in(EVENT e, EVENT_LIST l); // by binding
 
 // Variable lists used as sets, compared by binding.  Every operation makes
