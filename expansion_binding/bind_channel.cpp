@@ -2,7 +2,8 @@
 // to its declaration.
 //
 // Events are declared as the gate and exception parameters of processes and
-// functions, by "trap" and by "hide" (listed by the walk of bind_walk.h).  All
+// functions, by "trap" and by "hide" (all listed by the walk of bind_walk.h,
+// the parameters first).  All
 // modules share one name space: every channel is declared before any is
 // resolved.  The channel "any" needs no declaration: an event declared with
 // it keeps the binding the front end gave it.
@@ -47,11 +48,10 @@ void resolve_channels_of(EVENT_LIST l) {
   for (EVENT e : l) resolve_channel_of(e);
 }
 
-// A function or a process: the channels of its parameters, then those of
-// the events that its "trap"s and "hide"s declare.
-template <typename Routine> void resolve_channels_in(Routine r) {
-  resolve_channels_of(r->EVENTS);
-  for (const auto &o : OCCURRENCES_OF<CHANNEL_OCCURRENCE>(r)) {
+// A function or a process at PLACE in the walk: the channels of its
+// parameters, then those of the events that its "trap"s and "hide"s declare.
+void resolve_channels_in(uint32_t place) {
+  for (const auto &o : OCCURRENCES_AT<CHANNEL_OCCURRENCE>(place)) {
     switch (o.KIND) {
     case CHANNEL_OCCURRENCE::EVENTS: resolve_channels_of(o.events()); break;
     }
@@ -72,10 +72,10 @@ void BIND_CHANNELS() {
     for (CHANNEL c : m->BINDING->CHANNELS) declare_channel(c);
   for (MODULE m : PROGRAM_MODULE_LIST) {
     const MODULE_BINDING b = m->BINDING;
-    for (FUNCTION f : b->FUNCTIONS) resolve_channels_in(f->BINDING);
-    for (PROCESS p : b->PROCESSES) resolve_channels_in(p->BINDING);
+    for (uint32_t f : WALKED_FUNCTIONS(b)) resolve_channels_in(f);
+    for (uint32_t p : WALKED_PROCESSES(b)) resolve_channels_in(p);
     for (TYPE t : b->TYPES)
-      for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) resolve_channels_in(f->BINDING);
+      for (uint32_t f : WALKED_WITH_FUNCTIONS(t->BINDING)) resolve_channels_in(f);
   }
   find_channel("NONE", none_channel);
   find_channel("EXIT", exit_channel);

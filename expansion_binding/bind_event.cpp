@@ -94,12 +94,15 @@ void action(BEHAVIOUR b) {
   }
 }
 
-// The occurrences of a routine's clauses and body, or of a predicate
-// type's condition, from LEVEL: a "trap" or a "hide" declares its events at
-// the current level for what follows, one level deeper.
+// The occurrences of a routine's parameters, clauses and body, or of a
+// predicate type's condition, from LEVEL: the parameters are declared at
+// level 1, and a "trap" or a "hide" declares its events at the current
+// level for what follows, one level deeper.
 void bind_events_in(OCCURRENCES<EVENT_OCCURRENCE> occurrences, uint32_t level) {
   for (const auto &o : occurrences) {
     switch (o.KIND) {
+    case EVENT_OCCURRENCE::PARAMETERS: DECLARE_EVENTS(o.events(), true, PARAMETER_LEVEL); break;
+    case EVENT_OCCURRENCE::PARAMETERS_END: UNDECLARE_EVENTS(o.events()); break;
     case EVENT_OCCURRENCE::SCOPE_BEGIN: DECLARE_EVENTS(o.events(), true, level++); break;
     case EVENT_OCCURRENCE::SCOPE_END: UNDECLARE_EVENTS(o.events()); --level; break;
     case EVENT_OCCURRENCE::USE: resolve(o.event()); break;
@@ -108,15 +111,17 @@ void bind_events_in(OCCURRENCES<EVENT_OCCURRENCE> occurrences, uint32_t level) {
   }
 }
 
-// A function or a process: the predefined events it sees are visible at
-// level 0 for it alone, its parameters at level 1.
-template <typename Routine> void bind_routine(Routine r, bool sees_i) {
+// A function, a process or the condition of a predicate type, at PLACE in
+// the walk: the predefined events it sees are visible at level 0 for it
+// alone.  A routine that declares and names no event is left alone: the
+// push and pop of the predefined events would leave the table as it was.
+void bind_routine(uint32_t place, bool sees_i) {
+  const OCCURRENCES<EVENT_OCCURRENCE> occurrences = OCCURRENCES_AT<EVENT_OCCURRENCE>(place);
+  if (occurrences.empty()) return;
   const EVENT unexpected = GET_UNEXPECTED_EVENT(), i = GET_I_EVENT();
   if (sees_i) BIND_TABLE_PUSH_EVENT(i->NAME.UPPER, i, 0);
   BIND_TABLE_PUSH_EVENT(unexpected->NAME.UPPER, unexpected, 0);
-  DECLARE_EVENTS(r->EVENTS, true, PARAMETER_LEVEL);
-  bind_events_in(OCCURRENCES_OF<EVENT_OCCURRENCE>(r), BODY_LEVEL);
-  UNDECLARE_EVENTS(r->EVENTS);
+  bind_events_in(occurrences, BODY_LEVEL);
   BIND_TABLE_POP_EVENT(unexpected->NAME.UPPER);
   if (sees_i) BIND_TABLE_POP_EVENT(i->NAME.UPPER);
 }
@@ -124,13 +129,8 @@ template <typename Routine> void bind_routine(Routine r, bool sees_i) {
 // The condition of a predicate type sees UNEXPECTED, as a function does.
 void bind_type(TYPE t) {
   const TYPE_BINDING b = t->BINDING;
-  if (b->SCHEME.TAG == TAG_SCHEME_PREDICATE) {
-    const EVENT unexpected = GET_UNEXPECTED_EVENT();
-    BIND_TABLE_PUSH_EVENT(unexpected->NAME.UPPER, unexpected, 0);
-    bind_events_in(OCCURRENCES_OF<EVENT_OCCURRENCE>(b), BODY_LEVEL);
-    BIND_TABLE_POP_EVENT(unexpected->NAME.UPPER);
-  }
-  for (FUNCTION f : b->WITH_FUNCTIONS) bind_routine(f->BINDING, false);
+  for (uint32_t condition : WALKED_CONDITION(b)) bind_routine(condition, false);
+  for (uint32_t f : WALKED_WITH_FUNCTIONS(b)) bind_routine(f, false);
 }
 
 } // namespace
@@ -179,7 +179,7 @@ void BIND_EVENTS() {
   for (MODULE m : PROGRAM_MODULE_LIST) {
     const MODULE_BINDING b = m->BINDING;
     for (TYPE t : b->TYPES) bind_type(t);
-    for (FUNCTION f : b->FUNCTIONS) bind_routine(f->BINDING, false);
-    for (PROCESS p : b->PROCESSES) bind_routine(p->BINDING, true);
+    for (uint32_t f : WALKED_FUNCTIONS(b)) bind_routine(f, false);
+    for (uint32_t p : WALKED_PROCESSES(b)) bind_routine(p, true);
   }
 }

@@ -95,6 +95,9 @@ void check_profile(FUNCTION f) {
 
 // --------------------------------------------------- refused "with" functions
 
+// Whether a function was removed from the "with" functions of a type.
+bool removed_any = false;
+
 bool allowed_kind(uint64_t name, KIND kind) {
   if (name == NAME_SUCC() || name == NAME_PRED())
     return kind == KIND_ENUMERATION || kind == KIND_CASCADE || kind == KIND_NUMERAL;
@@ -114,6 +117,7 @@ bool refused(FUNCTION f, FUNCTION_LIST w) {
   if (tb == nullptr || tb->SCHEME.TAG != TAG_SCHEME_GENERAL || allowed_kind(name, tb->KIND)) return false;
   if (FUNCTION_LIST_MEMBER(f, w, COMPARISON_SPELLING)) {
     tb->WITH_FUNCTIONS = FUNCTION_LIST_REMOVE(f, tb->WITH_FUNCTIONS, COMPARISON_SPELLING);
+    removed_any = true;
   } else {
     REPORT(MSG_FORBIDDEN_WITH_FUNCTION, f->NAME.LOCATION, "forbidden", SPELLING_TEXT(f->NAME), "type", SPELLING_TEXT(t->NAME));
   }
@@ -221,14 +225,21 @@ void declare_module_functions(MODULE_BINDING b) {
   for (FUNCTION f : b->FUNCTIONS) DECLARE_FUNCTION(f, w);
 }
 
+// The calls of a module's routines.  The "with" functions of a type are
+// those of its list, from which the declaration pass may have removed
+// some: when it removed none, they are those that the walk met.
 void check_module_calls(MODULE_BINDING b) {
   for (TYPE t : b->TYPES) {
     const TYPE_BINDING tb = t->BINDING;
-    if (tb->SCHEME.TAG == TAG_SCHEME_PREDICATE) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(tb));
-    for (FUNCTION f : tb->WITH_FUNCTIONS) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(f->BINDING));
+    for (uint32_t condition : WALKED_CONDITION(tb)) check_calls_in(OCCURRENCES_AT<FUNCTION_OCCURRENCE>(condition));
+    if (removed_any) {
+      for (FUNCTION f : tb->WITH_FUNCTIONS) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(f->BINDING));
+    } else {
+      for (uint32_t f : WALKED_WITH_FUNCTIONS(tb)) check_calls_in(OCCURRENCES_AT<FUNCTION_OCCURRENCE>(f));
+    }
   }
-  for (FUNCTION f : b->FUNCTIONS) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(f->BINDING));
-  for (PROCESS p : b->PROCESSES) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(p->BINDING));
+  for (uint32_t f : WALKED_FUNCTIONS(b)) check_calls_in(OCCURRENCES_AT<FUNCTION_OCCURRENCE>(f));
+  for (uint32_t p : WALKED_PROCESSES(b)) check_calls_in(OCCURRENCES_AT<FUNCTION_OCCURRENCE>(p));
 }
 
 } // namespace
@@ -271,6 +282,7 @@ void BIND_FUNCTIONS() {
   RESET_BINDING_COUNTER();
   filed.clear();
   latest_by_profile.clear();
+  removed_any = false;
   for (MODULE m : PROGRAM_MODULE_LIST) declare_module_functions(m->BINDING);
   for (MODULE m : PROGRAM_MODULE_LIST) check_module_calls(m->BINDING);
   FORGET_OCCURRENCES(); // the last phase that reads them

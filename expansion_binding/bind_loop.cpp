@@ -67,10 +67,9 @@ void BIND_LOOPS() {
   RESET_BINDING_COUNTER();
   for (MODULE m : PROGRAM_MODULE_LIST) {
     const MODULE_BINDING b = m->BINDING;
-    for (FUNCTION f : b->FUNCTIONS) bind_loops_in(OCCURRENCES_OF<LOOP_OCCURRENCE>(f->BINDING));
-    for (PROCESS p : b->PROCESSES) bind_loops_in(OCCURRENCES_OF<LOOP_OCCURRENCE>(p->BINDING));
+    for (uint32_t f : WALKED_FUNCTIONS(b)) bind_loops_in(OCCURRENCES_AT<LOOP_OCCURRENCE>(f));
+    for (uint32_t p : WALKED_PROCESSES(b)) bind_loops_in(OCCURRENCES_AT<LOOP_OCCURRENCE>(p));
     for (TYPE t : b->TYPES)
-      for (FUNCTION f : t->BINDING->WITH_FUNCTIONS)
-        bind_loops_in(OCCURRENCES_OF<LOOP_OCCURRENCE>(f->BINDING));
+      for (uint32_t f : WALKED_WITH_FUNCTIONS(t->BINDING)) bind_loops_in(OCCURRENCES_AT<LOOP_OCCURRENCE>(f));
   }
 }

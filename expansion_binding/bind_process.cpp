@@ -77,5 +77,5 @@ void BIND_PROCESSES() {
   for (MODULE m : PROGRAM_MODULE_LIST)
     for (PROCESS p : m->BINDING->PROCESSES) declare_process(p);
   for (MODULE m : PROGRAM_MODULE_LIST)
-    for (PROCESS p : m->BINDING->PROCESSES) bind_processes_in(OCCURRENCES_OF<PROCESS_OCCURRENCE>(p->BINDING));
+    for (uint32_t p : WALKED_PROCESSES(m->BINDING)) bind_processes_in(OCCURRENCES_AT<PROCESS_OCCURRENCE>(p));
 }

@@ -62,6 +62,34 @@ void index_routines() {
     routine_index.at(reinterpret_cast<uintptr_t>(routine_spans[k].routine), k) = k; // the last walk of a key wins
 }
 
+// The places of the routines of each module and each type, found by the
+// address of its binding record.
+struct MODULE_ROUTINES {
+  WALKED functions, processes;
+};
+struct TYPE_ROUTINES {
+  WALKED condition, with_functions;
+};
+std::vector<MODULE_ROUTINES> module_routines;
+std::vector<TYPE_ROUTINES> type_routines;
+HASH_INDEX module_index, type_index;
+
+// The place of the next routine walked.
+uint32_t next_place() { return static_cast<uint32_t>(routine_spans.size()); }
+
+template <typename Routines> const Routines &routines_of(const std::vector<Routines> &all, const HASH_INDEX &index,
+                                                         const void *key) {
+  const uint32_t *found = index.find(reinterpret_cast<uintptr_t>(key));
+  if (found == nullptr) TREE_SELECTION_FAILED(MOLVEN_EVENT_UNEXPECTED_0, __FILE__, __LINE__);
+  return all[*found];
+}
+
+template <typename Routines> void file_routines(std::vector<Routines> &all, HASH_INDEX &index, const void *key,
+                                                const Routines &routines) {
+  index.at(reinterpret_cast<uintptr_t>(key), 0) = static_cast<uint32_t>(all.size());
+  all.push_back(routines);
+}
+
 // The position of the list of ELEMENT among the lists.
 template <typename T, typename Tuple> struct index_in;
 template <typename T, typename... Rest> struct index_in<T, std::tuple<T, Rest...>> {
@@ -88,12 +116,13 @@ const SPANS &spans_of(const void *key) {
   return routine_spans[found_last];
 }
 
-template <typename Element> LISTED<Element> listed_of(const void *key) {
+template <typename Element> LISTED<Element> listed_in(const SPANS &spans) {
   constexpr size_t k = index_of<Element>();
-  const SPANS &spans = spans_of(key);
   const Element *data = list<Element>().data();
   return {data + spans.first[k], data + spans.last[k]};
 }
+
+template <typename Element> LISTED<Element> listed_of(const void *key) { return listed_in<Element>(spans_of(key)); }
 
 template <typename Kind, typename Node> void note(Kind kind, Node *node) {
   list<OCCURRENCE<Kind>>().push_back({kind, node});
@@ -101,6 +130,18 @@ template <typename Kind, typename Node> void note(Kind kind, Node *node) {
 
 void note_uses(EVENT_LIST l) {
   for (EVENT e : l) note(EVENT_OCCURRENCE::USE, e);
+}
+
+// The event parameters of a routine, at its beginning, and the end of
+// their scope.
+void note_parameters(EVENT_LIST l) {
+  if (l->TAG == TAG_NIL) return;
+  note(CHANNEL_OCCURRENCE::EVENTS, l);
+  note(EVENT_OCCURRENCE::PARAMETERS, l);
+}
+
+void note_parameters_end(EVENT_LIST l) {
+  if (l->TAG == TAG_CONS) note(EVENT_OCCURRENCE::PARAMETERS_END, l);
 }
 
 void bind_uses(VARIABLE_LIST l) {
@@ -377,9 +418,11 @@ void walk_function(FUNCTION f) {
     if (b->RESULT_TYPE.TAG == TAG_PRESENT) type_reference(b->RESULT_TYPE.TYPE);
     type_references = generated ? TYPE_REFERENCE::GENERATED_BODY : TYPE_REFERENCE::WRITTEN;
     ENTER_ROUTINE_VARIABLES(b->PARAMETERS);
+    note_parameters(b->EVENTS);
     walk_guarantees(b->REQUIRE);
     walk_guarantees(b->ENSURE);
     walk(b->BODY);
+    note_parameters_end(b->EVENTS);
     LEAVE_ROUTINE_VARIABLES(b->PARAMETERS);
     type_references = TYPE_REFERENCE::WRITTEN;
   });
@@ -390,9 +433,11 @@ void walk_process(PROCESS p) {
   routine(b, [b] {
     types_of(b->PARAMETERS);
     ENTER_ROUTINE_VARIABLES(b->PARAMETERS);
+    note_parameters(b->EVENTS);
     walk_guarantees(b->REQUIRE);
     walk_guarantees(b->ENSURE);
     walk(b->BODY);
+    note_parameters_end(b->EVENTS);
     LEAVE_ROUTINE_VARIABLES(b->PARAMETERS);
   });
 }
@@ -414,6 +459,8 @@ void walk_scheme(const SCHEME &s) {
 void walk_type(TYPE t) {
   const TYPE_BINDING b = t->BINDING;
   walk_scheme(b->SCHEME);
+  TYPE_ROUTINES routines;
+  routines.condition.first = next_place();
   if (b->SCHEME.TAG == TAG_SCHEME_PREDICATE) {
     routine(b, [b] {
       const auto &predicate = b->SCHEME.SCHEME_PREDICATE;
@@ -422,8 +469,12 @@ void walk_type(TYPE t) {
       LEAVE_CONDITION_VARIABLE(predicate.VARIABLE);
     });
   }
+  routines.condition.last = next_place();
   for (FUNCTION f : b->CONSTRUCTORS) walk_function(f);
+  routines.with_functions.first = next_place();
   for (FUNCTION f : b->WITH_FUNCTIONS) walk_function(f);
+  routines.with_functions.last = next_place();
+  file_routines(type_routines, type_index, b, routines);
 }
 
 void walk_channel(CHANNEL c) {
@@ -445,8 +496,13 @@ void RECORD_OCCURRENCES(void (*resolve)(TYPE reference, TYPE_REFERENCE where)) {
       const MODULE_BINDING b = m->BINDING;
       for (TYPE t : b->TYPES) walk_type(t);
       for (CHANNEL c : b->CHANNELS) walk_channel(c);
+      MODULE_ROUTINES routines;
+      routines.functions.first = next_place();
       for (FUNCTION f : b->FUNCTIONS) walk_function(f);
+      routines.functions.last = routines.processes.first = next_place();
       for (PROCESS p : b->PROCESSES) walk_process(p);
+      routines.processes.last = next_place();
+      file_routines(module_routines, module_index, b, routines);
     }
     END_WALK_VARIABLES();
   } catch (const std::bad_alloc &) {
@@ -464,6 +520,15 @@ template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(TYPE_BINDING t) {
   return listed_of<OCCURRENCE<Kind>>(t);
 }
 
+WALKED WALKED_FUNCTIONS(MODULE_BINDING m) { return routines_of(module_routines, module_index, m).functions; }
+WALKED WALKED_PROCESSES(MODULE_BINDING m) { return routines_of(module_routines, module_index, m).processes; }
+WALKED WALKED_CONDITION(TYPE_BINDING t) { return routines_of(type_routines, type_index, t).condition; }
+WALKED WALKED_WITH_FUNCTIONS(TYPE_BINDING t) { return routines_of(type_routines, type_index, t).with_functions; }
+
+template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_AT(uint32_t place) {
+  return listed_in<OCCURRENCE<Kind>>(routine_spans[place]);
+}
+
 LISTED<VARIABLE_MESSAGE> VARIABLE_MESSAGES_OF(FUNCTION_BINDING f) { return listed_of<VARIABLE_MESSAGE>(f); }
 LISTED<VARIABLE_MESSAGE> VARIABLE_MESSAGES_OF(PROCESS_BINDING p) { return listed_of<VARIABLE_MESSAGE>(p); }
 LISTED<VARIABLE_MESSAGE> VARIABLE_MESSAGES_OF(TYPE_BINDING t) { return listed_of<VARIABLE_MESSAGE>(t); }
@@ -477,6 +542,10 @@ void FORGET_OCCURRENCES() {
   std::apply([](auto &...l) { (std::decay_t<decltype(l)>().swap(l), ...); }, lists);
   std::vector<SPANS>().swap(routine_spans);
   routine_index.clear();
+  std::vector<MODULE_ROUTINES>().swap(module_routines);
+  std::vector<TYPE_ROUTINES>().swap(type_routines);
+  module_index.clear();
+  type_index.clear();
   found_last = NONE_YET;
 }
 
@@ -484,7 +553,8 @@ void FORGET_OCCURRENCES() {
 #define MOLVEN_OCCURRENCE_ACCESSORS(Kind)                                                           \
   template OCCURRENCES<Kind> OCCURRENCES_OF<Kind>(FUNCTION_BINDING);                                 \
   template OCCURRENCES<Kind> OCCURRENCES_OF<Kind>(PROCESS_BINDING);                                  \
-  template OCCURRENCES<Kind> OCCURRENCES_OF<Kind>(TYPE_BINDING);
+  template OCCURRENCES<Kind> OCCURRENCES_OF<Kind>(TYPE_BINDING);                                     \
+  template OCCURRENCES<Kind> OCCURRENCES_AT<Kind>(uint32_t);
 MOLVEN_OCCURRENCE_ACCESSORS(CHANNEL_OCCURRENCE)
 MOLVEN_OCCURRENCE_ACCESSORS(EVENT_OCCURRENCE)
 MOLVEN_OCCURRENCE_ACCESSORS(LOOP_OCCURRENCE)

@@ -10,7 +10,11 @@
 // channels; uses of events, loop labels, processes and functions; the
 // beginnings and ends of the scopes that declare events and loop labels.
 // Every phase then goes through the routines in its own order and, for
-// each, through its own occurrences of that routine (OCCURRENCES_OF).
+// each, through its own occurrences of that routine.  A phase that needs
+// nothing of a routine but its occurrences finds the routines of a module
+// or a type where the walk put them (WALKED_FUNCTIONS ...), in the order of
+// their lists, and never reads the routines again; the others find a
+// routine's occurrences by its binding record (OCCURRENCES_OF).
 //
 // Variables are not listed: the walk binds them as it meets them (below),
 // since a variable's scope and uses are all inside one routine and their
@@ -34,9 +38,11 @@
 
 // What each phase finds listed, and the node of each occurrence.
 enum class CHANNEL_OCCURRENCE : uint8_t {
-  EVENTS, // EVENT_LIST: the events of a "trap" or a "hide"
+  EVENTS, // EVENT_LIST: the event parameters of a routine, the events of a "trap" or a "hide"
 };
 enum class EVENT_OCCURRENCE : uint8_t {
+  PARAMETERS,     // EVENT_LIST: the event parameters of a routine, first (when it has any)
+  PARAMETERS_END, // EVENT_LIST: the same, last
   SCOPE_BEGIN, // EVENT_LIST: declared by "trap" or "hide" for what follows
   SCOPE_END,   // EVENT_LIST: their scope ends
   USE,         // EVENT: raised, accessed, passed, synchronised, the exception of a clause
@@ -81,8 +87,25 @@ template <typename Element> struct LISTED {
   const Element *last; // one past the last
   const Element *begin() const { return first; }
   const Element *end() const { return last; }
+  bool empty() const { return first == last; }
 };
 template <typename Kind> using OCCURRENCES = LISTED<OCCURRENCE<Kind>>;
+
+// Routines by their places in the order of the walk, for a range-for.
+struct WALKED {
+  uint32_t first, last; // one past the last
+  struct PLACE {
+    uint32_t at;
+    uint32_t operator*() const { return at; }
+    PLACE &operator++() {
+      ++at;
+      return *this;
+    }
+    bool operator!=(const PLACE &other) const { return at != other.at; }
+  };
+  PLACE begin() const { return {first}; }
+  PLACE end() const { return {last}; }
+};
 
 // Where a type reference stands, which decides whether it is reported when
 // it names no type.
@@ -106,6 +129,17 @@ void RECORD_OCCURRENCES(void (*resolve_type)(TYPE reference, TYPE_REFERENCE wher
 template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(FUNCTION_BINDING f);
 template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(PROCESS_BINDING p);
 template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_OF(TYPE_BINDING predicate_type);
+
+// The routines as the walk met them: the functions, the processes of a
+// module; the condition of a predicate type (none for another type), the
+// "with" functions of a type, as its list held them at the walk.
+WALKED WALKED_FUNCTIONS(MODULE_BINDING m);
+WALKED WALKED_PROCESSES(MODULE_BINDING m);
+WALKED WALKED_CONDITION(TYPE_BINDING t);
+WALKED WALKED_WITH_FUNCTIONS(TYPE_BINDING t);
+
+// The occurrences of one phase in the routine at a place of the walk.
+template <typename Kind> OCCURRENCES<Kind> OCCURRENCES_AT(uint32_t place);
 
 // The messages of variable binding kept in the same, and whether any was.
 LISTED<VARIABLE_MESSAGE> VARIABLE_MESSAGES_OF(FUNCTION_BINDING f);
