@@ -34,18 +34,17 @@ struct ONE_EVENT {
 class SOME_EVENTS {
 public:
   explicit SOME_EVENTS(EVENT_LIST events) {
-    for (EVENT e : events) {
-      positions_[e->BINDING].push_back(used_.size());
-      used_.push_back(false);
-    }
-    unused_ = used_.size();
+    for (EVENT e : events) bindings_.push_back(e->BINDING);
+    used_.assign(bindings_.size(), false);
+    hidden_.assign(bindings_.size(), 0);
+    unused_ = bindings_.size();
+    if (bindings_.size() <= SEARCHED) return;
+    for (size_t p = 0; p < bindings_.size(); p++) positions_[bindings_[p]].push_back(p);
   }
   bool occurs(EVENT y) {
-    const auto found = positions_.find(y->BINDING);
-    if (found == positions_.end()) return all_used();
-    const auto hidden = hidden_.find(y->BINDING);
-    if (hidden == hidden_.end() || hidden->second == 0)
-      for (size_t p : found->second) mark(p);
+    for_each_position(y, [&](size_t p) {
+      if (hidden_[p] == 0) mark(p);
+    });
     return all_used();
   }
   bool occurs_in(EVENT_LIST l) {
@@ -62,21 +61,37 @@ public:
   std::vector<bool> used() const { return used_; }
 
 private:
+  // Lists up to this length are searched; longer ones (a trap of
+  // thousands of handlers) are found through the map.
+  static constexpr size_t SEARCHED = 16;
+
+  // VISIT on the position of each event of the list bound as Y.
+  template <typename Visit> void for_each_position(EVENT y, Visit visit) const {
+    const void *b = y->BINDING;
+    if (bindings_.size() <= SEARCHED) {
+      for (size_t p = 0; p < bindings_.size(); p++)
+        if (bindings_[p] == b) visit(p);
+      return;
+    }
+    const auto found = positions_.find(b);
+    if (found == positions_.end()) return;
+    for (size_t p : found->second) visit(p);
+  }
   void mark(size_t p) {
     if (used_[p]) return;
     used_[p] = true;
     unused_--;
   }
-  // Only the events of the list are counted.
   void count_hidden(EVENT_LIST l, int step) {
-    for (EVENT y : l)
-      if (positions_.count(y->BINDING) != 0) hidden_[y->BINDING] += step;
+    for (EVENT y : l) for_each_position(y, [&](size_t p) { hidden_[p] += step; });
   }
 
-  std::unordered_map<const void *, std::vector<size_t>> positions_;
-  std::unordered_map<const void *, int> hidden_;
+  // By position, in list order.
+  std::vector<const void *> bindings_;
   std::vector<bool> used_;
+  std::vector<int> hidden_; // the number of constructs hiding the event here
   size_t unused_ = 0;
+  std::unordered_map<const void *, std::vector<size_t>> positions_; // long lists only
 };
 
 bool is_option(EVENT_OPTION o, auto &m) { return o.TAG == TAG_PRESENT && m.occurs(o.EVENT); }
