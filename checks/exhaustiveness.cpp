@@ -70,6 +70,23 @@ public:
   // Each pass builds at most SUB_DOMAIN_BUDGET sub-domains from here on.
   void start_pass() { pass_start = nodes.size(); }
 
+  // Empty, for the next case.  One store serves every case, so that the
+  // thousands of small cases of a module reuse its vectors and tables
+  // instead of allocating their own; what a huge case grew is given back.
+  void reset() {
+    constexpr size_t KEPT = 1 << 16;
+    if (nodes.capacity() > KEPT || components.capacity() > KEPT || converted.capacity() > KEPT) {
+      *this = SUB_DOMAIN_STORE();
+      return;
+    }
+    nodes.clear();
+    components.clear();
+    anys.clear();
+    constructor_domains.clear();
+    converted.clear();
+    pass_start = 0;
+  }
+
   uint32_t any(TYPE t) {
     auto [place, added] = anys.try_emplace(t, 0);
     if (added) place->second = add(NODE{SHAPE::ANY, 0, 0, t, nullptr}, {});
@@ -396,27 +413,33 @@ bool exhaustive_by_irrefutable_alternative(const COVERAGE_PASS &pass) {
 // The analysis of one case: the types of its values, the undecided
 // patterns it holds, and its sub-domains, starting from the tuple of "any
 // value" of each type.
+SUB_DOMAIN_STORE shared_store;
+
 class CASE_COVERAGE {
 public:
-  CASE_COVERAGE(VALUE_LIST values, PATTERN_LIST_LIST_LIST patterns) : patterns(patterns) {
-    std::vector<TYPE> types;
+  CASE_COVERAGE(VALUE_LIST values, PATTERN_LIST_LIST_LIST patterns) : patterns(patterns), store(shared_store) {
+    store.reset();
     for (VALUE_LIST v = values; v->TAG == TAG_CONS; v = v->TAIL) types.push_back(TYPE_OF_VALUE(v->HEAD));
     std::vector<uint32_t> anys;
-    type_list = xTYPE_LIST_NIL();
-    for (auto t = types.rbegin(); t != types.rend(); ++t) {
-      type_list = xTYPE_LIST_CONS(*t, type_list);
-      anys.insert(anys.begin(), store.any(*t));
-    }
+    for (auto t = types.rbegin(); t != types.rend(); ++t) anys.insert(anys.begin(), store.any(*t));
     universe = DOMAINS{store.tuple(anys)};
     for (PATTERN_LIST_LIST_LIST b = patterns; b->TAG == TAG_CONS; b = b->TAIL) {
       for (PATTERN_LIST_LIST a = b->HEAD; a->TAG == TAG_CONS; a = a->TAIL) note_undecided_list(a->HEAD, undecided);
     }
   }
 
+  // The types of the values, as the explanations take them (made only
+  // for a case that is reported).
+  TYPE_LIST type_list() const {
+    TYPE_LIST l = xTYPE_LIST_NIL();
+    for (auto t = types.rbegin(); t != types.rend(); ++t) l = xTYPE_LIST_CONS(*t, l);
+    return l;
+  }
+
   PATTERN_LIST_LIST_LIST patterns;
-  TYPE_LIST type_list;
+  std::vector<TYPE> types;
   UNDECIDED undecided;
-  SUB_DOMAIN_STORE store;
+  SUB_DOMAIN_STORE &store;
   DOMAINS universe;
 };
 
@@ -449,7 +472,7 @@ bool CHECK_CASE_EXHAUSTIVENESS(VALUE_LIST values, PATTERN_LIST_LIST_LIST pattern
   if (strict_remainder.empty()) return true;
   if (!c.undecided.conditions && !c.undecided.constants) {
     REPORT(MSG_INCOMPLETE_CASE, location);
-    EXPLAIN_MISSING_PATTERNS(c.type_list, c.store.to_tree(strict_remainder));
+    EXPLAIN_MISSING_PATTERNS(c.type_list(), c.store.to_tree(strict_remainder));
     return false;
   }
   // A lenient pass out of budget leaves the values at risk of the strict
@@ -462,10 +485,10 @@ bool CHECK_CASE_EXHAUSTIVENESS(VALUE_LIST values, PATTERN_LIST_LIST_LIST pattern
   }
   if (!lenient_remainder.empty()) {
     REPORT(MSG_INCOMPLETE_CASE, location);
-    EXPLAIN_MISSING_PATTERNS(c.type_list, c.store.to_tree(lenient_remainder));
+    EXPLAIN_MISSING_PATTERNS(c.type_list(), c.store.to_tree(lenient_remainder));
   } else {
     REPORT(MSG_POSSIBLY_INCOMPLETE_CASE, location);
-    EXPLAIN_POSSIBLY_UNMATCHED_VALUES(c.type_list, c.store.to_tree(strict_remainder), c.undecided.conditions,
+    EXPLAIN_POSSIBLY_UNMATCHED_VALUES(c.type_list(), c.store.to_tree(strict_remainder), c.undecided.conditions,
                                       c.undecided.constants);
   }
   return false;
