@@ -264,24 +264,29 @@ namespace {
 struct NAMES_OF_TYPE {
   std::unordered_map<uint64_t, std::vector<FIELD_OCCURRENCE>> fields;
   std::unordered_map<uint64_t, std::vector<std::pair<uint32_t, FUNCTION>>> constructors;
+  std::vector<VARIABLE> distinct_fields; // the first field of each name, in order
 };
 
 const NAMES_OF_TYPE &names_of(TYPE t) {
-  static std::unordered_map<TYPE_BINDING, NAMES_OF_TYPE> all;
+  static auto &all = *new std::unordered_map<TYPE_BINDING, NAMES_OF_TYPE>; // kept to the end, like the tree
   const auto [found, added] = all.try_emplace(t->BINDING);
   NAMES_OF_TYPE &names = found->second;
   if (!added) return names;
   uint32_t position = 0;
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     names.constructors[k->NAME.UPPER].emplace_back(++position, k);
-    for (VARIABLE x : k->BINDING->PARAMETERS) names.fields[x->NAME.UPPER].push_back({k, x});
+    for (VARIABLE x : k->BINDING->PARAMETERS) {
+      std::vector<FIELD_OCCURRENCE> &same_name = names.fields[x->NAME.UPPER];
+      if (same_name.empty()) names.distinct_fields.push_back(x);
+      same_name.push_back({k, x});
+    }
   }
   return names;
 }
 
 // The field names of a constructor of many fields.
 const std::unordered_set<uint64_t> &field_names_of(FUNCTION k) {
-  static std::unordered_map<FUNCTION_BINDING, std::unordered_set<uint64_t>> all;
+  static auto &all = *new std::unordered_map<FUNCTION_BINDING, std::unordered_set<uint64_t>>;
   const auto [found, added] = all.try_emplace(k->BINDING);
   if (added)
     for (VARIABLE x : k->BINDING->PARAMETERS) found->second.insert(x->NAME.UPPER);
@@ -316,16 +321,7 @@ const std::vector<std::pair<uint32_t, FUNCTION>> &CONSTRUCTORS_NAMED(TYPE t, FUN
   return found == names.constructors.end() ? none : found->second;
 }
 
-std::vector<VARIABLE> DISTINCT_FIELDS(TYPE t) {
-  std::vector<VARIABLE> fields;
-  std::unordered_set<uint64_t> names;
-  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    for (VARIABLE x : k->BINDING->PARAMETERS) {
-      if (names.insert(x->NAME.UPPER).second) fields.push_back(x);
-    }
-  }
-  return fields;
-}
+const std::vector<VARIABLE> &DISTINCT_FIELDS(TYPE t) { return names_of(t).distinct_fields; }
 
 // ------------------------------------------------------------ prototypes
 

@@ -87,7 +87,7 @@ constexpr uint32_t HASH_TABLE_SIZE_MAX = 1u << 30;
 uint32_t HASH_TABLE_SIZE(TYPE t);
 // The constructors' fields, each name once (at its first occurrence over
 // the constructors in order, names compared in upper case).
-std::vector<VARIABLE> DISTINCT_FIELDS(TYPE t);
+const std::vector<VARIABLE> &DISTINCT_FIELDS(TYPE t);
 // K has a field named like X.
 bool HAS_FIELD_NAMED(FUNCTION k, VARIABLE x);
 // The fields of T's constructors named like FIELD, each with its

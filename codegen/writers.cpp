@@ -242,7 +242,13 @@ void WRITE_INTEGER_NUMERAL(const char *text) {
 
 void WRITE_REAL_NUMERAL(const char *text) { WRITE_WITHOUT_UNDERSCORES(text); }
 
-void WRITE_LOCATION_FILE(SOURCE_LOCATION location) { WRITE_C_TEXT(GET_FILE_NAME(LOCATION_FILE_INDEX(location))); }
+void WRITE_LOCATION_FILE(SOURCE_LOCATION location) {
+  // Written in the messages of the generated program (a few files, many
+  // places): each file's name is escaped once.
+  static KEPT_TEXTS &kept = *new KEPT_TEXTS; // kept to the end of the run, like the tree
+  const uint32_t index = LOCATION_FILE_INDEX(location);
+  kept.WRITE(index, &kept, index, [index] { WRITE_C_TEXT(GET_FILE_NAME(index)); });
+}
 
 void WRITE_LOCATION_LINE(SOURCE_LOCATION location) { WRITE_NAT(LOCATION_LINE(location)); }
 
