@@ -143,8 +143,9 @@ FUNCTION_LIST SELECT_FUNCTIONS_BY_PROFILE(FUNCTION_LIST candidates, JUNCTION_LIS
                                           TYPE_SET expected, bool non_predefined_only);
 bool MATCH_JUNCTIONS(JUNCTION_LIST j, bool ellipsis, EVENT_LIST formals);
 bool MATCH_ARGUMENTS(ARGUMENT_LIST a, bool ellipsis, VARIABLE_LIST formals);
-// The formal that A stands for, taken out of FORMALS.
-VARIABLE_OPTION MATCH_ARGUMENT_FORMAL(REMAINING_VARIABLES &formals, ARGUMENT a);
+// The formal that A stands for, taken out of FORMALS; null when there is
+// none or its mode does not admit A.
+VARIABLE MATCH_ARGUMENT_FORMAL(REMAINING_VARIABLES &formals, const ARGUMENT &a);
 bool IS_MODE_COMPATIBLE(MODE m, ARGUMENT a);
 // L when a type of T's name is in it, else T in front of L.
 TYPE_LIST INSERT_TYPE_BY_SPELLING(TYPE t, TYPE_LIST l);

@@ -82,9 +82,9 @@ bool match_arguments(ARGUMENT_LIST arguments, bool ellipsis, VARIABLE_LIST forma
   uint32_t position = 0;
   REMAINING_VARIABLES remaining(formals);
   for (const ARGUMENT &a : arguments) {
-    const VARIABLE_OPTION formal = MATCH_ARGUMENT_FORMAL(remaining, a);
-    if (formal.TAG == TAG_ABSENT) return false;
-    if (!admits(position++, type_of(formal.VARIABLE), a)) return false;
+    const VARIABLE formal = MATCH_ARGUMENT_FORMAL(remaining, a);
+    if (formal == nullptr) return false;
+    if (!admits(position++, type_of(formal), a)) return false;
   }
   return ellipsis || remaining.empty();
 }
@@ -210,18 +210,24 @@ bool is_long_list(FUNCTION_LIST l) {
   return true;
 }
 
+// What a selection of overloads finds.
+struct SELECTION {
+  TYPE_SET types;        // the result types of the matches (VOID_TYPE for procedures)
+  FUNCTION_LIST matches; // the matches, the last candidate first, when asked for
+  FUNCTION single;       // the match when there is exactly one, else null
+};
+
 // The profile filter of SELECT_FUNCTIONS_BY_PROFILE over FUNCTIONS (a list
 // or a vector, in the order of the candidates), each argument's type
 // tested by ADMITS; the matching declarations are listed only when
 // KEEP_MATCHES (the upward pass needs their result types alone).
 template <typename FUNCTIONS, typename ADMITS>
-FUNCTION_LIST select_from(const FUNCTIONS &functions, JUNCTION_LIST j, ARGUMENT_LIST a,
-                          bool junction_ellipsis, bool argument_ellipsis, TYPE_SET &types,
-                          TYPE_SET expected, bool non_predefined_only, bool keep_matches,
-                          ADMITS admits) {
-  FUNCTION_LIST matches = xFUNCTION_LIST_NIL();
+SELECTION select_from(const FUNCTIONS &functions, JUNCTION_LIST j, ARGUMENT_LIST a,
+                      bool junction_ellipsis, bool argument_ellipsis, TYPE_SET expected,
+                      bool non_predefined_only, bool keep_matches, ADMITS admits) {
+  SELECTION found{EMPTY_TYPE_SET(), xFUNCTION_LIST_NIL(), nullptr};
   TYPE_LIST_BUILDER results;
-  types = EMPTY_TYPE_SET();
+  uint32_t count = 0;
   for (FUNCTION f : functions) {
     const FUNCTION_BINDING d = f->BINDING;
     if (non_predefined_only && d->ORIGIN == ORIGIN_PREDEFINED) continue;
@@ -231,25 +237,26 @@ FUNCTION_LIST select_from(const FUNCTIONS &functions, JUNCTION_LIST j, ARGUMENT_
       continue;
     if (!MATCH_JUNCTIONS(j, junction_ellipsis, d->EVENTS)) continue;
     if (!match_arguments(a, argument_ellipsis, d->PARAMETERS, admits)) continue;
-    if (keep_matches) matches = xFUNCTION_LIST_CONS(f, matches);
+    if (keep_matches) found.matches = xFUNCTION_LIST_CONS(f, found.matches);
+    found.single = count++ == 0 ? f : nullptr;
     if (procedure) {
-      types = VOID_TYPE();
+      found.types = VOID_TYPE();
     } else {
       results.insert(d->RESULT_TYPE.TYPE);
     }
   }
-  if (results.list()->TAG == TAG_CONS) types = SOME_TYPES(results.list());
-  return matches;
+  if (results.list()->TAG == TAG_CONS) found.types = SOME_TYPES(results.list());
+  return found;
 }
 
 // SELECT_FUNCTIONS_BY_PROFILE, listing the matches only when KEEP_MATCHES.
 // A long list of overloads is narrowed down through its index, and the
 // long candidate sets of the arguments are hashed.
-FUNCTION_LIST select_by_profile(FUNCTION_LIST candidates, JUNCTION_LIST j, ARGUMENT_LIST a,
-                                bool junction_ellipsis, bool argument_ellipsis, TYPE_SET &types,
-                                TYPE_SET expected, bool non_predefined_only, bool keep_matches) {
+SELECTION select_by_profile(FUNCTION_LIST candidates, JUNCTION_LIST j, ARGUMENT_LIST a,
+                            bool junction_ellipsis, bool argument_ellipsis, TYPE_SET expected,
+                            bool non_predefined_only, bool keep_matches) {
   if (!is_long_list(candidates))
-    return select_from(candidates, j, a, junction_ellipsis, argument_ellipsis, types, expected,
+    return select_from(candidates, j, a, junction_ellipsis, argument_ellipsis, expected,
                        non_predefined_only, keep_matches,
                        [](uint32_t, TYPE formal, const ARGUMENT &argument) {
                          return argument_admits(formal, argument);
@@ -261,9 +268,9 @@ FUNCTION_LIST select_by_profile(FUNCTION_LIST candidates, JUNCTION_LIST j, ARGUM
   std::vector<FUNCTION> fitting;
   fitting.reserve(INDEXED_OVERLOADS);
   if (index_of(candidates).narrow(a, argument_ellipsis, expected, fitting))
-    return select_from(fitting, j, a, junction_ellipsis, argument_ellipsis, types, expected,
+    return select_from(fitting, j, a, junction_ellipsis, argument_ellipsis, expected,
                        non_predefined_only, keep_matches, admits);
-  return select_from(candidates, j, a, junction_ellipsis, argument_ellipsis, types, expected,
+  return select_from(candidates, j, a, junction_ellipsis, argument_ellipsis, expected,
                      non_predefined_only, keep_matches, admits);
 }
 
@@ -392,6 +399,45 @@ private:
   std::unordered_map<uint64_t, TYPE_SET> types_;
 } constant_call_types;
 
+// The overload that the upward pass found for a call when it was the only
+// one that the call's events and arguments fit, whatever the context
+// (computed against ANY_TYPE): the downward pass then chooses it, if the
+// context admits its result type, or nothing, without selecting again
+// (the overloads and the candidates of the arguments are the same).  Kept
+// in a table indexed by the address of the call's FUNCTION node (each call
+// has its own), one call per slot: a call whose slot another call took is
+// selected again.
+class ONLY_FITTING {
+public:
+  // CALL's only fitting overload F, or none when F is null.
+  void remember(FUNCTION call, FUNCTION f) {
+    SLOT &s = slot(call);
+    if (f != nullptr) {
+      s = {call, f};
+    } else if (s.call == call) {
+      s = {nullptr, nullptr};
+    }
+  }
+  FUNCTION find(FUNCTION call) const {
+    const SLOT &s = slots_[index(call)];
+    return s.call == call ? s.overload : nullptr;
+  }
+  void clear() {
+    for (SLOT &s : slots_) s = {nullptr, nullptr};
+  }
+
+private:
+  struct SLOT {
+    FUNCTION call, overload;
+  };
+  static constexpr size_t SLOTS = 4096;
+  // Nodes are 8-byte aligned and at least 24 bytes apart.
+  static size_t index(FUNCTION call) { return (reinterpret_cast<uintptr_t>(call) >> 3) % SLOTS; }
+  SLOT &slot(FUNCTION call) { return slots_[index(call)]; }
+
+  SLOT slots_[SLOTS] = {};
+} only_fitting;
+
 } // namespace
 
 CALL_SITE CALL_OF_VALUE(VALUE v) {
@@ -428,8 +474,10 @@ FUNCTION_LIST SELECT_FUNCTIONS_BY_PROFILE(FUNCTION_LIST candidates, JUNCTION_LIS
                                           ARGUMENT_LIST a, bool junction_ellipsis,
                                           bool argument_ellipsis, TYPE_SET &types,
                                           TYPE_SET expected, bool non_predefined_only) {
-  return select_by_profile(candidates, j, a, junction_ellipsis, argument_ellipsis, types, expected,
-                           non_predefined_only, true);
+  const SELECTION found = select_by_profile(candidates, j, a, junction_ellipsis, argument_ellipsis,
+                                            expected, non_predefined_only, true);
+  types = found.types;
+  return found.matches;
 }
 
 bool MATCH_JUNCTIONS(JUNCTION_LIST junctions, bool ellipsis, EVENT_LIST formals) {
@@ -452,16 +500,16 @@ bool MATCH_ARGUMENTS(ARGUMENT_LIST arguments, bool ellipsis, VARIABLE_LIST forma
                          });
 }
 
-VARIABLE_OPTION MATCH_ARGUMENT_FORMAL(REMAINING_VARIABLES &formals, ARGUMENT a) {
+VARIABLE MATCH_ARGUMENT_FORMAL(REMAINING_VARIABLES &formals, const ARGUMENT &a) {
   const VARIABLE_OPTION named = GET_ARGUMENT_FORMAL(a);
   VARIABLE formal;
   const bool taken = named.TAG == TAG_PRESENT
                          ? formals.take_by_name(named.VARIABLE->NAME.UPPER, formal)
                          : formals.take_first(formal);
-  if (!taken) return ABSENT_VARIABLE();
+  if (!taken) return nullptr;
   const MODE m = formal->BINDING->MODE;
-  if (m != MODE_VAR && !IS_MODE_COMPATIBLE(m, a)) return ABSENT_VARIABLE();
-  return PRESENT_VARIABLE(formal);
+  if (m != MODE_VAR && !IS_MODE_COMPATIBLE(m, a)) return nullptr;
+  return formal;
 }
 
 bool IS_MODE_COMPATIBLE(MODE m, ARGUMENT a) {
@@ -486,11 +534,16 @@ TYPE_SET COMPUTE_CALL_TYPES(const CALL_SITE &call, TYPE_SET expected) {
                         !call.junction_ellipsis && !call.argument_ellipsis &&
                         expected.TAG == TAG_ANY_TYPE && is_long_list(overloads);
   TYPE_SET types;
+  FUNCTION single = nullptr;
   if (!constant || !constant_call_types.find(call.function->NAME.UPPER, types)) {
-    select_by_profile(overloads, call.junctions, call.arguments, call.junction_ellipsis,
-                      call.argument_ellipsis, types, expected, false, false);
+    const SELECTION found = select_by_profile(overloads, call.junctions, call.arguments,
+                                              call.junction_ellipsis, call.argument_ellipsis,
+                                              expected, false, false);
+    types = found.types;
+    single = found.single;
     if (constant) constant_call_types.add(call.function->NAME.UPPER, types);
   }
+  only_fitting.remember(call.function, expected.TAG == TAG_ANY_TYPE ? single : nullptr);
   if (IS_EMPTY_TYPE_SET(types)) report_no_overload(call, expected);
   return types;
 }
@@ -519,16 +572,27 @@ void NOTE_CALL_JUNCTIONS(JUNCTION_LIST junctions, bool ellipsis) {
 bool JUNCTIONS_ALL_POSITIONAL() { return junction_survey_done && junctions_all_positional; }
 
 void FORGET_OVERLOAD_CACHES() {
+  only_fitting.clear();
   constant_call_types.clear();
   overload_indexes.clear();
   FORGET_SHARED_TYPE_LISTS();
 }
 
 void RESOLVE_CALL(const CALL_SITE &call, FUNCTION_OPTION enclosing, TYPE_SET expected) {
-  TYPE_SET ignored;
-  const FUNCTION_LIST matches = SELECT_FUNCTIONS_BY_PROFILE(
-      overloads_of(call.function), call.junctions, call.arguments, call.junction_ellipsis,
-      call.argument_ellipsis, ignored, expected, false);
+  FUNCTION_LIST matches;
+  const FUNCTION f = expected.TAG != TAG_VOID_TYPE ? only_fitting.find(call.function) : nullptr;
+  if (f != nullptr) {
+    // The selection below would find F, when the context admits its type,
+    // and nothing else (procedures fit no context but VOID_TYPE).
+    matches = TYPE_SET_CONTAINS(f->BINDING->RESULT_TYPE.TYPE, expected)
+                  ? xFUNCTION_LIST_CONS(f, xFUNCTION_LIST_NIL())
+                  : xFUNCTION_LIST_NIL();
+  } else {
+    TYPE_SET ignored;
+    matches = SELECT_FUNCTIONS_BY_PROFILE(overloads_of(call.function), call.junctions,
+                                          call.arguments, call.junction_ellipsis,
+                                          call.argument_ellipsis, ignored, expected, false);
+  }
   if (!is_single(matches)) {
     REPORT(MSG_AMBIGUOUS_CALL, call.function->NAME.LOCATION, name_of(call.function));
     EXPLAIN_AMBIGUOUS_FUNCTION_CALL(call.context, call.result, call.function, call.junctions,

@@ -74,38 +74,41 @@ void SHARE_TYPE_LIST(TYPE_LIST l) {
   }
 }
 
-// The lists of single_type_set, in a table indexed by the TYPE node's
-// address, one list per slot: a slot taken by another type gets a new list.
+// The sets of single_type_set, in a table indexed by the TYPE node's
+// address, one set per slot: a slot taken by another type gets a new list.
 // Few types are used often (the declared types of variables and formals),
-// so nearly every request finds its list, at the cost of an array access
+// so nearly every request finds its set, at the cost of an array access
 // rather than a hash.  A list is never changed, so which one is handed out
-// makes no difference to the result.
-struct SINGLE_TYPE_LIST {
+// makes no difference to the result.  The set is kept whole: copying it
+// costs less than building the value again.
+struct SINGLE_TYPE_SET {
   TYPE type;
-  TYPE_LIST list;
+  TYPE_SET set;
 };
 constexpr size_t SINGLE_TYPE_SLOTS = 1024;
-SINGLE_TYPE_LIST single_type_lists[SINGLE_TYPE_SLOTS];
+SINGLE_TYPE_SET single_type_sets[SINGLE_TYPE_SLOTS];
 
 TYPE_SET single_type_set(TYPE t) {
   // Nodes are 8-byte aligned and at least 24 bytes apart.
-  SINGLE_TYPE_LIST &s = single_type_lists[(reinterpret_cast<uintptr_t>(t) >> 3) % SINGLE_TYPE_SLOTS];
-  if (s.type != t) s = {t, xTYPE_LIST_CONS(t, xTYPE_LIST_NIL())};
-  return SOME_TYPES(s.list);
+  SINGLE_TYPE_SET &s = single_type_sets[(reinterpret_cast<uintptr_t>(t) >> 3) % SINGLE_TYPE_SLOTS];
+  if (s.type != t) s = {t, SOME_TYPES(xTYPE_LIST_CONS(t, xTYPE_LIST_NIL()))};
+  return s.set;
 }
 
 void FORGET_SHARED_TYPE_LISTS() {
   shared_lists.clear();
-  for (SINGLE_TYPE_LIST &s : single_type_lists) s = {nullptr, nullptr};
+  for (SINGLE_TYPE_SET &s : single_type_sets) s.type = nullptr;
 }
 
 void TYPE_LIST_BUILDER::insert(TYPE t) {
   if (length_ < WALKED_TYPES) {
     if (TYPE_LIST_MEMBER(t, list_, COMPARISON_SPELLING)) return;
   } else {
-    if (names_.empty())
-      for (TYPE u : list_) names_.insert(u->NAME.UPPER);
-    if (!names_.insert(t->NAME.UPPER).second) return;
+    if (!names_) {
+      names_ = std::make_unique<std::unordered_set<uint64_t>>();
+      for (TYPE u : list_) names_->insert(u->NAME.UPPER);
+    }
+    if (!names_->insert(t->NAME.UPPER).second) return;
   }
   list_ = xTYPE_LIST_CONS(t, list_);
   length_++;
@@ -129,7 +132,11 @@ bool TYPE_SET_INDEX::contains(TYPE t) const {
 
 using namespace typing;
 
-TYPE_SET EMPTY_TYPE_SET() { return SOME_TYPES(xTYPE_LIST_NIL()); }
+TYPE_SET EMPTY_TYPE_SET() {
+  // Made once: typing asks for it for every overload selection.
+  static const TYPE_SET empty = SOME_TYPES(xTYPE_LIST_NIL());
+  return empty;
+}
 
 bool IS_EMPTY_TYPE_SET(TYPE_SET s) {
   return s.TAG == TAG_SOME_TYPES && s.SOME_TYPES.TYPES->TAG == TAG_NIL;

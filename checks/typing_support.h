@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -62,7 +63,9 @@ public:
 private:
   TYPE_LIST list_ = xTYPE_LIST_NIL();
   uint32_t length_ = 0;
-  std::unordered_set<uint64_t> names_; // filled once the list is long
+  // Made once the list is long: a builder is made for every overload
+  // selection, and nearly all stay short.
+  std::unique_ptr<std::unordered_set<uint64_t>> names_;
 };
 
 // TYPE_SET_CONTAINS asked many times of one set: constant time per

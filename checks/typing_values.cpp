@@ -430,9 +430,9 @@ bool COMPUTE_ARGUMENT_TYPES(ARGUMENT_LIST arguments) {
 void RESOLVE_ARGUMENT_TYPES(ARGUMENT_LIST arguments, VARIABLE_LIST formals, FUNCTION_OPTION fo) {
   REMAINING_VARIABLES remaining(formals);
   for (const ARGUMENT &a : arguments) {
-    const VARIABLE_OPTION formal = MATCH_ARGUMENT_FORMAL(remaining, a);
-    if (formal.TAG == TAG_ABSENT) impossible("typing_values.cpp", __LINE__);
-    RESOLVE_ARGUMENT_TYPE(type_of(formal.VARIABLE), fo, a);
+    const VARIABLE formal = MATCH_ARGUMENT_FORMAL(remaining, a);
+    if (formal == nullptr) impossible("typing_values.cpp", __LINE__);
+    RESOLVE_ARGUMENT_TYPE(type_of(formal), fo, a);
   }
 }
 
