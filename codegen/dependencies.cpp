@@ -38,14 +38,16 @@ TYPE_LIST list_of(const std::vector<TYPE> &types) {
 
 // ------------------------------------------------------------ the search
 
+struct SEARCH_FRAME {
+  TYPE_BINDING type;
+  TYPE_LIST next; // the dependencies not yet looked at
+};
+
 // Tarjan's search from ROOT; COUNTER is the last visit number given and
-// STACK the component stack (its back is the top).
-void visit(TYPE root, uint32_t &counter, std::vector<TYPE_BINDING> &stack) {
-  struct FRAME {
-    TYPE_BINDING type;
-    TYPE_LIST next; // the dependencies not yet looked at
-  };
-  std::vector<FRAME> frames;
+// STACK the component stack (its back is the top).  FRAMES, empty, is
+// the search's own stack, shared by the searches from every root.
+void visit(TYPE root, uint32_t &counter, std::vector<TYPE_BINDING> &stack, std::vector<SEARCH_FRAME> &frames) {
+  using FRAME = SEARCH_FRAME;
   auto enter = [&](TYPE_BINDING v) {
     ++counter;
     v->INDEX = v->LOWLINK = counter;
@@ -234,8 +236,9 @@ void SORT_TYPES_BY_DEPENDENCY(MODULE_LIST modules) {
   }
   uint32_t counter = 0;
   std::vector<TYPE_BINDING> stack;
+  std::vector<SEARCH_FRAME> frames;
   for (TYPE t : types) {
-    if (t->BINDING->INDEX == 0) visit(t, counter, stack);
+    if (t->BINDING->INDEX == 0) visit(t, counter, stack, frames);
   }
   if (!stack.empty()) GENERATOR_IMPOSSIBLE();
   std::vector<std::vector<TYPE_BINDING>> members(counter + 1);

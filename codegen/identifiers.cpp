@@ -186,6 +186,15 @@ void write_function_c_name(FUNCTION f) {
   }
 }
 
+// The C names kept (KEPT_TEXTS): of functions by binding number, of types
+// by name (and binding), of variables by name alone, and the to-string
+// function names of types by name (and binding).  Kept to the end of the
+// run, like the tree.
+KEPT_TEXTS &kept_function_names = *new KEPT_TEXTS;
+KEPT_TEXTS &kept_type_names = *new KEPT_TEXTS;
+KEPT_TEXTS &kept_variable_names = *new KEPT_TEXTS;
+KEPT_TEXTS &kept_string_function_names = *new KEPT_TEXTS;
+
 void write_case_line(CASE_NAME c) {
   WRITE_NAT(LOCATION_LINE(c.LOCATION));
   if (c.RANK != 0) {
@@ -256,9 +265,8 @@ void WRITE_TYPE_WITH_LOCATION(TYPE t) { WRITE_SPELLING_WITH_LOCATION(t->NAME); }
 
 void WRITE_TYPE_C_NAME(TYPE t) {
   // Written for every declaration, parameter and cast of the type.
-  static KEPT_TEXTS &kept = *new KEPT_TEXTS; // kept to the end of the run, like the tree
-  kept.WRITE(t->NAME.UPPER, t->BINDING, t->NAME.UPPER,
-             [t] { write_pragma_or_prefixed(t->BINDING->IMPLEMENTED_BY, "MOLVEN_TYPE_", t); });
+  kept_type_names.WRITE(t->NAME.UPPER, t->BINDING, t->NAME.UPPER,
+                        [t] { write_pragma_or_prefixed(t->BINDING->IMPLEMENTED_BY, "MOLVEN_TYPE_", t); });
 }
 void WRITE_CMP_NAME(TYPE t) { write_pragma_or_prefixed(t->BINDING->COMPARED_BY, "MOLVEN_CMP_", t); }
 void WRITE_PRINT_NAME(TYPE t) { write_pragma_or_prefixed(t->BINDING->PRINTED_BY, "MOLVEN_PRINT_", t); }
@@ -272,9 +280,13 @@ void WRITE_ITERATE_NEXT_NAME(TYPE t) {
 }
 
 void WRITE_STRING_FUNCTION_NAME(TYPE t) {
-  write_own_or_generated(t, "STRING", true, [t] {
-    WRITE_STRING(t->BINDING->ORIGIN == ORIGIN_PREDEFINED ? "ADT_TO_STRING_" : "MOLVEN_STRING_");
-    WRITE_TYPE_NAME(t);
+  // Written wherever a value of the type is made a string; finding the
+  // type's own STRING function takes a look-up.
+  kept_string_function_names.WRITE(t->NAME.UPPER, t->BINDING, t->NAME.UPPER, [t] {
+    write_own_or_generated(t, "STRING", true, [t] {
+      WRITE_STRING(t->BINDING->ORIGIN == ORIGIN_PREDEFINED ? "ADT_TO_STRING_" : "MOLVEN_STRING_");
+      WRITE_TYPE_NAME(t);
+    });
   });
 }
 
@@ -324,8 +336,7 @@ void WRITE_FUNCTION_C_NAME(FUNCTION f) {
   // Written at the function's declaration, its definition and each call;
   // making it asks its pragmas, whether it is an operation generated for a
   // type and that type's own functions.
-  static KEPT_TEXTS &kept = *new KEPT_TEXTS; // kept to the end of the run, like the tree
-  kept.WRITE(f->BINDING->NUMBER, f->BINDING, f->NAME.UPPER, [f] { write_function_c_name(f); });
+  kept_function_names.WRITE(f->BINDING->NUMBER, f->BINDING, f->NAME.UPPER, [f] { write_function_c_name(f); });
 }
 
 void WRITE_ENUMERATION_VALUE_NAME(FUNCTION k) {
@@ -360,8 +371,7 @@ void WRITE_BREAK_LABEL(LOOP l) {
 void WRITE_VARIABLE_C_NAME(VARIABLE x) {
   // Written for every occurrence of the variable; it depends on the name
   // alone.
-  static KEPT_TEXTS &kept = *new KEPT_TEXTS; // kept to the end of the run, like the tree
-  kept.WRITE(x->NAME.UPPER, &kept, x->NAME.UPPER, [x] {
+  kept_variable_names.WRITE(x->NAME.UPPER, &kept_variable_names, x->NAME.UPPER, [x] {
     WRITE_STRING("MOLVEN_VAR_");
     WRITE_VARIABLE_NAME(x);
   });

@@ -60,16 +60,18 @@ bool takes_octal(unsigned char c, unsigned char previous) {
   return c < 0x20 || c >= 0x7F || is_comment_mark(c, previous);
 }
 
-// TEXT stands unchanged in WRITE_C_TEXT's escaping (the most common case:
-// names and file names).
-bool is_plain_c_text(const char *text) {
+// The length of TEXT when it stands unchanged in WRITE_C_TEXT's escaping
+// (the most common case: names and file names), else NOT_PLAIN.
+constexpr size_t NOT_PLAIN = SIZE_MAX;
+size_t plain_c_text_length(const char *text) {
   unsigned char previous = 0;
-  for (const char *p = text; *p != '\0'; ++p) {
+  const char *p = text;
+  for (; *p != '\0'; ++p) {
     const auto c = static_cast<unsigned char>(*p);
-    if (takes_backslash(c) || takes_octal(c, previous)) return false;
+    if (takes_backslash(c) || takes_octal(c, previous)) return NOT_PLAIN;
     previous = c;
   }
-  return true;
+  return static_cast<size_t>(p - text);
 }
 
 // Appends byte C as WRITE_C_TEXT writes it; PREVIOUS is the byte before it.
@@ -266,8 +268,9 @@ void WRITE_FILE_HEADER() {
 std::string C_TEXT(const char *text) { return c_text_of_bytes(text); }
 
 void WRITE_C_TEXT(const char *text) {
-  if (is_plain_c_text(text)) {
-    WRITE_STRING(text);
+  const size_t length = plain_c_text_length(text);
+  if (length != NOT_PLAIN) {
+    WRITE_BYTES(text, length);
   } else {
     WRITE_STRING(C_TEXT(text));
   }
