@@ -61,21 +61,9 @@ public:
   std::vector<bool> used() const { return used_; }
 
 private:
-  // Lists up to this length are searched; longer ones (a trap of
-  // thousands of handlers) are found through the map.
-  static constexpr size_t SEARCHED = 16;
-
   // VISIT on the position of each event of the list bound as Y.
   template <typename Visit> void for_each_position(EVENT y, Visit visit) const {
-    const void *b = y->BINDING;
-    if (bindings_.size() <= SEARCHED) {
-      for (size_t p = 0; p < bindings_.size(); p++)
-        if (bindings_[p] == b) visit(p);
-      return;
-    }
-    const auto found = positions_.find(b);
-    if (found == positions_.end()) return;
-    for (size_t p : found->second) visit(p);
+    flow::for_each_position(bindings_, positions_, static_cast<const void *>(y->BINDING), visit);
   }
   void mark(size_t p) {
     if (used_[p]) return;
@@ -249,8 +237,8 @@ template <typename WALK> bool one_event(EVENT e, WALK walk) {
 
 // Which events of EVENTS are used, asking WALK of the walk for them all.
 template <typename WALK> std::vector<bool> some_events(EVENT_LIST events, WALK walk) {
+  if (!is_cons(events)) return {}; // no event to look for
   SOME_EVENTS m(events);
-  if (m.all_used()) return m.used(); // no event to look for
   EVENT_USES<SOME_EVENTS> uses(m);
   walk(uses);
   return m.used();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "base/messages.h"
 #include "base/outermost_trap.h"
@@ -81,6 +83,26 @@ template <typename L, typename Holds> bool every(L l, Holds holds) {
 template <typename L1, typename L2, typename Visit> [[nodiscard]] bool for_pairs(L1 l1, L2 l2, Visit visit) {
   for (; is_cons(l1) && is_cons(l2); l1 = l1->TAIL, l2 = l2->TAIL) visit(l1->HEAD, l2->HEAD);
   return !is_cons(l1) && !is_cons(l2);
+}
+
+// The walks that look for the members of a list (the variables of a
+// block, the events of a routine) keep the list's keys by position: a
+// short list is searched, and a long one found through BY_KEY, a map from
+// key to positions that its owner fills for long lists only.
+constexpr size_t SEARCHED = 16;
+
+// VISIT on each position of KEY among KEYS.
+template <typename K, typename P, typename Visit>
+void for_each_position(const std::vector<K> &keys, const std::unordered_map<K, std::vector<P>> &by_key, K key,
+                       Visit visit) {
+  if (keys.size() <= SEARCHED) {
+    for (size_t p = 0; p < keys.size(); p++)
+      if (keys[p] == key) visit(static_cast<P>(p));
+    return;
+  }
+  const auto found = by_key.find(key);
+  if (found == by_key.end()) return;
+  for (P p : found->second) visit(p);
 }
 
 // ------------------------------------------------------------ comparisons

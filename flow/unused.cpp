@@ -328,10 +328,6 @@ public:
   }
 
 private:
-  // Lists up to this length are searched; longer ones (a block of
-  // thousands of variables) are found through the maps.
-  static constexpr uint32_t SEARCHED = 16;
-
   // While one lives, the names of its list that are names of the checked
   // variables are hidden: an occurrence below it is not theirs.
   class HIDDEN {
@@ -353,24 +349,11 @@ private:
   // VISIT on the position of each checked variable of binding B, or of
   // upper-case name N.
   template <typename Visit> void for_each_bound(const void *b, Visit visit) const {
-    for_each_position(bindings_, by_binding_, b, visit);
+    flow::for_each_position(bindings_, by_binding_, b, visit);
   }
   template <typename Visit> void for_each_named(uint64_t n, Visit visit) const {
-    for_each_position(names_, by_name_, n, visit);
+    flow::for_each_position(names_, by_name_, n, visit);
   }
-  template <typename K, typename Visit>
-  void for_each_position(const std::vector<K> &keys, const std::unordered_map<K, std::vector<uint32_t>> &map,
-                         K key, Visit visit) const {
-    if (keys.size() <= SEARCHED) {
-      for (uint32_t p = 0; p < keys.size(); p++)
-        if (keys[p] == key) visit(p);
-      return;
-    }
-    const auto found = map.find(key);
-    if (found == map.end()) return;
-    for (uint32_t p : found->second) visit(p);
-  }
-
   void mark(uint32_t p) {
     if (used_[p]) return;
     used_[p] = true;
