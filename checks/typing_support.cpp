@@ -110,7 +110,10 @@ void TYPE_LIST_BUILDER::insert(TYPE t) {
     }
     if (!names_->insert(t->NAME.UPPER).second) return;
   }
-  list_ = xTYPE_LIST_CONS(t, list_);
+  // Most sets hold one type (the result type of the one overload a call
+  // fits): the shared list of that type serves, and a longer list ends in
+  // it.
+  list_ = length_ == 0 ? types_of(single_type_set(t)) : xTYPE_LIST_CONS(t, list_);
   length_++;
 }
 
