@@ -62,9 +62,9 @@ bool argument_part_action(int action) {
   case 137: // pattern-argument-part ::= "(" named-patterns ")"
     PASS_ARGUMENTS(2);
     return true;
-  case 124: // optional-argument-part ::= argument-part
-  case 134: // optional-pattern-argument-part ::= pattern-argument-part
-    return true; // the list and its "..." flag, in place
+  // No action (the list and its "..." flag pass on in place):
+  //   124 optional-argument-part ::= argument-part
+  //   134 optional-pattern-argument-part ::= pattern-argument-part
   case 119: // operator-argument-part ::= "(" "?" variable-name ")"
     SET_ARGUMENTS(ONE_ARGUMENT(A_RESULT(ABSENT_VARIABLE(), ATTRIBUTE<STACK_VARIABLE>(3))), false);
     return true;
@@ -90,8 +90,8 @@ bool actual_events_action(int action) {
   case 127: // actual-events ::= event-arguments
     SET_JUNCTIONS(ATTRIBUTE<STACK_JUNCTION_LIST>(1), false);
     return true;
-  case 128: // actual-events ::= named-event-arguments
-    return true; // the list and its "..." flag, in place
+  // 128 actual-events ::= named-event-arguments: no action (the list and
+  // its "..." flag pass on in place)
   case 129: // named-event-argument ::= event-name "->" event-name
     RESULT<STACK_JUNCTION>() = JUNCTION(PRESENT_EVENT(ATTRIBUTE<STACK_EVENT>(1)), ATTRIBUTE<STACK_EVENT>(3));
     return true;

@@ -183,10 +183,7 @@ bool PERFORM_DECLARATIONS_ACTION(int action) {
 
   // array-bound ::= natural-constant
   // range-bound ::= natural-constant | integer-constant | character-constant
-  case 283:
-  case 284:
-  case 285:
-  case 286: return true; // the constant, in place
+  // (283 to 286): no action, the constant passes on in place
 
   // constructor-parameters ::= (empty) | "(" variable-declarations ")"
   case 287: RESULT<STACK_VARIABLE_LIST>() = xVARIABLE_LIST_NIL(); return true;
@@ -286,7 +283,7 @@ bool PERFORM_DECLARATIONS_ACTION(int action) {
   case 319: function_profile(); return true;
   // function-body ::= (empty) | instruction
   case 320: RESULT<STACK_INSTRUCTION>() = xI_NULL(NO_LOCATION()); return true;
-  case 321: return true; // the instruction, in place
+  // (321: no action, the instruction passes on in place)
   // function-declaration ::= "function" function-name function-profile "is"
   //   function-pragmas preconditions postconditions function-body "end" "function"
   case 322: function_declaration(); return true;

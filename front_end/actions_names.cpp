@@ -76,19 +76,17 @@ bool PERFORM_NAMES_ACTION(int action) {
   case 4: bracketed_name(); return true;
 
   // named-infix-operator ::= identifier-function | special-identifier2-function
-  case 5:
-  case 6: return true; // symbol 1's function, in place
+  // (5, 6): no action, symbol 1's function passes on in place; and so for
+  // the other operator and name rules of one symbol marked "in place".
   // identifier-function ::= identifier
   // special-identifier2-function ::= special-identifier2
   case 7:
   case 8: RESULT<STACK_FUNCTION>() = xFUNCTION(name_spelling(), nullptr); return true;
-  // power-operator ::= power-symbol
-  case 9: return true; // symbol 1's function, in place
+  // power-operator ::= power-symbol (9): in place
   // power-symbol ::= "**"
   case 10: operator_function("**"); return true;
   // multiplying-operator ::= word-multiplying-operator | symbol-multiplying-operator
-  case 11:
-  case 12: return true; // symbol 1's function, in place
+  // (11, 12): in place
   // word-multiplying-operator ::= "div" | "mod" | "rem"
   case 13: operator_function("div"); return true;
   case 14: operator_function("mod"); return true;
@@ -96,13 +94,11 @@ bool PERFORM_NAMES_ACTION(int action) {
   // symbol-multiplying-operator ::= "*" | "/"
   case 16: operator_function("*"); return true;
   case 17: operator_function("/"); return true;
-  // adding-operator ::= adding-symbol
-  case 18: return true; // symbol 1's function, in place
+  // adding-operator ::= adding-symbol (18): in place
   // adding-symbol ::= "+" | "-"
   case 19: adding_function("+"); return true;
   case 20: adding_function("-"); return true;
-  // relational-operator ::= relational-symbol
-  case 21: return true; // symbol 1's function, in place
+  // relational-operator ::= relational-symbol (21): in place
   // relational-symbol ::= "==" | "=" | "!=" | "<>" | ">" | ">=" | "<" | "<="
   case 22: operator_function("=="); return true;
   case 23: operator_function("="); return true;
@@ -115,10 +111,9 @@ bool PERFORM_NAMES_ACTION(int action) {
   // logical-operator ::= "and" "then" | "or" "else" | logical-connective
   case 30: operator_function("and then"); return true;
   case 31: operator_function("or else"); return true;
-  case 32: return true; // symbol 1's function, in place
+  // (32, the logical connective: in place)
   // logical-connective ::= word-logical-operator | symbol-logical-operator
-  case 33:
-  case 34: return true; // symbol 1's function, in place
+  // (33, 34): in place
   // word-logical-operator ::= "and" | "or" | "xor"
   case 35: operator_function("and"); return true;
   case 36: operator_function("or"); return true;
@@ -149,12 +144,7 @@ bool PERFORM_NAMES_ACTION(int action) {
   // function-name ::= word-name | special-function-name | prefix-operator
   // word-name ::= identifier-function | word-multiplying-operator
   //             | word-logical-operator
-  case 50:
-  case 51:
-  case 52:
-  case 53:
-  case 54:
-  case 55: return true; // symbol 1's function, in place
+  // (50 to 55): in place
   // special-function-name ::= special-identifier1 | numeral
   case 56:
   case 57: RESULT<STACK_FUNCTION>() = xFUNCTION(name_spelling(), nullptr); return true;
@@ -166,7 +156,7 @@ bool PERFORM_NAMES_ACTION(int action) {
   case 58:
   case 59:
   case 60: RESULT<STACK_SIGN_OPERATOR>() = false; return true;
-  case 61: return true;
+  // (61, the adding symbol: in place)
   case 62:
   case 63: RESULT<STACK_SIGN_OPERATOR>() = false; return true;
 

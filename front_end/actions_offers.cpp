@@ -41,8 +41,8 @@ bool PERFORM_OFFERS_ACTION(int action) {
   case 379: // optional-offers ::= offers
     SET_ARGUMENTS(ATTRIBUTE<STACK_ARGUMENT_LIST>(1), false);
     return true;
-  case 380: // optional-offers ::= named-offers
-    return true; // the list and its "..." flag, in place
+  // 380 optional-offers ::= named-offers: no action (the list and its "..."
+  // flag pass on in place)
   default: return false;
   }
 }

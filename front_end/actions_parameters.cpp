@@ -61,8 +61,8 @@ bool PERFORM_PARAMETERS_ACTION(int action) {
     return true;
   // event-declaration ::= event-names ":" channel-name
   case 76: event_declaration(1, 3); return true;
-  // event-declarations ::= event-declaration
-  case 77: return true; // the declaration's list, in place
+  // event-declarations ::= event-declaration (77): no action, the
+  // declaration's list passes on in place
   // event-declarations ::= event-declaration "," event-declarations
   case 78: more_event_declarations(); return true;
   // event-parameters ::= (empty) | "[" event-declarations "]"
@@ -71,8 +71,7 @@ bool PERFORM_PARAMETERS_ACTION(int action) {
 
   // variable-declaration ::= variable-names ":" type-name
   case 81: variable_declaration(); return true;
-  // variable-declarations ::= variable-declaration
-  case 82: return true; // the declaration's list, in place
+  // variable-declarations ::= variable-declaration (82): in place
   // variable-declarations ::= variable-declaration "," variable-declarations
   case 83: more_variable_declarations(); return true;
   // value-parameters ::= (empty) | "(" ")" | "(" parameter-declarations ")"
@@ -89,8 +88,7 @@ bool PERFORM_PARAMETERS_ACTION(int action) {
   case 92: RESULT<STACK_MODE>() = MODE_IN_OUT; return true;
   // parameter-declaration ::= parameter-mode variable-declaration
   case 93: parameter_declaration(); return true;
-  // parameter-declarations ::= parameter-declaration
-  case 94: return true; // the declaration's list, in place
+  // parameter-declarations ::= parameter-declaration (94): in place
   // parameter-declarations ::= parameter-declaration "," parameter-declarations
   case 95: more_variable_declarations(); return true;
 

@@ -152,8 +152,7 @@ bool PERFORM_VALUES_ACTION(int action) {
   case 151: // optional-field-event ::= "[" event-name "]"
     RESULT<STACK_EVENT_OPTION>() = PRESENT_EVENT(ATTRIBUTE<STACK_EVENT>(2));
     return true;
-  case 154: // value ::= operand  (the operand, in place)
-    return true;
+  // 154 value ::= operand: no action (the operand passes on in place)
   case 155: // value ::= value "of" type-name
     RESULT<STACK_VALUE>() = xV_COERCION(value_of(1), ATTRIBUTE<STACK_TYPE>(3), ANY_TYPE(), LOC(2));
     return true;

@@ -90,10 +90,12 @@ GROUPS_OF_ACTIONS GROUP_OF_ACTION;
   known = GROUP_NONE;
 }
 
+// An action that no group knows (a rule whose attributes all pass on in
+// place) is looked for once; later runs do nothing at once.
 inline void perform_action(int action) {
   const signed char known = GROUP_OF_ACTION.GROUP[action];
   if (known >= 0) ACTION_GROUPS[known](action);
-  else find_group(action);
+  else if (known == GROUP_UNKNOWN) find_group(action);
 }
 
 // Every array lives in an anonymous mapping where one can be made: its
