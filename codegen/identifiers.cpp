@@ -189,7 +189,8 @@ void write_function_c_name(FUNCTION f) {
 // The C names kept (KEPT_TEXTS): of functions by binding number, of types
 // by name (and binding), of variables by name alone, and the to-string
 // function names of types by name (and binding).  Kept to the end of the
-// run, like the tree.
+// run, like the tree and NAME_TABLE, whose indexes name one text each for
+// the whole run.
 KEPT_TEXTS &kept_function_names = *new KEPT_TEXTS;
 KEPT_TEXTS &kept_type_names = *new KEPT_TEXTS;
 KEPT_TEXTS &kept_variable_names = *new KEPT_TEXTS;
