@@ -217,12 +217,13 @@ void check_calls_in(OCCURRENCES<FUNCTION_OCCURRENCE> occurrences) {
 
 void declare_module_functions(MODULE_BINDING b) {
   const FUNCTION_LIST w = b->WITH_FUNCTIONS;
+  const auto declare = [w](FUNCTION f) { DECLARE_FUNCTION(f, w); };
   for (TYPE t : b->TYPES) {
-    for (FUNCTION f : t->BINDING->CONSTRUCTORS) DECLARE_FUNCTION(f, w);
+    VISIT_ROUTINES(t->BINDING->CONSTRUCTORS, declare);
     // Walks the list as it was: a refused function may be removed from it.
-    for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) DECLARE_FUNCTION(f, w);
+    VISIT_ROUTINES(t->BINDING->WITH_FUNCTIONS, declare);
   }
-  for (FUNCTION f : b->FUNCTIONS) DECLARE_FUNCTION(f, w);
+  VISIT_ROUTINES(b->FUNCTIONS, declare);
 }
 
 // The calls of a module's routines.  The "with" functions of a type are

@@ -38,6 +38,33 @@ private:
   void grow();
 };
 
+// ------------------------------------------------------------ routines
+
+// Calls VISIT for each routine of L (functions or processes), in order.  A
+// routine's list cell, node and binding record lie far from what was read
+// before, in an order the processor cannot guess, so that their first reads
+// would each wait for memory: they are asked for ahead (a prefetch, which
+// changes nothing but when they arrive), the cell and node two routines
+// ahead, the record one routine ahead, once the cell and node that give
+// their addresses have arrived.  VISIT may remove its routine from L: the
+// rest of the list is read as it was.
+template <typename List, typename Visit> void VISIT_ROUTINES(List l, Visit visit) {
+  for (; l->TAG == TAG_CONS; l = l->TAIL) {
+    const List next = l->TAIL;
+    if (next->TAG == TAG_CONS) {
+      const char *record = reinterpret_cast<const char *>(next->HEAD->BINDING);
+      __builtin_prefetch(record);
+      __builtin_prefetch(record + 64); // a record spans two cache lines
+      const List after = next->TAIL;
+      if (after->TAG == TAG_CONS) {
+        __builtin_prefetch(after->HEAD);
+        __builtin_prefetch(after->TAIL);
+      }
+    }
+    visit(l->HEAD);
+  }
+}
+
 // ------------------------------------------------------------- messages
 
 // Messages are reported by name with REPORT (base/messages.h).

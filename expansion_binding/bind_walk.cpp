@@ -470,9 +470,9 @@ void walk_type(TYPE t) {
     });
   }
   routines.condition.last = next_place();
-  for (FUNCTION f : b->CONSTRUCTORS) walk_function(f);
+  VISIT_ROUTINES(b->CONSTRUCTORS, walk_function);
   routines.with_functions.first = next_place();
-  for (FUNCTION f : b->WITH_FUNCTIONS) walk_function(f);
+  VISIT_ROUTINES(b->WITH_FUNCTIONS, walk_function);
   routines.with_functions.last = next_place();
   file_routines(type_routines, type_index, b, routines);
 }
@@ -498,9 +498,9 @@ void RECORD_OCCURRENCES(void (*resolve)(TYPE reference, TYPE_REFERENCE where)) {
       for (CHANNEL c : b->CHANNELS) walk_channel(c);
       MODULE_ROUTINES routines;
       routines.functions.first = next_place();
-      for (FUNCTION f : b->FUNCTIONS) walk_function(f);
+      VISIT_ROUTINES(b->FUNCTIONS, walk_function);
       routines.functions.last = routines.processes.first = next_place();
-      for (PROCESS p : b->PROCESSES) walk_process(p);
+      VISIT_ROUTINES(b->PROCESSES, walk_process);
       routines.processes.last = next_place();
       file_routines(module_routines, module_index, b, routines);
     }
