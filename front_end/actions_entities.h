@@ -3,17 +3,17 @@
 // The grammar cannot always tell which kind of name it reads: a word name
 // is parsed as a FUNCTION, the identifier in "A [I]" as a VARIABLE, and the
 // action that reduces the whole construct decides whether they are a
-// variable, an event, a function or a process.  Such a name gets a record of
-// the kind its field needs, with the same spelling and no binding; each
-// record ends up in one field only.
+// variable, an event, a function or a process.  Such a name's record is
+// made in place a record of the kind its field needs, with the same spelling
+// and no binding; each record ends up in one field only.
 #pragma once
 
 #include "front_end/build_tree.h"
 #include "front_end/semantic_frame.h"
 
-template <typename ENTITY> inline VARIABLE AS_VARIABLE(ENTITY name) { return xVARIABLE(name->NAME, nullptr); }
-template <typename ENTITY> inline EVENT AS_EVENT(ENTITY name) { return xEVENT(name->NAME, nullptr); }
-template <typename ENTITY> inline PROCESS AS_PROCESS(ENTITY name) { return xPROCESS(name->NAME, nullptr); }
+template <typename ENTITY> inline VARIABLE AS_VARIABLE(ENTITY name) { return RENAME_AS<VARIABLE_NODE>(name); }
+template <typename ENTITY> inline EVENT AS_EVENT(ENTITY name) { return RENAME_AS<EVENT_NODE>(name); }
+template <typename ENTITY> inline PROCESS AS_PROCESS(ENTITY name) { return RENAME_AS<PROCESS_NODE>(name); }
 
 // An unbound function named TEXT (a fixed text): an operator symbol, the
 // keyword "set", the constructors of a list literal.

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 
 #include "base/location.h"
 #include "base/outermost_trap.h"
@@ -140,6 +141,17 @@ TREE_NAME_CONSTANTS(TREE_DECLARE_NAME_CONSTANT)
 
 // A new FUNCTION with F's name and F's binding record (shared).
 FUNCTION COPY_FUNCTION(FUNCTION f);
+
+// The unbound name record X, to which nothing else refers, made in place a
+// record of another kind (VARIABLE_NODE, EVENT_NODE, ...) with the same
+// spelling and no binding: the front end reads a word as a FUNCTION before it
+// knows what the word names, and so needs no second record.  Every kind of
+// name record has the same layout: a spelling and a binding.
+template <typename TO_NODE, typename FROM_NODE> TO_NODE *RENAME_AS(FROM_NODE *x) {
+  static_assert(sizeof(TO_NODE) == sizeof(FROM_NODE) && alignof(TO_NODE) == alignof(FROM_NODE));
+  const SPELLING name = x->NAME;
+  return new (static_cast<void *>(x)) TO_NODE{name, nullptr};
+}
 
 // A new LOOP with L's name; bound to a fresh LOOP_BINDING (0, null, null)
 // when L is bound, unbound otherwise.
