@@ -381,9 +381,43 @@ def emit_header(tree):
     w("#include <cstdint>")
     w("#include <cstring>")
     w("#include <iterator>")
+    w("#include <type_traits>")
     w("")
     w("enum LIST_TAG : unsigned char { TAG_NIL = 0, TAG_CONS = 1 };")
     w("enum OPTION_TAG : unsigned char { TAG_ABSENT = 0, TAG_PRESENT = 1 };")
+    w("")
+    w("// The tag of a list cell, read as cell->TAG, takes no room: every list")
+    w("// type has one empty cell, the static CELL::EMPTY, so a cell is NIL when it")
+    w("// is that one and CONS otherwise.  The tag compares its own address with")
+    w("// that of the empty cell's tag; it cannot be copied out of its cell, where")
+    w("// its address would mean nothing (LIST_TAG t = cell->TAG reads it).")
+    w("template <typename CELL> class LIST_CELL_TAG {")
+    w("public:")
+    w("  LIST_CELL_TAG() = default;")
+    w("  operator LIST_TAG() const { return this == &CELL::EMPTY.TAG ? TAG_NIL : TAG_CONS; }")
+    w("")
+    w("private:")
+    w("  friend CELL;")
+    w("  LIST_CELL_TAG(const LIST_CELL_TAG &) = default;")
+    w("  LIST_CELL_TAG &operator=(const LIST_CELL_TAG &) = default;")
+    w("};")
+    w("")
+    w("// The tag of an option of a heap type, read as option.TAG, takes no room")
+    w("// either: the option is its payload, an address, which is null when absent")
+    w("// (the all-zero payload of ABSENT_<T>).  The tag is the option's first")
+    w("// member, so its address is the option's.")
+    w("template <typename OPTION> class HEAP_OPTION_TAG {")
+    w("public:")
+    w("  HEAP_OPTION_TAG() = default;")
+    w("  operator OPTION_TAG() const {")
+    w("    return OPTION::PAYLOAD_OF(*reinterpret_cast<const OPTION *>(this)) != nullptr ? TAG_PRESENT : TAG_ABSENT;")
+    w("  }")
+    w("")
+    w("private:")
+    w("  friend OPTION;")
+    w("  HEAP_OPTION_TAG(const HEAP_OPTION_TAG &) = default;")
+    w("  HEAP_OPTION_TAG &operator=(const HEAP_OPTION_TAG &) = default;")
+    w("};")
     w("")
     w("// Enumerations.")
     for item in tree.of(Enum):
@@ -641,7 +675,11 @@ def emit_heap_union(tree, variant, w):
 
 def emit_value_struct(tree, item, w):
     w(f"struct {item.name} {{")
-    if isinstance(item, Option):
+    if isinstance(item, Option) and tree.is_heap(item.payload):
+        w(f"  [[no_unique_address]] ::HEAP_OPTION_TAG<{item.name}> TAG;")
+        w(f"  {tree.field_declaration(item.payload, item.payload)}")
+        w(f"  static const void *PAYLOAD_OF(const {item.name} &option) {{ return option.{item.payload}; }}")
+    elif isinstance(item, Option):
         w("  ::OPTION_TAG TAG : 1;")
         w(f"  {tree.field_declaration(item.payload, item.payload)}")
     elif isinstance(item, Record):
@@ -652,20 +690,28 @@ def emit_value_struct(tree, item, w):
         emit_union(tree, item, w)
     w("};")
     w("")
+    if isinstance(item, Option) and tree.is_heap(item.payload):
+        w(f"static_assert(std::is_standard_layout_v<{item.name}> && sizeof({item.name}) == sizeof(void *),")
+        w(f'              "the tag of {item.name} is read at the address of its payload");')
+        w("")
 
 
 def emit_heap_struct(tree, item, w):
     w(f"struct {heap_struct_name(item)} {{")
     if isinstance(item, List):
-        w("  ::LIST_TAG TAG : 1;")
+        w(f"  [[no_unique_address]] ::LIST_CELL_TAG<{heap_struct_name(item)}> TAG;")
         w(f"  {tree.ctype(item.element)} HEAD;")
         w(f"  ::{item.name} TAIL;")
+        w(f"  static {heap_struct_name(item)} EMPTY; // the one NIL cell")
     elif isinstance(item, Record):
         emit_fields(tree, item.fields, w, 2)
     else:
         emit_union(tree, item, w)
     w("};")
     w("")
+    if isinstance(item, List):
+        w(f"inline {heap_struct_name(item)} {heap_struct_name(item)}::EMPTY{{}};")
+        w("")
     if isinstance(item, Variant):
         struct = heap_struct_name(item)
         room = " ".join(f"{case_extent(struct, name)}," for name in item.rewritten)
@@ -736,7 +782,8 @@ def emit_option(tree, item, w):
     w("}")
     w(f"inline ::{item.name} {item.present}({payload} {item.payload}) {{")
     w(clear(item.name, "option"))
-    w("  option.TAG = TAG_PRESENT;")
+    if not tree.is_heap(item.payload):
+        w("  option.TAG = TAG_PRESENT;")
     w(f"  option.{item.payload} = {item.payload};")
     w("  return option;")
     w("}")
@@ -811,19 +858,10 @@ def emit_record_constructor(tree, item, w):
 
 def emit_list_operations(tree, item, w):
     name, cell, element = item.name, heap_struct_name(item), tree.ctype(item.element)
-    w(f"::{name} {item.nil_function}() {{")
-    w(f"  static ::{name} empty = nullptr;")
-    w("  if (empty == nullptr) {")
-    w(f"    empty = static_cast<::{name}>(TREE_ALLOCATE(sizeof({cell}), "
-      f"{declared_at('NIL', item.line)}, \"{item.nil_function}\", SOURCE, __LINE__));")
-    w("    empty->TAG = TAG_NIL;")
-    w("  }")
-    w("  return empty;")
-    w("}")
+    w(f"::{name} {item.nil_function}() {{ return &{cell}::EMPTY; }}")
     w("")
     w(f"::{name} {item.cons_function}({element} HEAD, ::{name} TAIL) {{")
     w(allocate(name, cell, declared_at("CONS", item.line), item.cons_function))
-    w("  node->TAG = TAG_CONS;")
     w("  node->HEAD = HEAD;")
     w("  node->TAIL = TAIL;")
     w("  return node;")

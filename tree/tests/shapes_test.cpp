@@ -432,9 +432,8 @@ TEST(List, NilIsOneCellThatConsLeavesEmpty) {
   EXPECT_EQ(xVARIABLE_LIST_NIL(), nil);
   // Each list type has its own empty cell.
   EXPECT_NE(static_cast<void *>(xTYPE_LIST_NIL()), static_cast<void *>(nil));
-  // Bit 0 of a cell's first byte tells CONS from NIL.
-  EXPECT_EQ(*reinterpret_cast<unsigned char *>(one) & 1, 1);
-  EXPECT_EQ(*reinterpret_cast<unsigned char *>(nil) & 1, 0);
+  // The tag takes no room: a cell of a list of nodes is its head and tail.
+  EXPECT_EQ(sizeof(VARIABLE_LIST_CELL), 2 * sizeof(void *));
 }
 
 TEST(List, HeadAndTailRaiseOnEmptyAndNullLists) {
