@@ -350,6 +350,27 @@ class Tree:
                 visit(item.name)
         return ordered
 
+    def word_list(self, variant):
+        """The list type of a value variant held in one word, or None: a
+        variant of at most two constructors without fields, the first of
+        them tag 0, and one constructor whose one field is a list (TYPE_SET).
+        The word is that list's address: null for the first constructor
+        without fields, the list type's spare empty cell for the second."""
+        if not isinstance(variant, Variant) or variant.heap:
+            return None
+        holding = [case for case in variant.cases if case.fields]
+        empty = [case for case in variant.cases if not case.fields]
+        if len(holding) != 1 or len(holding[0].fields) != 1 or not 1 <= len(empty) <= 2:
+            return None
+        kind = holding[0].fields[0][1]
+        if not isinstance(self.types.get(kind), List) or empty[0].tag != 0:
+            return None
+        return kind
+
+    def spare_empty_lists(self):
+        """List types that a word variant needs a spare empty cell of."""
+        return {self.word_list(item) for item in self.of(Variant)} - {None}
+
     def selector_fields(self, variant):
         """(field, type, cases having it) for each field of one type in
         every case that has it, in order of first appearance."""
@@ -388,18 +409,32 @@ def emit_header(tree):
     w("")
     w("// The tag of a list cell, read as cell->TAG, takes no room: every list")
     w("// type has one empty cell, the static CELL::EMPTY, so a cell is NIL when it")
-    w("// is that one and CONS otherwise.  The tag compares its own address with")
-    w("// that of the empty cell's tag; it cannot be copied out of its cell, where")
-    w("// its address would mean nothing (LIST_TAG t = cell->TAG reads it).")
+    w("// is that one and CONS otherwise.  The tag is the cell's first member, so")
+    w("// its address is the cell's; it cannot be copied out of its cell, where its")
+    w("// address would mean nothing (LIST_TAG t = cell->TAG reads it).  The list")
+    w("// type of a word variant (TYPE_SET) has a second, spare, empty cell.")
     w("template <typename CELL> class LIST_CELL_TAG {")
     w("public:")
     w("  LIST_CELL_TAG() = default;")
-    w("  operator LIST_TAG() const { return this == &CELL::EMPTY.TAG ? TAG_NIL : TAG_CONS; }")
+    w("  operator LIST_TAG() const { return CELL::IS_EMPTY(reinterpret_cast<const CELL *>(this)) ? TAG_NIL : TAG_CONS; }")
     w("")
     w("private:")
     w("  friend CELL;")
     w("  LIST_CELL_TAG(const LIST_CELL_TAG &) = default;")
     w("  LIST_CELL_TAG &operator=(const LIST_CELL_TAG &) = default;")
+    w("};")
+    w("")
+    w("// The tag of a variant held in one word (TYPE_SET), read as value.TAG, is")
+    w("// likewise computed from the word, by VARIANT::TAG_OF.")
+    w("template <typename VARIANT, typename TAG> class WORD_VARIANT_TAG {")
+    w("public:")
+    w("  WORD_VARIANT_TAG() = default;")
+    w("  operator TAG() const { return VARIANT::TAG_OF(*reinterpret_cast<const VARIANT *>(this)); }")
+    w("")
+    w("private:")
+    w("  friend VARIANT;")
+    w("  WORD_VARIANT_TAG(const WORD_VARIANT_TAG &) = default;")
+    w("  WORD_VARIANT_TAG &operator=(const WORD_VARIANT_TAG &) = default;")
     w("};")
     w("")
     w("// The tag of an option of a heap type, read as option.TAG, takes no room")
@@ -635,7 +670,10 @@ def emit_union(tree, variant, w):
     if variant.heap and any(case.fields for case in variant.cases):
         emit_heap_union(tree, variant, w)
         return
-    w(f"  ::{variant.name}_TAG TAG : {variant.bits};")
+    if tree.word_list(variant) is not None:
+        w(f"  [[no_unique_address]] ::WORD_VARIANT_TAG<{variant.name}, ::{variant.name}_TAG> TAG;")
+    else:
+        w(f"  ::{variant.name}_TAG TAG : {variant.bits};")
     if any(case.fields for case in variant.cases):
         w("  union {")
         for case in variant.cases:
@@ -644,6 +682,8 @@ def emit_union(tree, variant, w):
                 emit_fields(tree, case.fields, w, 6)
                 w(f"    }} {case.name};")
         w("  };")
+    if tree.word_list(variant) is not None:
+        w(f"  static ::{variant.name}_TAG TAG_OF(const {variant.name} &value);")
 
 
 def small_field_rank(tree, kind):
@@ -690,9 +730,9 @@ def emit_value_struct(tree, item, w):
         emit_union(tree, item, w)
     w("};")
     w("")
-    if isinstance(item, Option) and tree.is_heap(item.payload):
+    if (isinstance(item, Option) and tree.is_heap(item.payload)) or tree.word_list(item) is not None:
         w(f"static_assert(std::is_standard_layout_v<{item.name}> && sizeof({item.name}) == sizeof(void *),")
-        w(f'              "the tag of {item.name} is read at the address of its payload");')
+        w(f'              "the tag of {item.name} is read from the word at its address");')
         w("")
 
 
@@ -703,6 +743,9 @@ def emit_heap_struct(tree, item, w):
         w(f"  {tree.ctype(item.element)} HEAD;")
         w(f"  ::{item.name} TAIL;")
         w(f"  static {heap_struct_name(item)} EMPTY; // the one NIL cell")
+        if item.name in tree.spare_empty_lists():
+            w(f"  static {heap_struct_name(item)} SPARE_EMPTY; // an empty list, held by a word variant")
+        w(f"  static bool IS_EMPTY(const {heap_struct_name(item)} *cell);")
     elif isinstance(item, Record):
         emit_fields(tree, item.fields, w, 2)
     else:
@@ -710,7 +753,15 @@ def emit_heap_struct(tree, item, w):
     w("};")
     w("")
     if isinstance(item, List):
-        w(f"inline {heap_struct_name(item)} {heap_struct_name(item)}::EMPTY{{}};")
+        cell = heap_struct_name(item)
+        w(f"inline {cell} {cell}::EMPTY{{}};")
+        if item.name in tree.spare_empty_lists():
+            w(f"inline {cell} {cell}::SPARE_EMPTY{{}};")
+            w(f"inline bool {cell}::IS_EMPTY(const {cell} *cell) {{ return cell == &EMPTY || cell == &SPARE_EMPTY; }}")
+        else:
+            w(f"inline bool {cell}::IS_EMPTY(const {cell} *cell) {{ return cell == &EMPTY; }}")
+        w(f"static_assert(std::is_standard_layout_v<{cell}> && offsetof({cell}, TAG) == 0,")
+        w(f'              "the tag of a cell is read at the address of its cell");')
         w("")
     if isinstance(item, Variant):
         struct = heap_struct_name(item)
@@ -799,10 +850,27 @@ def emit_variant_declarations(tree, item, w):
             continue
         w(f"inline ::{item.name} {case.function}({parameters}) {{")
         w(clear(item.name, "value"))
-        w(f"  value.TAG = TAG_{case.name};")
+        word = tree.word_list(item)
+        empty = [c for c in item.cases if not c.fields]
+        if word is None:
+            w(f"  value.TAG = TAG_{case.name};")
+        elif not case.fields and case is not empty[0]:
+            holder = [c for c in item.cases if c.fields][0]
+            w(f"  value.{holder.name}.{holder.fields[0][0]} = &{word}_CELL::SPARE_EMPTY;")
         for field, _ in case.fields:
             w(f"  value.{case.name}.{field} = {field};")
         w("  return value;")
+        w("}")
+    word = tree.word_list(item)
+    if word is not None:
+        holder = [c for c in item.cases if c.fields][0]
+        empty = [c for c in item.cases if not c.fields]
+        w(f"inline ::{item.name}_TAG {item.name}::TAG_OF(const {item.name} &value) {{")
+        w(f"  const ::{word} word = value.{holder.name}.{holder.fields[0][0]};")
+        w(f"  if (word == nullptr) return TAG_{empty[0].name};")
+        if len(empty) > 1:
+            w(f"  if (word == &{word}_CELL::SPARE_EMPTY) return TAG_{empty[1].name};")
+        w(f"  return TAG_{holder.name};")
         w("}")
     subject = f"::{item.name} {'node' if item.heap else 'value'}"
     for field, kind, owners in tree.selector_fields(item):
