@@ -350,6 +350,18 @@ class Tree:
                 visit(item.name)
         return ordered
 
+    def presence(self, option):
+        """The C++ test that an option OPTION is present, read from its
+        payload alone, or None when the option needs a stored tag: an
+        address is present when not null, a value record whose first field
+        is a string-table index (a SPELLING) when that index is not 0."""
+        payload = self.types.get(option.payload)
+        if self.is_heap(option.payload):
+            return f"option.{option.payload} != nullptr"
+        if isinstance(payload, Record) and not payload.heap and payload.fields[0][1] == "index":
+            return f"option.{option.payload}.{payload.fields[0][0]} != 0"
+        return None
+
     def word_list(self, variant):
         """The list type of a value variant held in one word, or None: a
         variant of at most two constructors without fields, the first of
@@ -437,21 +449,22 @@ def emit_header(tree):
     w("  WORD_VARIANT_TAG &operator=(const WORD_VARIANT_TAG &) = default;")
     w("};")
     w("")
-    w("// The tag of an option of a heap type, read as option.TAG, takes no room")
-    w("// either: the option is its payload, an address, which is null when absent")
-    w("// (the all-zero payload of ABSENT_<T>).  The tag is the option's first")
-    w("// member, so its address is the option's.")
-    w("template <typename OPTION> class HEAP_OPTION_TAG {")
+    w("// The tag of an option, read as option.TAG, takes no room either when the")
+    w("// payload tells it: an address, null when absent (the all-zero payload of")
+    w("// ABSENT_<T>), or a spelling, whose text index is never 0 (the string")
+    w("// tables' index of no string).  The tag is the option's first member, so")
+    w("// its address is the option's; OPTION::IS_PRESENT reads the payload.")
+    w("template <typename OPTION> class PAYLOAD_OPTION_TAG {")
     w("public:")
-    w("  HEAP_OPTION_TAG() = default;")
+    w("  PAYLOAD_OPTION_TAG() = default;")
     w("  operator OPTION_TAG() const {")
-    w("    return OPTION::PAYLOAD_OF(*reinterpret_cast<const OPTION *>(this)) != nullptr ? TAG_PRESENT : TAG_ABSENT;")
+    w("    return OPTION::IS_PRESENT(*reinterpret_cast<const OPTION *>(this)) ? TAG_PRESENT : TAG_ABSENT;")
     w("  }")
     w("")
     w("private:")
     w("  friend OPTION;")
-    w("  HEAP_OPTION_TAG(const HEAP_OPTION_TAG &) = default;")
-    w("  HEAP_OPTION_TAG &operator=(const HEAP_OPTION_TAG &) = default;")
+    w("  PAYLOAD_OPTION_TAG(const PAYLOAD_OPTION_TAG &) = default;")
+    w("  PAYLOAD_OPTION_TAG &operator=(const PAYLOAD_OPTION_TAG &) = default;")
     w("};")
     w("")
     w("// Enumerations.")
@@ -715,10 +728,10 @@ def emit_heap_union(tree, variant, w):
 
 def emit_value_struct(tree, item, w):
     w(f"struct {item.name} {{")
-    if isinstance(item, Option) and tree.is_heap(item.payload):
-        w(f"  [[no_unique_address]] ::HEAP_OPTION_TAG<{item.name}> TAG;")
+    if isinstance(item, Option) and tree.presence(item) is not None:
+        w(f"  [[no_unique_address]] ::PAYLOAD_OPTION_TAG<{item.name}> TAG;")
         w(f"  {tree.field_declaration(item.payload, item.payload)}")
-        w(f"  static const void *PAYLOAD_OF(const {item.name} &option) {{ return option.{item.payload}; }}")
+        w(f"  static bool IS_PRESENT(const {item.name} &option) {{ return {tree.presence(item)}; }}")
     elif isinstance(item, Option):
         w("  ::OPTION_TAG TAG : 1;")
         w(f"  {tree.field_declaration(item.payload, item.payload)}")
@@ -730,9 +743,10 @@ def emit_value_struct(tree, item, w):
         emit_union(tree, item, w)
     w("};")
     w("")
-    if (isinstance(item, Option) and tree.is_heap(item.payload)) or tree.word_list(item) is not None:
-        w(f"static_assert(std::is_standard_layout_v<{item.name}> && sizeof({item.name}) == sizeof(void *),")
-        w(f'              "the tag of {item.name} is read from the word at its address");')
+    if (isinstance(item, Option) and tree.presence(item) is not None) or tree.word_list(item) is not None:
+        payload = item.payload if isinstance(item, Option) else "void *"
+        w(f"static_assert(std::is_standard_layout_v<{item.name}> && sizeof({item.name}) == sizeof({payload}),")
+        w(f'              "the tag of {item.name} is read from the payload at its address");')
         w("")
 
 
@@ -747,7 +761,10 @@ def emit_heap_struct(tree, item, w):
             w(f"  static {heap_struct_name(item)} SPARE_EMPTY; // an empty list, held by a word variant")
         w(f"  static bool IS_EMPTY(const {heap_struct_name(item)} *cell);")
     elif isinstance(item, Record):
-        emit_fields(tree, item.fields, w, 2)
+        # Packed and 4-byte fields first, so that they share words rather
+        # than each padding its own (a binding record's flags, kind and
+        # numbers); the others keep their order.
+        emit_fields(tree, sorted(item.fields, key=lambda field: small_field_rank(tree, field[1])), w, 2)
     else:
         emit_union(tree, item, w)
     w("};")
@@ -833,7 +850,7 @@ def emit_option(tree, item, w):
     w("}")
     w(f"inline ::{item.name} {item.present}({payload} {item.payload}) {{")
     w(clear(item.name, "option"))
-    if not tree.is_heap(item.payload):
+    if tree.presence(item) is None:
         w("  option.TAG = TAG_PRESENT;")
     w(f"  option.{item.payload} = {item.payload};")
     w("  return option;")
