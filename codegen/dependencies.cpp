@@ -12,6 +12,7 @@
 #include "codegen/dependencies.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -85,10 +86,35 @@ void visit(TYPE root, uint32_t &counter, std::vector<TYPE_BINDING> &stack, std::
 
 // ------------------------------------------------------------ the numbering
 
+// The types of TYPES grouped by LOWLINK, each group in list order: the
+// groups lie one after the other in one vector, placed by a counting sort.
+class LOWLINK_GROUPS {
+public:
+  // LARGEST is the largest LOWLINK.
+  LOWLINK_GROUPS(const std::vector<TYPE> &types, uint32_t largest) : first_(largest + 2, 0) {
+    for (TYPE t : types) ++first_[t->BINDING->LOWLINK + 1];
+    for (size_t l = 1; l < first_.size(); ++l) first_[l] += first_[l - 1];
+    members_.resize(types.size());
+    std::vector<size_t> next(first_.begin(), first_.end() - 1);
+    for (TYPE t : types) members_[next[t->BINDING->LOWLINK]++] = t->BINDING;
+  }
+
+  // The listed types whose LOWLINK is L (none for a type that no module
+  // lists, which keeps COMPONENT 0).
+  std::span<const TYPE_BINDING> operator[](uint32_t l) const {
+    if (l + 1 >= first_.size()) return {};
+    return {members_.data() + first_[l], first_[l + 1] - first_[l]};
+  }
+
+private:
+  std::vector<size_t> first_; // where the group of each LOWLINK begins, then the end
+  std::vector<TYPE_BINDING> members_;
+};
+
 // Numbers the component of every type of TYPES, each after the components
 // that its members depend on; MEMBERS[l] holds the listed types whose
 // LOWLINK is l, in list order.
-void number_components(const std::vector<TYPE> &types, const std::vector<std::vector<TYPE_BINDING>> &members) {
+void number_components(const std::vector<TYPE> &types, const LOWLINK_GROUPS &members) {
   struct FRAME {
     uint32_t lowlink;
     size_t member;  // the member whose dependencies are being looked at
@@ -96,13 +122,8 @@ void number_components(const std::vector<TYPE> &types, const std::vector<std::ve
   };
   uint32_t counter = 0;
   std::vector<FRAME> frames;
-  // A type that no module lists has no members (and keeps COMPONENT 0).
-  const std::vector<TYPE_BINDING> none;
-  auto group_of = [&](uint32_t lowlink) -> const std::vector<TYPE_BINDING> & {
-    return lowlink < members.size() ? members[lowlink] : none;
-  };
   auto enter = [&](TYPE_BINDING v) {
-    const auto &group = group_of(v->LOWLINK);
+    const auto group = members[v->LOWLINK];
     frames.push_back({v->LOWLINK, 0, group.empty() ? xTYPE_LIST_NIL() : group[0]->DEPENDENCIES});
   };
   for (TYPE t : types) {
@@ -110,7 +131,7 @@ void number_components(const std::vector<TYPE> &types, const std::vector<std::ve
     enter(t->BINDING);
     while (!frames.empty()) {
       FRAME &frame = frames.back();
-      const auto &group = group_of(frame.lowlink);
+      const auto group = members[frame.lowlink];
       if (frame.next->TAG == TAG_CONS) {
         TYPE_BINDING w = frame.next->HEAD->BINDING;
         frame.next = frame.next->TAIL;
@@ -241,9 +262,7 @@ void SORT_TYPES_BY_DEPENDENCY(MODULE_LIST modules) {
     if (t->BINDING->INDEX == 0) visit(t, counter, stack, frames);
   }
   if (!stack.empty()) GENERATOR_IMPOSSIBLE();
-  std::vector<std::vector<TYPE_BINDING>> members(counter + 1);
-  for (TYPE t : types) members[t->BINDING->LOWLINK].push_back(t->BINDING);
-  number_components(types, members);
+  number_components(types, LOWLINK_GROUPS(types, counter));
   for (MODULE module : modules) {
     std::vector<TYPE> sorted;
     for (TYPE t : module->BINDING->TYPES) sorted.push_back(t);
