@@ -46,12 +46,15 @@ HASHED_SET &hashed(VARIABLE_LIST l) {
 
 } // namespace
 
+// A list that ends within WALKED cells is walked; a longer one is answered
+// by its hash, made the first time.
 bool flow::is_member(VARIABLE x, VARIABLE_LIST l) {
-  if (!is_cons(l)) return false;
-  if (const HASHED_SET *s = cached(l)) return s->bindings.count(x->BINDING) != 0;
   uint32_t walked = 0;
   for (VARIABLE_LIST cell = l; is_cons(cell); cell = cell->TAIL) {
-    if (walked++ == WALKED) return hashed(l).bindings.count(x->BINDING) != 0;
+    if (walked++ == WALKED) {
+      const HASHED_SET *s = cached(l);
+      return (s != nullptr ? *s : hashed(l)).bindings.count(x->BINDING) != 0;
+    }
     if (same_variable(cell->HEAD, x)) return true;
   }
   return false;
