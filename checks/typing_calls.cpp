@@ -404,36 +404,43 @@ private:
 // (computed against ANY_TYPE): the downward pass then chooses it, if the
 // context admits its result type, or nothing, without selecting again
 // (the overloads and the candidates of the arguments are the same).  Kept
-// in a table indexed by the address of the call's FUNCTION node (each call
-// has its own), one call per slot: a call whose slot another call took is
-// selected again.
+// in a table indexed by the address of the call's FUNCTION node, one call
+// per slot: a call whose slot another call took is selected again.  A call
+// is known by its FUNCTION node and its lists: the calls that typing makes
+// for coercions share the conversion function's node.
 class ONLY_FITTING {
 public:
   // CALL's only fitting overload F, or none when F is null.
-  void remember(FUNCTION call, FUNCTION f) {
-    SLOT &s = slot(call);
+  void remember(const CALL_SITE &call, FUNCTION f) {
+    SLOT &s = slots_[index(call.function)];
     if (f != nullptr) {
-      s = {call, f};
-    } else if (s.call == call) {
-      s = {nullptr, nullptr};
+      s = {call.function, call.junctions, call.arguments, f};
+    } else if (holds(s, call)) {
+      s = {};
     }
   }
-  FUNCTION find(FUNCTION call) const {
-    const SLOT &s = slots_[index(call)];
-    return s.call == call ? s.overload : nullptr;
+  FUNCTION find(const CALL_SITE &call) const {
+    const SLOT &s = slots_[index(call.function)];
+    return holds(s, call) ? s.overload : nullptr;
   }
   void clear() {
-    for (SLOT &s : slots_) s = {nullptr, nullptr};
+    for (SLOT &s : slots_) s = {};
   }
 
 private:
   struct SLOT {
-    FUNCTION call, overload;
+    FUNCTION function;
+    JUNCTION_LIST junctions;
+    ARGUMENT_LIST arguments;
+    FUNCTION overload;
   };
   static constexpr size_t SLOTS = 4096;
   // Nodes are 8-byte aligned and at least 24 bytes apart.
-  static size_t index(FUNCTION call) { return (reinterpret_cast<uintptr_t>(call) >> 3) % SLOTS; }
-  SLOT &slot(FUNCTION call) { return slots_[index(call)]; }
+  static size_t index(FUNCTION f) { return (reinterpret_cast<uintptr_t>(f) >> 3) % SLOTS; }
+  static bool holds(const SLOT &s, const CALL_SITE &call) {
+    return s.function == call.function && s.junctions == call.junctions &&
+           s.arguments == call.arguments;
+  }
 
   SLOT slots_[SLOTS] = {};
 } only_fitting;
@@ -543,7 +550,7 @@ TYPE_SET COMPUTE_CALL_TYPES(const CALL_SITE &call, TYPE_SET expected) {
     single = found.single;
     if (constant) constant_call_types.add(call.function->NAME.UPPER, types);
   }
-  only_fitting.remember(call.function, expected.TAG == TAG_ANY_TYPE ? single : nullptr);
+  only_fitting.remember(call, expected.TAG == TAG_ANY_TYPE ? single : nullptr);
   if (IS_EMPTY_TYPE_SET(types)) report_no_overload(call, expected);
   return types;
 }
@@ -580,7 +587,7 @@ void FORGET_OVERLOAD_CACHES() {
 
 void RESOLVE_CALL(const CALL_SITE &call, FUNCTION_OPTION enclosing, TYPE_SET expected) {
   FUNCTION_LIST matches;
-  const FUNCTION f = expected.TAG != TAG_VOID_TYPE ? only_fitting.find(call.function) : nullptr;
+  const FUNCTION f = expected.TAG != TAG_VOID_TYPE ? only_fitting.find(call) : nullptr;
   if (f != nullptr) {
     // The selection below would find F, when the context admits its type,
     // and nothing else (procedures fit no context but VOID_TYPE).
