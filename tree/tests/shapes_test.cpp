@@ -376,6 +376,14 @@ TEST(ValueVariant, TypeSetSelectorRaisesUnlessSomeTypes) {
   }));
   EXPECT_EQ(got, xTYPE_LIST_NIL());
   EXPECT_NE(SOME_TYPES(xTYPE_LIST_NIL()).TAG, VOID_TYPE().TAG);
+  // A type set is one word, its tag read from it: each constructor reads
+  // back as itself, and the list of ANY_TYPE reads as empty, as an unset
+  // list does.
+  EXPECT_EQ(VOID_TYPE().TAG, TAG_VOID_TYPE);
+  EXPECT_EQ(ANY_TYPE().TAG, TAG_ANY_TYPE);
+  EXPECT_EQ(SOME_TYPES(xTYPE_LIST_NIL()).TAG, TAG_SOME_TYPES);
+  EXPECT_EQ(ANY_TYPE().SOME_TYPES.TYPES->TAG, TAG_NIL);
+  EXPECT_EQ(TYPE_LIST_LENGTH(ANY_TYPE().SOME_TYPES.TYPES), 0u);
 }
 
 TEST(ValueVariant, ConstantFieldsInDeclaredOrder) {
