@@ -50,6 +50,8 @@ JUNCTION expand_junction(EVENT f, JUNCTION_LIST junctions, NAMED_JUNCTIONS &name
 } // namespace
 
 JUNCTION_LIST EXPAND_JUNCTIONS(EVENT_LIST formals, JUNCTION_LIST junctions, SOURCE_LOCATION where) {
+  // Most callees have no events: nothing to pair, nor to look up.
+  if (formals->TAG == TAG_NIL) return xJUNCTION_LIST_NIL();
   JUNCTION_LIST result = xJUNCTION_LIST_NIL();
   JUNCTION_LIST *end = &result;
   NAMED_JUNCTIONS named(is_named_junction);
