@@ -18,6 +18,7 @@ char MODULE_NAME[FILE_NAME_SIZE];
 char C_FILE_NAME[FILE_NAME_SIZE];
 
 FILE *C_FILE = nullptr;
+bool C_FILE_INCOMPLETE = false;
 
 void FATAL_EXIT() {
   // A C file being written is closed first, so that the deletion command
@@ -27,7 +28,13 @@ void FATAL_EXIT() {
     fclose(C_FILE);
     C_FILE = nullptr;
   }
-  if (C_FILE_NAME[0] != '\0') DELETE_C_FILE(C_FILE_NAME);
+  if (C_FILE_NAME[0] != '\0') {
+    // Without KDRDIR the deletion command is not at hand; a file this run
+    // left half-written is removed all the same (one from an earlier run is
+    // kept).
+    if (C_FILE_INCOMPLETE && GET_KDRDIR() == nullptr) remove(C_FILE_NAME);
+    else DELETE_C_FILE(C_FILE_NAME);
+  }
   exit(1);
 }
 

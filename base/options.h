@@ -34,6 +34,10 @@ extern char C_FILE_NAME[FILE_NAME_SIZE];
 
 extern FILE *C_FILE; // the C file being written by the generator
 
+// Set from the opening of the C file until it is closed whole: a fatal stop
+// in between removes the cut-off file even when KDRDIR is unset.
+extern bool C_FILE_INCOMPLETE;
+
 // Ends the run with status 1, deleting the C file once its name is known.
 [[noreturn]] void FATAL_EXIT();
 

@@ -272,6 +272,7 @@ void generation() {
   if (VERBOSE_FLAG) printf("%s: generation of ``%s''\n", PROGRAM_NAME, C_FILE_NAME);
   C_FILE = fopen(C_FILE_NAME, "w");
   if (C_FILE == nullptr) REPORT_UNLOCATED(MSG_FILE_NOT_WRITABLE, C_FILE_NAME);
+  C_FILE_INCOMPLETE = true;
   GENERATE_PRAGMAS();
   GENERATE_TYPES();
   GENERATE_FUNCTIONS();
@@ -282,6 +283,7 @@ void generation() {
   const bool closed = fclose(C_FILE) == 0;
   C_FILE = nullptr;
   if (!written || !closed) REPORT_UNLOCATED(MSG_FILE_NOT_WRITABLE, C_FILE_NAME);
+  C_FILE_INCOMPLETE = false;
   if (!NOINDENT_FLAG) INDENT_C_FILE(C_FILE_NAME);
 }
 

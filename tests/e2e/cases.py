@@ -113,6 +113,17 @@ CASES = [
          kdrdir=Kdrdir(), absent=["m.c"],
          files={"m.kdr": Text("module m is\n   type L is !nopointer\n"
                               "      NIL, CONS (h : NAT, t : L)\n   end type\nend module\n")}),
+    Case("fatal stop during generation without KDRDIR removes the C file begun", ["-silent", "m"],
+         "m.kdr:2: error: forbidden pragma !nopointer for self-recursive type L\n", 1,
+         absent=["m.c"],
+         files={"m.kdr": Text("module m is\n   type L is !nopointer\n"
+                              "      NIL, CONS (h : NAT, t : L)\n   end type\nend module\n")}),
+    Case("fatal stop before generation without KDRDIR keeps an earlier C file", ["-silent", "m"],
+         "m.kdr:2: error: type T is not defined\n" * 2, 1,
+         contents={"m.c": f"/* {MARKER} 3.13 */\nint x;\n"},
+         files={"m.kdr": Text("module m is\n   function F (X : T) : T is return X end function\n"
+                              "end module\n"),
+                "m.c": Text(f"/* {MARKER} 3.13 */\nint x;\n")}),
     Case("a C file that cannot be created", ["m"], Expected("generation_m_unwritable.out"), 1,
          files={**M, "m.c/x": Text("")}),
     Case("a failed write of the C file is no success", ["-silent", "m"],
