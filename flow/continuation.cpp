@@ -1,11 +1,27 @@
 // Termination summaries of values, patterns, behaviours and instructions,
 // and the words that name them.
 //
-// The summary of a compound construct is kept in a memo (node, trapped list,
-// mode) while a CONTINUATION_CACHE is open: the rules ask for the summary of
-// a part several times (a trap body up to three times, each element of a
-// may-mode sequence twice, a loop body twice), which without the memo would
-// cost time exponential in the nesting depth.
+// The summary of a compound construct is kept while a CONTINUATION_CACHE is
+// open: the rules ask for the summary of a part several times (a trap body
+// up to three times, each element of a may-mode sequence twice, a loop body
+// twice), which without a memo would cost time exponential in the nesting
+// depth.
+//
+// A summary depends on its trapped list only through the answers to "is
+// this event in the list": the computation is the same for two lists that
+// give the same answers to the tests it makes.  So a summary for a
+// non-empty list is kept as a decision: the tests its computation made, in
+// order, each event once, and the result, added as a path to a tree per
+// construct and mode whose inner nodes test an event and whose leaves hold
+// summaries.  Asked again with another list, the tree is walked with that
+// list's answers; a leaf is the summary, without asking the parts again.
+// A trap asks its body with its own events and with every list the trap is
+// asked with, so the lists met grow with the nesting of traps: keyed by
+// list, N nested traps would cost N*N/2 summaries.  The tests a summary
+// made count for the construct that asked for it, when that one asked with
+// the same list.  A computation that makes more than TESTS_KEPT tests is
+// kept for its exact list instead, as is every summary for the empty list
+// (all answers "no").
 #include "flow/continuation.h"
 
 #include <array>
@@ -39,7 +55,7 @@ uint64_t memo_hash(const MEMO_KEY &k) {
 struct SLOT {
   MEMO_KEY key;
   uint32_t stamp; // 0: never used
-  uint8_t value;
+  uint32_t value;
 };
 
 constexpr size_t SLOTS_AT_FIRST = 1024;
@@ -70,8 +86,26 @@ void grow() {
     if (s.stamp == stamp) slot_of(s.key) = s;
 }
 
+// The decisions of summaries on trapped lists: trees of tests, kept while
+// caches are open like the memo, whose slots of modes 4 and 5 hold their
+// roots.  An inner node tests whether EVENT (any event of its binding) is
+// trapped and goes on to NEXT [answer]; a leaf (EVENT null) holds a
+// summary's bits.
+struct DECISION {
+  EVENT event;
+  uint32_t next[2];
+  uint8_t bits;
+};
+
+constexpr uint32_t NO_DECISION = UINT32_MAX;
+constexpr size_t DECISIONS_KEPT = 8192;
+
+std::vector<DECISION> decisions;
+
 void forget_all() {
   filled = 0;
+  decisions.clear();
+  if (decisions.capacity() > DECISIONS_KEPT) std::vector<DECISION>().swap(decisions);
   if (slots.size() > SLOTS_KEPT) {
     std::vector<SLOT>(SLOTS_AT_FIRST).swap(slots);
     return;
@@ -90,7 +124,7 @@ CONTINUATION_CACHE::~CONTINUATION_CACHE() {
   if (--open_caches == 0) forget_all();
 }
 
-bool flow::MEMO_FIND(const MEMO_KEY &key, uint8_t &value) {
+bool flow::MEMO_FIND(const MEMO_KEY &key, uint32_t &value) {
   const SLOT &s = slot_of(key);
   if (s.stamp != stamp) return false;
   value = s.value;
@@ -98,7 +132,7 @@ bool flow::MEMO_FIND(const MEMO_KEY &key, uint8_t &value) {
 }
 
 // A key already present keeps its first value.
-void flow::MEMO_STORE(const MEMO_KEY &key, uint8_t value) {
+void flow::MEMO_STORE(const MEMO_KEY &key, uint32_t value) {
   if (open_caches == 0) return;
   SLOT &s = slot_of(key);
   if (s.stamp == stamp) return;
@@ -110,12 +144,72 @@ uint64_t flow::SUMMARIES_COMPUTED() { return summaries_computed; }
 
 bool flow::is_event_in(EVENT e, EVENT_LIST l) { return EVENT_LIST_MEMBER(e, l, COMPARISON_BINDING); }
 
+// ---------------------------------------------------- trapped lists asked
+
+namespace {
+
+// The most events whose membership one computation's record keeps (it is
+// copied into the record of the construct that asked, so kept short).
+constexpr unsigned TESTS_KEPT = 16;
+
+// The tests of membership in one trapped list that a computation made, each
+// binding once, in the order first made; OVERFLOWED when there were more
+// than TESTS_KEPT (or a part's tests are not known).
+struct TESTS {
+  EVENT event[TESTS_KEPT];
+  bool answer[TESTS_KEPT];
+  unsigned count = 0;
+  bool overflowed = false;
+
+  void note(EVENT e, bool in) {
+    if (overflowed) return;
+    for (unsigned k = 0; k < count; k++)
+      if (same_event(event[k], e)) return;
+    if (count == TESTS_KEPT) {
+      overflowed = true;
+      return;
+    }
+    event[count] = e;
+    answer[count] = in;
+    count++;
+  }
+
+  void note_all(const TESTS &t) {
+    for (unsigned k = 0; k < t.count; k++) note(t.event[k], t.answer[k]);
+    if (t.overflowed) overflowed = true;
+  }
+};
+
+// A trapped list, and where the tests made against it are noted (nowhere
+// when TESTS is null).
+struct TRAPPED {
+  EVENT_LIST events;
+  TESTS *tests;
+};
+
+TRAPPED untraced(EVENT_LIST events) { return TRAPPED{events, nullptr}; }
+TRAPPED nothing_trapped() { return untraced(xEVENT_LIST_NIL()); }
+
+bool is_trapped(EVENT e, TRAPPED trapped) {
+  const bool in = is_event_in(e, trapped.events);
+  if (trapped.tests != nullptr) trapped.tests->note(e, in);
+  return in;
+}
+
+} // namespace
+
 // ------------------------------------------- values, arguments, patterns
 
 namespace {
 
-CONTINUATION raise_unless_trapped(EVENT e, EVENT_LIST trapped) {
-  return is_event_in(e, trapped) ? EMPTY_CONTINUATION : RAISE_CONTINUATION;
+CONTINUATION value_summary(VALUE v, TRAPPED trapped);
+CONTINUATION value_list_summary(VALUE_LIST l, TRAPPED trapped);
+CONTINUATION argument_list_summary(ARGUMENT_LIST l, TRAPPED trapped);
+CONTINUATION pattern_summary(PATTERN p, TRAPPED trapped);
+CONTINUATION pattern_list_summary(PATTERN_LIST l, TRAPPED trapped);
+
+CONTINUATION raise_unless_trapped(EVENT e, TRAPPED trapped) {
+  return is_trapped(e, trapped) ? EMPTY_CONTINUATION : RAISE_CONTINUATION;
 }
 
 // The first non-empty result of SUMMARY over the elements of L.
@@ -128,52 +222,50 @@ template <typename L, typename Summary> CONTINUATION first_raise(L l, Summary su
 }
 
 // RAISE as soon as an actual event of J is not trapped.
-bool passes_untrapped_event(JUNCTION_LIST j, EVENT_LIST trapped) {
-  return some(j, [&](JUNCTION junction) { return !is_event_in(junction.ACTUAL, trapped); });
+bool passes_untrapped_event(JUNCTION_LIST j, TRAPPED trapped) {
+  return some(j, [&](JUNCTION junction) { return !is_trapped(junction.ACTUAL, trapped); });
 }
 
-CONTINUATION option_raise(EVENT_OPTION exception, EVENT_LIST trapped) {
+CONTINUATION option_raise(EVENT_OPTION exception, TRAPPED trapped) {
   return exception.TAG == TAG_PRESENT ? raise_unless_trapped(exception.EVENT, trapped) : EMPTY_CONTINUATION;
 }
 
-} // namespace
-
-CONTINUATION COMPUTE_VALUE_CONTINUATION(VALUE v, EVENT_LIST trapped) {
+CONTINUATION value_summary(VALUE v, TRAPPED trapped) {
   switch (v->TAG) {
   case TAG_V_CONSTANT:
   case TAG_V_RESULT:
   case TAG_V_VARIABLE: return EMPTY_CONTINUATION;
   case TAG_V_ARRAY: {
-    CONTINUATION c = COMPUTE_VALUE_CONTINUATION(v->V_ARRAY.VALUE, trapped);
-    return IS_EMPTY_CONTINUATION(c) ? COMPUTE_VALUE_CONTINUATION(v->V_ARRAY.INDEX, trapped) : c;
+    CONTINUATION c = value_summary(v->V_ARRAY.VALUE, trapped);
+    return IS_EMPTY_CONTINUATION(c) ? value_summary(v->V_ARRAY.INDEX, trapped) : c;
   }
   case TAG_V_FIELD: {
     CONTINUATION c = option_raise(v->V_FIELD.EXCEPTION, trapped);
-    return IS_EMPTY_CONTINUATION(c) ? COMPUTE_VALUE_CONTINUATION(v->V_FIELD.VALUE, trapped) : c;
+    return IS_EMPTY_CONTINUATION(c) ? value_summary(v->V_FIELD.VALUE, trapped) : c;
   }
   case TAG_V_UPDATE: {
     CONTINUATION c = option_raise(v->V_UPDATE.EXCEPTION, trapped);
-    if (IS_EMPTY_CONTINUATION(c)) c = COMPUTE_VALUE_CONTINUATION(v->V_UPDATE.VALUE, trapped);
-    return IS_EMPTY_CONTINUATION(c) ? COMPUTE_ARGUMENT_LIST_CONTINUATION(v->V_UPDATE.ARGUMENTS, trapped) : c;
+    if (IS_EMPTY_CONTINUATION(c)) c = value_summary(v->V_UPDATE.VALUE, trapped);
+    return IS_EMPTY_CONTINUATION(c) ? argument_list_summary(v->V_UPDATE.ARGUMENTS, trapped) : c;
   }
-  case TAG_V_COERCION: return COMPUTE_VALUE_CONTINUATION(v->V_COERCION.VALUE, trapped);
+  case TAG_V_COERCION: return value_summary(v->V_COERCION.VALUE, trapped);
   case TAG_V_CALL:
     if (passes_untrapped_event(v->V_CALL.JUNCTIONS, trapped)) return RAISE_CONTINUATION;
-    return COMPUTE_ARGUMENT_LIST_CONTINUATION(v->V_CALL.ARGUMENTS, trapped);
-  case TAG_V_LIST: return COMPUTE_VALUE_LIST_CONTINUATION(v->V_LIST.ELEMENTS, trapped);
+    return argument_list_summary(v->V_CALL.ARGUMENTS, trapped);
+  case TAG_V_LIST: return value_list_summary(v->V_LIST.ELEMENTS, trapped);
   }
   FLOW_IMPOSSIBLE();
 }
 
-CONTINUATION COMPUTE_VALUE_LIST_CONTINUATION(VALUE_LIST l, EVENT_LIST trapped) {
-  return first_raise(l, [&](VALUE v) { return COMPUTE_VALUE_CONTINUATION(v, trapped); });
+CONTINUATION value_list_summary(VALUE_LIST l, TRAPPED trapped) {
+  return first_raise(l, [&](VALUE v) { return value_summary(v, trapped); });
 }
 
-CONTINUATION COMPUTE_ARGUMENT_LIST_CONTINUATION(ARGUMENT_LIST l, EVENT_LIST trapped) {
+CONTINUATION argument_list_summary(ARGUMENT_LIST l, TRAPPED trapped) {
   return first_raise(l, [&](ARGUMENT a) {
     switch (a.TAG) {
-    case TAG_A_VALUE: return COMPUTE_VALUE_CONTINUATION(a.A_VALUE.VALUE, trapped);
-    case TAG_A_PATTERN: return COMPUTE_PATTERN_CONTINUATION(a.A_PATTERN.PATTERN, trapped);
+    case TAG_A_VALUE: return value_summary(a.A_VALUE.VALUE, trapped);
+    case TAG_A_PATTERN: return pattern_summary(a.A_PATTERN.PATTERN, trapped);
     case TAG_A_RESULT:
     case TAG_A_VALUE_RESULT: return EMPTY_CONTINUATION;
     }
@@ -181,34 +273,54 @@ CONTINUATION COMPUTE_ARGUMENT_LIST_CONTINUATION(ARGUMENT_LIST l, EVENT_LIST trap
   });
 }
 
-CONTINUATION COMPUTE_PATTERN_CONTINUATION(PATTERN p, EVENT_LIST trapped) {
+CONTINUATION pattern_summary(PATTERN p, TRAPPED trapped) {
   switch (p->TAG) {
   case TAG_D_ANY:
   case TAG_D_CONSTANT:
   case TAG_D_VARIABLE: return EMPTY_CONTINUATION;
-  case TAG_D_AS: return COMPUTE_PATTERN_CONTINUATION(p->D_AS.PATTERN, trapped);
-  case TAG_D_COERCION: return COMPUTE_PATTERN_CONTINUATION(p->D_COERCION.PATTERN, trapped);
+  case TAG_D_AS: return pattern_summary(p->D_AS.PATTERN, trapped);
+  case TAG_D_COERCION: return pattern_summary(p->D_COERCION.PATTERN, trapped);
   case TAG_D_CONDITION: {
-    CONTINUATION c = COMPUTE_PATTERN_CONTINUATION(p->D_CONDITION.PATTERN, trapped);
-    return IS_EMPTY_CONTINUATION(c) ? COMPUTE_VALUE_CONTINUATION(p->D_CONDITION.CONDITION, trapped) : c;
+    CONTINUATION c = pattern_summary(p->D_CONDITION.PATTERN, trapped);
+    return IS_EMPTY_CONTINUATION(c) ? value_summary(p->D_CONDITION.CONDITION, trapped) : c;
   }
-  case TAG_D_CALL: return COMPUTE_ARGUMENT_LIST_CONTINUATION(p->D_CALL.ARGUMENTS, trapped);
-  case TAG_D_LIST: return COMPUTE_PATTERN_LIST_CONTINUATION(p->D_LIST.ELEMENTS, trapped);
+  case TAG_D_CALL: return argument_list_summary(p->D_CALL.ARGUMENTS, trapped);
+  case TAG_D_LIST: return pattern_list_summary(p->D_LIST.ELEMENTS, trapped);
   }
   FLOW_IMPOSSIBLE();
 }
 
-CONTINUATION COMPUTE_PATTERN_LIST_CONTINUATION(PATTERN_LIST l, EVENT_LIST trapped) {
-  return first_raise(l, [&](PATTERN p) { return COMPUTE_PATTERN_CONTINUATION(p, trapped); });
+CONTINUATION pattern_list_summary(PATTERN_LIST l, TRAPPED trapped) {
+  return first_raise(l, [&](PATTERN p) { return pattern_summary(p, trapped); });
 }
 
-CONTINUATION COMPUTE_PATTERN_LIST_LIST_CONTINUATION(PATTERN_LIST_LIST l, EVENT_LIST trapped) {
-  return first_raise(l, [&](PATTERN_LIST e) { return COMPUTE_PATTERN_LIST_CONTINUATION(e, trapped); });
+CONTINUATION pattern_list_list_summary(PATTERN_LIST_LIST l, TRAPPED trapped) {
+  return first_raise(l, [&](PATTERN_LIST e) { return pattern_list_summary(e, trapped); });
 }
 
-CONTINUATION COMPUTE_PATTERN_LIST_LIST_LIST_CONTINUATION(PATTERN_LIST_LIST_LIST l, EVENT_LIST trapped) {
-  return first_raise(l,
-                     [&](PATTERN_LIST_LIST e) { return COMPUTE_PATTERN_LIST_LIST_CONTINUATION(e, trapped); });
+CONTINUATION pattern_list_list_list_summary(PATTERN_LIST_LIST_LIST l, TRAPPED trapped) {
+  return first_raise(l, [&](PATTERN_LIST_LIST e) { return pattern_list_list_summary(e, trapped); });
+}
+
+} // namespace
+
+// The interface's forms: the same computations, noting no tests.
+CONTINUATION COMPUTE_VALUE_CONTINUATION(VALUE v, EVENT_LIST t) { return value_summary(v, untraced(t)); }
+CONTINUATION COMPUTE_VALUE_LIST_CONTINUATION(VALUE_LIST l, EVENT_LIST t) {
+  return value_list_summary(l, untraced(t));
+}
+CONTINUATION COMPUTE_ARGUMENT_LIST_CONTINUATION(ARGUMENT_LIST l, EVENT_LIST t) {
+  return argument_list_summary(l, untraced(t));
+}
+CONTINUATION COMPUTE_PATTERN_CONTINUATION(PATTERN p, EVENT_LIST t) { return pattern_summary(p, untraced(t)); }
+CONTINUATION COMPUTE_PATTERN_LIST_CONTINUATION(PATTERN_LIST l, EVENT_LIST t) {
+  return pattern_list_summary(l, untraced(t));
+}
+CONTINUATION COMPUTE_PATTERN_LIST_LIST_CONTINUATION(PATTERN_LIST_LIST l, EVENT_LIST t) {
+  return pattern_list_list_summary(l, untraced(t));
+}
+CONTINUATION COMPUTE_PATTERN_LIST_LIST_LIST_CONTINUATION(PATTERN_LIST_LIST_LIST l, EVENT_LIST t) {
+  return pattern_list_list_list_summary(l, untraced(t));
 }
 
 // ------------------------------------- behaviours and instructions alike
@@ -217,8 +329,8 @@ CONTINUATION COMPUTE_PATTERN_LIST_LIST_LIST_CONTINUATION(PATTERN_LIST_LIST_LIST 
 
 namespace {
 
-CONTINUATION summary(BEHAVIOUR b, EVENT_LIST trapped, bool may);
-CONTINUATION summary(INSTRUCTION i, EVENT_LIST trapped, bool may);
+CONTINUATION summary(BEHAVIOUR b, TRAPPED trapped, bool may);
+CONTINUATION summary(INSTRUCTION i, TRAPPED trapped, bool may);
 
 std::vector<bool> events_used(EVENT_LIST events, BEHAVIOUR b) { return EVENTS_USED_IN_BEHAVIOUR(events, b); }
 std::vector<bool> events_used(EVENT_LIST events, INSTRUCTION i) { return EVENTS_USED_IN_INSTRUCTION(events, i); }
@@ -232,7 +344,7 @@ constexpr uint8_t USES_MEMO_MODE = 3;
 // the body and the event's binding.
 template <typename S> bool uses_event(EVENT e, EVENT_LIST events, S s) {
   const MEMO_KEY key{s, e->BINDING, USES_MEMO_MODE};
-  uint8_t answer;
+  uint32_t answer;
   if (MEMO_FIND(key, answer)) return answer != 0;
   const std::vector<bool> used = events_used(events, s);
   size_t position = 0;
@@ -252,7 +364,7 @@ bool broken(LOOP_OPTION label, auto body) { return label.TAG == TAG_PRESENT && h
 
 // A choice between START and the elements of L, one of which is taken: in
 // must mode, empty as soon as one alternative may terminate normally.
-template <typename L> CONTINUATION choice_fold(L l, CONTINUATION start, EVENT_LIST trapped, bool may) {
+template <typename L> CONTINUATION choice_fold(L l, CONTINUATION start, TRAPPED trapped, bool may) {
   if (!may && IS_EMPTY_CONTINUATION(start)) return start;
   CONTINUATION running = start;
   for (auto element : l) {
@@ -264,7 +376,7 @@ template <typename L> CONTINUATION choice_fold(L l, CONTINUATION start, EVENT_LI
 }
 
 // A choice among the elements of the non-empty L.
-template <typename L> CONTINUATION alternative_fold(L l, EVENT_LIST trapped, bool may) {
+template <typename L> CONTINUATION alternative_fold(L l, TRAPPED trapped, bool may) {
   if (!is_cons(l)) FLOW_IMPOSSIBLE();
   return choice_fold(l->TAIL, summary(l->HEAD, trapped, may), trapped, may);
 }
@@ -272,7 +384,7 @@ template <typename L> CONTINUATION alternative_fold(L l, EVENT_LIST trapped, boo
 // START folded with the handlers whose events BODY uses.
 template <typename S, typename L>
 CONTINUATION handler_fold(EVENT_LIST events, L handlers, S body, EVENT_LIST trap_events, CONTINUATION start,
-                          EVENT_LIST trapped, bool may) {
+                          TRAPPED trapped, bool may) {
   if (!may && IS_EMPTY_CONTINUATION(start)) return start;
   CONTINUATION running = start;
   bool found_empty = false;
@@ -289,7 +401,7 @@ CONTINUATION handler_fold(EVENT_LIST events, L handlers, S body, EVENT_LIST trap
 
 // A sequence: in must mode the first element that cannot terminate
 // normally decides; in may mode the elements up to that one are united.
-template <typename L> CONTINUATION sequence_summary(L l, EVENT_LIST trapped, bool may) {
+template <typename L> CONTINUATION sequence_summary(L l, TRAPPED trapped, bool may) {
   CONTINUATION running = EMPTY_CONTINUATION;
   for (auto element : l) {
     if (!may) {
@@ -298,7 +410,7 @@ template <typename L> CONTINUATION sequence_summary(L l, EVENT_LIST trapped, boo
       continue;
     }
     running = CONTINUATION_UNION(running, summary(element, trapped, true));
-    if (!IS_EMPTY_CONTINUATION(summary(element, xEVENT_LIST_NIL(), false))) return running;
+    if (!IS_EMPTY_CONTINUATION(summary(element, nothing_trapped(), false))) return running;
   }
   return running;
 }
@@ -306,9 +418,9 @@ template <typename L> CONTINUATION sequence_summary(L l, EVENT_LIST trapped, boo
 // A trap: its body with the trap's own events as the trapped list, then the
 // handlers that the body can reach.  An instruction trap whose body raises
 // nothing even in may mode ends there.
-template <typename S> CONTINUATION trap_summary(S trap, EVENT_LIST trapped, bool may) {
+template <typename S> CONTINUATION trap_summary(S trap, TRAPPED trapped, bool may) {
   const auto &f = TWIN_FIELDS<TWIN_TRAP>(trap);
-  CONTINUATION c = summary(f.BODY, f.EVENTS, may);
+  CONTINUATION c = summary(f.BODY, untraced(f.EVENTS), may);
   EVENT_LIST remaining_events = f.EVENTS;
   auto remaining_handlers = f.BRANCHES;
   if (c.BREAK || c.RAISE || c.RETURN) {
@@ -341,105 +453,104 @@ template <typename S> CONTINUATION trap_summary(S trap, EVENT_LIST trapped, bool
 
 // A loop whose body is left only through an exit that the loop cannot see
 // loops forever; one broken by its own label terminates.
-template <typename S> CONTINUATION loop_summary(LOOP_OPTION label, S body, EVENT_LIST trapped) {
+template <typename S> CONTINUATION loop_summary(LOOP_OPTION label, S body, TRAPPED trapped) {
   if (broken(label, body)) return EMPTY_CONTINUATION;
-  if (IS_EMPTY_CONTINUATION(summary(body, xEVENT_LIST_NIL(), true))) return INFINITE_LOOP_CONTINUATION;
+  if (IS_EMPTY_CONTINUATION(summary(body, nothing_trapped(), true))) return INFINITE_LOOP_CONTINUATION;
   return summary(body, trapped, true);
 }
 
 // "while", and "for" in behaviours: only a condition that is the constant
 // TRUE can keep the loop from terminating.
 template <typename S>
-CONTINUATION while_summary(VALUE condition, LOOP_OPTION label, S body, EVENT_LIST trapped) {
+CONTINUATION while_summary(VALUE condition, LOOP_OPTION label, S body, TRAPPED trapped) {
   if (!IS_TRUE_VALUE(condition)) return EMPTY_CONTINUATION;
   return loop_summary(label, body, trapped);
 }
 
-CONTINUATION assert_summary(VALUE v, EVENT_OPTION exception, EVENT_LIST trapped, bool may) {
+CONTINUATION assert_summary(VALUE v, EVENT_OPTION exception, TRAPPED trapped, bool may) {
   if (!may || IS_TRUE_VALUE(v)) return EMPTY_CONTINUATION;
-  if (exception.TAG == TAG_PRESENT && is_event_in(exception.EVENT, trapped))
-    return COMPUTE_VALUE_CONTINUATION(v, trapped);
+  if (exception.TAG == TAG_PRESENT && is_trapped(exception.EVENT, trapped)) return value_summary(v, trapped);
   return RAISE_CONTINUATION;
 }
 
-CONTINUATION call_summary(JUNCTION_LIST j, ARGUMENT_LIST a, EVENT_LIST trapped, bool may) {
+CONTINUATION call_summary(JUNCTION_LIST j, ARGUMENT_LIST a, TRAPPED trapped, bool may) {
   if (!may) return EMPTY_CONTINUATION;
   if (passes_untrapped_event(j, trapped)) return RAISE_CONTINUATION;
-  return COMPUTE_ARGUMENT_LIST_CONTINUATION(a, trapped);
+  return argument_list_summary(a, trapped);
 }
 
-CONTINUATION may_value(VALUE v, EVENT_LIST trapped, bool may) {
-  return may ? COMPUTE_VALUE_CONTINUATION(v, trapped) : EMPTY_CONTINUATION;
+CONTINUATION may_value(VALUE v, TRAPPED trapped, bool may) {
+  return may ? value_summary(v, trapped) : EMPTY_CONTINUATION;
 }
 
-CONTINUATION may_option(VALUE_OPTION o, EVENT_LIST trapped, bool may) {
-  return may && o.TAG == TAG_PRESENT ? COMPUTE_VALUE_CONTINUATION(o.VALUE, trapped) : EMPTY_CONTINUATION;
+CONTINUATION may_option(VALUE_OPTION o, TRAPPED trapped, bool may) {
+  return may && o.TAG == TAG_PRESENT ? value_summary(o.VALUE, trapped) : EMPTY_CONTINUATION;
 }
 
 // A "case": its branches, and in may mode, when they raise nothing, its
 // values and then its patterns.
-template <typename S> CONTINUATION case_summary(S s, EVENT_LIST trapped, bool may) {
+template <typename S> CONTINUATION case_summary(S s, TRAPPED trapped, bool may) {
   const auto &f = TWIN_FIELDS<TWIN_CASE>(s);
   CONTINUATION c = alternative_fold(f.BRANCHES, trapped, may);
   if (!may || !IS_EMPTY_CONTINUATION(c)) return c;
-  c = COMPUTE_VALUE_LIST_CONTINUATION(f.VALUES, trapped);
-  return IS_EMPTY_CONTINUATION(c) ? COMPUTE_PATTERN_LIST_LIST_LIST_CONTINUATION(f.PATTERNS, trapped) : c;
+  c = value_list_summary(f.VALUES, trapped);
+  return IS_EMPTY_CONTINUATION(c) ? pattern_list_list_list_summary(f.PATTERNS, trapped) : c;
 }
 
 // "if": with an "else" one branch is taken; without, the missing "else"
 // terminates, and in a behaviour "only if" blocks.
-CONTINUATION if_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
+CONTINUATION if_summary(BEHAVIOUR b, TRAPPED trapped, bool may) {
   if (b->B_IF.ONLY) return choice_fold(b->B_IF.BRANCHES, STOP_CONTINUATION, trapped, may);
   if (HAS_ELSE_BEHAVIOUR(false, b->B_IF.CONDITIONS, b->B_IF.BRANCHES))
     return alternative_fold(b->B_IF.BRANCHES, trapped, may);
   return choice_fold(b->B_IF.BRANCHES, EMPTY_CONTINUATION, trapped, may);
 }
 
-CONTINUATION if_summary(INSTRUCTION i, EVENT_LIST trapped, bool may) {
+CONTINUATION if_summary(INSTRUCTION i, TRAPPED trapped, bool may) {
   if (HAS_ELSE_INSTRUCTION(i->I_IF.CONDITIONS, i->I_IF.BRANCHES))
     return alternative_fold(i->I_IF.BRANCHES, trapped, may);
   return choice_fold(i->I_IF.BRANCHES, EMPTY_CONTINUATION, trapped, may);
 }
 
-CONTINUATION for_summary(BEHAVIOUR b, EVENT_LIST trapped, bool) {
+CONTINUATION for_summary(BEHAVIOUR b, TRAPPED trapped, bool) {
   return while_summary(b->B_FOR.CONDITION, b->B_FOR.LABEL, b->B_FOR.BODY, trapped);
 }
 
 // A "for" instruction whose initialisation cannot terminate ends as it
 // does; its step may leave the loop too.
-CONTINUATION for_summary(INSTRUCTION i, EVENT_LIST trapped, bool may) {
+CONTINUATION for_summary(INSTRUCTION i, TRAPPED trapped, bool may) {
   const auto &f = i->I_FOR;
-  if (!IS_EMPTY_CONTINUATION(summary(f.INIT, xEVENT_LIST_NIL(), false))) return summary(f.INIT, trapped, may);
+  if (!IS_EMPTY_CONTINUATION(summary(f.INIT, nothing_trapped(), false))) return summary(f.INIT, trapped, may);
   if (broken(f.LABEL, f.BODY) || !IS_TRUE_VALUE(f.CONDITION)) return EMPTY_CONTINUATION;
-  if (IS_EMPTY_CONTINUATION(summary(f.BODY, xEVENT_LIST_NIL(), true)) &&
-      IS_EMPTY_CONTINUATION(summary(f.STEP, xEVENT_LIST_NIL(), true)))
+  if (IS_EMPTY_CONTINUATION(summary(f.BODY, nothing_trapped(), true)) &&
+      IS_EMPTY_CONTINUATION(summary(f.STEP, nothing_trapped(), true)))
     return INFINITE_LOOP_CONTINUATION;
   return CONTINUATION_UNION(summary(f.BODY, trapped, true), summary(f.STEP, trapped, true));
 }
 
 // ------------------------------------------- the constructs of one family
 
-CONTINUATION disrupt_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
+CONTINUATION disrupt_summary(BEHAVIOUR b, TRAPPED trapped, bool may) {
   CONTINUATION body = summary(b->B_DISRUPT.BODY, trapped, may);
   if (may) return CONTINUATION_UNION(body, summary(b->B_DISRUPT.DISRUPTING, trapped, true));
   return IS_EMPTY_CONTINUATION(body) ? body : summary(b->B_DISRUPT.DISRUPTING, trapped, false);
 }
 
 // All branches of a "par" must terminate for the composition to terminate.
-CONTINUATION par_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
+CONTINUATION par_summary(BEHAVIOUR b, TRAPPED trapped, bool may) {
   if (may) return alternative_fold(b->B_PAR.BRANCHES, trapped, true);
   CONTINUATION c = EMPTY_CONTINUATION;
   for (BEHAVIOUR branch : b->B_PAR.BRANCHES) c = CONTINUATION_UNION(c, summary(branch, trapped, false));
   return c;
 }
 
-CONTINUATION action_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
+CONTINUATION action_summary(BEHAVIOUR b, TRAPPED trapped, bool may) {
   if (!may) return EMPTY_CONTINUATION;
-  return CONTINUATION_UNION(COMPUTE_ARGUMENT_LIST_CONTINUATION(b->B_ACTION.OFFERS, trapped),
+  return CONTINUATION_UNION(argument_list_summary(b->B_ACTION.OFFERS, trapped),
                             may_option(b->B_ACTION.WHERE, trapped, true));
 }
 
-CONTINUATION own_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
+CONTINUATION own_summary(BEHAVIOUR b, TRAPPED trapped, bool may) {
   switch (b->TAG) {
   case TAG_B_STOP: return STOP_CONTINUATION;
   case TAG_B_ANY: return may_option(b->B_ANY.WHERE, trapped, may);
@@ -448,13 +559,13 @@ CONTINUATION own_summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
   case TAG_B_HIDE: return summary(b->B_HIDE.BODY, trapped, may);
   case TAG_B_DISRUPT: return disrupt_summary(b, trapped, may);
   case TAG_B_PAR: return par_summary(b, trapped, may);
-  case TAG_B_PROCESS: return COMPUTE_ARGUMENT_LIST_CONTINUATION(b->B_PROCESS.ARGUMENTS, trapped);
+  case TAG_B_PROCESS: return argument_list_summary(b->B_PROCESS.ARGUMENTS, trapped);
   TWIN_BEHAVIOUR_TAGS: break;
   }
   FLOW_IMPOSSIBLE();
 }
 
-CONTINUATION own_summary(INSTRUCTION i, EVENT_LIST trapped, bool may) {
+CONTINUATION own_summary(INSTRUCTION i, TRAPPED trapped, bool may) {
   switch (i->TAG) {
   case TAG_I_RETURN: return RETURN_CONTINUATION;
   case TAG_I_RESULT:
@@ -465,7 +576,7 @@ CONTINUATION own_summary(INSTRUCTION i, EVENT_LIST trapped, bool may) {
 }
 
 // The summary of a statement, computed; see summary() for the memo.
-template <typename S> CONTINUATION compute(S s, EVENT_LIST trapped, bool may) {
+template <typename S> CONTINUATION compute(S s, TRAPPED trapped, bool may) {
   switch (TWIN_OF(s)) {
   case TWIN_NULL:
   case TWIN_USE:
@@ -528,30 +639,119 @@ template <typename S> bool is_compound(S s) {
   FLOW_IMPOSSIBLE();
 }
 
-template <typename S> CONTINUATION memoised(S s, EVENT_LIST trapped, bool may) {
-  if (!is_compound(s)) return compute(s, trapped, may);
-  const MEMO_KEY key{s, trapped, static_cast<uint8_t>(may)};
-  uint8_t bits;
-  if (MEMO_FIND(key, bits)) return CONTINUATION_OF_BITS(bits);
+// Apart from the two summary modes, that of breaks and that of uses: the
+// decision trees of the summaries in must and may mode.
+constexpr uint8_t DECISION_MEMO_MODE = 4;
+
+MEMO_KEY decision_key(const void *s, bool may) {
+  return MEMO_KEY{s, nullptr, static_cast<uint8_t>(DECISION_MEMO_MODE + may)};
+}
+
+// The summary that the decisions from ROOT give for TRAPPED, the tests
+// made on the way noted; false when they do not decide it yet.
+bool decided(uint32_t root, TRAPPED trapped, uint8_t &bits) {
+  for (uint32_t k = root; k != NO_DECISION;) {
+    const DECISION &d = decisions[k];
+    if (d.event == nullptr) {
+      bits = d.bits;
+      return true;
+    }
+    k = d.next[is_trapped(d.event, trapped)];
+  }
+  return false;
+}
+
+// A new chain of decisions: the tests of T from position FROM on, then BITS.
+uint32_t new_chain(const TESTS &t, unsigned from, uint8_t bits) {
+  decisions.push_back(DECISION{nullptr, {NO_DECISION, NO_DECISION}, bits});
+  for (unsigned p = t.count; p-- > from;) {
+    DECISION d{t.event[p], {NO_DECISION, NO_DECISION}, 0};
+    d.next[t.answer[p]] = static_cast<uint32_t>(decisions.size() - 1);
+    decisions.push_back(d);
+  }
+  return static_cast<uint32_t>(decisions.size() - 1);
+}
+
+// ROOT (NO_DECISION: no tree yet) with the path of T to BITS added; the
+// root.  A computation is a function of the answers to its tests, so the
+// path follows the tree's tests until its answers part from every path
+// already there, and never ends in a leaf or tests another event.
+uint32_t add_path(uint32_t root, const TESTS &t, uint8_t bits) {
+  if (root == NO_DECISION) return new_chain(t, 0, bits);
+  uint32_t k = root;
+  for (unsigned p = 0;; p++) {
+    if (p == t.count || decisions[k].event == nullptr || !same_event(decisions[k].event, t.event[p]))
+      FLOW_IMPOSSIBLE();
+    const uint32_t next = decisions[k].next[t.answer[p]];
+    if (next == NO_DECISION) {
+      const uint32_t chain = new_chain(t, p + 1, bits);
+      decisions[k].next[t.answer[p]] = chain;
+      return root;
+    }
+    k = next;
+  }
+}
+
+// The summary kept for the exact trapped list (the empty list, or one for
+// which the tests overflowed), or computed and kept.
+template <typename S> CONTINUATION kept_for_list(S s, TRAPPED trapped, bool may) {
+  const MEMO_KEY key{s, trapped.events, static_cast<uint8_t>(may)};
+  uint32_t bits;
+  if (MEMO_FIND(key, bits)) return CONTINUATION_OF_BITS(static_cast<uint8_t>(bits));
   summaries_computed++;
   CONTINUATION c = compute(s, trapped, may);
   MEMO_STORE(key, CONTINUATION_BITS(c));
   return c;
 }
 
-CONTINUATION summary(BEHAVIOUR b, EVENT_LIST trapped, bool may) { return memoised(b, trapped, may); }
-CONTINUATION summary(INSTRUCTION i, EVENT_LIST trapped, bool may) { return memoised(i, trapped, may); }
+// A summary for a non-empty trapped list: decided by the tree when it can
+// be, else kept for the exact list when its tests overflowed, else computed
+// with its tests noted and added to the tree.  The tests count for the
+// caller too.
+template <typename S> CONTINUATION decided_for_list(S s, TRAPPED trapped, bool may) {
+  const MEMO_KEY root_key = decision_key(s, may);
+  uint32_t root = NO_DECISION;
+  MEMO_FIND(root_key, root);
+  uint8_t bits;
+  if (decided(root, trapped, bits)) return CONTINUATION_OF_BITS(bits);
+  const MEMO_KEY exact{s, trapped.events, static_cast<uint8_t>(may)};
+  uint32_t exact_bits;
+  if (MEMO_FIND(exact, exact_bits)) {
+    if (trapped.tests != nullptr) trapped.tests->overflowed = true;
+    return CONTINUATION_OF_BITS(static_cast<uint8_t>(exact_bits));
+  }
+  summaries_computed++;
+  TESTS tests;
+  const CONTINUATION c = compute(s, TRAPPED{trapped.events, &tests}, may);
+  if (tests.overflowed) {
+    MEMO_STORE(exact, CONTINUATION_BITS(c));
+  } else {
+    const uint32_t new_root = add_path(root, tests, CONTINUATION_BITS(c));
+    if (root == NO_DECISION) MEMO_STORE(root_key, new_root);
+  }
+  if (trapped.tests != nullptr) trapped.tests->note_all(tests);
+  return c;
+}
+
+template <typename S> CONTINUATION memoised(S s, TRAPPED trapped, bool may) {
+  if (!is_compound(s)) return compute(s, trapped, may);
+  if (!is_cons(trapped.events)) return kept_for_list(s, trapped, may);
+  return decided_for_list(s, trapped, may);
+}
+
+CONTINUATION summary(BEHAVIOUR b, TRAPPED trapped, bool may) { return memoised(b, trapped, may); }
+CONTINUATION summary(INSTRUCTION i, TRAPPED trapped, bool may) { return memoised(i, trapped, may); }
 
 } // namespace
 
 CONTINUATION COMPUTE_BEHAVIOUR_CONTINUATION(BEHAVIOUR b, EVENT_LIST trapped, bool may) {
   CONTINUATION_CACHE cache;
-  return summary(b, trapped, may);
+  return summary(b, untraced(trapped), may);
 }
 
 CONTINUATION COMPUTE_INSTRUCTION_CONTINUATION(INSTRUCTION i, EVENT_LIST trapped, bool may) {
   CONTINUATION_CACHE cache;
-  return summary(i, trapped, may);
+  return summary(i, untraced(trapped), may);
 }
 
 // ----------------------------------------------------------------- words

@@ -9,11 +9,12 @@
 // caught by the traps around the construct inside the region analysed: a
 // raise of one of them does not count (events compared by binding).
 //
-// The computations are pure functions of the tree.  Each construct's
-// summary is computed once per trapped list and mode while a
-// CONTINUATION_CACHE is open (the flow analysis opens one per routine), and
-// once per outermost call otherwise, so that nested constructs cost linear
-// time.
+// The computations are pure functions of the tree.  While a
+// CONTINUATION_CACHE is open (the flow analysis opens one per routine),
+// each construct's summary is computed once per mode and per answer to the
+// tests of membership that its computation makes in the trapped list (not
+// once per list), and once per outermost call otherwise, so that nested
+// constructs, nested traps among them, cost linear time.
 #pragma once
 
 #include <cstdint>

@@ -393,7 +393,7 @@ template <typename S> bool breaks(LOOP loop, S s) {
 template <typename S> bool memoised_breaks(LOOP loop, S s) {
   CONTINUATION_CACHE cache;
   const MEMO_KEY key{s, loop->BINDING, BREAK_MEMO_MODE};
-  uint8_t answer;
+  uint32_t answer;
   if (MEMO_FIND(key, answer)) return answer != 0;
   const bool found = breaks(loop, s);
   MEMO_STORE(key, found);

@@ -141,7 +141,10 @@ inline VARIABLE_LIST difference(VARIABLE_LIST l1, VARIABLE_LIST l2) {
 
 // ------------------------------------------------------ memo of summaries
 // A summary of a node for a context (a trapped list, a label) and a mode,
-// kept while a CONTINUATION_CACHE is open.
+// kept while a CONTINUATION_CACHE is open.  The modes: 0 and 1 the
+// summaries in must and may mode, 2 the reachable breaks of a loop, 3 the
+// uses of a trap's events, 4 and 5 the summaries' decisions on trapped
+// lists (continuation.cpp).
 
 struct MEMO_KEY {
   const void *node;
@@ -149,8 +152,8 @@ struct MEMO_KEY {
   uint8_t mode;
 };
 
-bool MEMO_FIND(const MEMO_KEY &key, uint8_t &value);
-void MEMO_STORE(const MEMO_KEY &key, uint8_t value);
+bool MEMO_FIND(const MEMO_KEY &key, uint32_t &value);
+void MEMO_STORE(const MEMO_KEY &key, uint32_t value);
 
 // The number of summaries of compound constructs computed so far (asked
 // for and not found in the memo), by which the tests see that each is

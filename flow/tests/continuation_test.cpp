@@ -3,7 +3,9 @@
 #include "flow/continuation.h"
 
 #include <string>
+#include <vector>
 
+#include "flow/flow_internal.h"
 #include "flow/tests/statement_builders.h"
 #include "tree/tests/tree_test_support.h"
 
@@ -93,13 +95,19 @@ TEST(Continuation, Behaviours) {
            {"a handler that the body never reaches", none, "", ""}},
           {beh::trap(events({e}), behaviours({beh::null()}), beh::seq({beh::raise(e), beh::break_(l)})),
            {"a trap whose body raises, then breaks", none, "", ""}},
+          {beh::trap(events({e}), behaviours({beh::raise(f)}),
+                     beh::trap(events({f}), behaviours({beh::null()}), beh::raise(e))),
+           {"a raise caught by the outer of two traps, whose handler raises", none, "raise", "raise"}},
+          {beh::trap(events({e}), behaviours({beh::raise(f)}),
+                     beh::trap(events({f}), behaviours({beh::null()}), beh::raise(e))),
+           {"the same, the handler's event trapped further out", events({f}), "", ""}},
       },
       COMPUTE_BEHAVIOUR_CONTINUATION);
 }
 
 TEST(Continuation, Instructions) {
   VARIABLE x = variable("X"), c = variable("C");
-  EVENT e = event("E");
+  EVENT e = event("E"), f = event("F");
   LOOP l = loop("L");
   EVENT_LIST none = xEVENT_LIST_NIL();
   using I = INSTRUCTION;
@@ -125,6 +133,9 @@ TEST(Continuation, Instructions) {
            {"instruction trap whose body raises nothing", none, "", ""}},
           {ins::trap(events({e}), instructions({ins::return_()}), ins::raise(e)),
            {"instruction trap whose handler returns", none, "return", "return"}},
+          {ins::trap(events({e}), instructions({ins::return_()}),
+                     ins::trap(events({f}), instructions({ins::raise(e)}), ins::raise(f))),
+           {"an inner handler raising the event of the outer trap", none, "return", "return"}},
           {ins::case_(values({V(c)}), variables({}),
                       branch_patterns({alternatives({patterns({any_pattern()})}),
                                        alternatives({patterns({any_pattern()})})}),
@@ -177,4 +188,83 @@ TEST(ContinuationPhraseDeathTest, EmptyOrReturnWithStopRaiseUnexpected) {
   EXPECT_EXIT(
       UNDER_OUTERMOST_TRAP([] { CONTINUATION_PHRASE(CONTINUATION(false, false, false, true, true)); }),
       ::testing::KilledBySignal(SIGTERM), "continuation\\.cpp:[0-9]+: \"UNEXPECTED\" event raised");
+}
+
+// A summary asked with many trapped lists in one cache (each twice), where
+// the answers for one list are found from what the others left, is the
+// summary asked alone with that list.
+TEST(Continuation, SameSummaryWhateverTheListsAskedBefore) {
+  VARIABLE x = variable("X");
+  EVENT e = event("E"), f = event("F"), g = event("G");
+  LOOP l = loop("L");
+  std::vector<INSTRUCTION> statements = {
+      ins::trap(events({e}), instructions({ins::raise(f)}), ins::seq({ins::raise(e), ins::raise(g)})),
+      ins::trap(events({e}), instructions({ins::raise(f)}),
+                ins::trap(events({f}), instructions({ins::raise(e)}),
+                          ins::seq({ins::raise(g), ins::raise(e), ins::raise(f)}))),
+      ins::seq({ins::assign(x, raising_call(e)), ins::raise(f), ins::return_()}),
+      ins::loop(l, ins::seq({ins::assign(x, raising_call(g)),
+                             ins::trap(events({g}), instructions({ins::break_(l)}), ins::raise(e))})),
+      ins::if_({V(x)}, {ins::raise(e), ins::trap(events({f}), instructions({ins::raise(g)}), ins::raise(f))}),
+      ins::trap(events({f, g}), instructions({ins::raise(e), ins::return_()}),
+                ins::seq({ins::assign(x, raising_call(f)), ins::raise(e), ins::raise(g)})),
+  };
+  // More events tested against one list than a summary's record keeps.
+  std::vector<EVENT> many;
+  for (int k = 0; k < 20; k++) many.push_back(event("H"));
+  INSTRUCTION_LIST raises = xINSTRUCTION_LIST_CONS(ins::return_(), xINSTRUCTION_LIST_NIL());
+  EVENT_LIST all = xEVENT_LIST_NIL(), all_but_first = xEVENT_LIST_NIL();
+  for (size_t k = many.size(); k-- > 0;) {
+    raises = xINSTRUCTION_LIST_CONS(ins::raise(many[k]), raises);
+    all = xEVENT_LIST_CONS(many[k], all);
+    if (k > 0) all_but_first = xEVENT_LIST_CONS(many[k], all_but_first);
+  }
+  statements.push_back(ins::if_({V(x)}, {xI_SEQUENCE(raises), ins::raise(e)}));
+  statements.push_back(ins::trap(events({many[0]}), instructions({ins::return_()}), xI_SEQUENCE(raises)));
+  const std::vector<EVENT_LIST> lists = {events({e}),
+                                         events({f}),
+                                         events({g}),
+                                         events({e, f}),
+                                         events({f, g, e}),
+                                         xEVENT_LIST_NIL(),
+                                         events({g, e}),
+                                         events({e, f, g}),
+                                         all,
+                                         all_but_first,
+                                         xEVENT_LIST_CONS(e, all)};
+  for (INSTRUCTION i : statements)
+    for (bool may : {false, true}) {
+      std::vector<std::string> alone;
+      for (EVENT_LIST trapped : lists)
+        alone.push_back(flags(COMPUTE_INSTRUCTION_CONTINUATION(i, trapped, may)));
+      for (bool backwards : {false, true}) {
+        CONTINUATION_CACHE cache;
+        for (size_t k = 0; k < 2 * lists.size(); k++) {
+          const size_t n = backwards ? lists.size() - 1 - k % lists.size() : k % lists.size();
+          EXPECT_EQ(flags(COMPUTE_INSTRUCTION_CONTINUATION(i, lists[n], may)), alone[n])
+              << "statement " << (&i - statements.data()) << ", list " << n << (may ? " (may)" : " (must)");
+        }
+      }
+    }
+}
+
+// Each trap asks for its body's summary with its own events and with every
+// list it is asked with, so the lists met grow with the nesting: the
+// summaries of N nested traps are still found from about N computations.
+TEST(Continuation, NestedTrapsSummarisedOncePerLevel) {
+  constexpr int DEPTH = 2000;
+  std::vector<EVENT> trap_events;
+  for (int k = 0; k < DEPTH; k++) trap_events.push_back(event("E"));
+  std::vector<INSTRUCTION> raises;
+  for (int k = 0; k < DEPTH; k += 9) raises.push_back(ins::raise(trap_events[k]));
+  raises.push_back(ins::return_());
+  INSTRUCTION_LIST sequence = xINSTRUCTION_LIST_NIL();
+  for (auto r = raises.rbegin(); r != raises.rend(); ++r) sequence = xINSTRUCTION_LIST_CONS(*r, sequence);
+  INSTRUCTION i = xI_SEQUENCE(sequence);
+  for (int k = DEPTH - 1; k >= 0; k--)
+    i = ins::trap(events({trap_events[k]}), instructions({ins::return_()}), i);
+  const uint64_t before = flow::SUMMARIES_COMPUTED();
+  EXPECT_EQ(flags(COMPUTE_INSTRUCTION_CONTINUATION(i, xEVENT_LIST_NIL(), false)), "raise return");
+  EXPECT_EQ(flags(COMPUTE_INSTRUCTION_CONTINUATION(i, xEVENT_LIST_NIL(), true)), "raise");
+  EXPECT_LE(flow::SUMMARIES_COMPUTED() - before, uint64_t{8} * DEPTH);
 }
