@@ -9,6 +9,7 @@
 // preliminary pass, whose result stands for the set live at the end of the
 // body (the back edge), and one final pass; so each assignment is reported
 // at most once.
+#include <unordered_map>
 #include <vector>
 
 #include "flow/continuation.h"
@@ -20,8 +21,7 @@ using namespace flow;
 
 LIVENESS ROUTINE_LIVENESS(VARIABLE_LIST exempt, VARIABLE_LIST return_live) {
   return LIVENESS{
-      false,  xEVENT_LIST_NIL(), xVARIABLE_LIST_LIST_NIL(), xLOOP_LIST_NIL(), xVARIABLE_LIST_LIST_NIL(),
-      exempt, return_live};
+false, xEVENT_LIST_NIL(), xVARIABLE_LIST_LIST_NIL(), exempt, return_live};
 }
 
 namespace {
@@ -165,15 +165,48 @@ void live_pattern(PATTERN p, const CONTEXT &c, VARIABLE_LIST &live) {
 
 // ------------------------------------------------------------------ exits
 
-void live_at_break(LOOP l, const CONTEXT &c, VARIABLE_LIST &live) {
-  VARIABLE_LIST_LIST after = c.LOOP_LIVE;
-  for (LOOP_LIST loops = c.LOOPS; is_cons(loops) && is_cons(after);
-       loops = loops->TAIL, after = after->TAIL) {
-    if (same_loop(loops->HEAD, l)) {
-      live = after->HEAD;
-      return;
-    }
+// The set live after each labelled loop whose body is being walked, by the
+// label's binding: a "break" finds its loop at once however deep the
+// nesting.  A label is in the table only while its body is walked (not
+// while the initialisation of a "for" is), as it is in the scope of a
+// "break"; a "break" of a label that is not there leaves LIVE unchanged.
+std::unordered_map<LOOP_BINDING, VARIABLE_LIST> &loop_live() {
+  static std::unordered_map<LOOP_BINDING, VARIABLE_LIST> table;
+  return table;
+}
+
+// Puts a loop's label in the table, with the set live after the loop, for
+// as long as it lives, and then gives back what the table held before.
+class LOOP_LABEL {
+public:
+  LOOP_LABEL(LOOP_OPTION label, VARIABLE_LIST after) {
+    if (label.TAG != TAG_PRESENT) return;
+    binding_ = label.LOOP->BINDING;
+    const auto [entry, added] = loop_live().try_emplace(binding_, after);
+    if (added) return;
+    shadowed_ = true;
+    earlier_ = entry->second;
+    entry->second = after;
   }
+  ~LOOP_LABEL() {
+    if (binding_ == nullptr) return;
+    if (shadowed_)
+      loop_live()[binding_] = earlier_;
+    else
+      loop_live().erase(binding_);
+  }
+  LOOP_LABEL(const LOOP_LABEL &) = delete;
+  LOOP_LABEL &operator=(const LOOP_LABEL &) = delete;
+
+private:
+  LOOP_BINDING binding_ = nullptr;
+  bool shadowed_ = false;
+  VARIABLE_LIST earlier_ = nullptr;
+};
+
+void live_at_break(LOOP l, VARIABLE_LIST &live) {
+  const auto found = loop_live().find(l->BINDING);
+  if (found != loop_live().end()) live = found->second;
 }
 
 // The set live at the start of the handler of the innermost trapped event
@@ -373,15 +406,6 @@ void walk_trap(EVENT_LIST events, L handlers, NODE body, const CONTEXT &c, VARIA
   walk(body, inner, live);
 }
 
-// The context of a loop body: its label, with the set live after the loop.
-CONTEXT loop_context(LOOP_OPTION label, const CONTEXT &c, VARIABLE_LIST after) {
-  if (label.TAG != TAG_PRESENT) return c;
-  CONTEXT inner = c;
-  inner.LOOPS = xLOOP_LIST_CONS(label.LOOP, c.LOOPS);
-  inner.LOOP_LIVE = xVARIABLE_LIST_LIST_CONS(after, c.LOOP_LIVE);
-  return inner;
-}
-
 bool may_terminate(BEHAVIOUR b, EVENT_LIST trapped) {
   return IS_EMPTY_CONTINUATION(COMPUTE_BEHAVIOUR_CONTINUATION(b, trapped, false));
 }
@@ -394,12 +418,12 @@ bool may_terminate(INSTRUCTION i, EVENT_LIST trapped) {
 // process's from the set live after the loop.
 template <typename NODE>
 void walk_loop(LOOP_OPTION label, NODE body, bool empties, const CONTEXT &c, VARIABLE_LIST &live) {
-  const CONTEXT inner = loop_context(label, c, live);
+  const LOOP_LABEL scope(label, live);
   if (!c.SILENT && may_terminate(body, c.TRAPPED)) {
     if (empties) live = xVARIABLE_LIST_NIL();
-    walk(body, silenced(inner), live);
+    walk(body, silenced(c), live);
   }
-  walk(body, inner, live);
+  walk(body, c, live);
 }
 
 // One iteration backwards: the body, preceded in the walk by the step.
@@ -413,17 +437,19 @@ template <typename NODE> void walk_iteration(NODE step, NODE body, const CONTEXT
 template <typename NODE>
 void walk_while(NODE init, VALUE condition, NODE step, LOOP_OPTION label, NODE body, const CONTEXT &c,
                 VARIABLE_LIST &live) {
-  const CONTEXT inner = loop_context(label, c, live);
-  live_value(condition, c, live);
-  VARIABLE_LIST around = live;
-  if (!c.SILENT) {
-    walk_iteration(step, body, silenced(inner), around);
+  {
+    const LOOP_LABEL scope(label, live);
+    live_value(condition, c, live);
+    VARIABLE_LIST around = live;
+    if (!c.SILENT) {
+      walk_iteration(step, body, silenced(c), around);
+      live_value(condition, c, around);
+      around = union_of(around, live);
+    }
+    walk_iteration(step, body, c, around);
     live_value(condition, c, around);
-    around = union_of(around, live);
+    live = union_of(live, around);
   }
-  walk_iteration(step, body, inner, around);
-  live_value(condition, c, around);
-  live = union_of(live, around);
   live_at_value_raise(condition, c, live);
   if (init != nullptr) walk(init, c, live);
 }
@@ -502,7 +528,7 @@ template <typename S> void walk_statement(S s, const CONTEXT &c, VARIABLE_LIST &
   switch (TWIN_OF(s)) {
   case TWIN_NULL:
   case TWIN_ACCESS: return;
-  case TWIN_BREAK: live_at_break(TWIN_FIELDS<TWIN_BREAK>(s).LOOP, c, live); return;
+  case TWIN_BREAK: live_at_break(TWIN_FIELDS<TWIN_BREAK>(s).LOOP, live); return;
   case TWIN_RAISE: live_at_raise(TWIN_FIELDS<TWIN_RAISE>(s).EVENT, true, c, live); return;
   case TWIN_ASSERT:
     live_value(TWIN_FIELDS<TWIN_ASSERT>(s).VALUE, c, live);
