@@ -115,7 +115,7 @@ void check_case(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
 void check_trap(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
   walk(b->B_TRAP.BODY, trapped, s, reachable);
   bool terminated = may_terminate(b->B_TRAP.BODY, trapped);
-  const std::vector<bool> used = EVENTS_USED_IN_BEHAVIOUR(b->B_TRAP.EVENTS, b->B_TRAP.BODY);
+  const std::vector<bool> used = EVENTS_USED_UNDER(b->B_TRAP.EVENTS, b->B_TRAP.BODY);
   size_t position = 0;
   const bool paired = for_pairs(b->B_TRAP.EVENTS, b->B_TRAP.BRANCHES, [&](EVENT e, BEHAVIOUR handler) {
     EVENT_BINDING binding = e->BINDING;
@@ -166,7 +166,7 @@ void check_for(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
 
 void check_hide(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
   walk(b->B_HIDE.BODY, trapped, s, reachable);
-  const std::vector<bool> used = EVENTS_USED_IN_BEHAVIOUR(b->B_HIDE.GATES, b->B_HIDE.BODY);
+  const std::vector<bool> used = EVENTS_USED_UNDER(b->B_HIDE.GATES, b->B_HIDE.BODY);
   size_t position = 0;
   for (EVENT g : b->B_HIDE.GATES)
     if (!used[position++])

@@ -332,26 +332,18 @@ namespace {
 CONTINUATION summary(BEHAVIOUR b, TRAPPED trapped, bool may);
 CONTINUATION summary(INSTRUCTION i, TRAPPED trapped, bool may);
 
-std::vector<bool> events_used(EVENT_LIST events, BEHAVIOUR b) { return EVENTS_USED_IN_BEHAVIOUR(events, b); }
-std::vector<bool> events_used(EVENT_LIST events, INSTRUCTION i) { return EVENTS_USED_IN_INSTRUCTION(events, i); }
-
-// Apart from the two summary modes and that of breaks (event_occurrences.cpp).
-constexpr uint8_t USES_MEMO_MODE = 3;
-
 // Whether the body S of a trap uses E, one of the trap's EVENTS: asked of
-// the trap in every context and mode its summary is computed in, so found
-// for all its events by one walk of its body and kept in the memo, keyed by
-// the body and the event's binding.
+// the trap in every context and mode its summary is computed in, so kept in
+// the memo with the answers for the trap's other events, all found at once
+// (for every trap of a routine when the flow analysis recorded them first).
 template <typename S> bool uses_event(EVENT e, EVENT_LIST events, S s) {
-  const MEMO_KEY key{s, e->BINDING, USES_MEMO_MODE};
   uint32_t answer;
-  if (MEMO_FIND(key, answer)) return answer != 0;
-  const std::vector<bool> used = events_used(events, s);
+  if (MEMO_FIND(MEMO_KEY{s, e->BINDING, USES_MEMO_MODE}, answer)) return answer != 0;
+  const std::vector<bool> used = EVENTS_USED_UNDER(events, s);
   size_t position = 0;
   bool found = false;
   for (EVENT f : events) {
-    MEMO_STORE(MEMO_KEY{s, f->BINDING, USES_MEMO_MODE}, used[position]);
-    if (f->BINDING == e->BINDING) found = found || used[position];
+    if (same_event(f, e)) found = found || used[position];
     position++;
   }
   return found;
@@ -638,10 +630,6 @@ template <typename S> bool is_compound(S s) {
   }
   FLOW_IMPOSSIBLE();
 }
-
-// Apart from the two summary modes, that of breaks and that of uses: the
-// decision trees of the summaries in must and may mode.
-constexpr uint8_t DECISION_MEMO_MODE = 4;
 
 MEMO_KEY decision_key(const void *s, bool may) {
   return MEMO_KEY{s, nullptr, static_cast<uint8_t>(DECISION_MEMO_MODE + may)};

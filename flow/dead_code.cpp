@@ -115,11 +115,16 @@ void check_for(INSTRUCTION i, EVENT_LIST trapped) {
   check_loop_body_once(must(f.BODY), f.LOCATION);
 }
 
-// A trap's handlers, then its body, within which its events are trapped.
+// A trap's handlers, then its body, within which its events are trapped:
+// they go in front of the list (only membership is asked of it, so an event
+// that two traps catch may be there twice, and nested traps cost linear
+// time).
 template <typename S> void check_trap(S s, EVENT_LIST trapped) {
   const auto &f = TWIN_FIELDS<TWIN_TRAP>(s);
   check_each(f.BRANCHES, trapped);
-  check(f.BODY, EVENT_LIST_UNION(f.EVENTS, trapped, COMPARISON_BINDING));
+  EVENT_LIST inside = trapped;
+  for (EVENT e : f.EVENTS) inside = xEVENT_LIST_CONS(e, inside);
+  check(f.BODY, inside);
 }
 
 void check_own(BEHAVIOUR b, EVENT_LIST trapped) {

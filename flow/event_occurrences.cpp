@@ -24,7 +24,9 @@ struct ONE_EVENT {
   EVENT e;
   bool occurs(EVENT y) const { return same_event(y, e); }
   bool occurs_in(EVENT_LIST l) const { return is_event_in(e, l); }
-  template <typename WALK> bool hiding(EVENT_LIST l, WALK walk) const { return !is_event_in(e, l) && walk(); }
+  template <typename WALK> bool hiding(EVENT_LIST l, const void *, WALK walk) const {
+    return !is_event_in(e, l) && walk();
+  }
 };
 
 // Marks the events of its list that occur where no construct hides them;
@@ -51,7 +53,7 @@ public:
     for (EVENT y : l) occurs(y);
     return all_used();
   }
-  template <typename WALK> bool hiding(EVENT_LIST l, WALK walk) {
+  template <typename WALK> bool hiding(EVENT_LIST l, const void *, WALK walk) {
     count_hidden(l, +1);
     walk();
     count_hidden(l, -1);
@@ -80,6 +82,41 @@ private:
   std::vector<int> hidden_; // the number of constructs hiding the event here
   size_t unused_ = 0;
   std::unordered_map<const void *, std::vector<size_t>> positions_; // long lists only
+};
+
+// Records, for every trap and "hide" of the construct walked, which of its
+// events its body uses: an occurrence counts for the innermost construct
+// around it that hides its event, and for no other.  Keeps the answers in
+// the memo of summaries (mode USES_MEMO_MODE, keyed by the hiding
+// construct's body and the event's binding); never ends the walk.
+class HIDERS {
+public:
+  bool occurs(EVENT y) {
+    const auto found = bodies_.find(y->BINDING);
+    if (found != bodies_.end() && !found->second.empty())
+      MEMO_STORE(MEMO_KEY{found->second.back(), y->BINDING, USES_MEMO_MODE}, true);
+    return false;
+  }
+  bool occurs_in(EVENT_LIST l) {
+    for (EVENT y : l) occurs(y);
+    return false;
+  }
+  // The events of L that BODY does not use are recorded as unused once the
+  // walk of BODY is over (a key keeps its first value).
+  template <typename WALK> bool hiding(EVENT_LIST l, const void *body, WALK walk) {
+    for (EVENT y : l) bodies_[y->BINDING].push_back(body);
+    walk();
+    for (EVENT y : l) {
+      bodies_[y->BINDING].pop_back();
+      MEMO_STORE(MEMO_KEY{body, y->BINDING, USES_MEMO_MODE}, false);
+    }
+    return false;
+  }
+
+private:
+  // By binding, the bodies of the constructs around the walk that hide it,
+  // the innermost last.
+  std::unordered_map<const void *, std::vector<const void *>> bodies_;
 };
 
 bool is_option(EVENT_OPTION o, auto &m) { return o.TAG == TAG_PRESENT && m.occurs(o.EVENT); }
@@ -180,7 +217,7 @@ public:
     }
     case TWIN_TRAP: {
       const auto &f = TWIN_FIELDS<TWIN_TRAP>(s);
-      return m_.hiding(f.EVENTS, [&] { return statement(f.BODY); }) || statements(f.BRANCHES);
+      return m_.hiding(f.EVENTS, f.BODY, [&] { return statement(f.BODY); }) || statements(f.BRANCHES);
     }
     case TWIN_LOOP: return statement(TWIN_FIELDS<TWIN_LOOP>(s).BODY);
     case TWIN_WHILE: return value(TWIN_FIELDS<TWIN_WHILE>(s).CONDITION) || statement(TWIN_FIELDS<TWIN_WHILE>(s).BODY);
@@ -205,7 +242,8 @@ private:
       return m_.occurs(b->B_ACTION.GATE) || arguments(b->B_ACTION.OFFERS) || value(b->B_ACTION.WHERE);
     case TAG_B_ALT: return statements(b->B_ALT.BRANCHES);
     case TAG_B_PROCESS: return junctions(b->B_PROCESS.JUNCTIONS) || arguments(b->B_PROCESS.ARGUMENTS);
-    case TAG_B_HIDE: return m_.hiding(b->B_HIDE.GATES, [&] { return statement(b->B_HIDE.BODY); });
+    case TAG_B_HIDE:
+      return m_.hiding(b->B_HIDE.GATES, b->B_HIDE.BODY, [&] { return statement(b->B_HIDE.BODY); });
     case TAG_B_DISRUPT: return statement(b->B_DISRUPT.BODY) || statement(b->B_DISRUPT.DISRUPTING);
     case TAG_B_PAR:
       return m_.occurs_in(b->B_PAR.GATES) ||
@@ -310,6 +348,45 @@ std::vector<bool> EVENTS_USED_IN_ROUTINE(EVENT_LIST events, GUARANTEE_LIST requi
   return some_events(events, [&](auto &w) { return w.guarantees(require) || w.statement(body) || w.guarantees(ensure); });
 }
 
+namespace {
+
+template <typename S> void record_hidden_event_uses(S body) {
+  HIDERS m;
+  EVENT_USES<HIDERS> uses(m);
+  uses.statement(body);
+}
+
+// The events of EVENTS, those that a trap or a "hide" hides from BODY, that
+// BODY uses: from the memo when they are all there, else found by one walk
+// and kept.
+template <typename S> std::vector<bool> events_used_under(EVENT_LIST events, S body) {
+  std::vector<bool> used;
+  bool found = true;
+  for (EVENT e : events) {
+    uint32_t answer = 0;
+    found = MEMO_FIND(MEMO_KEY{body, e->BINDING, USES_MEMO_MODE}, answer);
+    if (!found) break;
+    used.push_back(answer != 0);
+  }
+  if (found) return used;
+  used = some_events(events, [&](auto &w) { return w.statement(body); });
+  size_t position = 0;
+  for (EVENT e : events) MEMO_STORE(MEMO_KEY{body, e->BINDING, USES_MEMO_MODE}, used[position++]);
+  return used;
+}
+
+} // namespace
+
+void RECORD_HIDDEN_EVENT_USES(BEHAVIOUR b) { record_hidden_event_uses(b); }
+void RECORD_HIDDEN_EVENT_USES(INSTRUCTION i) { record_hidden_event_uses(i); }
+
+std::vector<bool> EVENTS_USED_UNDER(EVENT_LIST events, BEHAVIOUR body) {
+  return events_used_under(events, body);
+}
+std::vector<bool> EVENTS_USED_UNDER(EVENT_LIST events, INSTRUCTION body) {
+  return events_used_under(events, body);
+}
+
 // -------------------------------------------------------------- breaks
 // The answer for a loop's own label is asked again and again (by its
 // summary in each mode, by the dead-code walk, by the initialisation
@@ -317,8 +394,6 @@ std::vector<bool> EVENTS_USED_IN_ROUTINE(EVENT_LIST events, GUARANTEE_LIST requi
 // label's binding.
 
 namespace {
-
-constexpr uint8_t BREAK_MEMO_MODE = 2; // apart from the two summary modes
 
 CONTINUATION must(BEHAVIOUR b) { return COMPUTE_BEHAVIOUR_CONTINUATION(b, xEVENT_LIST_NIL(), false); }
 CONTINUATION must(INSTRUCTION i) { return COMPUTE_INSTRUCTION_CONTINUATION(i, xEVENT_LIST_NIL(), false); }

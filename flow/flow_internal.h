@@ -152,6 +152,10 @@ struct MEMO_KEY {
   uint8_t mode;
 };
 
+constexpr uint8_t BREAK_MEMO_MODE = 2;
+constexpr uint8_t USES_MEMO_MODE = 3;
+constexpr uint8_t DECISION_MEMO_MODE = 4; // and 5
+
 bool MEMO_FIND(const MEMO_KEY &key, uint32_t &value);
 void MEMO_STORE(const MEMO_KEY &key, uint32_t value);
 

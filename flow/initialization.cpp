@@ -259,7 +259,7 @@ void check_case_branches(INSTRUCTION_LIST branches, PATTERN_LIST_LIST_LIST patte
 void check_trap_handlers(EVENT_LIST events, INSTRUCTION_LIST handlers, INSTRUCTION body, bool body_terminates,
                          const WALK &w, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned, bool reachable) {
   bool terminated = body_terminates;
-  const std::vector<bool> used = EVENTS_USED_IN_INSTRUCTION(events, body);
+  const std::vector<bool> used = EVENTS_USED_UNDER(events, body);
   size_t position = 0;
   const bool paired = for_pairs(events, handlers, [&](EVENT e, INSTRUCTION handler) {
     EVENT_BINDING b = e->BINDING;

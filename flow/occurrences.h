@@ -128,6 +128,15 @@ std::vector<bool> EVENTS_USED_IN_ROUTINE(EVENT_LIST events, GUARANTEE_LIST requi
                                          GUARANTEE_LIST ensure);
 std::vector<bool> EVENTS_USED_IN_ROUTINE(EVENT_LIST events, GUARANTEE_LIST require, INSTRUCTION body,
                                          GUARANTEE_LIST ensure);
+// The same answers for EVENTS, the events of a trap or a "hide" whose body
+// is BODY.  While a CONTINUATION_CACHE is open they are kept, and found for
+// every trap and "hide" of a routine by one walk once
+// RECORD_HIDDEN_EVENT_USES has walked its body (without it, each is found
+// by a walk of its own body, N*N/2 steps for N nested traps).
+std::vector<bool> EVENTS_USED_UNDER(EVENT_LIST events, BEHAVIOUR body);
+std::vector<bool> EVENTS_USED_UNDER(EVENT_LIST events, INSTRUCTION body);
+void RECORD_HIDDEN_EVENT_USES(BEHAVIOUR body);
+void RECORD_HIDDEN_EVENT_USES(INSTRUCTION body);
 
 // ====================================================== "break" and "return"
 

@@ -2,6 +2,10 @@
 // per question.
 #include "flow/occurrences.h"
 
+#include <utility>
+#include <vector>
+
+#include "flow/continuation.h"
 #include "flow/tests/statement_builders.h"
 #include "tree/tests/tree_test_support.h"
 
@@ -199,4 +203,36 @@ TEST(OccurrenceQueries, EventsAndReturns) {
       {"a raise caught by TRAPPED lets the return be reached",
        HAS_RETURN_IN_INSTRUCTION(ins::seq({ins::raise(f), ins::return_()}), events({f})), true},
   });
+}
+
+// The uses of the events of every trap and "hide" of a body, recorded by one
+// walk, are those that a walk of each one's body finds: an occurrence counts
+// for the innermost construct around it that hides its event.
+TEST(OccurrenceQueries, EventUsesRecordedForEveryTrapAndHide) {
+  EVENT e = event("E"), f = event("F"), g = event("G");
+  BEHAVIOUR inner_trap_body = beh::seq({beh::raise(e), beh::raise(f), beh::action(g, arguments({}))});
+  BEHAVIOUR inner_trap = beh::trap(events({e}), behaviours({beh::action(g, arguments({}))}), inner_trap_body);
+  BEHAVIOUR hidden = beh::seq({inner_trap, beh::raise(e)});
+  BEHAVIOUR hide = beh::hide(events({g}), hidden);
+  BEHAVIOUR second_trap_body = beh::seq({beh::raise(e), beh::action(g, arguments({}))});
+  BEHAVIOUR second_trap =
+      beh::trap(events({f, g}), behaviours({beh::raise(f), beh::null()}), second_trap_body);
+  BEHAVIOUR outer_body = beh::seq({hide, second_trap});
+  BEHAVIOUR outer =
+      beh::trap(events({e, f, g}), behaviours({beh::raise(e), beh::null(), beh::null()}), outer_body);
+  const std::vector<std::pair<EVENT_LIST, BEHAVIOUR>> hiders = {
+      {events({e}), inner_trap_body}, {events({g}), hidden}, {events({f, g}), second_trap_body},
+      {events({e, f, g}), outer_body}};
+  const std::vector<std::vector<bool>> expected = {{true}, {true}, {false, true}, {true, true, false}};
+  CONTINUATION_CACHE cache;
+  RECORD_HIDDEN_EVENT_USES(outer);
+  for (size_t k = 0; k < hiders.size(); k++) {
+    const auto &[l, body] = hiders[k];
+    EXPECT_EQ(EVENTS_USED_UNDER(l, body), expected[k]) << "construct " << k;
+    EXPECT_EQ(EVENTS_USED_IN_BEHAVIOUR(l, body), expected[k]) << "construct " << k;
+  }
+  // Without the record, each answer is found by a walk of its own.
+  INSTRUCTION body =
+      ins::seq({ins::raise(f), ins::trap(events({e}), instructions({ins::null()}), ins::raise(e))});
+  EXPECT_EQ(EVENTS_USED_UNDER(events({e, f}), body), (std::vector<bool>{false, true}));
 }
