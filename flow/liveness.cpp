@@ -9,19 +9,32 @@
 // preliminary pass, whose result stands for the set live at the end of the
 // body (the back edge), and one final pass; so each assignment is reported
 // at most once.
+//
+// The silent passes over a body happen in its own loop and again in the
+// silent pass of every loop around it; rather than walking the body each
+// time, the pass is made once as a summary (live_summary.h) of what it
+// makes of the sets flowing into the body, and the summary is applied to
+// the sets at hand.  N nested loops so cost about N summaries instead of
+// N*N/2 walks.  A body whose summary cannot be made (the branches of a
+// "par") is walked silently as before.  The walk is written once for both
+// kinds of set: SET is VARIABLE_LIST in the walk proper and LIVE_SUMMARY
+// while a summary is made.
+#include <optional>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "flow/continuation.h"
 #include "flow/flow_internal.h"
+#include "flow/live_summary.h"
 #include "flow/occurrences.h"
 #include "flow/walks.h"
 
 using namespace flow;
 
 LIVENESS ROUTINE_LIVENESS(VARIABLE_LIST exempt, VARIABLE_LIST return_live) {
-  return LIVENESS{
-false, xEVENT_LIST_NIL(), xVARIABLE_LIST_LIST_NIL(), exempt, return_live};
+  return LIVENESS{false, xEVENT_LIST_NIL(), exempt, return_live};
 }
 
 namespace {
@@ -47,6 +60,12 @@ template <typename L, typename Visit> void for_each_reversed(L l, Visit visit) {
   stack.resize(base);
 }
 
+// A set of variables as a set of either kind: the variables themselves,
+// or a summary whose set is L whatever flows in.
+template <typename SET> SET constant(VARIABLE_LIST l);
+template <> VARIABLE_LIST constant<VARIABLE_LIST>(VARIABLE_LIST l) { return l; }
+template <> LIVE_SUMMARY constant<LIVE_SUMMARY>(VARIABLE_LIST l) { return live_constant(l); }
+
 CONTEXT silenced(CONTEXT c) {
   c.SILENT = true;
   return c;
@@ -55,19 +74,22 @@ CONTEXT silenced(CONTEXT c) {
 // ------------------------------------------------------- primitive steps
 
 // X is assigned: its earlier value is dead, or the assignment is useless.
-void live_assign(VARIABLE x, const CONTEXT &c, VARIABLE_LIST &live) {
-  if (c.SILENT || is_member(x, live) || is_member(x, c.EXEMPT)) {
-    live = without(x, live);
-    return;
+// Summaries are made in silent passes only.
+template <typename SET> void live_assign(VARIABLE x, const CONTEXT &c, SET &live) {
+  if constexpr (std::is_same_v<SET, VARIABLE_LIST>) {
+    if (!c.SILENT && !is_member(x, live) && !is_member(x, c.EXEMPT)) {
+      REPORT(MSG_USELESS_ASSIGNMENT, x->NAME.LOCATION, SPELLING_TEXT(x->NAME));
+      return;
+    }
   }
-  REPORT(MSG_USELESS_ASSIGNMENT, x->NAME.LOCATION, SPELLING_TEXT(x->NAME));
+  live = without(x, live);
 }
 
-void live_arguments(ARGUMENT_LIST l, const CONTEXT &c, VARIABLE_LIST &live);
+template <typename SET> void live_arguments(ARGUMENT_LIST l, const CONTEXT &c, SET &live);
 
 // The variables V reads become live; the results of calls inside a value
 // are never reported.
-void live_value(VALUE v, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET> void live_value(VALUE v, const CONTEXT &c, SET &live) {
   switch (v->TAG) {
   case TAG_V_CONSTANT:
   case TAG_V_RESULT: return;
@@ -90,17 +112,18 @@ void live_value(VALUE v, const CONTEXT &c, VARIABLE_LIST &live) {
   FLOW_IMPOSSIBLE();
 }
 
-void live_pattern(PATTERN p, const CONTEXT &c, VARIABLE_LIST &live);
+template <typename SET> void live_pattern(PATTERN p, const CONTEXT &c, SET &live);
 
 // A pattern list walked backwards, last pattern first.
-void live_reversed_patterns(PATTERN_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET> void live_reversed_patterns(PATTERN_LIST l, const CONTEXT &c, SET &live) {
   for_each_reversed(l, [&](PATTERN p) { live_pattern(p, c, live); });
 }
 
 // Backwards through the arguments of a call or the offers of an action,
 // which FOR_EACH gives in the order the caller chose: first what they
 // assign or bind, then what they read.
-template <typename ForEach> void live_arguments_by(ForEach for_each, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET, typename ForEach>
+void live_arguments_by(ForEach for_each, const CONTEXT &c, SET &live) {
   for_each([&](ARGUMENT a) {
     switch (a.TAG) {
     case TAG_A_VALUE: break;
@@ -120,7 +143,7 @@ template <typename ForEach> void live_arguments_by(ForEach for_each, const CONTE
 }
 
 // The arguments of a call inside a value, in order.
-void live_arguments(ARGUMENT_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET> void live_arguments(ARGUMENT_LIST l, const CONTEXT &c, SET &live) {
   live_arguments_by(
       [&](auto visit) {
         for (ARGUMENT a : l) visit(a);
@@ -130,7 +153,7 @@ void live_arguments(ARGUMENT_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
 
 // The arguments of a statement call, an action or a pattern, last first;
 // they stay on the scratch stack for both passes.
-void live_reversed_arguments(ARGUMENT_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET> void live_reversed_arguments(ARGUMENT_LIST l, const CONTEXT &c, SET &live) {
   std::vector<ARGUMENT> &stack = scratch_stack<ARGUMENT>();
   const size_t base = stack.size();
   for (ARGUMENT a : l) stack.push_back(a);
@@ -143,7 +166,7 @@ void live_reversed_arguments(ARGUMENT_LIST l, const CONTEXT &c, VARIABLE_LIST &l
   stack.resize(base);
 }
 
-void live_pattern(PATTERN p, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET> void live_pattern(PATTERN p, const CONTEXT &c, SET &live) {
   switch (p->TAG) {
   case TAG_D_ANY:
   case TAG_D_CONSTANT: return;
@@ -165,58 +188,124 @@ void live_pattern(PATTERN p, const CONTEXT &c, VARIABLE_LIST &live) {
 
 // ------------------------------------------------------------------ exits
 
-// The set live after each labelled loop whose body is being walked, by the
-// label's binding: a "break" finds its loop at once however deep the
-// nesting.  A label is in the table only while its body is walked (not
-// while the initialisation of a "for" is), as it is in the scope of a
-// "break"; a "break" of a label that is not there leaves LIVE unchanged.
-std::unordered_map<LOOP_BINDING, VARIABLE_LIST> &loop_live() {
-  static std::unordered_map<LOOP_BINDING, VARIABLE_LIST> table;
+// The sets live at the exits of the constructs being walked, by binding:
+// after each labelled loop whose body is being walked, and at the handler
+// of each event that the traps around catch.  A "break" or a raise finds
+// its set at once however deep the nesting.  A label is there only while
+// its body is walked (not while the initialisation of a "for" is), as it
+// is in the scope of a "break"; the events there are those of TRAPPED,
+// which has each event once.  Each kind of set has its own tables.
+template <typename SET> using BY_BINDING = std::unordered_map<const void *, SET>;
+
+template <typename SET> BY_BINDING<SET> &loop_live() {
+  static BY_BINDING<SET> table;
   return table;
 }
 
-// Puts a loop's label in the table, with the set live after the loop, for
-// as long as it lives, and then gives back what the table held before.
-class LOOP_LABEL {
+template <typename SET> BY_BINDING<SET> &handler_live() {
+  static BY_BINDING<SET> table;
+  return table;
+}
+
+// The labels whose loop bodies are being walked, of either kind of set.
+std::unordered_map<const void *, uint32_t> &labels_in_scope() {
+  static std::unordered_map<const void *, uint32_t> table;
+  return table;
+}
+
+// Entries put in a table for as long as this lives; then the table gets
+// back what it held before (an entry may hide an earlier one).
+template <typename SET> class ENTRIES {
 public:
-  LOOP_LABEL(LOOP_OPTION label, VARIABLE_LIST after) {
+  explicit ENTRIES(BY_BINDING<SET> &table) : table_(table) {}
+  ~ENTRIES() {
+    for (auto k = saved_.rbegin(); k != saved_.rend(); ++k) {
+      if (k->hidden)
+        table_[k->binding] = k->earlier;
+      else
+        table_.erase(k->binding);
+    }
+  }
+  ENTRIES(const ENTRIES &) = delete;
+  ENTRIES &operator=(const ENTRIES &) = delete;
+
+  void add(const void *binding, const SET &set) {
+    const auto [entry, added] = table_.try_emplace(binding, set);
+    saved_.push_back(SAVED{binding, !added, added ? SET{} : entry->second});
+    if (!added) entry->second = set;
+  }
+
+private:
+  struct SAVED {
+    const void *binding;
+    bool hidden;
+    SET earlier;
+  };
+  BY_BINDING<SET> &table_;
+  std::vector<SAVED> saved_;
+};
+
+// A loop's label with the set live after the loop, while its body is
+// walked.
+template <typename SET> class LOOP_LABEL {
+public:
+  LOOP_LABEL(LOOP_OPTION label, const SET &after) : entries_(loop_live<SET>()) {
     if (label.TAG != TAG_PRESENT) return;
     binding_ = label.LOOP->BINDING;
-    const auto [entry, added] = loop_live().try_emplace(binding_, after);
-    if (added) return;
-    shadowed_ = true;
-    earlier_ = entry->second;
-    entry->second = after;
+    entries_.add(binding_, after);
+    labels_in_scope()[binding_]++;
   }
   ~LOOP_LABEL() {
-    if (binding_ == nullptr) return;
-    if (shadowed_)
-      loop_live()[binding_] = earlier_;
-    else
-      loop_live().erase(binding_);
+    if (binding_ != nullptr && --labels_in_scope()[binding_] == 0) labels_in_scope().erase(binding_);
   }
   LOOP_LABEL(const LOOP_LABEL &) = delete;
   LOOP_LABEL &operator=(const LOOP_LABEL &) = delete;
 
 private:
-  LOOP_BINDING binding_ = nullptr;
-  bool shadowed_ = false;
-  VARIABLE_LIST earlier_ = nullptr;
+  ENTRIES<SET> entries_;
+  const void *binding_ = nullptr;
 };
 
-void live_at_break(LOOP l, VARIABLE_LIST &live) {
-  const auto found = loop_live().find(l->BINDING);
-  if (found != loop_live().end()) live = found->second;
+// The summary of a loop body is computed with tables of its own: a set of
+// a loop or trap around the body is one of its sources.
+class OWN_SUMMARY_TABLES {
+public:
+  OWN_SUMMARY_TABLES() {
+    std::swap(loops_, loop_live<LIVE_SUMMARY>());
+    std::swap(handlers_, handler_live<LIVE_SUMMARY>());
+  }
+  ~OWN_SUMMARY_TABLES() {
+    std::swap(loops_, loop_live<LIVE_SUMMARY>());
+    std::swap(handlers_, handler_live<LIVE_SUMMARY>());
+  }
+  OWN_SUMMARY_TABLES(const OWN_SUMMARY_TABLES &) = delete;
+  OWN_SUMMARY_TABLES &operator=(const OWN_SUMMARY_TABLES &) = delete;
+
+private:
+  BY_BINDING<LIVE_SUMMARY> loops_, handlers_;
+};
+
+// The set of an exit of KIND by BINDING, known to be in scope: from the
+// table, or, in a summary, the source it stands for when it lies outside
+// the summarised body.
+template <typename SET> SET exit_set(LIVE_SOURCE_KIND kind, const void *binding) {
+  BY_BINDING<SET> &table = kind == LIVE_SOURCE_KIND::LOOP ? loop_live<SET>() : handler_live<SET>();
+  const auto found = table.find(binding);
+  if (found != table.end()) return found->second;
+  if constexpr (std::is_same_v<SET, LIVE_SUMMARY>) return live_source(kind, binding);
+  FLOW_IMPOSSIBLE();
+}
+
+template <typename SET> void live_at_break(LOOP l, SET &live) {
+  if (labels_in_scope().count(l->BINDING) != 0) live = exit_set<SET>(LIVE_SOURCE_KIND::LOOP, l->BINDING);
 }
 
 // The set live at the start of the handler of the innermost trapped event
 // for which FOUND holds, if any.
-template <typename Found> bool handler_live(const CONTEXT &c, Found found, VARIABLE_LIST &handler) {
-  VARIABLE_LIST_LIST sets = c.HANDLER_LIVE;
-  for (EVENT_LIST events = c.TRAPPED; is_cons(events) && is_cons(sets);
-       events = events->TAIL, sets = sets->TAIL) {
-    if (found(events->HEAD)) {
-      handler = sets->HEAD;
+template <typename SET, typename Found> bool handler_live(const CONTEXT &c, Found found, SET &handler) {
+  for (EVENT e : c.TRAPPED) {
+    if (found(e)) {
+      handler = exit_set<SET>(LIVE_SOURCE_KIND::HANDLER, e->BINDING);
       return true;
     }
   }
@@ -225,44 +314,45 @@ template <typename Found> bool handler_live(const CONTEXT &c, Found found, VARIA
 
 // A raise of E: with REPLACE control goes there only (nothing is live when
 // no trap catches E); without, it may go there.
-void live_at_raise(EVENT e, bool replace, const CONTEXT &c, VARIABLE_LIST &live) {
-  VARIABLE_LIST handler;
+template <typename SET> void live_at_raise(EVENT e, bool replace, const CONTEXT &c, SET &live) {
+  SET handler;
   if (handler_live(
           c, [&](EVENT trapped) { return same_event(trapped, e); }, handler))
     live = replace ? handler : union_of(live, handler);
   else if (replace)
-    live = xVARIABLE_LIST_NIL();
+    live = constant<SET>(xVARIABLE_LIST_NIL());
 }
 
 // What is live at the handler of the innermost trapped event that MAY_RAISE
 // is also live here.
-template <typename MayRaise>
-void live_at_possible_raise(const CONTEXT &c, MayRaise may_raise, VARIABLE_LIST &live) {
-  VARIABLE_LIST handler;
+template <typename SET, typename MayRaise>
+void live_at_possible_raise(const CONTEXT &c, MayRaise may_raise, SET &live) {
+  SET handler;
   if (handler_live(c, may_raise, handler)) live = union_of(live, handler);
 }
 
-void live_at_value_raise(VALUE v, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET> void live_at_value_raise(VALUE v, const CONTEXT &c, SET &live) {
   live_at_possible_raise(
       c, [&](EVENT e) { return IS_EVENT_USED_IN_VALUE(e, v); }, live);
 }
 
-void live_at_argument_raise(ARGUMENT_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET> void live_at_argument_raise(ARGUMENT_LIST l, const CONTEXT &c, SET &live) {
   live_at_possible_raise(
       c, [&](EVENT e) { return IS_EVENT_USED_IN_ARGUMENT_LIST(e, l); }, live);
 }
 
-void live_at_pattern_raise(PATTERN_LIST_LIST alternatives, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET>
+void live_at_pattern_raise(PATTERN_LIST_LIST alternatives, const CONTEXT &c, SET &live) {
   live_at_possible_raise(
       c, [&](EVENT e) { return IS_EVENT_USED_IN_PATTERN_LIST_LIST(e, alternatives); }, live);
 }
 
-void live_at_junction_raise(JUNCTION_LIST j, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET> void live_at_junction_raise(JUNCTION_LIST j, const CONTEXT &c, SET &live) {
   for (JUNCTION junction : j) live_at_raise(junction.ACTUAL, false, c, live);
 }
 
 // Each value in order: what it reads, and what is live where it may raise.
-void live_values(VALUE_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET> void live_values(VALUE_LIST l, const CONTEXT &c, SET &live) {
   for (VALUE v : l) {
     live_value(v, c, live);
     live_at_value_raise(v, c, live);
@@ -272,17 +362,17 @@ void live_values(VALUE_LIST l, const CONTEXT &c, VARIABLE_LIST &live) {
 // ------------------------------------------- statements of both families
 // NODE is BEHAVIOUR or INSTRUCTION.
 
-void walk(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live);
-void walk(INSTRUCTION i, const CONTEXT &c, VARIABLE_LIST &live);
+template <typename SET> void walk(BEHAVIOUR b, const CONTEXT &c, SET &live);
+template <typename SET> void walk(INSTRUCTION i, const CONTEXT &c, SET &live);
 
 // A sequence, last element first.
-template <typename L> void walk_sequence(L l, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET, typename L> void walk_sequence(L l, const CONTEXT &c, SET &live) {
   for_each_reversed(l, [&](auto element) { walk(element, c, live); });
 }
 
 // X := V, where a call forming the whole right-hand side may assign and
 // raise through its arguments and actual events.
-void walk_assign(VARIABLE x, VALUE v, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET> void walk_assign(VARIABLE x, VALUE v, const CONTEXT &c, SET &live) {
   live_assign(x, c, live);
   if (v->TAG != TAG_V_CALL) {
     live_value(v, c, live);
@@ -296,7 +386,8 @@ void walk_assign(VARIABLE x, VALUE v, const CONTEXT &c, VARIABLE_LIST &live) {
 }
 
 // X [I] := V: the other elements of X keep their values, so X stays live.
-void walk_array_assign(VARIABLE x, VALUE index, VALUE v, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET>
+void walk_array_assign(VARIABLE x, VALUE index, VALUE v, const CONTEXT &c, SET &live) {
   live_assign(x, c, live);
   live = with(x, live);
   live_value(index, c, live);
@@ -305,40 +396,44 @@ void walk_array_assign(VARIABLE x, VALUE index, VALUE v, const CONTEXT &c, VARIA
   live_at_value_raise(v, c, live);
 }
 
-void walk_call(VARIABLE_OPTION result, JUNCTION_LIST j, ARGUMENT_LIST a, const CONTEXT &c,
-               VARIABLE_LIST &live) {
+template <typename SET>
+void walk_call(VARIABLE_OPTION result, JUNCTION_LIST j, ARGUMENT_LIST a, const CONTEXT &c, SET &live) {
   if (result.TAG == TAG_PRESENT) live_assign(result.VARIABLE, c, live);
   live_reversed_arguments(a, c, live);
   live_at_junction_raise(j, c, live);
   live_at_argument_raise(a, c, live);
 }
 
-void walk_var(VARIABLE_LIST declared, VARIABLE_LIST &live) { live = difference(live, declared); }
+template <typename SET> void walk_var(VARIABLE_LIST declared, SET &live) {
+  live = difference(live, declared);
+}
 
 // Alternatives or parallel branches, each walked from the set live after
 // the construct; a variable that some parallel branch overwrites before
 // reading it is not live before the composition.
-template <typename L> void walk_branches(L branches, bool parallel, const CONTEXT &c, VARIABLE_LIST &live) {
-  const VARIABLE_LIST after = live;
-  VARIABLE_LIST all = xVARIABLE_LIST_NIL(), every = nullptr;
+template <typename SET, typename L>
+void walk_branches(L branches, bool parallel, const CONTEXT &c, SET &live) {
+  const SET after = live;
+  SET all = constant<SET>(xVARIABLE_LIST_NIL());
+  std::optional<SET> every;
   for (auto element : branches) {
-    VARIABLE_LIST branch = after;
+    SET branch = after;
     walk(element, c, branch);
     all = union_of(branch, all);
-    if (parallel) every = every == nullptr ? branch : intersection(every, branch);
+    if (parallel) every = every.has_value() ? intersection(*every, branch) : branch;
   }
   live = all;
-  if (every != nullptr) live = difference(live, difference(after, every));
+  if (every.has_value()) live = difference(live, difference(after, *every));
 }
 
 // "if": without an else part, the path on which no branch is taken keeps
 // what is live after the "if".
-template <typename L>
-void walk_if(bool has_else, VALUE_LIST conditions, L branches, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET, typename L>
+void walk_if(bool has_else, VALUE_LIST conditions, L branches, const CONTEXT &c, SET &live) {
   if (has_else) {
     walk_branches(branches, false, c, live);
   } else {
-    VARIABLE_LIST taken = live;
+    SET taken = live;
     walk_branches(branches, false, c, taken);
     live = union_of(taken, live);
   }
@@ -347,25 +442,25 @@ void walk_if(bool has_else, VALUE_LIST conditions, L branches, const CONTEXT &c,
 
 // The alternatives of one branch of a "case", each a pattern list walked
 // backwards from the set live at the start of the branch.
-void live_case_patterns(PATTERN_LIST_LIST alternatives, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET> void live_case_patterns(PATTERN_LIST_LIST alternatives, const CONTEXT &c, SET &live) {
   if (!is_cons(alternatives)) return;
-  const VARIABLE_LIST before = live;
-  VARIABLE_LIST all = xVARIABLE_LIST_NIL();
+  const SET before = live;
+  SET all = constant<SET>(xVARIABLE_LIST_NIL());
   for (PATTERN_LIST patterns : alternatives) {
-    VARIABLE_LIST alternative = before;
+    SET alternative = before;
     live_reversed_patterns(patterns, c, alternative);
     all = union_of(alternative, all);
   }
   live = all;
 }
 
-template <typename L>
+template <typename SET, typename L>
 void walk_case(VALUE_LIST values, VARIABLE_LIST declared, PATTERN_LIST_LIST_LIST patterns, L branches,
-               const CONTEXT &c, VARIABLE_LIST &live) {
-  const VARIABLE_LIST after = live;
-  VARIABLE_LIST all = xVARIABLE_LIST_NIL();
+               const CONTEXT &c, SET &live) {
+  const SET after = live;
+  SET all = constant<SET>(xVARIABLE_LIST_NIL());
   const bool paired = for_pairs(patterns, branches, [&](PATTERN_LIST_LIST alternatives, auto branch) {
-    VARIABLE_LIST set = after;
+    SET set = after;
     walk(branch, c, set);
     live_case_patterns(alternatives, c, set);
     live_at_pattern_raise(alternatives, c, set);
@@ -377,32 +472,29 @@ void walk_case(VALUE_LIST values, VARIABLE_LIST declared, PATTERN_LIST_LIST_LIST
 }
 
 // The handlers first, each from the set live after the trap and with the
-// traps around it; then the body, with the trap's events and the sets live
-// at their handlers in front of the context.
-template <typename NODE, typename L>
-void walk_trap(EVENT_LIST events, L handlers, NODE body, const CONTEXT &c, VARIABLE_LIST &live) {
+// traps around it; then the body, with the trap's events in front of the
+// context and the sets live at their handlers in the table.
+template <typename SET, typename NODE, typename L>
+void walk_trap(EVENT_LIST events, L handlers, NODE body, const CONTEXT &c, SET &live) {
   CONTEXT inner = c;
+  std::vector<std::pair<EVENT, SET>> caught;
   const bool paired = for_pairs(events, handlers, [&](EVENT e, NODE handler) {
-    VARIABLE_LIST set = live;
+    SET set = live;
     walk(handler, c, set);
+    caught.emplace_back(e, set);
     if (!is_event_in(e, inner.TRAPPED)) {
       inner.TRAPPED = xEVENT_LIST_CONS(e, inner.TRAPPED);
-      inner.HANDLER_LIVE = xVARIABLE_LIST_LIST_CONS(set, inner.HANDLER_LIVE);
       return;
     }
-    // E is caught by an enclosing trap too: its entry is replaced, and the
-    // rebuilt lists come out in reverse order.
-    EVENT_LIST rebuilt_events = xEVENT_LIST_NIL();
-    VARIABLE_LIST_LIST rebuilt_sets = xVARIABLE_LIST_LIST_NIL();
-    VARIABLE_LIST_LIST sets = inner.HANDLER_LIVE;
-    for (EVENT_LIST t = inner.TRAPPED; is_cons(t) && is_cons(sets); t = t->TAIL, sets = sets->TAIL) {
-      rebuilt_events = xEVENT_LIST_CONS(t->HEAD, rebuilt_events);
-      rebuilt_sets = xVARIABLE_LIST_LIST_CONS(same_event(t->HEAD, e) ? set : sets->HEAD, rebuilt_sets);
-    }
-    inner.TRAPPED = rebuilt_events;
-    inner.HANDLER_LIVE = rebuilt_sets;
+    // E is caught by an enclosing trap too: its set is replaced, and the
+    // rebuilt list comes out in reverse order.
+    EVENT_LIST rebuilt = xEVENT_LIST_NIL();
+    for (EVENT trapped : inner.TRAPPED) rebuilt = xEVENT_LIST_CONS(trapped, rebuilt);
+    inner.TRAPPED = rebuilt;
   });
   if (!paired) FLOW_IMPOSSIBLE();
+  ENTRIES<SET> entries(handler_live<SET>());
+  for (const auto &[e, set] : caught) entries.add(e->BINDING, set);
   walk(body, inner, live);
 }
 
@@ -413,34 +505,119 @@ bool may_terminate(INSTRUCTION i, EVENT_LIST trapped) {
   return IS_EMPTY_CONTINUATION(COMPUTE_INSTRUCTION_CONTINUATION(i, trapped, false));
 }
 
+// ------------------------------------------------------- silent passes
+
+// The summaries of the loop bodies of the routine being walked, by body,
+// with the events trapped around each.
+struct MEMO {
+  EVENT_LIST trapped;
+  LIVE_SUMMARY summary;
+};
+
+std::unordered_map<const void *, MEMO> &summaries() {
+  static std::unordered_map<const void *, MEMO> table;
+  return table;
+}
+
+bool same_events(EVENT_LIST l1, EVENT_LIST l2) {
+  for (; l1 != l2; l1 = l1->TAIL, l2 = l2->TAIL)
+    if (!is_cons(l1) || !is_cons(l2) || !same_event(l1->HEAD, l2->HEAD)) return false;
+  return true;
+}
+
+// What a silent pass over BODY makes of the sets flowing into it.  The
+// traps and labels around a body are the same wherever it is walked, so
+// one summary serves every silent pass over it (a body met again under
+// other traps, were the tree to share it, gets a summary of its own).
+template <typename NODE> const LIVE_SUMMARY &summary_of(NODE body, const CONTEXT &c) {
+  const auto found = summaries().find(body);
+  if (found != summaries().end() && same_events(found->second.trapped, c.TRAPPED))
+    return found->second.summary;
+  LIVE_SUMMARY live = live_source(LIVE_SOURCE_KIND::AFTER, nullptr);
+  {
+    const OWN_SUMMARY_TABLES own;
+    walk(body, silenced(c), live);
+  }
+  MEMO &memo = summaries()[body];
+  memo = MEMO{c.TRAPPED, std::move(live)};
+  return memo.summary;
+}
+
+// The summary S applied to the sets flowing in now, AFTER the body's own:
+// each source's set less what the source loses, united with GEN.
+VARIABLE_LIST applied(const LIVE_SUMMARY &s, VARIABLE_LIST after) {
+  VARIABLE_LIST live = s.GEN;
+  for (const LIVE_SOURCE &from : sources_of(s)) {
+    const VARIABLE_LIST set =
+        from.KIND == LIVE_SOURCE_KIND::AFTER ? after : exit_set<VARIABLE_LIST>(from.KIND, from.BINDING);
+    live = union_of(is_cons(from.KILLED) ? difference(set, from.KILLED) : set, live);
+  }
+  return live;
+}
+
+// The same inside the summary of an enclosing body, where the sources of
+// S that lie outside that body too stay as they are; only the set after
+// and those of the loops and traps of that body replace theirs.
+LIVE_SUMMARY applied(const LIVE_SUMMARY &s, const LIVE_SUMMARY &after) {
+  LIVE_SUMMARY live = s;
+  std::vector<LIVE_SUMMARY> replacing;
+  VARIABLE_LIST killed;
+  if (take_source(live, nullptr, killed)) replacing.push_back(difference(after, killed));
+  for (const BY_BINDING<LIVE_SUMMARY> *table : {&loop_live<LIVE_SUMMARY>(), &handler_live<LIVE_SUMMARY>()})
+    for (const auto &[binding, set] : *table)
+      if (take_source(live, binding, killed)) replacing.push_back(difference(set, killed));
+  for (const LIVE_SUMMARY &set : replacing) live = union_of(live, set);
+  return live;
+}
+
+// A silent pass over a loop body, through its summary when it has one.
+template <typename SET, typename NODE> void walk_silently(NODE body, const CONTEXT &c, SET &live) {
+  const LIVE_SUMMARY &s = summary_of(body, c);
+  if (s.UNKNOWN)
+    walk(body, silenced(c), live);
+  else
+    live = applied(s, live);
+}
+
+// A pass over a loop body, silent when C is.
+template <typename SET, typename NODE> void walk_pass(NODE body, const CONTEXT &c, SET &live) {
+  if (c.SILENT)
+    walk_silently(body, c, live);
+  else
+    walk(body, c, live);
+}
+
+// ----------------------------------------------------------------- loops
+
 // "loop": the preliminary pass carries what the start of the body reads
 // around the back edge.  A function's loop starts it from nothing, a
 // process's from the set live after the loop.
-template <typename NODE>
-void walk_loop(LOOP_OPTION label, NODE body, bool empties, const CONTEXT &c, VARIABLE_LIST &live) {
-  const LOOP_LABEL scope(label, live);
+template <typename SET, typename NODE>
+void walk_loop(LOOP_OPTION label, NODE body, bool empties, const CONTEXT &c, SET &live) {
+  const LOOP_LABEL<SET> scope(label, live);
   if (!c.SILENT && may_terminate(body, c.TRAPPED)) {
-    if (empties) live = xVARIABLE_LIST_NIL();
-    walk(body, silenced(c), live);
+    if (empties) live = constant<SET>(xVARIABLE_LIST_NIL());
+    walk_silently(body, c, live);
   }
-  walk(body, c, live);
+  walk_pass(body, c, live);
 }
 
 // One iteration backwards: the body, preceded in the walk by the step.
-template <typename NODE> void walk_iteration(NODE step, NODE body, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET, typename NODE>
+void walk_iteration(NODE step, NODE body, const CONTEXT &c, SET &live) {
   if (step != nullptr) walk(step, c, live);
-  walk(body, c, live);
+  walk_pass(body, c, live);
 }
 
 // "while" and "for" (STEP null for "while"): what the condition reads is
 // live before every iteration and after the loop.
-template <typename NODE>
+template <typename SET, typename NODE>
 void walk_while(NODE init, VALUE condition, NODE step, LOOP_OPTION label, NODE body, const CONTEXT &c,
-                VARIABLE_LIST &live) {
+                SET &live) {
   {
-    const LOOP_LABEL scope(label, live);
+    const LOOP_LABEL<SET> scope(label, live);
     live_value(condition, c, live);
-    VARIABLE_LIST around = live;
+    SET around = live;
     if (!c.SILENT) {
       walk_iteration(step, body, silenced(c), around);
       live_value(condition, c, around);
@@ -456,14 +633,14 @@ void walk_while(NODE init, VALUE condition, NODE step, LOOP_OPTION label, NODE b
 
 // ----------------------------------------------------------- behaviours
 
-void walk_disrupt(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
-  VARIABLE_LIST disrupting = live;
+template <typename SET> void walk_disrupt(BEHAVIOUR b, const CONTEXT &c, SET &live) {
+  SET disrupting = live;
   walk(b->B_DISRUPT.BODY, c, live);
   walk(b->B_DISRUPT.DISRUPTING, c, disrupting);
   live = union_of(live, disrupting);
 }
 
-void walk_any(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET> void walk_any(BEHAVIOUR b, const CONTEXT &c, SET &live) {
   live_assign(b->B_ANY.VARIABLE, c, live);
   if (b->B_ANY.WHERE.TAG != TAG_PRESENT) return;
   // The condition reads the new value.
@@ -472,7 +649,7 @@ void walk_any(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
   live_at_value_raise(b->B_ANY.WHERE.VALUE, c, live);
 }
 
-void walk_action(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET> void walk_action(BEHAVIOUR b, const CONTEXT &c, SET &live) {
   if (b->B_ACTION.WHERE.TAG == TAG_PRESENT) {
     live_value(b->B_ACTION.WHERE.VALUE, c, live);
     live_at_value_raise(b->B_ACTION.WHERE.VALUE, c, live);
@@ -481,9 +658,9 @@ void walk_action(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
   live_at_argument_raise(b->B_ACTION.OFFERS, c, live);
 }
 
-void walk_own(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET> void walk_own(BEHAVIOUR b, const CONTEXT &c, SET &live) {
   switch (b->TAG) {
-  case TAG_B_STOP: live = xVARIABLE_LIST_NIL(); return;
+  case TAG_B_STOP: live = constant<SET>(xVARIABLE_LIST_NIL()); return;
   case TAG_B_ANY: walk_any(b, c, live); return;
   case TAG_B_ACTION: walk_action(b, c, live); return;
   case TAG_B_PROCESS:
@@ -501,11 +678,11 @@ void walk_own(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
 
 // ---------------------------------------------------------- instructions
 
-void walk_own(INSTRUCTION i, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET> void walk_own(INSTRUCTION i, const CONTEXT &c, SET &live) {
   switch (i->TAG) {
-  case TAG_I_RETURN: live = c.RETURN_LIVE; return;
+  case TAG_I_RETURN: live = constant<SET>(c.RETURN_LIVE); return;
   case TAG_I_RESULT:
-    live = c.RETURN_LIVE;
+    live = constant<SET>(c.RETURN_LIVE);
     live_value(i->I_RESULT.VALUE, c, live);
     live_at_value_raise(i->I_RESULT.VALUE, c, live);
     return;
@@ -524,7 +701,7 @@ bool has_else(INSTRUCTION i) { return HAS_ELSE_INSTRUCTION(i->I_IF.CONDITIONS, i
 constexpr bool empties_before_loop(BEHAVIOUR) { return false; }
 constexpr bool empties_before_loop(INSTRUCTION) { return true; }
 
-template <typename S> void walk_statement(S s, const CONTEXT &c, VARIABLE_LIST &live) {
+template <typename SET, typename S> void walk_statement(S s, const CONTEXT &c, SET &live) {
   switch (TWIN_OF(s)) {
   case TWIN_NULL:
   case TWIN_ACCESS: return;
@@ -571,7 +748,7 @@ template <typename S> void walk_statement(S s, const CONTEXT &c, VARIABLE_LIST &
     return;
   case TWIN_WHILE: {
     const auto &f = TWIN_FIELDS<TWIN_WHILE>(s);
-    walk_while<S>(nullptr, f.CONDITION, nullptr, f.LABEL, f.BODY, c, live);
+    walk_while<SET, S>(nullptr, f.CONDITION, nullptr, f.LABEL, f.BODY, c, live);
     return;
   }
   case TWIN_FOR: {
@@ -584,14 +761,29 @@ template <typename S> void walk_statement(S s, const CONTEXT &c, VARIABLE_LIST &
   FLOW_IMPOSSIBLE();
 }
 
-void walk(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) { walk_statement(b, c, live); }
-void walk(INSTRUCTION i, const CONTEXT &c, VARIABLE_LIST &live) { walk_statement(i, c, live); }
+template <typename SET> void walk(BEHAVIOUR b, const CONTEXT &c, SET &live) { walk_statement(b, c, live); }
+template <typename SET> void walk(INSTRUCTION i, const CONTEXT &c, SET &live) { walk_statement(i, c, live); }
+
+// The summaries of one routine's loop bodies, kept while it is walked.
+class ROUTINE_SUMMARIES {
+public:
+  ROUTINE_SUMMARIES() { summaries().clear(); }
+  ~ROUTINE_SUMMARIES() { summaries().clear(); }
+  ROUTINE_SUMMARIES(const ROUTINE_SUMMARIES &) = delete;
+  ROUTINE_SUMMARIES &operator=(const ROUTINE_SUMMARIES &) = delete;
+};
 
 } // namespace
 
-void LIVE_BEHAVIOUR(BEHAVIOUR b, const LIVENESS &context, VARIABLE_LIST &live) { walk(b, context, live); }
+void LIVE_BEHAVIOUR(BEHAVIOUR b, const LIVENESS &context, VARIABLE_LIST &live) {
+  const ROUTINE_SUMMARIES summaries;
+  walk(b, context, live);
+}
 
-void LIVE_INSTRUCTION(INSTRUCTION i, const LIVENESS &context, VARIABLE_LIST &live) { walk(i, context, live); }
+void LIVE_INSTRUCTION(INSTRUCTION i, const LIVENESS &context, VARIABLE_LIST &live) {
+  const ROUTINE_SUMMARIES summaries;
+  walk(i, context, live);
+}
 
 void LIVE_GUARANTEES(GUARANTEE_LIST g, VARIABLE_LIST &live) {
   const LIVENESS context = ROUTINE_LIVENESS(xVARIABLE_LIST_NIL(), xVARIABLE_LIST_NIL());

@@ -9,15 +9,15 @@
 // Backward: LIVE holds on entry the variables whose value may be read after
 // the construct, on return those whose value may be read before it.  An
 // assignment to a variable that is not live after it is useless (182).  The
-// sets live after the labelled loops around a construct are kept by the walk
-// itself, found by the label's binding.
+// sets live after the labelled loops around a construct and at the handlers
+// of the events caught around it are kept by the walk itself, found by the
+// binding of the label or event.
 
 struct LIVENESS {
-  bool SILENT;                     // a preliminary pass of a loop: no 182
-  EVENT_LIST TRAPPED;              // events caught around, innermost first
-  VARIABLE_LIST_LIST HANDLER_LIVE; // live at the start of each one's handler
-  VARIABLE_LIST EXEMPT;            // never reported (behaviours only)
-  VARIABLE_LIST RETURN_LIVE;       // live at "return" (instructions only)
+  bool SILENT;               // a preliminary pass of a loop: no 182
+  EVENT_LIST TRAPPED;        // events caught around, innermost first
+  VARIABLE_LIST EXEMPT;      // never reported (behaviours only)
+  VARIABLE_LIST RETURN_LIVE; // live at "return" (instructions only)
 };
 
 // The context at the start of a routine body.
