@@ -32,6 +32,7 @@
 
 ATTRIBUTE_STACK_ARRAYS ATTRIBUTE_ARRAYS;
 int64_t ATTRIBUTE_STACK_SIZE = 0;
+STACK_MARKS *WRITTEN_STACKS = nullptr;
 
 TYPE_OPTION CURRENT_TYPE;
 DEPRECATION_COUNTER CASE_IN_VAR_USES;
@@ -114,14 +115,18 @@ ARRAY_MEMORY ARRAY_MEMORIES[ATTRIBUTE_STACK_COUNT] = {
 #undef ATTRIBUTE_ARRAY_MEMORY
 };
 
+ARRAY_MEMORY WRITTEN_MEMORY = {reinterpret_cast<void **>(&WRITTEN_STACKS), sizeof(STACK_MARKS), 0};
+
 size_t stack_bytes(const ARRAY_MEMORY &memory, int64_t size) {
   return static_cast<size_t>(size + 2) * memory.WIDTH;
 }
 
-size_t whole_pages(size_t bytes) {
+size_t page_size() {
   static const size_t PAGE = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  return (bytes + PAGE - 1) / PAGE * PAGE;
+  return PAGE;
 }
+
+size_t whole_pages(size_t bytes) { return (bytes + page_size() - 1) / page_size() * page_size(); }
 
 void release_array(ARRAY_MEMORY &memory) {
   if (*memory.ARRAY == nullptr) return;
@@ -164,14 +169,162 @@ void grow_array(ARRAY_MEMORY &memory, int64_t old_size, int64_t size) {
   }
 }
 
+// Giving back dead pages.  An element's marks in WRITTEN_STACKS are set by
+// RESULT and cleared when a reduction pops the element (or an empty rule
+// pushes it afresh); a reduction the frame does not see (recovery pops
+// elements itself) only leaves marks set, which keeps pages, never loses
+// them.  When the left-hand side's element has risen RELEASE_STEP elements
+// (and an eighth) above where the last look was taken, the pages wholly
+// below it are looked at again from the lowest element that a reduction
+// reached since (the others have not changed), and each page of a stack
+// where no element is marked is given back: it reads as zeros when next
+// touched.  The look runs a few times per doubling of the depth.  Once the
+// stack has fallen FALL_STEP elements (and an eighth) below the last look,
+// the pages wholly above its top are given back too, in every stack and in
+// the marks (a deep phrase's stacks, reduced from the top down, die as
+// they are read).  Below FALL_STEP elements of fall, the pages stay for the
+// next climb.
+constexpr QZINT RELEASE_STEP = 512;
+constexpr QZINT FALL_STEP = 4096;
+QZINT LOWEST_CHANGED = 0;         // lowest element a reduction reached since the last look
+QZINT NEXT_RELEASE = RELEASE_STEP; // the left-hand side's element that starts the next look
+STACK_MARKS CLEARED_SINCE_RELEASE = 0; // marks cleared since the last look
+QZINT NEXT_FALL_RELEASE = -1;      // the left-hand side's element below which the pages above go
+QZINT FALL_RELEASED_FROM = 0;      // the pages from this element up have gone since the last look
+
+void restart_releases() {
+  LOWEST_CHANGED = 0;
+  NEXT_RELEASE = RELEASE_STEP;
+  CLEARED_SINCE_RELEASE = 0;
+  NEXT_FALL_RELEASE = -1;
+}
+
+QZINT step_from(QZINT element, QZINT least) { return element / 8 > least ? element / 8 : least; }
+
+void release_dead_pages(QZINT to);
+void release_pages_above(QZINT top);
+
+// Before an action: the marks of the elements that its reduction pops
+// (LENGTH > 0: the right-hand side's symbols after the first) or pushes
+// afresh (LENGTH < 0: an empty rule's element) are cleared.  A rule of one
+// symbol (LENGTH 0, the most frequent) changes no element.  Clearing before
+// the action is the same as after it: the action writes only the first
+// element.
+inline void note_reduction(QZINT length) {
+  const QZINT first = FIRST_SYMBOL_INDEX();
+  STACK_MARKS *const written = WRITTEN_STACKS + first;
+  STACK_MARKS cleared = 0;
+  switch (length) {
+  case -1: cleared = written[0]; written[0] = 0; break;
+  default:
+    for (QZINT i = length; i > 3; --i) {
+      cleared |= written[i];
+      written[i] = 0;
+    }
+    [[fallthrough]];
+  case 3: cleared |= written[3]; written[3] = 0; [[fallthrough]];
+  case 2: cleared |= written[2]; written[2] = 0; [[fallthrough]];
+  case 1: cleared |= written[1]; written[1] = 0; break;
+  }
+  CLEARED_SINCE_RELEASE = static_cast<STACK_MARKS>(CLEARED_SINCE_RELEASE | cleared);
+  if (length < 0) return;
+  if (first < LOWEST_CHANGED) {
+    LOWEST_CHANGED = first;
+    if (first < NEXT_FALL_RELEASE) release_pages_above(first + length);
+  } else if (first >= NEXT_RELEASE) {
+    release_dead_pages(first);
+  }
+}
+
+// The mark of each stack, by number.
+constexpr STACK_MARKS MARKS_OF_STACKS[ATTRIBUTE_STACK_COUNT] = {
+#define ATTRIBUTE_STACK_MARK(number, type, name) STACK_MARK(STACK_##name),
+    ATTRIBUTE_STACKS(ATTRIBUTE_STACK_MARK)
+#undef ATTRIBUTE_STACK_MARK
+};
+constexpr int MARK_COUNT = 16;
+static_assert(sizeof(STACK_MARKS) * 8 == MARK_COUNT, "one bit per mark");
+
+// Gives back the pages of an array from the one of LOWEST_CHANGED to the
+// last wholly below element TO where no element of MARKED (those that hold
+// the array's mark, ascending) lies, runs of them at once.
+void release_stack_pages(const ARRAY_MEMORY &memory, QZINT to, const std::vector<QZINT> &marked) {
+  const size_t page = page_size();
+  const size_t first = static_cast<size_t>(LOWEST_CHANGED) * memory.WIDTH / page;
+  const size_t end = static_cast<size_t>(to) * memory.WIDTH / page;
+  if (end <= first) return;
+  std::vector<bool> live(end - first, false);
+  for (QZINT i : marked) {
+    const size_t low = static_cast<size_t>(i) * memory.WIDTH / page;
+    const size_t high = (static_cast<size_t>(i + 1) * memory.WIDTH - 1) / page;
+    for (size_t p = low < first ? first : low; p <= high && p < end; ++p) live[p - first] = true;
+  }
+  char *array = static_cast<char *>(*memory.ARRAY);
+  size_t run = first;
+  for (size_t p = first; p <= end; ++p) {
+    if (p < end && !live[p - first]) continue;
+    if (p > run) madvise(array + run * page, (p - run) * page, MADV_DONTNEED);
+    run = p + 1;
+  }
+}
+
+// The dead pages of every stack mapped, from the page of LOWEST_CHANGED
+// (those before have not changed since the last look) to the last page
+// wholly below element TO.
+[[gnu::noinline, gnu::cold]] void release_dead_pages(QZINT to) {
+  // The elements that hold each mark, from a page before LOWEST_CHANGED (an
+  // element there may share its page: one element per byte, the widest),
+  // and the marks that may have pages to give back: held by those elements
+  // or cleared since the last look.
+  const QZINT page = static_cast<QZINT>(page_size());
+  std::vector<QZINT> marked[MARK_COUNT];
+  STACK_MARKS candidates = CLEARED_SINCE_RELEASE;
+  for (QZINT i = LOWEST_CHANGED > page ? LOWEST_CHANGED - page : 0; i < to; ++i) {
+    candidates = static_cast<STACK_MARKS>(candidates | WRITTEN_STACKS[i]);
+    for (unsigned marks = WRITTEN_STACKS[i]; marks != 0; marks &= marks - 1) marked[__builtin_ctz(marks)].push_back(i);
+  }
+  for (int k = 0; k < ATTRIBUTE_STACK_COUNT; ++k) {
+    if ((candidates & MARKS_OF_STACKS[k]) == 0 || ARRAY_MEMORIES[k].MAPPED_BYTES == 0) continue;
+    release_stack_pages(ARRAY_MEMORIES[k], to, marked[__builtin_ctz(MARKS_OF_STACKS[k])]);
+  }
+  LOWEST_CHANGED = to;
+  NEXT_RELEASE = to + step_from(to, RELEASE_STEP);
+  CLEARED_SINCE_RELEASE = 0;
+  NEXT_FALL_RELEASE = to - step_from(to, FALL_STEP);
+  FALL_RELEASED_FROM = ATTRIBUTE_STACK_SIZE + 2;
+}
+
+// Gives back the pages of an array wholly above element TOP, up to those
+// already given back from element FALL_RELEASED_FROM.
+void release_array_above(const ARRAY_MEMORY &memory, QZINT top) {
+  const size_t page = page_size();
+  const size_t first = (static_cast<size_t>(top + 1) * memory.WIDTH + page - 1) / page;
+  const size_t end = (static_cast<size_t>(FALL_RELEASED_FROM) * memory.WIDTH + page - 1) / page;
+  if (end > first) madvise(static_cast<char *>(*memory.ARRAY) + first * page, (end - first) * page, MADV_DONTNEED);
+}
+
+// The stack has fallen to TOP, the right-hand side's last element: every
+// element above it is dead, in every stack and in the marks (all clear).
+[[gnu::noinline, gnu::cold]] void release_pages_above(QZINT top) {
+  for (const ARRAY_MEMORY &memory : ARRAY_MEMORIES) {
+    if (memory.MAPPED_BYTES != 0) release_array_above(memory, top);
+  }
+  if (WRITTEN_MEMORY.MAPPED_BYTES != 0) release_array_above(WRITTEN_MEMORY, top);
+  FALL_RELEASED_FROM = top + 1;
+  NEXT_FALL_RELEASE = top - step_from(top, FALL_STEP);
+}
+
 void free_stacks() {
   for (ARRAY_MEMORY &memory : ARRAY_MEMORIES) release_array(memory);
+  release_array(WRITTEN_MEMORY);
 }
 
 void allocate_stacks() {
   free_stacks();
   ATTRIBUTE_STACK_SIZE = qz_parse_stack_size();
   for (ARRAY_MEMORY &memory : ARRAY_MEMORIES) allocate_array(memory, ATTRIBUTE_STACK_SIZE);
+  allocate_array(WRITTEN_MEMORY, ATTRIBUTE_STACK_SIZE);
+  restart_releases();
 }
 
 // The parser grew its stack: the attribute stacks follow before the next
@@ -180,6 +333,7 @@ void allocate_stacks() {
   const int64_t size = qz_parse_stack_size();
   if (size <= ATTRIBUTE_STACK_SIZE) return;
   for (ARRAY_MEMORY &memory : ARRAY_MEMORIES) grow_array(memory, ATTRIBUTE_STACK_SIZE, size);
+  grow_array(WRITTEN_MEMORY, ATTRIBUTE_STACK_SIZE, size);
   ATTRIBUTE_STACK_SIZE = size;
 }
 
@@ -277,6 +431,7 @@ namespace {
     break;
   case -4:
     PARSE_ERROR_FLAG = false;
+    restart_releases();
     forget_spellings();
     LAST_LOCATION_FILE = FILE_INDEX_MEMO();
     break;
@@ -298,6 +453,7 @@ void SEMANTIC_ACTIONS(QZINT what, QZINT action) {
   if (PARSE_ERROR_FLAG) return;
   if (qz_parse_stack_size() > ATTRIBUTE_STACK_SIZE) grow_stacks_if_needed();
   check_left_hand_side();
+  if (qz_parse_stack.length != 0) note_reduction(qz_parse_stack.length);
   // 1 .. LAST_ACTION in one unsigned comparison.
   if (static_cast<uint64_t>(action) - 1 < static_cast<uint64_t>(LAST_ACTION)) perform_action(static_cast<int>(action));
 }

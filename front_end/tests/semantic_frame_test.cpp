@@ -12,6 +12,7 @@
 
 namespace {
 
+using keldar_test::main_module_binding;
 using keldar_test::parse_program;
 using keldar_test::ProgramRun;
 
@@ -29,8 +30,13 @@ using keldar_test::ProgramRun;
   MODULE_LIST list = xMODULE_LIST_NIL();
   ATTRIBUTE_AT<STACK_MODULE_LIST>(10) = list;
   if (&RESULT<STACK_MODULE_LIST>() != &ATTRIBUTE_AT<STACK_MODULE_LIST>(10)) _exit(1);
+  WRITTEN_STACKS[11] = WRITTEN_STACKS[12] = static_cast<STACK_MARKS>(~0u);
   SEMANTIC_ACTIONS(-5, 500); // no action of that number
   if (ATTRIBUTE<STACK_MODULE_LIST>(1) != list) _exit(2);
+  // RESULT marked its stack in element 10; the popped 11 and 12 are clear.
+  if (WRITTEN_STACKS[10] != STACK_MARK(STACK_MODULE_LIST) || WRITTEN_STACKS[11] != 0 || WRITTEN_STACKS[12] != 0) {
+    _exit(10);
+  }
   // An empty rule at 12: the left-hand side is element 13.  Action 340
   // (declarations ::= %empty) sets its five declaration lists.
   qz_parse_stack.length = -1;
@@ -59,18 +65,111 @@ TEST(SemanticFrame, WritesResultsInPlaceAndStopsAfterGlobalRecovery) {
   EXPECT_EXIT(check_frame_by_hand(), testing::ExitedWithCode(0), "");
 }
 
+// A reduction whose left-hand side has risen 512 elements gives back the
+// pages below it where no element of the stack is marked, and only those.
+[[noreturn]] void check_release_by_hand() {
+  qzparser(-2, &GRAMMAR_TABLES);
+  qz_parser_state.capacity = 4096; // the frame sizes its stacks by it
+  SEMANTIC_ACTIONS(-3, 0);
+  SEMANTIC_ACTIONS(-4, 0);
+  // Stack VALUE: 512 elements a page.  Every element of the first four
+  // pages holds a value, written without a mark; element 700 is marked.
+  const VALUE left = reinterpret_cast<VALUE>(uintptr_t{0x1000});
+  const VALUE kept = reinterpret_cast<VALUE>(uintptr_t{0x2000});
+  for (QZINT i = 0; i < 2048; ++i) ATTRIBUTE_AT<STACK_VALUE>(i) = left;
+  qz_parse_stack.top = 700;
+  qz_parse_stack.length = 0;
+  RESULT<STACK_VALUE>() = kept;
+  // A rule of two symbols at 1599..1600: pages 0 to 2 lie wholly below.
+  qz_parse_stack.top = 1600;
+  qz_parse_stack.length = 1;
+  SEMANTIC_ACTIONS(-5, 500);
+  if (ATTRIBUTE_AT<STACK_VALUE>(0) != nullptr || ATTRIBUTE_AT<STACK_VALUE>(511) != nullptr) _exit(1);
+  if (ATTRIBUTE_AT<STACK_VALUE>(700) != kept || ATTRIBUTE_AT<STACK_VALUE>(512) != left ||
+      ATTRIBUTE_AT<STACK_VALUE>(1023) != left) {
+    _exit(2);
+  }
+  if (ATTRIBUTE_AT<STACK_VALUE>(1024) != nullptr || ATTRIBUTE_AT<STACK_VALUE>(1535) != nullptr) _exit(3);
+  if (ATTRIBUTE_AT<STACK_VALUE>(1536) != left || ATTRIBUTE_AT<STACK_VALUE>(2047) != left) _exit(4);
+  _exit(0);
+}
+
+TEST(SemanticFrame, GivesBackOnlyPagesWithoutMarkedElements) {
+  EXPECT_EXIT(check_release_by_hand(), testing::ExitedWithCode(0), "");
+}
+
+// Once the stack has fallen 4096 elements below the last look, the pages
+// wholly above its top go, in every stack and in the marks.
+[[noreturn]] void check_release_after_a_fall() {
+  qzparser(-2, &GRAMMAR_TABLES);
+  qz_parser_state.capacity = 16384;
+  SEMANTIC_ACTIONS(-3, 0);
+  SEMANTIC_ACTIONS(-4, 0);
+  const VALUE held = reinterpret_cast<VALUE>(uintptr_t{0x1000});
+  for (QZINT i = 0; i < 12002; ++i) {
+    ATTRIBUTE_AT<STACK_VALUE>(i) = held;
+    WRITTEN_STACKS[i] = STACK_MARK(STACK_VALUE);
+  }
+  // A look at 12000 keeps every page: all are marked.
+  qz_parse_stack.top = 12001;
+  qz_parse_stack.length = 1;
+  SEMANTIC_ACTIONS(-5, 500);
+  if (ATTRIBUTE_AT<STACK_VALUE>(0) != held || ATTRIBUTE_AT<STACK_VALUE>(11999) != held) _exit(1);
+  // A fall to 6000..6001, below 12000 - 4096: element 6001 is the top.
+  qz_parse_stack.top = 6001;
+  SEMANTIC_ACTIONS(-5, 500);
+  if (ATTRIBUTE_AT<STACK_VALUE>(6001) != held || ATTRIBUTE_AT<STACK_VALUE>(6143) != held) _exit(2);
+  if (ATTRIBUTE_AT<STACK_VALUE>(6144) != nullptr || ATTRIBUTE_AT<STACK_VALUE>(11999) != nullptr) _exit(3);
+  if (WRITTEN_STACKS[5000] == 0 || WRITTEN_STACKS[11000] != 0) _exit(4);
+  _exit(0);
+}
+
+TEST(SemanticFrame, GivesBackThePagesAboveAFallenStack) {
+  EXPECT_EXIT(check_release_after_a_fall(), testing::ExitedWithCode(0), "");
+}
+
 TEST(SemanticFrame, StacksFollowADeepParse) {
-  // 400 nested parentheses take the parse stack far beyond its first 200.
-  const std::string value = std::string(400, '(') + "1" + std::string(400, ')');
-  const ProgramRun run = parse_program(
-      {{"M.kdr", "module M is\n  function F : NAT is\n    return " + value +
-                     "\n  end function\nend module\n"}},
-      keldar_test::dump_function_body);
+  // 400 nested parentheses take the parse stack far beyond its first 200;
+  // 20000 far enough for the pages above the falling stack to go.
+  for (int depth : {400, 20000}) {
+    const std::string value = std::string(depth, '(') + "1" + std::string(depth, ')');
+    const ProgramRun run = parse_program(
+        {{"M.kdr", "module M is\n  function F : NAT is\n    return " + value +
+                       "\n  end function\nend module\n"}},
+        keldar_test::dump_function_body);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.dump,
+              "I_RESULT\n  VALUE: V_CONSTANT\n    CONSTANT: K_NATURAL\n      DIGITS: \"1\" @1:3\n"
+              "    TYPES: ANY_TYPE\n    LOCATION: @1:3\n  LOCATION: @1:3\n");
+  }
+}
+
+// The names and results of the main module's functions, in order.
+std::string function_results() {
+  std::string text;
+  for (FUNCTION f : main_module_binding()->FUNCTIONS) {
+    const VALUE v = f->BINDING->BODY->I_RESULT.VALUE;
+    text += std::string(SPELLING_TEXT(f->NAME)) + " " + SPELLING_TEXT(v->V_CONSTANT.CONSTANT.K_NATURAL.DIGITS) + "\n";
+  }
+  return text;
+}
+
+TEST(SemanticFrame, ALongListOfDeclarationsKeepsEveryItem) {
+  // The declarations' rule recurses to the right: the stack deepens by one
+  // element per function, each function's phrase writing stacks above it,
+  // and the frame gives back their dead pages on the way.
+  std::string source = "module M is\n", expected;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i);
+    source += "  type T" + n + " is A" + n + ", B" + n + " end type\n";
+    source += "  function F" + n + " : NAT is\n    return " + n + "\n  end function\n";
+    expected += "F" + n + " " + n + "\n";
+  }
+  const ProgramRun run = parse_program({{"M.kdr", source + "end module\n"}}, function_results);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.dump,
-            "I_RESULT\n  VALUE: V_CONSTANT\n    CONSTANT: K_NATURAL\n      DIGITS: \"1\" @1:3\n"
-            "    TYPES: ANY_TYPE\n    LOCATION: @1:3\n  LOCATION: @1:3\n");
+  EXPECT_EQ(run.dump, expected);
 }
 
 // Messages counted in this process before a parse (by earlier tests) are
