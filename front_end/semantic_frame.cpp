@@ -14,8 +14,11 @@
 #include "front_end/semantic_frame.h"
 
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -189,6 +192,7 @@ constexpr QZINT FALL_STEP = 4096;
 QZINT LOWEST_CHANGED = 0;         // lowest element a reduction reached since the last look
 QZINT NEXT_RELEASE = RELEASE_STEP; // the left-hand side's element that starts the next look
 STACK_MARKS CLEARED_SINCE_RELEASE = 0; // marks cleared since the last look
+STACK_MARKS CLEARED_BEFORE_LOOK = 0;   // and before it, since the pages above last went
 QZINT NEXT_FALL_RELEASE = -1;      // the left-hand side's element below which the pages above go
 QZINT FALL_RELEASED_FROM = 0;      // the pages from this element up have gone since the last look
 
@@ -196,6 +200,7 @@ void restart_releases() {
   LOWEST_CHANGED = 0;
   NEXT_RELEASE = RELEASE_STEP;
   CLEARED_SINCE_RELEASE = 0;
+  CLEARED_BEFORE_LOOK = 0;
   NEXT_FALL_RELEASE = -1;
 }
 
@@ -236,6 +241,47 @@ inline void note_reduction(QZINT length) {
   }
 }
 
+// The pages that a release gives back, gathered and given back at once: a
+// system call that frees pages empties the processor's cache of addresses,
+// which a call taking the whole list does once (process_madvise on the
+// process itself), not once per range.  Where the system has no such call,
+// or refuses it, each range is given back by itself.
+class PAGES_TO_GIVE_BACK {
+public:
+  void add(char *start, size_t bytes) { RANGES.push_back({start, bytes}); }
+
+  void give_back() {
+    if (RANGES.empty()) return;
+    if (!given_back_at_once()) {
+      for (const iovec &range : RANGES) madvise(range.iov_base, range.iov_len, MADV_DONTNEED);
+    }
+    RANGES.clear();
+  }
+
+private:
+  std::vector<iovec> RANGES;
+
+  bool given_back_at_once() {
+#if defined(SYS_pidfd_open) && defined(SYS_process_madvise)
+    const int self = static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0));
+    if (self < 0) return false;
+    constexpr size_t MOST_RANGES = IOV_MAX; // in one call
+    bool all = true;
+    for (size_t from = 0; from < RANGES.size() && all; from += MOST_RANGES) {
+      const size_t count = RANGES.size() - from < MOST_RANGES ? RANGES.size() - from : MOST_RANGES;
+      size_t bytes = 0;
+      for (size_t i = from; i < from + count; ++i) bytes += RANGES[i].iov_len;
+      all = syscall(SYS_process_madvise, self, RANGES.data() + from, count, MADV_DONTNEED, 0) ==
+            static_cast<long>(bytes);
+    }
+    close(self);
+    return all;
+#else
+    return false;
+#endif
+  }
+};
+
 // The mark of each stack, by number.
 constexpr STACK_MARKS MARKS_OF_STACKS[ATTRIBUTE_STACK_COUNT] = {
 #define ATTRIBUTE_STACK_MARK(number, type, name) STACK_MARK(STACK_##name),
@@ -247,8 +293,9 @@ static_assert(sizeof(STACK_MARKS) * 8 == MARK_COUNT, "one bit per mark");
 
 // Gives back the pages of an array from the one of LOWEST_CHANGED to the
 // last wholly below element TO where no element of MARKED (those that hold
-// the array's mark, ascending) lies, runs of them at once.
-void release_stack_pages(const ARRAY_MEMORY &memory, QZINT to, const std::vector<QZINT> &marked) {
+// the array's mark, ascending) lies, runs of them at once, into PAGES.
+void release_stack_pages(const ARRAY_MEMORY &memory, QZINT to, const std::vector<QZINT> &marked,
+                         PAGES_TO_GIVE_BACK &pages) {
   const size_t page = page_size();
   const size_t first = static_cast<size_t>(LOWEST_CHANGED) * memory.WIDTH / page;
   const size_t end = static_cast<size_t>(to) * memory.WIDTH / page;
@@ -263,7 +310,7 @@ void release_stack_pages(const ARRAY_MEMORY &memory, QZINT to, const std::vector
   size_t run = first;
   for (size_t p = first; p <= end; ++p) {
     if (p < end && !live[p - first]) continue;
-    if (p > run) madvise(array + run * page, (p - run) * page, MADV_DONTNEED);
+    if (p > run) pages.add(array + run * page, (p - run) * page);
     run = p + 1;
   }
 }
@@ -283,33 +330,43 @@ void release_stack_pages(const ARRAY_MEMORY &memory, QZINT to, const std::vector
     candidates = static_cast<STACK_MARKS>(candidates | WRITTEN_STACKS[i]);
     for (unsigned marks = WRITTEN_STACKS[i]; marks != 0; marks &= marks - 1) marked[__builtin_ctz(marks)].push_back(i);
   }
+  PAGES_TO_GIVE_BACK pages;
   for (int k = 0; k < ATTRIBUTE_STACK_COUNT; ++k) {
     if ((candidates & MARKS_OF_STACKS[k]) == 0 || ARRAY_MEMORIES[k].MAPPED_BYTES == 0) continue;
-    release_stack_pages(ARRAY_MEMORIES[k], to, marked[__builtin_ctz(MARKS_OF_STACKS[k])]);
+    release_stack_pages(ARRAY_MEMORIES[k], to, marked[__builtin_ctz(MARKS_OF_STACKS[k])], pages);
   }
+  pages.give_back();
   LOWEST_CHANGED = to;
   NEXT_RELEASE = to + step_from(to, RELEASE_STEP);
+  CLEARED_BEFORE_LOOK |= CLEARED_SINCE_RELEASE;
   CLEARED_SINCE_RELEASE = 0;
   NEXT_FALL_RELEASE = to - step_from(to, FALL_STEP);
   FALL_RELEASED_FROM = ATTRIBUTE_STACK_SIZE + 2;
 }
 
 // Gives back the pages of an array wholly above element TOP, up to those
-// already given back from element FALL_RELEASED_FROM.
-void release_array_above(const ARRAY_MEMORY &memory, QZINT top) {
+// already given back from element FALL_RELEASED_FROM, into PAGES.
+void release_array_above(const ARRAY_MEMORY &memory, QZINT top, PAGES_TO_GIVE_BACK &pages) {
+  if (memory.MAPPED_BYTES == 0) return;
   const size_t page = page_size();
   const size_t first = (static_cast<size_t>(top + 1) * memory.WIDTH + page - 1) / page;
   const size_t end = (static_cast<size_t>(FALL_RELEASED_FROM) * memory.WIDTH + page - 1) / page;
-  if (end > first) madvise(static_cast<char *>(*memory.ARRAY) + first * page, (end - first) * page, MADV_DONTNEED);
+  if (end > first) pages.add(static_cast<char *>(*memory.ARRAY) + first * page, (end - first) * page);
 }
 
 // The stack has fallen to TOP, the right-hand side's last element: every
 // element above it is dead, in every stack and in the marks (all clear).
+// A stack holds pages there only if an element there was written, then
+// popped, its marks cleared, since the pages above last went.
 [[gnu::noinline, gnu::cold]] void release_pages_above(QZINT top) {
-  for (const ARRAY_MEMORY &memory : ARRAY_MEMORIES) {
-    if (memory.MAPPED_BYTES != 0) release_array_above(memory, top);
+  const STACK_MARKS cleared = CLEARED_SINCE_RELEASE | CLEARED_BEFORE_LOOK;
+  PAGES_TO_GIVE_BACK pages;
+  for (int k = 0; k < ATTRIBUTE_STACK_COUNT; ++k) {
+    if ((cleared & MARKS_OF_STACKS[k]) != 0) release_array_above(ARRAY_MEMORIES[k], top, pages);
   }
-  if (WRITTEN_MEMORY.MAPPED_BYTES != 0) release_array_above(WRITTEN_MEMORY, top);
+  release_array_above(WRITTEN_MEMORY, top, pages);
+  pages.give_back();
+  CLEARED_BEFORE_LOOK = 0;
   FALL_RELEASED_FROM = top + 1;
   NEXT_FALL_RELEASE = top - step_from(top, FALL_STEP);
 }
