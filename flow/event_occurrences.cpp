@@ -119,6 +119,24 @@ private:
   std::unordered_map<const void *, std::vector<const void *>> bodies_;
 };
 
+// Collects every occurrence in a value, argument list or pattern (which
+// hide nothing); never ends the walk.
+struct ALL_EVENTS {
+  std::vector<EVENT> &events;
+  bool occurs(EVENT y) {
+    events.push_back(y);
+    return false;
+  }
+  bool occurs_in(EVENT_LIST l) {
+    for (EVENT y : l) events.push_back(y);
+    return false;
+  }
+  template <typename WALK> bool hiding(EVENT_LIST, const void *, WALK walk) {
+    walk();
+    return false;
+  }
+};
+
 bool is_option(EVENT_OPTION o, auto &m) { return o.TAG == TAG_PRESENT && m.occurs(o.EVENT); }
 
 template <typename MATCH> class EVENT_USES {
@@ -376,6 +394,19 @@ template <typename S> std::vector<bool> events_used_under(EVENT_LIST events, S b
 }
 
 } // namespace
+
+void EVENTS_OCCURRING_IN_VALUE(VALUE v, std::vector<EVENT> &events) {
+  ALL_EVENTS m{events};
+  EVENT_USES<ALL_EVENTS>(m).value(v);
+}
+void EVENTS_OCCURRING_IN_ARGUMENT_LIST(ARGUMENT_LIST l, std::vector<EVENT> &events) {
+  ALL_EVENTS m{events};
+  EVENT_USES<ALL_EVENTS>(m).arguments(l);
+}
+void EVENTS_OCCURRING_IN_PATTERN_LIST_LIST(PATTERN_LIST_LIST l, std::vector<EVENT> &events) {
+  ALL_EVENTS m{events};
+  EVENT_USES<ALL_EVENTS>(m).patterns(l);
+}
 
 void RECORD_HIDDEN_EVENT_USES(BEHAVIOUR b) { record_hidden_event_uses(b); }
 void RECORD_HIDDEN_EVENT_USES(INSTRUCTION i) { record_hidden_event_uses(i); }

@@ -19,6 +19,8 @@
 // "par") is walked silently as before.  The walk is written once for both
 // kinds of set: SET is VARIABLE_LIST in the walk proper and LIVE_SUMMARY
 // while a summary is made.
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
@@ -300,8 +302,51 @@ template <typename SET> void live_at_break(LOOP l, SET &live) {
   if (labels_in_scope().count(l->BINDING) != 0) live = exit_set<SET>(LIVE_SOURCE_KIND::LOOP, l->BINDING);
 }
 
+// The positions of the events of TRAPPED in that list, by binding, so that
+// a raise, a call passing events and a value that may raise find the
+// innermost trapped event they raise without a search of the list,
+// however many traps or handlers there are.  The table mirrors the list it
+// was made for (LIST; an empty table mirrors every empty list); a context
+// with another list is searched as the list says.
+class TRAPPED_POSITIONS {
+public:
+  static constexpr size_t NOWHERE = SIZE_MAX;
+
+  bool mirrors(EVENT_LIST l) const { return l == list_ || (!is_cons(l) && bindings_.empty()); }
+  EVENT_LIST list() const { return list_; }
+  void mirror(EVENT_LIST l) { list_ = l; }
+  // B's place, larger nearer the front of the list, or NOWHERE.
+  size_t find(const void *b) const {
+    const auto found = position_.find(b);
+    return found == position_.end() ? NOWHERE : found->second;
+  }
+  void push(const void *b) {
+    position_[b] = bindings_.size();
+    bindings_.push_back(b);
+  }
+  void pop() {
+    position_.erase(bindings_.back());
+    bindings_.pop_back();
+  }
+  // The list rebuilt in reverse order.
+  void reverse() {
+    std::reverse(bindings_.begin(), bindings_.end());
+    for (size_t k = 0; k < bindings_.size(); k++) position_[bindings_[k]] = k;
+  }
+
+private:
+  EVENT_LIST list_ = nullptr;
+  std::vector<const void *> bindings_; // the list's first event last
+  std::unordered_map<const void *, size_t> position_;
+};
+
+TRAPPED_POSITIONS &trapped_positions() {
+  static TRAPPED_POSITIONS table;
+  return table;
+}
+
 // The set live at the start of the handler of the innermost trapped event
-// for which FOUND holds, if any.
+// for which FOUND holds, if any, searched in the list.
 template <typename SET, typename Found> bool handler_live(const CONTEXT &c, Found found, SET &handler) {
   for (EVENT e : c.TRAPPED) {
     if (found(e)) {
@@ -315,36 +360,68 @@ template <typename SET, typename Found> bool handler_live(const CONTEXT &c, Foun
 // A raise of E: with REPLACE control goes there only (nothing is live when
 // no trap catches E); without, it may go there.
 template <typename SET> void live_at_raise(EVENT e, bool replace, const CONTEXT &c, SET &live) {
+  const TRAPPED_POSITIONS &positions = trapped_positions();
   SET handler;
-  if (handler_live(
-          c, [&](EVENT trapped) { return same_event(trapped, e); }, handler))
+  bool caught;
+  if (positions.mirrors(c.TRAPPED)) {
+    caught = positions.find(e->BINDING) != TRAPPED_POSITIONS::NOWHERE;
+    if (caught) handler = exit_set<SET>(LIVE_SOURCE_KIND::HANDLER, e->BINDING);
+  } else {
+    caught = handler_live(
+        c, [&](EVENT trapped) { return same_event(trapped, e); }, handler);
+  }
+  if (caught)
     live = replace ? handler : union_of(live, handler);
   else if (replace)
     live = constant<SET>(xVARIABLE_LIST_NIL());
 }
 
-// What is live at the handler of the innermost trapped event that MAY_RAISE
-// is also live here.
-template <typename SET, typename MayRaise>
-void live_at_possible_raise(const CONTEXT &c, MayRaise may_raise, SET &live) {
+// What is live at the handler of the innermost trapped event that a
+// construct may raise is also live here: MAY_RAISE says whether it may
+// raise an event, OCCURRING adds the events it may raise to a vector; of
+// those trapped, the one nearest the front of the list is taken.
+template <typename SET, typename MayRaise, typename Occurring>
+void live_at_possible_raise(const CONTEXT &c, MayRaise may_raise, Occurring occurring, SET &live) {
+  const TRAPPED_POSITIONS &positions = trapped_positions();
   SET handler;
-  if (handler_live(c, may_raise, handler)) live = union_of(live, handler);
+  if (!positions.mirrors(c.TRAPPED)) {
+    if (handler_live(c, may_raise, handler)) live = union_of(live, handler);
+    return;
+  }
+  if (!is_cons(c.TRAPPED)) return;
+  std::vector<EVENT> &events = scratch_stack<EVENT>();
+  const size_t base = events.size();
+  occurring(events);
+  size_t first = TRAPPED_POSITIONS::NOWHERE;
+  const void *binding = nullptr;
+  for (size_t k = base; k < events.size(); k++) {
+    const size_t p = positions.find(events[k]->BINDING);
+    if (p == TRAPPED_POSITIONS::NOWHERE || (first != TRAPPED_POSITIONS::NOWHERE && p <= first)) continue;
+    first = p;
+    binding = events[k]->BINDING;
+  }
+  events.resize(base);
+  if (binding != nullptr) live = union_of(live, exit_set<SET>(LIVE_SOURCE_KIND::HANDLER, binding));
 }
 
 template <typename SET> void live_at_value_raise(VALUE v, const CONTEXT &c, SET &live) {
   live_at_possible_raise(
-      c, [&](EVENT e) { return IS_EVENT_USED_IN_VALUE(e, v); }, live);
+      c, [&](EVENT e) { return IS_EVENT_USED_IN_VALUE(e, v); },
+      [&](std::vector<EVENT> &events) { EVENTS_OCCURRING_IN_VALUE(v, events); }, live);
 }
 
 template <typename SET> void live_at_argument_raise(ARGUMENT_LIST l, const CONTEXT &c, SET &live) {
   live_at_possible_raise(
-      c, [&](EVENT e) { return IS_EVENT_USED_IN_ARGUMENT_LIST(e, l); }, live);
+      c, [&](EVENT e) { return IS_EVENT_USED_IN_ARGUMENT_LIST(e, l); },
+      [&](std::vector<EVENT> &events) { EVENTS_OCCURRING_IN_ARGUMENT_LIST(l, events); }, live);
 }
 
 template <typename SET>
 void live_at_pattern_raise(PATTERN_LIST_LIST alternatives, const CONTEXT &c, SET &live) {
   live_at_possible_raise(
-      c, [&](EVENT e) { return IS_EVENT_USED_IN_PATTERN_LIST_LIST(e, alternatives); }, live);
+      c, [&](EVENT e) { return IS_EVENT_USED_IN_PATTERN_LIST_LIST(e, alternatives); },
+      [&](std::vector<EVENT> &events) { EVENTS_OCCURRING_IN_PATTERN_LIST_LIST(alternatives, events); },
+      live);
 }
 
 template <typename SET> void live_at_junction_raise(JUNCTION_LIST j, const CONTEXT &c, SET &live) {
@@ -471,28 +548,71 @@ void walk_case(VALUE_LIST values, VARIABLE_LIST declared, PATTERN_LIST_LIST_LIST
   live_values(values, c, live);
 }
 
+// The trapped list of a trap's body: the trap's events in front of the list
+// around it (an event caught there too stays where it is, and the rebuilt
+// list comes out in reverse order).  While it lives, the table of positions
+// mirrors it, when the table mirrored the list around; the table is then
+// given back as it was.
+class TRAPPED_INSIDE {
+public:
+  explicit TRAPPED_INSIDE(EVENT_LIST around)
+      : list_(around), indexed_(trapped_positions().mirrors(around)), around_(trapped_positions().list()) {}
+  ~TRAPPED_INSIDE() {
+    if (!indexed_) return;
+    TRAPPED_POSITIONS &positions = trapped_positions();
+    for (auto added = undone_.rbegin(); added != undone_.rend(); ++added) {
+      if (*added)
+        positions.pop();
+      else
+        positions.reverse();
+    }
+    positions.mirror(around_);
+  }
+  TRAPPED_INSIDE(const TRAPPED_INSIDE &) = delete;
+  TRAPPED_INSIDE &operator=(const TRAPPED_INSIDE &) = delete;
+
+  void add(EVENT e) {
+    TRAPPED_POSITIONS &positions = trapped_positions();
+    const bool caught =
+        indexed_ ? positions.find(e->BINDING) != TRAPPED_POSITIONS::NOWHERE : is_event_in(e, list_);
+    if (!caught) {
+      list_ = xEVENT_LIST_CONS(e, list_);
+      if (indexed_) positions.push(e->BINDING);
+    } else {
+      EVENT_LIST rebuilt = xEVENT_LIST_NIL();
+      for (EVENT trapped : list_) rebuilt = xEVENT_LIST_CONS(trapped, rebuilt);
+      list_ = rebuilt;
+      if (indexed_) positions.reverse();
+    }
+    if (!indexed_) return;
+    undone_.push_back(!caught);
+    positions.mirror(list_);
+  }
+  EVENT_LIST list() const { return list_; }
+
+private:
+  EVENT_LIST list_;
+  const bool indexed_;
+  const EVENT_LIST around_;
+  std::vector<bool> undone_; // for each change of the table: an event added, or the list reversed
+};
+
 // The handlers first, each from the set live after the trap and with the
 // traps around it; then the body, with the trap's events in front of the
 // context and the sets live at their handlers in the table.
 template <typename SET, typename NODE, typename L>
 void walk_trap(EVENT_LIST events, L handlers, NODE body, const CONTEXT &c, SET &live) {
-  CONTEXT inner = c;
   std::vector<std::pair<EVENT, SET>> caught;
   const bool paired = for_pairs(events, handlers, [&](EVENT e, NODE handler) {
     SET set = live;
     walk(handler, c, set);
     caught.emplace_back(e, set);
-    if (!is_event_in(e, inner.TRAPPED)) {
-      inner.TRAPPED = xEVENT_LIST_CONS(e, inner.TRAPPED);
-      return;
-    }
-    // E is caught by an enclosing trap too: its set is replaced, and the
-    // rebuilt list comes out in reverse order.
-    EVENT_LIST rebuilt = xEVENT_LIST_NIL();
-    for (EVENT trapped : inner.TRAPPED) rebuilt = xEVENT_LIST_CONS(trapped, rebuilt);
-    inner.TRAPPED = rebuilt;
   });
   if (!paired) FLOW_IMPOSSIBLE();
+  TRAPPED_INSIDE trapped(c.TRAPPED);
+  for (const auto &[e, set] : caught) trapped.add(e);
+  CONTEXT inner = c;
+  inner.TRAPPED = trapped.list();
   ENTRIES<SET> entries(handler_live<SET>());
   for (const auto &[e, set] : caught) entries.add(e->BINDING, set);
   walk(body, inner, live);

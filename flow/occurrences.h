@@ -123,6 +123,12 @@ bool IS_EVENT_USED_IN_INSTRUCTION_LIST(EVENT e, INSTRUCTION_LIST l);
 // queries above say, all found by one walk.
 std::vector<bool> EVENTS_USED_IN_BEHAVIOUR(EVENT_LIST events, BEHAVIOUR b);
 std::vector<bool> EVENTS_USED_IN_INSTRUCTION(EVENT_LIST events, INSTRUCTION i);
+// The events of the occurrences that make the queries above hold for a
+// value, an argument list or the pattern alternatives of a "case" branch,
+// in the order walked, added to EVENTS.
+void EVENTS_OCCURRING_IN_VALUE(VALUE v, std::vector<EVENT> &events);
+void EVENTS_OCCURRING_IN_ARGUMENT_LIST(ARGUMENT_LIST l, std::vector<EVENT> &events);
+void EVENTS_OCCURRING_IN_PATTERN_LIST_LIST(PATTERN_LIST_LIST l, std::vector<EVENT> &events);
 // ... in a routine's "require" clauses, body and "ensure" clauses.
 std::vector<bool> EVENTS_USED_IN_ROUTINE(EVENT_LIST events, GUARANTEE_LIST require, BEHAVIOUR body,
                                          GUARANTEE_LIST ensure);

@@ -84,6 +84,29 @@ TEST(FunctionChecks, UselessAssignments) {
   });
 }
 
+// A value that may raise two trapped events goes to the handler of the one
+// that comes first in the list of trapped events, which a trap catching an
+// event already caught around it rebuilds in reverse order: inside the
+// third trap the list is E, F and the value reaches E's null handler, so
+// that neither X (read by the first trap's handler) nor Y (read by F's)
+// is live at it.
+TEST(FunctionChecks, RaiseToTheFirstTrappedEventOfTheRebuiltList) {
+  VARIABLE x = variable("X", MODE_VAR, 2), y = variable("Y", MODE_VAR, 2), w = variable("W", MODE_IN, 1);
+  VARIABLE z = variable("Z", MODE_OUT, 1);
+  EVENT e = event("E", 5), f = event("F", 6);
+  VALUE raising_e_and_f = field(field(V(w), "A", e), "B", f);
+  INSTRUCTION third =
+      ins::trap(events({occurrence(e, 7)}), instructions({ins::null()}), ins::assign(z, raising_e_and_f));
+  INSTRUCTION second = ins::trap(events({f}), instructions({ins::assign(z, V(y))}), third);
+  INSTRUCTION first = ins::trap(events({e}), instructions({ins::assign(z, V(x))}), second);
+  INSTRUCTION body = ins::var(
+      variables({x, y}), ins::seq({ins::assign(x, number("1"), 3), ins::assign(y, number("2"), 4), first}));
+  EXPECT_EQ(messages_of(function_of("G", body, {.parameters = variables({w, z})})),
+            warning(5, "handler for event E never executed") + warning(4, "useless assignment to Y") +
+                warning(3, "useless assignment to X") +
+                error(1, "function G may return without assigning parameter Z"));
+}
+
 TEST(FunctionChecks, ParameterModes) {
   VARIABLE c = variable("C", MODE_IN, 1);
   VARIABLE read_then_assigned = variable("R", MODE_IN, 1), assigned_first = variable("A", MODE_IN, 1),
