@@ -1,5 +1,7 @@
 // Event uses, reachable breaks and reachable returns: one function per node
 // family, each a switch on the tag.
+#include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -422,47 +424,137 @@ std::vector<bool> EVENTS_USED_UNDER(EVENT_LIST events, INSTRUCTION body) {
 // The answer for a loop's own label is asked again and again (by its
 // summary in each mode, by the dead-code walk, by the initialisation
 // walks): it is kept in the memo of summaries, keyed by the node and the
-// label's binding.
+// label's binding.  RECORD_LOOP_BREAKS answers for every labelled loop of
+// a routine by one walk, and a question about a body it has not answered
+// for every labelled loop inside that body: N nested loops are walked
+// once, not once per level.
+//
+// A "break" of a loop counts when no sequence between the loop's body and
+// the "break" has, before it, an element that cannot terminate normally
+// (the elements after such an element are unreachable).  The walk keeps
+// the depth of each labelled loop's body around the node it visits, and
+// the depth of the deepest sequence that makes the node unreachable, so
+// that a "break" counts for its loop when that sequence, if any, lies
+// above the loop's body.  A sequence asks for the summary of an element
+// after walking it, when the answers for the loops inside are known.
 
 namespace {
 
 CONTINUATION must(BEHAVIOUR b) { return COMPUTE_BEHAVIOUR_CONTINUATION(b, xEVENT_LIST_NIL(), false); }
 CONTINUATION must(INSTRUCTION i) { return COMPUTE_INSTRUCTION_CONTINUATION(i, xEVENT_LIST_NIL(), false); }
 
-template <typename S> bool breaks(LOOP loop, S s);
+class BREAK_SEARCH {
+public:
+  // The loop of LABEL, whose body BODY is about to be walked.
+  void open(LOOP label, const void *body) {
+    loops_.push_back(LOOP_FOUND{label->BINDING, body, depth_ + 1, false});
+    const auto [entry, added] = open_.try_emplace(label->BINDING, loops_.size() - 1);
+    hidden_.push_back(added ? NONE : entry->second);
+    entry->second = loops_.size() - 1;
+  }
+  // The body walked, the loop's answer is known: into the memo, before the
+  // sequence around asks for the loop's summary, which asks it.
+  void close(LOOP label) {
+    const LOOP_FOUND &loop = loops_[open_[label->BINDING]];
+    MEMO_STORE(MEMO_KEY{loop.body, loop.binding, BREAK_MEMO_MODE}, loop.found);
+    const size_t earlier = hidden_.back();
+    hidden_.pop_back();
+    if (earlier == NONE)
+      open_.erase(label->BINDING);
+    else
+      open_[label->BINDING] = earlier;
+  }
 
-template <typename L> bool breaks_some(LOOP loop, L l) {
-  return some(l, [&](auto element) { return breaks(loop, element); });
+  void enter() { depth_++; }
+  void leave() { depth_--; }
+  int64_t depth() const { return depth_; }
+  // The nodes from here on lie after an element that cannot terminate
+  // normally in the sequence at DEPTH, or a deeper one; back to BLOCKED.
+  int64_t block(int64_t depth) {
+    const int64_t earlier = blocked_;
+    blocked_ = std::max(blocked_, depth);
+    return earlier;
+  }
+  void unblock(int64_t earlier) { blocked_ = earlier; }
+
+  void found(LOOP l) {
+    const auto entry = open_.find(l->BINDING);
+    if (entry != open_.end() && loops_[entry->second].depth > blocked_) loops_[entry->second].found = true;
+  }
+
+private:
+  static constexpr size_t NONE = SIZE_MAX;
+  struct LOOP_FOUND {
+    const void *binding;
+    const void *body;
+    int64_t depth; // of the body
+    bool found;
+  };
+  std::vector<LOOP_FOUND> loops_;
+  std::unordered_map<const void *, size_t> open_; // the loops around, by binding
+  std::vector<size_t> hidden_;
+  int64_t depth_ = -1;
+  int64_t blocked_ = -1;
+};
+
+template <typename S> void search_breaks(S s, BREAK_SEARCH &w);
+
+template <typename L> void search_each(L l, BREAK_SEARCH &w) {
+  for (auto element : l) search_breaks(element, w);
 }
 
 // The elements after one that cannot terminate normally are unreachable.
-template <typename L> bool sequence_breaks(LOOP loop, L l) {
+template <typename L> void search_sequence(L l, BREAK_SEARCH &w) {
+  const int64_t depth = w.depth();
+  int64_t earlier = 0;
+  bool blocked = false;
   for (auto element : l) {
-    if (breaks(loop, element)) return true;
-    if (!IS_EMPTY_CONTINUATION(must(element))) return false;
+    search_breaks(element, w);
+    if (!blocked && !IS_EMPTY_CONTINUATION(must(element))) {
+      earlier = w.block(depth);
+      blocked = true;
+    }
   }
-  return false;
+  if (blocked) w.unblock(earlier);
 }
 
-bool own_breaks(LOOP loop, BEHAVIOUR b) {
+template <typename NODE> void search_loop(LOOP_OPTION label, NODE body, BREAK_SEARCH &w) {
+  if (label.TAG == TAG_PRESENT) w.open(label.LOOP, body);
+  search_breaks(body, w);
+  if (label.TAG == TAG_PRESENT) w.close(label.LOOP);
+}
+
+// The initialisation and step of a "for" are walked for the loops inside
+// them only: a "break" there counts for no loop around.
+template <typename NODE> void search_clauses(NODE init, NODE step, BREAK_SEARCH &w) {
+  const int64_t earlier = w.block(w.depth());
+  search_breaks(init, w);
+  search_breaks(step, w);
+  w.unblock(earlier);
+}
+
+void search_own(BEHAVIOUR b, BREAK_SEARCH &w) {
   switch (b->TAG) {
   case TAG_B_STOP:
   case TAG_B_ANY:
   case TAG_B_ACTION:
-  case TAG_B_PROCESS: return false;
-  case TAG_B_ALT: return breaks_some(loop, b->B_ALT.BRANCHES);
-  case TAG_B_PAR: return breaks_some(loop, b->B_PAR.BRANCHES);
-  case TAG_B_HIDE: return breaks(loop, b->B_HIDE.BODY);
-  case TAG_B_DISRUPT: return breaks(loop, b->B_DISRUPT.BODY) || breaks(loop, b->B_DISRUPT.DISRUPTING);
+  case TAG_B_PROCESS: return;
+  case TAG_B_ALT: search_each(b->B_ALT.BRANCHES, w); return;
+  case TAG_B_PAR: search_each(b->B_PAR.BRANCHES, w); return;
+  case TAG_B_HIDE: search_breaks(b->B_HIDE.BODY, w); return;
+  case TAG_B_DISRUPT:
+    search_breaks(b->B_DISRUPT.BODY, w);
+    search_breaks(b->B_DISRUPT.DISRUPTING, w);
+    return;
   TWIN_BEHAVIOUR_TAGS: break;
   }
   FLOW_IMPOSSIBLE();
 }
 
-bool own_breaks(LOOP, INSTRUCTION i) {
+void search_own(INSTRUCTION i, BREAK_SEARCH &) {
   switch (i->TAG) {
   case TAG_I_RETURN:
-  case TAG_I_RESULT: return false;
+  case TAG_I_RESULT: return;
   TWIN_INSTRUCTION_TAGS: break;
   }
   FLOW_IMPOSSIBLE();
@@ -470,9 +562,9 @@ bool own_breaks(LOOP, INSTRUCTION i) {
 
 // A loop is entered through its body only: the initialisation and step of
 // a "for" are not searched.
-template <typename S> bool breaks(LOOP loop, S s) {
+template <typename S> void search_statement(S s, BREAK_SEARCH &w) {
   switch (TWIN_OF(s)) {
-  case TWIN_BREAK: return same_loop(TWIN_FIELDS<TWIN_BREAK>(s).LOOP, loop);
+  case TWIN_BREAK: w.found(TWIN_FIELDS<TWIN_BREAK>(s).LOOP); return;
   case TWIN_NULL:
   case TWIN_RAISE:
   case TWIN_ASSERT:
@@ -480,20 +572,37 @@ template <typename S> bool breaks(LOOP loop, S s) {
   case TWIN_ACCESS:
   case TWIN_ASSIGN:
   case TWIN_ARRAY_ASSIGN:
-  case TWIN_CALL: return false;
-  case TWIN_SEQUENCE: return sequence_breaks(loop, TWINS<S>::ELEMENTS(s));
-  case TWIN_IF: return breaks_some(loop, TWIN_FIELDS<TWIN_IF>(s).BRANCHES);
-  case TWIN_CASE: return breaks_some(loop, TWIN_FIELDS<TWIN_CASE>(s).BRANCHES);
+  case TWIN_CALL: return;
+  case TWIN_SEQUENCE: search_sequence(TWINS<S>::ELEMENTS(s), w); return;
+  case TWIN_IF: search_each(TWIN_FIELDS<TWIN_IF>(s).BRANCHES, w); return;
+  case TWIN_CASE: search_each(TWIN_FIELDS<TWIN_CASE>(s).BRANCHES, w); return;
   case TWIN_TRAP:
-    return breaks(loop, TWIN_FIELDS<TWIN_TRAP>(s).BODY) ||
-           breaks_some(loop, TWIN_FIELDS<TWIN_TRAP>(s).BRANCHES);
-  case TWIN_VAR: return breaks(loop, TWIN_FIELDS<TWIN_VAR>(s).BODY);
-  case TWIN_LOOP: return breaks(loop, TWIN_FIELDS<TWIN_LOOP>(s).BODY);
-  case TWIN_WHILE: return breaks(loop, TWIN_FIELDS<TWIN_WHILE>(s).BODY);
-  case TWIN_FOR: return breaks(loop, TWIN_FIELDS<TWIN_FOR>(s).BODY);
-  case TWIN_NONE: return own_breaks(loop, s);
+    search_breaks(TWIN_FIELDS<TWIN_TRAP>(s).BODY, w);
+    search_each(TWIN_FIELDS<TWIN_TRAP>(s).BRANCHES, w);
+    return;
+  case TWIN_VAR: search_breaks(TWIN_FIELDS<TWIN_VAR>(s).BODY, w); return;
+  case TWIN_LOOP: search_loop(TWIN_FIELDS<TWIN_LOOP>(s).LABEL, TWIN_FIELDS<TWIN_LOOP>(s).BODY, w); return;
+  case TWIN_WHILE: search_loop(TWIN_FIELDS<TWIN_WHILE>(s).LABEL, TWIN_FIELDS<TWIN_WHILE>(s).BODY, w); return;
+  case TWIN_FOR: {
+    const auto &f = TWIN_FIELDS<TWIN_FOR>(s);
+    search_clauses(f.INIT, f.STEP, w);
+    search_loop(f.LABEL, f.BODY, w);
+    return;
+  }
+  case TWIN_NONE: search_own(s, w); return;
   }
   FLOW_IMPOSSIBLE();
+}
+
+template <typename S> void search_breaks(S s, BREAK_SEARCH &w) {
+  w.enter();
+  search_statement(s, w);
+  w.leave();
+}
+
+template <typename S> void record_loop_breaks(S body) {
+  BREAK_SEARCH w;
+  search_breaks(body, w);
 }
 
 template <typename S> bool memoised_breaks(LOOP loop, S s) {
@@ -501,12 +610,18 @@ template <typename S> bool memoised_breaks(LOOP loop, S s) {
   const MEMO_KEY key{s, loop->BINDING, BREAK_MEMO_MODE};
   uint32_t answer;
   if (MEMO_FIND(key, answer)) return answer != 0;
-  const bool found = breaks(loop, s);
-  MEMO_STORE(key, found);
-  return found;
+  BREAK_SEARCH w;
+  w.open(loop, s);
+  search_breaks(s, w);
+  w.close(loop);
+  if (!MEMO_FIND(key, answer)) FLOW_IMPOSSIBLE();
+  return answer != 0;
 }
 
 } // namespace
+
+void RECORD_LOOP_BREAKS(BEHAVIOUR body) { record_loop_breaks(body); }
+void RECORD_LOOP_BREAKS(INSTRUCTION body) { record_loop_breaks(body); }
 
 bool HAS_BREAK_IN_BEHAVIOUR(LOOP loop, BEHAVIOUR b) { return memoised_breaks(loop, b); }
 bool HAS_BREAK_IN_INSTRUCTION(LOOP loop, INSTRUCTION i) { return memoised_breaks(loop, i); }
