@@ -424,10 +424,11 @@ std::vector<bool> EVENTS_USED_UNDER(EVENT_LIST events, INSTRUCTION body) {
 // The answer for a loop's own label is asked again and again (by its
 // summary in each mode, by the dead-code walk, by the initialisation
 // walks): it is kept in the memo of summaries, keyed by the node and the
-// label's binding.  RECORD_LOOP_BREAKS answers for every labelled loop of
-// a routine by one walk, and a question about a body it has not answered
-// for every labelled loop inside that body: N nested loops are walked
-// once, not once per level.
+// label's binding.  The first question in a routine named by
+// RECORD_LOOP_BREAKS answers for every labelled loop of the routine by one
+// walk, and a question about a body it has not answered for every
+// labelled loop inside that body: N nested loops are walked once, not
+// once per level.
 //
 // A "break" of a loop counts when no sequence between the loop's body and
 // the "break" has, before it, an element that cannot terminate normally
@@ -464,6 +465,9 @@ public:
     else
       open_[label->BINDING] = earlier;
   }
+
+  // Some labelled loop's body lies around the node visited.
+  bool inside_loop() const { return !open_.empty(); }
 
   void enter() { depth_++; }
   void leave() { depth_--; }
@@ -503,14 +507,16 @@ template <typename L> void search_each(L l, BREAK_SEARCH &w) {
   for (auto element : l) search_breaks(element, w);
 }
 
-// The elements after one that cannot terminate normally are unreachable.
+// The elements after one that cannot terminate normally are unreachable
+// (which matters to the loops around only: outside every labelled loop
+// the summaries are not asked for).
 template <typename L> void search_sequence(L l, BREAK_SEARCH &w) {
   const int64_t depth = w.depth();
   int64_t earlier = 0;
   bool blocked = false;
   for (auto element : l) {
     search_breaks(element, w);
-    if (!blocked && !IS_EMPTY_CONTINUATION(must(element))) {
+    if (!blocked && w.inside_loop() && !IS_EMPTY_CONTINUATION(must(element))) {
       earlier = w.block(depth);
       blocked = true;
     }
@@ -605,11 +611,26 @@ template <typename S> void record_loop_breaks(S body) {
   search_breaks(body, w);
 }
 
+// The routine body that RECORD_LOOP_BREAKS named, walked at the first
+// question (a routine without labelled loops is never walked).
+BEHAVIOUR pending_behaviour = nullptr;
+INSTRUCTION pending_instruction = nullptr;
+
+bool record_pending() {
+  const BEHAVIOUR b = pending_behaviour;
+  const INSTRUCTION i = pending_instruction;
+  pending_behaviour = nullptr;
+  pending_instruction = nullptr;
+  if (b != nullptr) record_loop_breaks(b);
+  if (i != nullptr) record_loop_breaks(i);
+  return b != nullptr || i != nullptr;
+}
+
 template <typename S> bool memoised_breaks(LOOP loop, S s) {
   CONTINUATION_CACHE cache;
   const MEMO_KEY key{s, loop->BINDING, BREAK_MEMO_MODE};
   uint32_t answer;
-  if (MEMO_FIND(key, answer)) return answer != 0;
+  if (MEMO_FIND(key, answer) || (record_pending() && MEMO_FIND(key, answer))) return answer != 0;
   BREAK_SEARCH w;
   w.open(loop, s);
   search_breaks(s, w);
@@ -620,8 +641,14 @@ template <typename S> bool memoised_breaks(LOOP loop, S s) {
 
 } // namespace
 
-void RECORD_LOOP_BREAKS(BEHAVIOUR body) { record_loop_breaks(body); }
-void RECORD_LOOP_BREAKS(INSTRUCTION body) { record_loop_breaks(body); }
+void RECORD_LOOP_BREAKS(BEHAVIOUR body) {
+  pending_behaviour = body;
+  pending_instruction = nullptr;
+}
+void RECORD_LOOP_BREAKS(INSTRUCTION body) {
+  pending_behaviour = nullptr;
+  pending_instruction = body;
+}
 
 bool HAS_BREAK_IN_BEHAVIOUR(LOOP loop, BEHAVIOUR b) { return memoised_breaks(loop, b); }
 bool HAS_BREAK_IN_INSTRUCTION(LOOP loop, INSTRUCTION i) { return memoised_breaks(loop, i); }

@@ -14,7 +14,8 @@
 // silent pass of every loop around it; rather than walking the body each
 // time, the pass is made once as a summary (live_summary.h) of what it
 // makes of the sets flowing into the body, and the summary is applied to
-// the sets at hand.  N nested loops so cost about N summaries instead of
+// the sets at hand.  A loop inside no other is passed silently once: its
+// body is walked.  N nested loops so cost about N summaries instead of
 // N*N/2 walks.  A body whose summary cannot be made (the branches of a
 // "par") is walked silently as before.  The walk is written once for both
 // kinds of set: SET is VARIABLE_LIST in the walk proper and LIVE_SUMMARY
@@ -221,20 +222,20 @@ template <typename SET> class ENTRIES {
 public:
   explicit ENTRIES(BY_BINDING<SET> &table) : table_(table) {}
   ~ENTRIES() {
-    for (auto k = saved_.rbegin(); k != saved_.rend(); ++k) {
-      if (k->hidden)
-        table_[k->binding] = k->earlier;
-      else
-        table_.erase(k->binding);
-    }
+    for (auto k = more_.rbegin(); k != more_.rend(); ++k) restore(*k);
+    if (first_.has_value()) restore(*first_);
   }
   ENTRIES(const ENTRIES &) = delete;
   ENTRIES &operator=(const ENTRIES &) = delete;
 
   void add(const void *binding, const SET &set) {
     const auto [entry, added] = table_.try_emplace(binding, set);
-    saved_.push_back(SAVED{binding, !added, added ? SET{} : entry->second});
+    const SAVED saved{binding, !added, added ? SET{} : entry->second};
     if (!added) entry->second = set;
+    if (first_.has_value())
+      more_.push_back(saved);
+    else
+      first_ = saved;
   }
 
 private:
@@ -243,8 +244,15 @@ private:
     bool hidden;
     SET earlier;
   };
+  void restore(const SAVED &k) {
+    if (k.hidden)
+      table_[k.binding] = k.earlier;
+    else
+      table_.erase(k.binding);
+  }
   BY_BINDING<SET> &table_;
-  std::vector<SAVED> saved_;
+  std::optional<SAVED> first_; // most constructs add one entry
+  std::vector<SAVED> more_;
 };
 
 // A loop's label with the set live after the loop, while its body is
@@ -649,10 +657,14 @@ bool same_events(EVENT_LIST l1, EVENT_LIST l2) {
 // traps and labels around a body are the same wherever it is walked, so
 // one summary serves every silent pass over it (a body met again under
 // other traps, were the tree to share it, gets a summary of its own).
-template <typename NODE> const LIVE_SUMMARY &summary_of(NODE body, const CONTEXT &c) {
+template <typename NODE> const LIVE_SUMMARY *made_summary(NODE body, const CONTEXT &c) {
   const auto found = summaries().find(body);
-  if (found != summaries().end() && same_events(found->second.trapped, c.TRAPPED))
-    return found->second.summary;
+  if (found == summaries().end() || !same_events(found->second.trapped, c.TRAPPED)) return nullptr;
+  return &found->second.summary;
+}
+
+template <typename NODE> const LIVE_SUMMARY &summary_of(NODE body, const CONTEXT &c) {
+  if (const LIVE_SUMMARY *made = made_summary(body, c)) return *made;
   LIVE_SUMMARY live = live_source(LIVE_SOURCE_KIND::AFTER, nullptr);
   {
     const OWN_SUMMARY_TABLES own;
@@ -690,11 +702,12 @@ LIVE_SUMMARY applied(const LIVE_SUMMARY &s, const LIVE_SUMMARY &after) {
   return live;
 }
 
-// A silent pass over a loop body, through its summary when it has one.
+// A pass over a loop body inside the silent pass of a loop around it (C
+// is silent): through the body's summary, made at the first such pass.
 template <typename SET, typename NODE> void walk_silently(NODE body, const CONTEXT &c, SET &live) {
   const LIVE_SUMMARY &s = summary_of(body, c);
   if (s.UNKNOWN)
-    walk(body, silenced(c), live);
+    walk(body, c, live);
   else
     live = applied(s, live);
 }
@@ -707,6 +720,18 @@ template <typename SET, typename NODE> void walk_pass(NODE body, const CONTEXT &
     walk(body, c, live);
 }
 
+// A loop's own preliminary pass (C is not silent): through the body's
+// summary when the silent pass of a loop around made one, else walked (a
+// loop inside no other is passed silently this once only, and a walk
+// costs less than a summary).
+template <typename SET, typename NODE> void walk_preliminary(NODE body, const CONTEXT &c, SET &live) {
+  const LIVE_SUMMARY *s = made_summary(body, c);
+  if (s == nullptr || s->UNKNOWN)
+    walk(body, silenced(c), live);
+  else
+    live = applied(*s, live);
+}
+
 // ----------------------------------------------------------------- loops
 
 // "loop": the preliminary pass carries what the start of the body reads
@@ -717,7 +742,7 @@ void walk_loop(LOOP_OPTION label, NODE body, bool empties, const CONTEXT &c, SET
   const LOOP_LABEL<SET> scope(label, live);
   if (!c.SILENT && may_terminate(body, c.TRAPPED)) {
     if (empties) live = constant<SET>(xVARIABLE_LIST_NIL());
-    walk_silently(body, c, live);
+    walk_preliminary(body, c, live);
   }
   walk_pass(body, c, live);
 }
@@ -739,7 +764,8 @@ void walk_while(NODE init, VALUE condition, NODE step, LOOP_OPTION label, NODE b
     live_value(condition, c, live);
     SET around = live;
     if (!c.SILENT) {
-      walk_iteration(step, body, silenced(c), around);
+      if (step != nullptr) walk(step, silenced(c), around);
+      walk_preliminary(body, c, around);
       live_value(condition, c, around);
       around = union_of(around, live);
     }
@@ -887,10 +913,16 @@ template <typename SET> void walk(INSTRUCTION i, const CONTEXT &c, SET &live) { 
 // The summaries of one routine's loop bodies, kept while it is walked.
 class ROUTINE_SUMMARIES {
 public:
-  ROUTINE_SUMMARIES() { summaries().clear(); }
-  ~ROUTINE_SUMMARIES() { summaries().clear(); }
+  ROUTINE_SUMMARIES() { forget(); }
+  ~ROUTINE_SUMMARIES() { forget(); }
   ROUTINE_SUMMARIES(const ROUTINE_SUMMARIES &) = delete;
   ROUTINE_SUMMARIES &operator=(const ROUTINE_SUMMARIES &) = delete;
+
+private:
+  // Clearing a map walks all its buckets, even when it is empty.
+  static void forget() {
+    if (!summaries().empty()) summaries().clear();
+  }
 };
 
 } // namespace

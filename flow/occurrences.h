@@ -154,9 +154,10 @@ bool HAS_BREAK_IN_BEHAVIOUR_LIST(LOOP loop, BEHAVIOUR_LIST l);
 bool HAS_BREAK_IN_INSTRUCTION(LOOP loop, INSTRUCTION i);
 bool HAS_BREAK_IN_INSTRUCTION_LIST(LOOP loop, INSTRUCTION_LIST l);
 // While a CONTINUATION_CACHE is open the answers for the labelled loops of a
-// routine are kept, found by one walk once RECORD_LOOP_BREAKS has walked its
-// body (without it, the first question about a loop walks the loop's body,
-// N*N/2 steps for N nested loops asked from the innermost out).
+// routine are kept, found by one walk of its body at the first question
+// once RECORD_LOOP_BREAKS has named the body (without it, the first
+// question about a loop walks the loop's body, N*N/2 steps for N nested
+// loops asked from the innermost out).
 void RECORD_LOOP_BREAKS(BEHAVIOUR body);
 void RECORD_LOOP_BREAKS(INSTRUCTION body);
 
