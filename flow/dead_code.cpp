@@ -59,8 +59,13 @@ void check_loop_body_once(CONTINUATION c, SOURCE_LOCATION at) {
   if (!IS_EMPTY_CONTINUATION(c)) REPORT(MSG_LOOP_AT_MOST_ONCE, at);
 }
 
+// A labelled loop whose body holds a reachable "break" of its label.
+template <typename S> bool breaks_own_label(LOOP_OPTION label, S body) {
+  return label.TAG == TAG_PRESENT && has_break(label.LOOP, body);
+}
+
 template <typename S> void check_label(LOOP_OPTION label, S body, SOURCE_LOCATION at) {
-  if (label.TAG == TAG_PRESENT && !has_break(label.LOOP, body))
+  if (label.TAG == TAG_PRESENT && !breaks_own_label(label, body))
     REPORT(MSG_LABEL_NEVER_USED, at, SPELLING_TEXT(label.LOOP->NAME));
 }
 
@@ -73,7 +78,10 @@ template <typename S> void check_for_clauses(S init, S step, SOURCE_LOCATION at)
 }
 
 // 151: a loop of a function that nothing can leave (a "while" or "for" only
-// when its condition is the constant TRUE).
+// when its condition is the constant TRUE).  A "break" of the loop's own
+// label leaves it even where the body's summary does not show it: a labelled
+// loop nested in the body that it breaks sums up as empty, which drops the
+// "break" of the outer label inside it.
 void check_looping(BEHAVIOUR, bool, SOURCE_LOCATION) {}
 void check_looping(INSTRUCTION body, bool can_be_left, SOURCE_LOCATION at) {
   if (!can_be_left && IS_EMPTY_CONTINUATION(may(body))) REPORT(MSG_FUNCTION_LOOPING, at);
@@ -83,7 +91,7 @@ template <typename S> void check_loop(S s, EVENT_LIST trapped) {
   const auto &f = TWIN_FIELDS<TWIN_LOOP>(s);
   check_label(f.LABEL, f.BODY, f.LOCATION);
   check(f.BODY, trapped);
-  check_looping(f.BODY, false, f.LOCATION);
+  check_looping(f.BODY, breaks_own_label(f.LABEL, f.BODY), f.LOCATION);
   check_loop_body_once(must(f.BODY), f.LOCATION);
 }
 
@@ -93,7 +101,7 @@ template <typename S> void check_while(S s, EVENT_LIST trapped) {
   const auto &f = TWIN_FIELDS<TWIN_WHILE>(s);
   check_label(f.LABEL, f.BODY, f.LOCATION);
   check(f.BODY, trapped);
-  check_looping(f.BODY, !IS_TRUE_VALUE(f.CONDITION), f.LOCATION);
+  check_looping(f.BODY, !IS_TRUE_VALUE(f.CONDITION) || breaks_own_label(f.LABEL, f.BODY), f.LOCATION);
   check_loop_body_once(summary(f.BODY, trapped, false), f.LOCATION);
 }
 
@@ -110,7 +118,8 @@ void check_for(INSTRUCTION i, EVENT_LIST trapped) {
   check_label(f.LABEL, f.BODY, f.LOCATION);
   check_for_clauses(f.INIT, f.STEP, f.LOCATION);
   check(f.BODY, trapped);
-  if (IS_TRUE_VALUE(f.CONDITION) && IS_EMPTY_CONTINUATION(may(f.BODY)) && IS_EMPTY_CONTINUATION(may(f.STEP)))
+  if (IS_TRUE_VALUE(f.CONDITION) && !breaks_own_label(f.LABEL, f.BODY) &&
+      IS_EMPTY_CONTINUATION(may(f.BODY)) && IS_EMPTY_CONTINUATION(may(f.STEP)))
     REPORT(MSG_FUNCTION_LOOPING, f.LOCATION);
   check_loop_body_once(must(f.BODY), f.LOCATION);
 }
