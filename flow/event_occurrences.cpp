@@ -376,19 +376,60 @@ template <typename S> void record_hidden_event_uses(S body) {
   uses.statement(body);
 }
 
-// The events of EVENTS, those that a trap or a "hide" hides from BODY, that
-// BODY uses: from the memo when they are all there, else found by one walk
-// and kept.
-template <typename S> std::vector<bool> events_used_under(EVENT_LIST events, S body) {
-  std::vector<bool> used;
-  bool found = true;
+// A routine body named for a walk that records answers in the memo, made
+// at the first question that the memo cannot answer, so that a routine
+// without the constructs asked about is never walked for them.
+class PENDING_BODY {
+public:
+  void name(BEHAVIOUR b) {
+    behaviour_ = b;
+    instruction_ = nullptr;
+  }
+  void name(INSTRUCTION i) {
+    behaviour_ = nullptr;
+    instruction_ = i;
+  }
+  // RECORD (the body), if one is named, which it no longer is; true if it
+  // was.
+  template <typename RECORD> bool walk(RECORD record) {
+    const BEHAVIOUR b = behaviour_;
+    const INSTRUCTION i = instruction_;
+    behaviour_ = nullptr;
+    instruction_ = nullptr;
+    if (b != nullptr) record(b);
+    if (i != nullptr) record(i);
+    return b != nullptr || i != nullptr;
+  }
+
+private:
+  BEHAVIOUR behaviour_ = nullptr;
+  INSTRUCTION instruction_ = nullptr;
+};
+
+// The body whose uses of the events of traps and "hide"s are recorded.
+PENDING_BODY pending_uses;
+
+bool record_pending_uses() {
+  return pending_uses.walk([](auto body) { record_hidden_event_uses(body); });
+}
+
+// The answers for EVENTS and BODY in the memo into USED, if all are there.
+bool kept_uses(EVENT_LIST events, const void *body, std::vector<bool> &used) {
+  used.clear();
   for (EVENT e : events) {
     uint32_t answer = 0;
-    found = MEMO_FIND(MEMO_KEY{body, e->BINDING, USES_MEMO_MODE}, answer);
-    if (!found) break;
+    if (!MEMO_FIND(MEMO_KEY{body, e->BINDING, USES_MEMO_MODE}, answer)) return false;
     used.push_back(answer != 0);
   }
-  if (found) return used;
+  return true;
+}
+
+// The events of EVENTS, those that a trap or a "hide" hides from BODY, that
+// BODY uses: from the memo when they are all there (after recording the
+// pending body's), else found by one walk and kept.
+template <typename S> std::vector<bool> events_used_under(EVENT_LIST events, S body) {
+  std::vector<bool> used;
+  if (kept_uses(events, body, used) || (record_pending_uses() && kept_uses(events, body, used))) return used;
   used = some_events(events, [&](auto &w) { return w.statement(body); });
   size_t position = 0;
   for (EVENT e : events) MEMO_STORE(MEMO_KEY{body, e->BINDING, USES_MEMO_MODE}, used[position++]);
@@ -410,8 +451,8 @@ void EVENTS_OCCURRING_IN_PATTERN_LIST_LIST(PATTERN_LIST_LIST l, std::vector<EVEN
   EVENT_USES<ALL_EVENTS>(m).patterns(l);
 }
 
-void RECORD_HIDDEN_EVENT_USES(BEHAVIOUR b) { record_hidden_event_uses(b); }
-void RECORD_HIDDEN_EVENT_USES(INSTRUCTION i) { record_hidden_event_uses(i); }
+void RECORD_HIDDEN_EVENT_USES(BEHAVIOUR b) { pending_uses.name(b); }
+void RECORD_HIDDEN_EVENT_USES(INSTRUCTION i) { pending_uses.name(i); }
 
 std::vector<bool> EVENTS_USED_UNDER(EVENT_LIST events, BEHAVIOUR body) {
   return events_used_under(events, body);
@@ -613,17 +654,10 @@ template <typename S> void record_loop_breaks(S body) {
 
 // The routine body that RECORD_LOOP_BREAKS named, walked at the first
 // question (a routine without labelled loops is never walked).
-BEHAVIOUR pending_behaviour = nullptr;
-INSTRUCTION pending_instruction = nullptr;
+PENDING_BODY pending_breaks;
 
 bool record_pending() {
-  const BEHAVIOUR b = pending_behaviour;
-  const INSTRUCTION i = pending_instruction;
-  pending_behaviour = nullptr;
-  pending_instruction = nullptr;
-  if (b != nullptr) record_loop_breaks(b);
-  if (i != nullptr) record_loop_breaks(i);
-  return b != nullptr || i != nullptr;
+  return pending_breaks.walk([](auto body) { record_loop_breaks(body); });
 }
 
 template <typename S> bool memoised_breaks(LOOP loop, S s) {
@@ -641,14 +675,8 @@ template <typename S> bool memoised_breaks(LOOP loop, S s) {
 
 } // namespace
 
-void RECORD_LOOP_BREAKS(BEHAVIOUR body) {
-  pending_behaviour = body;
-  pending_instruction = nullptr;
-}
-void RECORD_LOOP_BREAKS(INSTRUCTION body) {
-  pending_behaviour = nullptr;
-  pending_instruction = body;
-}
+void RECORD_LOOP_BREAKS(BEHAVIOUR body) { pending_breaks.name(body); }
+void RECORD_LOOP_BREAKS(INSTRUCTION body) { pending_breaks.name(body); }
 
 bool HAS_BREAK_IN_BEHAVIOUR(LOOP loop, BEHAVIOUR b) { return memoised_breaks(loop, b); }
 bool HAS_BREAK_IN_INSTRUCTION(LOOP loop, INSTRUCTION i) { return memoised_breaks(loop, i); }

@@ -136,9 +136,10 @@ std::vector<bool> EVENTS_USED_IN_ROUTINE(EVENT_LIST events, GUARANTEE_LIST requi
                                          GUARANTEE_LIST ensure);
 // The same answers for EVENTS, the events of a trap or a "hide" whose body
 // is BODY.  While a CONTINUATION_CACHE is open they are kept, and found for
-// every trap and "hide" of a routine by one walk once
-// RECORD_HIDDEN_EVENT_USES has walked its body (without it, each is found
-// by a walk of its own body, N*N/2 steps for N nested traps).
+// every trap and "hide" of a routine by one walk of its body, made at the
+// first question once RECORD_HIDDEN_EVENT_USES has named the body (without
+// it, each is found by a walk of its own body, N*N/2 steps for N nested
+// traps).
 std::vector<bool> EVENTS_USED_UNDER(EVENT_LIST events, BEHAVIOUR body);
 std::vector<bool> EVENTS_USED_UNDER(EVENT_LIST events, INSTRUCTION body);
 void RECORD_HIDDEN_EVENT_USES(BEHAVIOUR body);
