@@ -58,7 +58,7 @@ void on_segmentation_fault(int, siginfo_t *info, void *) {
   fflush(nullptr);
   write_text(PROGRAM_NAME);
   write_text(": limitation: constructs nested too deeply (the compiler's stack is exhausted)\n");
-  if (C_FILE != nullptr && C_FILE_NAME[0] != '\0') unlink(C_FILE_NAME);
+  if (C_FILE_INCOMPLETE) unlink(C_FILE_NAME);
   _exit(1);
 }
 
