@@ -860,6 +860,14 @@ def emit_option(tree, item, w):
 
 
 def emit_variant_declarations(tree, item, w):
+    # A word variant (TYPE_SET) holds its tag in the one list field: null
+    # for the first constructor without fields, the spare empty cell for
+    # the second.
+    word = tree.word_list(item)
+    if word is not None:
+        holder = [c for c in item.cases if c.fields][0]
+        empty = [c for c in item.cases if not c.fields]
+        held = f"value.{holder.name}.{holder.fields[0][0]}"
     for case in item.cases:
         parameters = tree.parameters(case.fields)
         if item.heap:
@@ -867,23 +875,17 @@ def emit_variant_declarations(tree, item, w):
             continue
         w(f"inline ::{item.name} {case.function}({parameters}) {{")
         w(clear(item.name, "value"))
-        word = tree.word_list(item)
-        empty = [c for c in item.cases if not c.fields]
         if word is None:
             w(f"  value.TAG = TAG_{case.name};")
         elif not case.fields and case is not empty[0]:
-            holder = [c for c in item.cases if c.fields][0]
-            w(f"  value.{holder.name}.{holder.fields[0][0]} = &{word}_CELL::SPARE_EMPTY;")
+            w(f"  {held} = &{word}_CELL::SPARE_EMPTY;")
         for field, _ in case.fields:
             w(f"  value.{case.name}.{field} = {field};")
         w("  return value;")
         w("}")
-    word = tree.word_list(item)
     if word is not None:
-        holder = [c for c in item.cases if c.fields][0]
-        empty = [c for c in item.cases if not c.fields]
         w(f"inline ::{item.name}_TAG {item.name}::TAG_OF(const {item.name} &value) {{")
-        w(f"  const ::{word} word = value.{holder.name}.{holder.fields[0][0]};")
+        w(f"  const ::{word} word = {held};")
         w(f"  if (word == nullptr) return TAG_{empty[0].name};")
         if len(empty) > 1:
             w(f"  if (word == &{word}_CELL::SPARE_EMPTY) return TAG_{empty[1].name};")
