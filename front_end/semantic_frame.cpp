@@ -83,7 +83,6 @@ GROUPS_OF_ACTIONS GROUP_OF_ACTION;
 // The first run of an action: the group that knows it, asked in turn.
 [[gnu::noinline]] void find_group(int action) {
   signed char &known = GROUP_OF_ACTION.GROUP[action];
-  if (known == GROUP_NONE) return;
   // An action left by a raise stays unknown and is asked for again.
   for (int group = 0; group < GROUP_COUNT; ++group) {
     if (ACTION_GROUPS[group](action)) {
