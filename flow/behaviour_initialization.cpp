@@ -143,7 +143,7 @@ void take_break_state(LOOP_OPTION label, STATE s) {
 }
 
 void take_break_state_if_broken(LOOP_OPTION label, BEHAVIOUR body, STATE s) {
-  if (label.TAG == TAG_PRESENT && HAS_BREAK_IN_BEHAVIOUR(label.LOOP, body)) take_break_state(label, s);
+  if (broken(label, body)) take_break_state(label, s);
 }
 
 // The body of a loop is walked on copies of the state.

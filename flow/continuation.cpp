@@ -349,11 +349,6 @@ template <typename S> bool uses_event(EVENT e, EVENT_LIST events, S s) {
   return found;
 }
 
-bool has_break(LOOP l, BEHAVIOUR b) { return HAS_BREAK_IN_BEHAVIOUR(l, b); }
-bool has_break(LOOP l, INSTRUCTION i) { return HAS_BREAK_IN_INSTRUCTION(l, i); }
-
-bool broken(LOOP_OPTION label, auto body) { return label.TAG == TAG_PRESENT && has_break(label.LOOP, body); }
-
 // A choice between START and the elements of L, one of which is taken: in
 // must mode, empty as soon as one alternative may terminate normally.
 template <typename L> CONTINUATION choice_fold(L l, CONTINUATION start, TRAPPED trapped, bool may) {

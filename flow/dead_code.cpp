@@ -30,9 +30,6 @@ CONTINUATION must(BEHAVIOUR b) { return summary(b, xEVENT_LIST_NIL(), false); }
 CONTINUATION must(INSTRUCTION i) { return summary(i, xEVENT_LIST_NIL(), false); }
 template <typename NODE> CONTINUATION may(NODE node) { return summary(node, xEVENT_LIST_NIL(), true); }
 
-bool has_break(LOOP l, BEHAVIOUR b) { return HAS_BREAK_IN_BEHAVIOUR(l, b); }
-bool has_break(LOOP l, INSTRUCTION i) { return HAS_BREAK_IN_INSTRUCTION(l, i); }
-
 SOURCE_LOCATION location_of(BEHAVIOUR_LIST l) { return LOCATION_OF_BEHAVIOUR_LIST(l); }
 SOURCE_LOCATION location_of(INSTRUCTION_LIST l) { return LOCATION_OF_INSTRUCTION_LIST(l); }
 
@@ -59,13 +56,8 @@ void check_loop_body_once(CONTINUATION c, SOURCE_LOCATION at) {
   if (!IS_EMPTY_CONTINUATION(c)) REPORT(MSG_LOOP_AT_MOST_ONCE, at);
 }
 
-// A labelled loop whose body holds a reachable "break" of its label.
-template <typename S> bool breaks_own_label(LOOP_OPTION label, S body) {
-  return label.TAG == TAG_PRESENT && has_break(label.LOOP, body);
-}
-
 template <typename S> void check_label(LOOP_OPTION label, S body, SOURCE_LOCATION at) {
-  if (label.TAG == TAG_PRESENT && !breaks_own_label(label, body))
+  if (label.TAG == TAG_PRESENT && !broken(label, body))
     REPORT(MSG_LABEL_NEVER_USED, at, SPELLING_TEXT(label.LOOP->NAME));
 }
 
@@ -91,7 +83,7 @@ template <typename S> void check_loop(S s, EVENT_LIST trapped) {
   const auto &f = TWIN_FIELDS<TWIN_LOOP>(s);
   check_label(f.LABEL, f.BODY, f.LOCATION);
   check(f.BODY, trapped);
-  check_looping(f.BODY, breaks_own_label(f.LABEL, f.BODY), f.LOCATION);
+  check_looping(f.BODY, broken(f.LABEL, f.BODY), f.LOCATION);
   check_loop_body_once(must(f.BODY), f.LOCATION);
 }
 
@@ -101,7 +93,7 @@ template <typename S> void check_while(S s, EVENT_LIST trapped) {
   const auto &f = TWIN_FIELDS<TWIN_WHILE>(s);
   check_label(f.LABEL, f.BODY, f.LOCATION);
   check(f.BODY, trapped);
-  check_looping(f.BODY, !IS_TRUE_VALUE(f.CONDITION) || breaks_own_label(f.LABEL, f.BODY), f.LOCATION);
+  check_looping(f.BODY, !IS_TRUE_VALUE(f.CONDITION) || broken(f.LABEL, f.BODY), f.LOCATION);
   check_loop_body_once(summary(f.BODY, trapped, false), f.LOCATION);
 }
 
@@ -118,7 +110,7 @@ void check_for(INSTRUCTION i, EVENT_LIST trapped) {
   check_label(f.LABEL, f.BODY, f.LOCATION);
   check_for_clauses(f.INIT, f.STEP, f.LOCATION);
   check(f.BODY, trapped);
-  if (IS_TRUE_VALUE(f.CONDITION) && !breaks_own_label(f.LABEL, f.BODY) &&
+  if (IS_TRUE_VALUE(f.CONDITION) && !broken(f.LABEL, f.BODY) &&
       IS_EMPTY_CONTINUATION(may(f.BODY)) && IS_EMPTY_CONTINUATION(may(f.STEP)))
     REPORT(MSG_FUNCTION_LOOPING, f.LOCATION);
   check_loop_body_once(must(f.BODY), f.LOCATION);

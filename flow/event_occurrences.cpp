@@ -681,6 +681,13 @@ void RECORD_LOOP_BREAKS(INSTRUCTION body) { pending_breaks.name(body); }
 bool HAS_BREAK_IN_BEHAVIOUR(LOOP loop, BEHAVIOUR b) { return memoised_breaks(loop, b); }
 bool HAS_BREAK_IN_INSTRUCTION(LOOP loop, INSTRUCTION i) { return memoised_breaks(loop, i); }
 
+bool flow::broken(LOOP_OPTION label, BEHAVIOUR body) {
+  return label.TAG == TAG_PRESENT && HAS_BREAK_IN_BEHAVIOUR(label.LOOP, body);
+}
+bool flow::broken(LOOP_OPTION label, INSTRUCTION body) {
+  return label.TAG == TAG_PRESENT && HAS_BREAK_IN_INSTRUCTION(label.LOOP, body);
+}
+
 bool HAS_BREAK_IN_BEHAVIOUR_LIST(LOOP loop, BEHAVIOUR_LIST l) {
   return some(l, [&](BEHAVIOUR b) { return HAS_BREAK_IN_BEHAVIOUR(loop, b); });
 }

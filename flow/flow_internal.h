@@ -139,6 +139,13 @@ inline VARIABLE_LIST difference(VARIABLE_LIST l1, VARIABLE_LIST l2) {
   return VARIABLE_LIST_DIFFERENCE(l1, l2, COMPARISON_BINDING);
 }
 
+// ------------------------------------------------------------------ loops
+
+// LABEL is present and BODY, the body of its loop, holds a reachable
+// "break" of it.
+bool broken(LOOP_OPTION label, BEHAVIOUR body);
+bool broken(LOOP_OPTION label, INSTRUCTION body);
+
 // ------------------------------------------------------ memo of summaries
 // A summary of a node for a context (a trapped list, a label) and a mode,
 // kept while a CONTINUATION_CACHE is open.  The modes: 0 and 1 the

@@ -288,10 +288,6 @@ bool take_break_state(LOOP_OPTION label, VARIABLE_LIST &initialized, VARIABLE_LI
   return true;
 }
 
-bool broken(LOOP_OPTION label, INSTRUCTION body) {
-  return label.TAG == TAG_PRESENT && HAS_BREAK_IN_INSTRUCTION(label.LOOP, body);
-}
-
 void check_loop(INSTRUCTION i, const WALK &w, VARIABLE_LIST &initialized, VARIABLE_LIST &assigned,
                 bool reachable) {
   VARIABLE_LIST body_initialized = initialized, body_assigned = assigned;
