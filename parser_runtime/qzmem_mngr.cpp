@@ -7,26 +7,26 @@
 
 #include "parser_runtime/qz_internal.h"
 
-[[noreturn]] static void exhausted(void) {
+void qz_memory_exhausted() {
   std::fprintf(qz_err(), "\tNO MORE ALLOCATION POSSIBLE...%c\n", ' ');
   qzexit(3);
 }
 
 void *qz_malloc(std::size_t size) {
   void *p = std::malloc(size ? size : 1);
-  if (p == nullptr) exhausted();
+  if (p == nullptr) qz_memory_exhausted();
   return p;
 }
 
 void *qz_calloc(std::size_t count, std::size_t size) {
   void *p = (count && size) ? std::calloc(count, size) : std::calloc(1, 1);
-  if (p == nullptr) exhausted();
+  if (p == nullptr) qz_memory_exhausted();
   return p;
 }
 
 void *qz_realloc(void *pointer, std::size_t size) {
   void *p = std::realloc(pointer, size ? size : 1);
-  if (p == nullptr) exhausted();
+  if (p == nullptr) qz_memory_exhausted();
   return p;
 }
 

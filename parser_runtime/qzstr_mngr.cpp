@@ -204,6 +204,7 @@ QZINT qz_string_add(qz_string_table *t, const char *text, QZINT length) {
     t->page = new_page(t);
     t->page_used = 0;
   }
+  if (t->top > QZ_STRING_INDEX_MAX) qz_memory_exhausted();
   QZINT index = t->top++;
   if (index >= t->entries_allocated) {
     QZINT grown = t->entries_allocated + entries_step;

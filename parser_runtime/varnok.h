@@ -54,6 +54,8 @@ void *qz_calloc(std::size_t count, std::size_t size);
 void *qz_realloc(void *pointer, std::size_t size);
 void *qz_realloc_zero(void *pointer, std::size_t old_size, std::size_t new_size);
 void qz_free(void *pointer);
+// Reports exhausted memory and ends the process with status 3.
+[[noreturn]] void qz_memory_exhausted();
 void *qz_alloc_and_copy(std::size_t nbelem, std::size_t size_elem, const void *source,
                         std::size_t copy_size);
 QZINT qz_next_prime(QZINT n);
@@ -71,6 +73,11 @@ QZINT *SS_alloc(QZINT n);
 // from a hash of all its bytes, so that chains stay short however many
 // names a program has.
 constexpr QZINT QZ_STRING_BUCKETS = 8209;
+
+// The largest index a table hands out: it fits in 32 bits, which is how the
+// compiler's tree stores it.  A table full to it counts as exhausted memory
+// (it would hold over four thousand million texts).
+constexpr QZINT QZ_STRING_INDEX_MAX = 0xFFFFFFFF;
 
 struct qz_string_entry {
   char *text;   // stored copy, zero-terminated; never moves
