@@ -122,6 +122,20 @@ TEST(StringTable, EntryArrayGrowsWhenIndex1024IsHandedOut) {
   EXPECT_EQ(table.t.entries_allocated, 9233);
 }
 
+// The compiler's tree keeps an index in 32 bits: a table that has handed
+// out QZ_STRING_INDEX_MAX stops instead of going on (its next index is set
+// by hand: four thousand million texts would not fit in memory).
+TEST(StringTableDeathTest, NoIndexBeyond32Bits) {
+  qz_error_stream = stderr;
+  EXPECT_EXIT(
+      {
+        Table table;
+        table.t.top = QZ_STRING_INDEX_MAX + 1;
+        qz_string_add(&table.t, "x", 1);
+      },
+      ::testing::ExitedWithCode(3), "\tNO MORE ALLOCATION POSSIBLE\\.\\.\\. \n");
+}
+
 TEST(StringTable, ReinitialisationEmptiesTheTable) {
   Table table;
   table.save("gone");
