@@ -94,6 +94,7 @@ TEST(Rewrite, ActionBecomesProcessCall) {
   // Event binding first turns the reception of a plain variable into a result.
   SET_ARGUMENT_LIST_HEAD(offers, A_RESULT(ABSENT_VARIABLE(), xVARIABLE(NAMED("x"), nullptr)));
   EXPECT_EQ(offers->HEAD.TAG, TAG_A_RESULT);
+  scribble(b);
   SET_B_PROCESS(b, xJUNCTION_LIST_NIL(), offers, false, true, at, NAMED("Q"));
   ASSERT_EQ(holder->HEAD, b);
   EXPECT_EQ(b->TAG, TAG_B_PROCESS);
