@@ -152,10 +152,8 @@ void DECLARE_EVENT(EVENT e, bool numbering, uint32_t level) {
     REPORT(MSG_FORBIDDEN_EVENT, e->NAME.LOCATION, SPELLING_TEXT(e->NAME));
   EVENT earlier;
   uint32_t earlier_level;
-  if (BIND_TABLE_LOOKUP_EVENT(n, earlier, earlier_level) && earlier_level == level) {
-    const SOURCE_LOCATION at = earlier->NAME.LOCATION;
-    REPORT(MSG_ALREADY_DECLARED, e->NAME.LOCATION, "event", SPELLING_TEXT(e->NAME), file_of(at), line_of(at));
-  }
+  if (BIND_TABLE_LOOKUP_EVENT(n, earlier, earlier_level) && earlier_level == level)
+    report_already_declared("event", e->NAME, earlier->NAME);
   if (numbering) e->BINDING->NUMBER = TAKE_BINDING_NUMBER();
   BIND_TABLE_PUSH_EVENT(n, e, level);
 }

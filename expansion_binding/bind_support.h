@@ -73,4 +73,11 @@ template <typename List, typename Visit> void VISIT_ROUTINES(List l, Visit visit
 inline const char *file_of(SOURCE_LOCATION l) { return GET_FILE_NAME(LOCATION_FILE_INDEX(l)); }
 inline unsigned line_of(SOURCE_LOCATION l) { return LOCATION_LINE(l); }
 
+// Message 70: NAME, a KIND ("event", "variable"), declared at the same level
+// as EARLIER.
+inline void report_already_declared(const char *kind, SPELLING name, SPELLING earlier) {
+  REPORT(MSG_ALREADY_DECLARED, name.LOCATION, kind, SPELLING_TEXT(name), file_of(earlier.LOCATION),
+         line_of(earlier.LOCATION));
+}
+
 } // namespace binding

@@ -121,19 +121,13 @@ void resolve(VARIABLE x) {
 
 // ------------------------------------------------------------ reporting
 
-// Message 70: V declared where EARLIER is, at the same level.
-void report_already_declared(VARIABLE v, VARIABLE earlier) {
-  const SOURCE_LOCATION at = earlier->NAME.LOCATION;
-  REPORT(MSG_ALREADY_DECLARED, v->NAME.LOCATION, "variable", SPELLING_TEXT(v->NAME), file_of(at), line_of(at));
-}
-
 void report(LISTED<VARIABLE_MESSAGE> messages) {
   for (const VARIABLE_MESSAGE &m : messages) {
     const VARIABLE x = m.variable;
     if (m.earlier == nullptr) {
       REPORT(MSG_NOT_DECLARED, x->NAME.LOCATION, "variable", SPELLING_TEXT(x->NAME));
     } else {
-      report_already_declared(x, m.earlier);
+      report_already_declared("variable", x->NAME, m.earlier->NAME);
     }
   }
 }
@@ -227,7 +221,7 @@ void DECLARE_VARIABLE(VARIABLE v, uint32_t level) {
   VARIABLE earlier;
   uint32_t earlier_level;
   if (BIND_TABLE_LOOKUP_VARIABLE(v->NAME.UPPER, earlier, earlier_level) && earlier_level == level)
-    report_already_declared(v, earlier);
+    report_already_declared("variable", v->NAME, earlier->NAME);
   BIND_TABLE_PUSH_VARIABLE(v->NAME.UPPER, v, level);
 }
 
