@@ -147,8 +147,7 @@ void write_definition(FUNCTION f) {
   // once per construct of the body.
   CONTINUATION_CACHE cache;
   FUNCTION_BINDING b = f->BINDING;
-  RECORD_HIDDEN_EVENT_USES(b->BODY);
-  RECORD_LOOP_BREAKS(b->BODY);
+  RECORD_ROUTINE_BODY(b->BODY);
   WRITE_DASH_SEPARATOR();
   WRITE_STRING("\n");
   WRITE_FUNCTION_PROTOTYPE(f, true);

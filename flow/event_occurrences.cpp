@@ -406,7 +406,8 @@ private:
   INSTRUCTION instruction_ = nullptr;
 };
 
-// The body whose uses of the events of traps and "hide"s are recorded.
+// The routine body that RECORD_ROUTINE_BODY named, whose uses of the
+// events of traps and "hide"s are recorded at the first question.
 PENDING_BODY pending_uses;
 
 bool record_pending_uses() {
@@ -451,9 +452,6 @@ void EVENTS_OCCURRING_IN_PATTERN_LIST_LIST(PATTERN_LIST_LIST l, std::vector<EVEN
   EVENT_USES<ALL_EVENTS>(m).patterns(l);
 }
 
-void RECORD_HIDDEN_EVENT_USES(BEHAVIOUR b) { pending_uses.name(b); }
-void RECORD_HIDDEN_EVENT_USES(INSTRUCTION i) { pending_uses.name(i); }
-
 std::vector<bool> EVENTS_USED_UNDER(EVENT_LIST events, BEHAVIOUR body) {
   return events_used_under(events, body);
 }
@@ -466,7 +464,7 @@ std::vector<bool> EVENTS_USED_UNDER(EVENT_LIST events, INSTRUCTION body) {
 // summary in each mode, by the dead-code walk, by the initialisation
 // walks): it is kept in the memo of summaries, keyed by the node and the
 // label's binding.  The first question in a routine named by
-// RECORD_LOOP_BREAKS answers for every labelled loop of the routine by one
+// RECORD_ROUTINE_BODY answers for every labelled loop of the routine by one
 // walk, and a question about a body it has not answered for every
 // labelled loop inside that body: N nested loops are walked once, not
 // once per level.
@@ -652,7 +650,7 @@ template <typename S> void record_loop_breaks(S body) {
   search_breaks(body, w);
 }
 
-// The routine body that RECORD_LOOP_BREAKS named, walked at the first
+// The routine body that RECORD_ROUTINE_BODY named, walked at the first
 // question (a routine without labelled loops is never walked).
 PENDING_BODY pending_breaks;
 
@@ -675,8 +673,14 @@ template <typename S> bool memoised_breaks(LOOP loop, S s) {
 
 } // namespace
 
-void RECORD_LOOP_BREAKS(BEHAVIOUR body) { pending_breaks.name(body); }
-void RECORD_LOOP_BREAKS(INSTRUCTION body) { pending_breaks.name(body); }
+void RECORD_ROUTINE_BODY(BEHAVIOUR body) {
+  pending_uses.name(body);
+  pending_breaks.name(body);
+}
+void RECORD_ROUTINE_BODY(INSTRUCTION body) {
+  pending_uses.name(body);
+  pending_breaks.name(body);
+}
 
 bool HAS_BREAK_IN_BEHAVIOUR(LOOP loop, BEHAVIOUR b) { return memoised_breaks(loop, b); }
 bool HAS_BREAK_IN_INSTRUCTION(LOOP loop, INSTRUCTION i) { return memoised_breaks(loop, i); }

@@ -137,13 +137,11 @@ std::vector<bool> EVENTS_USED_IN_ROUTINE(EVENT_LIST events, GUARANTEE_LIST requi
 // The same answers for EVENTS, the events of a trap or a "hide" whose body
 // is BODY.  While a CONTINUATION_CACHE is open they are kept, and found for
 // every trap and "hide" of a routine by one walk of its body, made at the
-// first question once RECORD_HIDDEN_EVENT_USES has named the body (without
+// first question once RECORD_ROUTINE_BODY has named the body (without
 // it, each is found by a walk of its own body, N*N/2 steps for N nested
 // traps).
 std::vector<bool> EVENTS_USED_UNDER(EVENT_LIST events, BEHAVIOUR body);
 std::vector<bool> EVENTS_USED_UNDER(EVENT_LIST events, INSTRUCTION body);
-void RECORD_HIDDEN_EVENT_USES(BEHAVIOUR body);
-void RECORD_HIDDEN_EVENT_USES(INSTRUCTION body);
 
 // ====================================================== "break" and "return"
 
@@ -156,11 +154,16 @@ bool HAS_BREAK_IN_INSTRUCTION(LOOP loop, INSTRUCTION i);
 bool HAS_BREAK_IN_INSTRUCTION_LIST(LOOP loop, INSTRUCTION_LIST l);
 // While a CONTINUATION_CACHE is open the answers for the labelled loops of a
 // routine are kept, found by one walk of its body at the first question
-// once RECORD_LOOP_BREAKS has named the body (without it, the first
+// once RECORD_ROUTINE_BODY has named the body (without it, the first
 // question about a loop walks the loop's body, N*N/2 steps for N nested
 // loops asked from the innermost out).
-void RECORD_LOOP_BREAKS(BEHAVIOUR body);
-void RECORD_LOOP_BREAKS(INSTRUCTION body);
+
+// Names BODY, the body of the routine whose CONTINUATION_CACHE was just
+// opened, for the walks above: the uses of the events of its traps and
+// "hide"s, and the breaks of its labelled loops, each walked at the first
+// question that needs it.
+void RECORD_ROUTINE_BODY(BEHAVIOUR body);
+void RECORD_ROUTINE_BODY(INSTRUCTION body);
 
 // I contains a "return" (with or without value) that can be reached, the
 // elements of a sequence after one that can neither terminate normally nor

@@ -225,7 +225,7 @@ TEST(OccurrenceQueries, EventUsesRecordedForEveryTrapAndHide) {
       {events({e, f, g}), outer_body}};
   const std::vector<std::vector<bool>> expected = {{true}, {true}, {false, true}, {true, true, false}};
   CONTINUATION_CACHE cache;
-  RECORD_HIDDEN_EVENT_USES(outer);
+  RECORD_ROUTINE_BODY(outer);
   for (size_t k = 0; k < hiders.size(); k++) {
     const auto &[l, body] = hiders[k];
     EXPECT_EQ(EVENTS_USED_UNDER(l, body), expected[k]) << "construct " << k;
