@@ -356,9 +356,6 @@ bool IS_EVENT_USED_IN_INSTRUCTION_LIST(EVENT e, INSTRUCTION_LIST l) {
 std::vector<bool> EVENTS_USED_IN_BEHAVIOUR(EVENT_LIST events, BEHAVIOUR b) {
   return some_events(events, [&](auto &w) { return w.statement(b); });
 }
-std::vector<bool> EVENTS_USED_IN_INSTRUCTION(EVENT_LIST events, INSTRUCTION i) {
-  return some_events(events, [&](auto &w) { return w.statement(i); });
-}
 std::vector<bool> EVENTS_USED_IN_ROUTINE(EVENT_LIST events, GUARANTEE_LIST require, BEHAVIOUR body,
                                          GUARANTEE_LIST ensure) {
   return some_events(events, [&](auto &w) { return w.guarantees(require) || w.statement(body) || w.guarantees(ensure); });

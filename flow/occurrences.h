@@ -119,10 +119,9 @@ bool IS_EVENT_USED_IN_BEHAVIOUR(EVENT e, BEHAVIOUR b);
 bool IS_EVENT_USED_IN_BEHAVIOUR_LIST(EVENT e, BEHAVIOUR_LIST l);
 bool IS_EVENT_USED_IN_INSTRUCTION(EVENT e, INSTRUCTION i);
 bool IS_EVENT_USED_IN_INSTRUCTION_LIST(EVENT e, INSTRUCTION_LIST l);
-// For each event of EVENTS in order, whether the construct uses it as the
+// For each event of EVENTS in order, whether the behaviour uses it as the
 // queries above say, all found by one walk.
 std::vector<bool> EVENTS_USED_IN_BEHAVIOUR(EVENT_LIST events, BEHAVIOUR b);
-std::vector<bool> EVENTS_USED_IN_INSTRUCTION(EVENT_LIST events, INSTRUCTION i);
 // The events of the occurrences that make the queries above hold for a
 // value, an argument list or the pattern alternatives of a "case" branch,
 // in the order walked, added to EVENTS.
