@@ -313,16 +313,13 @@ template <typename SET> void live_at_break(LOOP l, SET &live) {
 // The positions of the events of TRAPPED in that list, by binding, so that
 // a raise, a call passing events and a value that may raise find the
 // innermost trapped event they raise without a search of the list,
-// however many traps or handlers there are.  The table mirrors the list it
-// was made for (LIST; an empty table mirrors every empty list); a context
-// with another list is searched as the list says.
+// however many traps or handlers there are.  The walk starts outside every
+// trap, and TRAPPED_INSIDE keeps the table in step with the list of the
+// context as traps are entered and left.
 class TRAPPED_POSITIONS {
 public:
   static constexpr size_t NOWHERE = SIZE_MAX;
 
-  bool mirrors(EVENT_LIST l) const { return l == list_ || (!is_cons(l) && bindings_.empty()); }
-  EVENT_LIST list() const { return list_; }
-  void mirror(EVENT_LIST l) { list_ = l; }
   // B's place, larger nearer the front of the list, or NOWHERE.
   size_t find(const void *b) const {
     const auto found = position_.find(b);
@@ -343,7 +340,6 @@ public:
   }
 
 private:
-  EVENT_LIST list_ = nullptr;
   std::vector<const void *> bindings_; // the list's first event last
   std::unordered_map<const void *, size_t> position_;
 };
@@ -353,50 +349,25 @@ TRAPPED_POSITIONS &trapped_positions() {
   return table;
 }
 
-// The set live at the start of the handler of the innermost trapped event
-// for which FOUND holds, if any, searched in the list.
-template <typename SET, typename Found> bool handler_live(const CONTEXT &c, Found found, SET &handler) {
-  for (EVENT e : c.TRAPPED) {
-    if (found(e)) {
-      handler = exit_set<SET>(LIVE_SOURCE_KIND::HANDLER, e->BINDING);
-      return true;
-    }
-  }
-  return false;
-}
-
 // A raise of E: with REPLACE control goes there only (nothing is live when
 // no trap catches E); without, it may go there.
-template <typename SET> void live_at_raise(EVENT e, bool replace, const CONTEXT &c, SET &live) {
-  const TRAPPED_POSITIONS &positions = trapped_positions();
-  SET handler;
-  bool caught;
-  if (positions.mirrors(c.TRAPPED)) {
-    caught = positions.find(e->BINDING) != TRAPPED_POSITIONS::NOWHERE;
-    if (caught) handler = exit_set<SET>(LIVE_SOURCE_KIND::HANDLER, e->BINDING);
-  } else {
-    caught = handler_live(
-        c, [&](EVENT trapped) { return same_event(trapped, e); }, handler);
-  }
-  if (caught)
+template <typename SET> void live_at_raise(EVENT e, bool replace, SET &live) {
+  if (trapped_positions().find(e->BINDING) != TRAPPED_POSITIONS::NOWHERE) {
+    const SET handler = exit_set<SET>(LIVE_SOURCE_KIND::HANDLER, e->BINDING);
     live = replace ? handler : union_of(live, handler);
-  else if (replace)
+  } else if (replace) {
     live = constant<SET>(xVARIABLE_LIST_NIL());
+  }
 }
 
 // What is live at the handler of the innermost trapped event that a
-// construct may raise is also live here: MAY_RAISE says whether it may
-// raise an event, OCCURRING adds the events it may raise to a vector; of
-// those trapped, the one nearest the front of the list is taken.
-template <typename SET, typename MayRaise, typename Occurring>
-void live_at_possible_raise(const CONTEXT &c, MayRaise may_raise, Occurring occurring, SET &live) {
-  const TRAPPED_POSITIONS &positions = trapped_positions();
-  SET handler;
-  if (!positions.mirrors(c.TRAPPED)) {
-    if (handler_live(c, may_raise, handler)) live = union_of(live, handler);
-    return;
-  }
+// construct may raise is also live here: OCCURRING adds the events it may
+// raise to a vector; of those trapped, the one nearest the front of the
+// list is taken.
+template <typename SET, typename Occurring>
+void live_at_possible_raise(const CONTEXT &c, Occurring occurring, SET &live) {
   if (!is_cons(c.TRAPPED)) return;
+  const TRAPPED_POSITIONS &positions = trapped_positions();
   std::vector<EVENT> &events = scratch_stack<EVENT>();
   const size_t base = events.size();
   occurring(events);
@@ -413,27 +384,22 @@ void live_at_possible_raise(const CONTEXT &c, MayRaise may_raise, Occurring occu
 }
 
 template <typename SET> void live_at_value_raise(VALUE v, const CONTEXT &c, SET &live) {
-  live_at_possible_raise(
-      c, [&](EVENT e) { return IS_EVENT_USED_IN_VALUE(e, v); },
-      [&](std::vector<EVENT> &events) { EVENTS_OCCURRING_IN_VALUE(v, events); }, live);
+  live_at_possible_raise(c, [&](std::vector<EVENT> &events) { EVENTS_OCCURRING_IN_VALUE(v, events); }, live);
 }
 
 template <typename SET> void live_at_argument_raise(ARGUMENT_LIST l, const CONTEXT &c, SET &live) {
   live_at_possible_raise(
-      c, [&](EVENT e) { return IS_EVENT_USED_IN_ARGUMENT_LIST(e, l); },
-      [&](std::vector<EVENT> &events) { EVENTS_OCCURRING_IN_ARGUMENT_LIST(l, events); }, live);
+      c, [&](std::vector<EVENT> &events) { EVENTS_OCCURRING_IN_ARGUMENT_LIST(l, events); }, live);
 }
 
 template <typename SET>
 void live_at_pattern_raise(PATTERN_LIST_LIST alternatives, const CONTEXT &c, SET &live) {
   live_at_possible_raise(
-      c, [&](EVENT e) { return IS_EVENT_USED_IN_PATTERN_LIST_LIST(e, alternatives); },
-      [&](std::vector<EVENT> &events) { EVENTS_OCCURRING_IN_PATTERN_LIST_LIST(alternatives, events); },
-      live);
+      c, [&](std::vector<EVENT> &events) { EVENTS_OCCURRING_IN_PATTERN_LIST_LIST(alternatives, events); }, live);
 }
 
-template <typename SET> void live_at_junction_raise(JUNCTION_LIST j, const CONTEXT &c, SET &live) {
-  for (JUNCTION junction : j) live_at_raise(junction.ACTUAL, false, c, live);
+template <typename SET> void live_at_junction_raise(JUNCTION_LIST j, SET &live) {
+  for (JUNCTION junction : j) live_at_raise(junction.ACTUAL, false, live);
 }
 
 // Each value in order: what it reads, and what is live where it may raise.
@@ -465,7 +431,7 @@ template <typename SET> void walk_assign(VARIABLE x, VALUE v, const CONTEXT &c, 
     return;
   }
   live_reversed_arguments(v->V_CALL.ARGUMENTS, c, live);
-  live_at_junction_raise(v->V_CALL.JUNCTIONS, c, live);
+  live_at_junction_raise(v->V_CALL.JUNCTIONS, live);
   live_at_argument_raise(v->V_CALL.ARGUMENTS, c, live);
   live_at_value_raise(v, c, live);
 }
@@ -485,7 +451,7 @@ template <typename SET>
 void walk_call(VARIABLE_OPTION result, JUNCTION_LIST j, ARGUMENT_LIST a, const CONTEXT &c, SET &live) {
   if (result.TAG == TAG_PRESENT) live_assign(result.VARIABLE, c, live);
   live_reversed_arguments(a, c, live);
-  live_at_junction_raise(j, c, live);
+  live_at_junction_raise(j, live);
   live_at_argument_raise(a, c, live);
 }
 
@@ -559,14 +525,11 @@ void walk_case(VALUE_LIST values, VARIABLE_LIST declared, PATTERN_LIST_LIST_LIST
 // The trapped list of a trap's body: the trap's events in front of the list
 // around it (an event caught there too stays where it is, and the rebuilt
 // list comes out in reverse order).  While it lives, the table of positions
-// mirrors it, when the table mirrored the list around; the table is then
-// given back as it was.
+// mirrors it; the table is then given back as it was.
 class TRAPPED_INSIDE {
 public:
-  explicit TRAPPED_INSIDE(EVENT_LIST around)
-      : list_(around), indexed_(trapped_positions().mirrors(around)), around_(trapped_positions().list()) {}
+  explicit TRAPPED_INSIDE(EVENT_LIST around) : list_(around) {}
   ~TRAPPED_INSIDE() {
-    if (!indexed_) return;
     TRAPPED_POSITIONS &positions = trapped_positions();
     for (auto added = undone_.rbegin(); added != undone_.rend(); ++added) {
       if (*added)
@@ -574,34 +537,28 @@ public:
       else
         positions.reverse();
     }
-    positions.mirror(around_);
   }
   TRAPPED_INSIDE(const TRAPPED_INSIDE &) = delete;
   TRAPPED_INSIDE &operator=(const TRAPPED_INSIDE &) = delete;
 
   void add(EVENT e) {
     TRAPPED_POSITIONS &positions = trapped_positions();
-    const bool caught =
-        indexed_ ? positions.find(e->BINDING) != TRAPPED_POSITIONS::NOWHERE : is_event_in(e, list_);
+    const bool caught = positions.find(e->BINDING) != TRAPPED_POSITIONS::NOWHERE;
     if (!caught) {
       list_ = xEVENT_LIST_CONS(e, list_);
-      if (indexed_) positions.push(e->BINDING);
+      positions.push(e->BINDING);
     } else {
       EVENT_LIST rebuilt = xEVENT_LIST_NIL();
       for (EVENT trapped : list_) rebuilt = xEVENT_LIST_CONS(trapped, rebuilt);
       list_ = rebuilt;
-      if (indexed_) positions.reverse();
+      positions.reverse();
     }
-    if (!indexed_) return;
     undone_.push_back(!caught);
-    positions.mirror(list_);
   }
   EVENT_LIST list() const { return list_; }
 
 private:
   EVENT_LIST list_;
-  const bool indexed_;
-  const EVENT_LIST around_;
   std::vector<bool> undone_; // for each change of the table: an event added, or the list reversed
 };
 
@@ -852,7 +809,7 @@ template <typename SET, typename S> void walk_statement(S s, const CONTEXT &c, S
   case TWIN_NULL:
   case TWIN_ACCESS: return;
   case TWIN_BREAK: live_at_break(TWIN_FIELDS<TWIN_BREAK>(s).LOOP, live); return;
-  case TWIN_RAISE: live_at_raise(TWIN_FIELDS<TWIN_RAISE>(s).EVENT, true, c, live); return;
+  case TWIN_RAISE: live_at_raise(TWIN_FIELDS<TWIN_RAISE>(s).EVENT, true, live); return;
   case TWIN_ASSERT:
     live_value(TWIN_FIELDS<TWIN_ASSERT>(s).VALUE, c, live);
     live_at_value_raise(TWIN_FIELDS<TWIN_ASSERT>(s).VALUE, c, live);
@@ -928,11 +885,13 @@ private:
 } // namespace
 
 void LIVE_BEHAVIOUR(BEHAVIOUR b, const LIVENESS &context, VARIABLE_LIST &live) {
+  if (is_cons(context.TRAPPED)) FLOW_IMPOSSIBLE(); // the table of positions starts empty
   const ROUTINE_SUMMARIES summaries;
   walk(b, context, live);
 }
 
 void LIVE_INSTRUCTION(INSTRUCTION i, const LIVENESS &context, VARIABLE_LIST &live) {
+  if (is_cons(context.TRAPPED)) FLOW_IMPOSSIBLE(); // the table of positions starts empty
   const ROUTINE_SUMMARIES summaries;
   walk(i, context, live);
 }
