@@ -299,19 +299,17 @@ void release_stack_pages(const ARRAY_MEMORY &memory, QZINT to, const std::vector
   const size_t first = static_cast<size_t>(LOWEST_CHANGED) * memory.WIDTH / page;
   const size_t end = static_cast<size_t>(to) * memory.WIDTH / page;
   if (end <= first) return;
-  std::vector<bool> live(end - first, false);
+  char *array = static_cast<char *>(*memory.ARRAY);
+  // RUN: the first page after the last one holding a marked element so far.
+  size_t run = first;
   for (QZINT i : marked) {
     const size_t low = static_cast<size_t>(i) * memory.WIDTH / page;
     const size_t high = (static_cast<size_t>(i + 1) * memory.WIDTH - 1) / page;
-    for (size_t p = low < first ? first : low; p <= high && p < end; ++p) live[p - first] = true;
+    if (low >= end) break;
+    if (low > run) pages.add(array + run * page, (low - run) * page);
+    if (high + 1 > run) run = high + 1;
   }
-  char *array = static_cast<char *>(*memory.ARRAY);
-  size_t run = first;
-  for (size_t p = first; p <= end; ++p) {
-    if (p < end && !live[p - first]) continue;
-    if (p > run) pages.add(array + run * page, (p - run) * page);
-    run = p + 1;
-  }
+  if (end > run) pages.add(array + run * page, (end - run) * page);
 }
 
 // The dead pages of every stack mapped, from the page of LOWEST_CHANGED
