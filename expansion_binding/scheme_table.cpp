@@ -48,10 +48,6 @@ constexpr SCHEME_TAG LOADING_ORDER[SCHEME_KINDS] = {
     TAG_SCHEME_ARRAY, TAG_SCHEME_GENERAL, TAG_SCHEME_LIST,       TAG_SCHEME_RANGE,
     TAG_SCHEME_SET,   TAG_SCHEME_SORTED_LIST, TAG_SCHEME_PREDICATE};
 
-// The header that the driver selected for the parser's messages, which
-// opening a new message store resets.
-constexpr const char *PARSER_MESSAGE_HEADER = "%s:%lu: ";
-
 FUNCTION new_name_record(FUNCTION, SPELLING s) { return xFUNCTION(s, nullptr); }
 TYPE new_name_record(TYPE, SPELLING s) { return xTYPE(s, nullptr); }
 
@@ -84,8 +80,7 @@ void load_scheme(SCHEME_TAG tag, SCHEME_ENTRY &entry) {
   FILE *file = open_library(path);
   if (file == nullptr) REPORT_UNLOCATED(MSG_SCHEME_LIBRARY_UNREADABLE, kind);
   qzsrc_mngr(-4, file, path);
-  qzerr_mngr(-2);
-  qzerr_mngr(-16, 3, PARSER_MESSAGE_HEADER);
+  qzerr_mngr(-2); // a new store: messages about a library get the runtime's default header
   // Recorded, so that the library's locations name it.  Include index 0 is
   // the predefined library's, whose pragmas may use the reserved prefixes;
   // a library after the program's files never has it.  (The libraries take
