@@ -171,8 +171,9 @@ private:
     return size;
   }
 
-  // The overloads of the groups of the names of TYPES (distinct names, so
-  // disjoint groups), in list order.
+  // The overloads of the groups of the names of TYPES, in list order, each
+  // once: a candidate set may name one type twice (the field of one name in
+  // two record types), and its group is then met twice.
   void add_groups(const GROUPS &groups, TYPE_LIST types, std::vector<FUNCTION> &fitting) const {
     if (is_single(types)) {
       if (const std::vector<uint32_t> *g = group(groups, types->HEAD)) add(*g, fitting);
@@ -183,6 +184,7 @@ private:
       if (const std::vector<uint32_t> *g = group(groups, t))
         positions.insert(positions.end(), g->begin(), g->end());
     std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     add(positions, fitting);
   }
 
