@@ -452,3 +452,12 @@ CASES += [
          unreadable_library("./lib/keldar_predefined.kdr"), 1, lib=False,
          files={**M, "lib/keldar_predefined.kdr/x.kdr": Fixture("n.kdr")}),
 ]
+
+# ---- generated programs
+CASES += [
+    # The trap dump ends the program with SIGTERM; a program whose parent left
+    # SIGTERM ignored must still fail, not end with status 0.
+    Case("uncaught event with SIGTERM ignored", ["-silent", "m"], files={"m.kdr": Fixture("m_uncaught.kdr")},
+         c_program=CProgram("m.c", stdout='"G !1"\nm.kdr:5: "E" event raised\nroutine call stack:\n',
+                            status=-6, ignore_sigterm=True)),
+]

@@ -63,6 +63,8 @@ class CProgram:
     c_file: str
     stdout: str = ""
     status: int = 0
+    # Run it with SIGTERM ignored, as a parent may have left it.
+    ignore_sigterm: bool = False
 
 
 @dataclass

@@ -120,8 +120,9 @@ def check_c_program(spec, cwd, install, env, failures):
     if build.returncode != 0 or build.stderr:
         failures.append(f"cc -Wall {spec.c_file}:\n{build.stderr}")
         return
+    ignore = (lambda: signal.signal(signal.SIGTERM, signal.SIG_IGN)) if spec.ignore_sigterm else None
     run = subprocess.run(["./program"], cwd=cwd, env=env, capture_output=True, text=True,
-                         timeout=60)
+                         timeout=60, preexec_fn=ignore)
     compare("program output", spec.stdout, run.stdout, failures)
     if run.returncode != spec.status:
         failures.append(f"program: expected {describe_status(spec.status)}, "
