@@ -125,7 +125,12 @@ void discard_parser_messages() {
 
 // SOURCE_FILE_NAME, MODULE_NAME and C_FILE_NAME from the file argument.
 void derive_names(const char *argument) {
-  if (strncmp(argument, "./", 2) == 0) argument += 2;
+  // "./" names the current directory; the slashes that may follow it do
+  // too, and must go with it, or ".//m.kdr" would become the root's "/m.kdr".
+  if (strncmp(argument, "./", 2) == 0) {
+    argument += 2;
+    while (*argument == '/') argument++;
+  }
   const size_t length = strlen(argument);
   const size_t completed = length + (HAS_SUFFIX(argument, ".kdr") ? 0 : 4);
   if (completed >= FILE_NAME_SIZE) REFUSE_LONG_FILE_NAME(argument);

@@ -50,6 +50,7 @@ CASES = [
 
     # ---- source, module and C file names
     Case("dot slash prefix", ["-analysis", "./m"], Expected("analysis_m.out"), files=M),
+    Case("dot slash prefix with doubled slash", ["-analysis", ".//m"], Expected("analysis_m.out"), files=M),
     Case("directory prefix writes the C file here", ["-silent", "dir/m.kdr"],
          files={"dir/m.kdr": Fixture("m.kdr")}, present=["m.c"], absent=["dir/m.c"]),
     Case("upper-case suffix is completed", ["-silent", "M.KDR"],
