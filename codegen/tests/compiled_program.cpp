@@ -37,7 +37,7 @@ COMPILATION compile_module(const std::string &name, const std::string &module_te
   return c;
 }
 
-PROGRAM_RUN build_and_run(const COMPILATION &compiled) {
+PROGRAM_RUN build_and_run(const COMPILATION &compiled, const std::string &limits) {
   const fs::path base = compiled.directory;
   const std::string dir = base.parent_path().string(), name = base.filename().string();
   const std::string runtime = MOLVEN_SOURCE_DIR "/runtime";
@@ -49,7 +49,7 @@ PROGRAM_RUN build_and_run(const COMPILATION &compiled) {
     run.output = read_file(fs::path(dir) / "cc.txt");
     return run;
   }
-  run.status = status_of(std::system(("cd '" + dir + "' && ./program > output.txt 2>&1").c_str()));
+  run.status = status_of(std::system(("cd '" + dir + "' && (" + limits + " ./program > output.txt 2>&1)").c_str()));
   run.output = read_file(fs::path(dir) / "output.txt");
   return run;
 }

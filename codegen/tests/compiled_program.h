@@ -27,7 +27,8 @@ struct PROGRAM_RUN {
 };
 
 // The C file of a successful compilation built with cc -Wall -Wextra
-// against the runtime of the source tree, and run.
-PROGRAM_RUN build_and_run(const COMPILATION &compiled);
+// against the runtime of the source tree, and run, its standard output to a
+// file; LIMITS, shell commands run before it in its subshell (ulimit).
+PROGRAM_RUN build_and_run(const COMPILATION &compiled, const std::string &limits = "");
 
 } // namespace codegen_test

@@ -14,6 +14,7 @@
 #include "codegen/kinds.h"
 #include "codegen/pieces.h"
 #include "codegen/tests/c_program.h"
+#include "codegen/tests/compiled_program.h"
 #include "codegen/tests/program_builder.h"
 #include "codegen/walk.h"
 #include "front_end/semantic_frame.h"
@@ -400,6 +401,28 @@ TEST(GeneratedTypesFromKeldar, EveryKindOfAKeldarProgramCompilesAndBehaves) {
       EXPECT_EQ(run.status, 0) << compiler << " " << flags << "\n" << run.output;
       EXPECT_EQ(run.output, EXPECTED_TYPES) << compiler << " " << flags;
     }
+  }
+}
+
+// A hash table that cannot be allocated ends the program with signal 15
+// after its message, which reaches a standard output that is a file.
+TEST(GeneratedTypesFromKeldar, HashTableShortageIsPrintedBeforeTheSignal) {
+  struct CASE {
+    const char *name, *type, *offer, *message;
+  };
+  for (const CASE &c : std::vector<CASE>{
+           {"shortage_ordinary", "type L is !bits 30 NIL, C (H : NAT, T : L) with == end type", "C (1, NIL)",
+            "memory shortage while creating hash table of ordinary type L [shortage_ordinary.kdr:2]\n"},
+           {"shortage_tuple", "type P is !bits 30 P (X, Y : NAT) with == end type", "P (1, 2)",
+            "memory shortage while creating hash table of tuple type P [shortage_tuple.kdr:2]\n"}}) {
+    const COMPILATION compiled = compile_module(c.name, std::string("module ") + c.name + " is\n   " + c.type +
+                                                            "\n   process MAIN [G : any] is\n      G (" + c.offer +
+                                                            ")\n   end process\nend module\n");
+    ASSERT_EQ(compiled.status, 0) << compiled.output;
+    // 2^30 bucket pointers do not fit in 400 MB of address space
+    const PROGRAM_RUN run = build_and_run(compiled, "ulimit -v 400000;");
+    EXPECT_EQ(run.status, 128 + 15) << run.output;
+    EXPECT_EQ(run.output, c.message);
   }
 }
 
