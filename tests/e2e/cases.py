@@ -461,4 +461,8 @@ CASES += [
     Case("uncaught event with SIGTERM ignored", ["-silent", "m"], files={"m.kdr": Fixture("m_uncaught.kdr")},
          c_program=CProgram("m.c", stdout='"G !1"\nm.kdr:5: "E" event raised\nroutine call stack:\n',
                             status=-6, ignore_sigterm=True)),
+    Case("UNEXPECTED with SIGTERM ignored", ["-silent", "m"], files={"m.kdr": Fixture("m_unexpected.kdr")},
+         c_program=CProgram("m.c", stdout='"G !0"\nlib/keldar_predefined.kdr:265: "UNEXPECTED" event raised\n'
+                            'routine call stack:\n\tPRED [keldar_predefined.kdr:262]\n', status=-6,
+                            ignore_sigterm=True)),
 ]
