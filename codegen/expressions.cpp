@@ -226,8 +226,7 @@ const char *EXCEPTION_KIND_C_NAME(EXCEPTION_KIND kind) {
 void GENERATE_RAISE(EVENT e, EXCEPTION_KIND kind) {
   const SOURCE_LOCATION at = e->NAME.LOCATION;
   WRITE("{\n", "void *MOLVEN_EVENT_DATA = malloc (sizeof (ADT_NONE));\n", "if (MOLVEN_EVENT_DATA == NULL) {\n",
-        "fprintf (stdout, \"memory shortage while creating exception\\n\");\n", "fflush (stdout);\n",
-        "raise (15);\n", "abort ();\n}\n",
+        "fprintf (stdout, \"memory shortage while creating exception\\n\");\n", SIGNAL_STOP, "}\n",
         "*(ADT_NONE *) MOLVEN_EVENT_DATA = (ADT_NONE) 0;\n",
         "/* LINTED (to avoid \"constant in conditional context\") */\n", "MOLVEN_LIB_EVENT_RAISE (");
   WRITE_EVENT_C_NAME(e);
@@ -353,7 +352,7 @@ void WRITE_OUTERMOST_TRAP(const std::function<void()> &write_body) {
   WRITE("if (MOLVEN_EVENT_INDEX != 0) {\n", "if (MOLVEN_EVENT_INDEX == 1) {\n", "MOLVEN_LIB_TRAP_DUMP (\"",
         [] { WRITE_EVENT_NAME(GET_UNEXPECTED_EVENT()); }, "\", MOLVEN_LIB_ROUTINE_DIAGNOSTICS);\n",
         "MOLVEN_LIB_TRAP_LEAVE ();\n", "}", " else {\n", "/* NOTREACHED */\n", "MOLVEN_LIB_UNREACHEABLE ();\n", "}\n",
-        "fflush (stdout);\n", "raise (15);\n", "abort ();\n", "} else {\n",
+        SIGNAL_STOP, "} else {\n",
         "MOLVEN_EVENT_UNEXPECTED_0 = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);\n");
   write_body();
   WRITE_STRING("}\n}\n");

@@ -143,9 +143,7 @@ void generate_main_body(PROCESS p) {
     write_main_trap_dumps(b->EVENTS);
     WRITE(" else {\n", "/* NOTREACHED */\n", "MOLVEN_LIB_UNREACHEABLE ();\n", "}\n");
     GENERATE_EVENT_DELETIONS(b->EVENTS);
-    // abort () ends the program should SIGTERM be ignored or blocked, where
-    // raise () returns and main would otherwise end with status 0.
-    WRITE("MOLVEN_LIB_TRAP_LEAVE ();\n", "fflush (stdout);\n", "raise (15);\n", "abort ();\n", "} else {\n");
+    WRITE("MOLVEN_LIB_TRAP_LEAVE ();\n", SIGNAL_STOP, "} else {\n");
     GENERATE_EVENT_CREATIONS(b->EVENTS);
   }
   GENERATE_GUARANTEES(b->REQUIRE, KIND_REQUIRE);

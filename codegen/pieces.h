@@ -20,6 +20,11 @@ template <class PIECE> auto WRITE_PIECE(const PIECE &piece) -> decltype(piece(),
 
 template <class... PIECES> void WRITE(const PIECES &...pieces) { (WRITE_PIECE(pieces), ...); }
 
+// The end of a program stopped by a failure: its output flushed, then
+// SIGTERM; abort () ends it should SIGTERM be ignored or blocked, where
+// raise () returns and the program would go on (main with status 0).
+constexpr const char *SIGNAL_STOP = "fflush (stdout);\nraise (15);\nabort ();\n";
+
 // Name pieces (identifiers.h).
 inline auto C_NAME(TYPE t) { return [t] { WRITE_TYPE_C_NAME(t); }; }
 inline auto CMP_NAME(TYPE t) { return [t] { WRITE_CMP_NAME(t); }; }

@@ -689,5 +689,5 @@ void WRITE_HASH_TABLE_ALLOCATION(TYPE t, const char *kind_word) {
   WRITE("if (MOLVEN_TABLE_", C_NAME(t), " == NULL)\nMOLVEN_TABLE_", C_NAME(t), " = (MOLVEN_ITEM_", C_NAME(t),
         " **) calloc (MOLVEN_HASH_", C_NAME(t), ", sizeof (MOLVEN_ITEM_", C_NAME(t), " *));\n", "if (MOLVEN_TABLE_",
         C_NAME(t), " == NULL) {\n", "fprintf (stdout, \"%s\\n\", \"memory shortage while creating hash table of ",
-        kind_word, " type ", TYPE_LOCATED(t), "\");\n", "fflush (stdout);\n", "raise (15);\n", "abort ();\n}\n");
+        kind_word, " type ", TYPE_LOCATED(t), "\");\n", SIGNAL_STOP, "}\n");
 }
