@@ -57,20 +57,32 @@ void write_field_test(TYPE t, FUNCTION k, VARIABLE field, const char *op, const 
   }
 }
 
-void write_fieldwise_comparison(TYPE t, FUNCTION k, const char *op) {
+// The tests of the fields of K joined by "&&" (by "||" for a difference),
+// the field SKIPPED left out.
+void write_fieldwise_comparison(TYPE t, FUNCTION k, const char *op, VARIABLE skipped = nullptr) {
   const char *joint = class_of(op) == OPERATOR_CLASS::DIFFERENCE ? " ||\n" : " &&\n";
   const char *separator = "";
   for (VARIABLE x : k->BINDING->PARAMETERS) {
+    if (x == skipped) continue;
     WRITE_STRING(separator);
     write_field_test(t, k, x, op, "MOLVEN_1", "MOLVEN_2");
     separator = joint;
   }
 }
 
-// Lexicographic order on the fields: the first field that decides.
-void write_fieldwise_order(TYPE t, FUNCTION k, const char *op) {
+// A field that decides the order when its values differ.
+void write_order_step(TYPE t, FUNCTION k, VARIABLE x, const char *op) {
   const bool strict = class_of(op) == OPERATOR_CLASS::STRICT_ORDER;
   const char *negation = strict ? "" : "!";
+  WRITE("if (", negation);
+  write_field_test(t, k, x, op, "MOLVEN_1", "MOLVEN_2");
+  WRITE(")\nreturn ", strict ? "ADT_TRUE ();\n" : "ADT_FALSE ();\n", "if (", negation);
+  write_field_test(t, k, x, op, "MOLVEN_2", "MOLVEN_1");
+  WRITE(")\nreturn ", strict ? "ADT_FALSE ();\n" : "ADT_TRUE ();\n");
+}
+
+// Lexicographic order on the fields: the first field that decides.
+void write_fieldwise_order(TYPE t, FUNCTION k, const char *op) {
   for (VARIABLE_LIST l = k->BINDING->PARAMETERS; l->TAG == TAG_CONS; l = l->TAIL) {
     VARIABLE x = l->HEAD;
     if (l->TAIL->TAG != TAG_CONS) {
@@ -79,13 +91,70 @@ void write_fieldwise_order(TYPE t, FUNCTION k, const char *op) {
       WRITE_STRING(";\n");
       return;
     }
-    WRITE("if (", negation);
-    write_field_test(t, k, x, op, "MOLVEN_1", "MOLVEN_2");
-    WRITE(")\nreturn ", strict ? "ADT_TRUE ();\n" : "ADT_FALSE ();\n", "if (", negation);
-    write_field_test(t, k, x, op, "MOLVEN_2", "MOLVEN_1");
-    WRITE(")\nreturn ", strict ? "ADT_FALSE ();\n" : "ADT_TRUE ();\n");
+    write_order_step(t, k, x, op);
   }
   GENERATOR_IMPOSSIBLE(); // an order over no field
+}
+
+// ------------------------------------------------------------ chains
+//
+// A constructor whose last field, and no other, is of the type itself
+// chains its values like the cells of a list.  The comparison, printing
+// and to-string functions follow such a chain in a loop rather than by a
+// call per cell, so that a long list takes no stack per cell:
+//
+//   case MOLVEN_ENUMVAL_CONS:
+//   if (!(MOLVEN_CMP_E (<head 1>, <head 2>)))
+//   return ADT_FALSE ();
+//   MOLVEN_1 = <tail 1>;
+//   MOLVEN_2 = <tail 2>;
+//   continue;
+
+// The field of K that chains to the next value, or null.
+VARIABLE chain_field(TYPE t, FUNCTION k) {
+  VARIABLE last = nullptr;
+  uint32_t own = 0;
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
+    last = x;
+    own += SAME_TYPE(x->BINDING->TYPE, t, COMPARISON_BINDING) ? 1 : 0;
+  }
+  const bool chains = own == 1 && SAME_TYPE(last->BINDING->TYPE, t, COMPARISON_BINDING);
+  return chains ? last : nullptr;
+}
+
+bool has_chain(TYPE t) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
+    if (chain_field(t, k) != nullptr) return true;
+  }
+  return false;
+}
+
+// Whether the comparison of two fields of the type itself calls the
+// function of OP being written (an equality or difference of a type
+// without that operator compares with the type's comparison function).
+bool compares_by_itself(TYPE t, const char *op) {
+  const OPERATOR_CLASS c = class_of(op);
+  return strcmp(op, "CMP") == 0 || is_order(c) || HAS_COMPARISON_OPERATOR(t, op);
+}
+
+// The case of a chaining constructor in the comparison function: the
+// other fields decide as in the call-per-cell form, then the loop goes on
+// with the next values.
+void write_chain_comparison(TYPE t, FUNCTION k, VARIABLE own, const char *op) {
+  const OPERATOR_CLASS c = class_of(op);
+  const bool others = VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS) > 1;
+  if (is_order(c)) {
+    for (VARIABLE x : k->BINDING->PARAMETERS) {
+      if (x != own) write_order_step(t, k, x, op);
+    }
+  } else if (others) {
+    const bool difference = c == OPERATOR_CLASS::DIFFERENCE;
+    WRITE_STRING(difference ? "if (" : "if (!(");
+    write_fieldwise_comparison(t, k, op, own);
+    WRITE_STRING(difference ? ")\nreturn ADT_TRUE ();\n" : "))\nreturn ADT_FALSE ();\n");
+  }
+  WRITE("MOLVEN_1 = ", FIELD_OF(t, "MOLVEN_1", k, own), ";\n", "MOLVEN_2 = ", FIELD_OF(t, "MOLVEN_2", k, own),
+        ";\n", "continue;\n");
 }
 
 void write_comparison_head(TYPE t, const char *op) {
@@ -122,6 +191,19 @@ void write_constructor_print(TYPE t, FUNCTION k) {
     WRITE(PRINT_NAME(l->HEAD->BINDING->TYPE), " (MOLVEN_FILE, ", FIELD_OF(t, "MOLVEN_0", k, l->HEAD), ");\n");
     WRITE_STRING(l->TAIL->TAG == TAG_CONS ? "fprintf (MOLVEN_FILE, \", \");\n" : "fprintf (MOLVEN_FILE, \")\");\n");
   }
+}
+
+// The case of a chaining constructor in the printing function: its name
+// and the other fields, then the loop goes on with the next value; the
+// closing parentheses come after the last value.
+void write_chain_print(TYPE t, FUNCTION k, VARIABLE own) {
+  WRITE("fprintf (MOLVEN_FILE, \"%s\", \"", PRINTED_NAME(k), " (\");\n");
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
+    if (x == own) continue;
+    WRITE(PRINT_NAME(x->BINDING->TYPE), " (MOLVEN_FILE, ", FIELD_OF(t, "MOLVEN_0", k, x), ");\n",
+          "fprintf (MOLVEN_FILE, \", \");\n");
+  }
+  WRITE("MOLVEN_0 = ", FIELD_OF(t, "MOLVEN_0", k, own), ";\n", "++MOLVEN_DEPTH;\n", "continue;\n");
 }
 
 void write_list_print(TYPE t, FUNCTION k) {
@@ -217,6 +299,93 @@ void write_reverse_append(FUNCTION f, TYPE t) {
         "*MOLVEN_1 = MOLVEN_PREV;\n", "}\n");
 }
 
+// ------------------------------------------------------------ to-string
+
+// MOLVEN_RESULT := the string of a value built by K, from the strings of
+// its fields.
+void write_constructor_string(TYPE t, FUNCTION k) {
+  uint32_t i = 0;
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
+    WRITE("MOLVEN_TMP_", ++i, " = ", STRING_NAME(x->BINDING->TYPE), " (", FIELD_OF(t, "MOLVEN_0", k, x), ");\n");
+  }
+  WRITE_CONSTRUCTOR_STRING(t, k, i);
+  WRITE_TMP_FREES(k);
+}
+
+// MOLVEN_RESULT := what the string of a value built by the chaining K
+// holds before the string of its next value: "K (", the other fields
+// each followed by ", ".
+void write_chain_string(TYPE t, FUNCTION k, VARIABLE own) {
+  uint32_t m = 0;
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
+    if (x == own) continue;
+    WRITE("MOLVEN_TMP_", ++m, " = ", STRING_NAME(x->BINDING->TYPE), " (", FIELD_OF(t, "MOLVEN_0", k, x), ");\n");
+  }
+  WRITE_STRING("ADT_ALLOC_STRING (MOLVEN_RESULT, ");
+  if (m > 0) {
+    WRITE_TMP_STRLEN_SUM(m);
+    WRITE_STRING(" + ");
+  }
+  WRITE(NAME_LENGTH(k, 2 * m + 3), ", \"", STRING_NAME(t), "\");\n", "sprintf (MOLVEN_RESULT, \"%s (");
+  for (uint32_t j = 0; j < m; ++j) WRITE_STRING("%s, ");
+  WRITE("\", \"", PRINTED_NAME(k), "\"");
+  for (uint32_t j = 1; j <= m; ++j) WRITE(", MOLVEN_TMP_", j);
+  WRITE_STRING(");\n");
+  m = 0;
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
+    if (x == own) continue;
+    ++m;
+    if (STRING_IS_OWNED(x->BINDING->TYPE)) WRITE("free (MOLVEN_TMP_", m, ");\n");
+  }
+  WRITE("MOLVEN_0 = ", FIELD_OF(t, "MOLVEN_0", k, own), ";\n", "MOLVEN_MORE = 1;\n");
+}
+
+// The to-string function of a type with a chaining constructor: the
+// pieces of a chain are appended to one growing text (its room doubled
+// when short), and the closing parentheses of the chain's values come
+// after the string of its last value:
+//
+//   do {
+//   MOLVEN_MORE = 0;
+//   switch (<tag>) { ... MOLVEN_RESULT := piece; MOLVEN_0 := next value ... }
+//   <MOLVEN_RESULT appended to MOLVEN_TEXT>
+//   } while (MOLVEN_MORE);
+//   <MOLVEN_DEPTH times ")">
+void write_chain_string_function(TYPE t) {
+  uint32_t temporaries = 0;
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
+    const uint32_t n = VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS);
+    const uint32_t used = chain_field(t, k) != nullptr ? n - 1 : n;
+    if (used > temporaries) temporaries = used;
+  }
+  WRITE_DASH_SEPARATOR();
+  WRITE("\nADT_STRING ", STRING_NAME(t), " (", C_NAME(t), " MOLVEN_0)\n", "{\n", "ADT_STRING MOLVEN_RESULT;\n");
+  WRITE_TMP_DECLARATIONS(temporaries, "ADT_STRING");
+  WRITE("ADT_STRING MOLVEN_TEXT = NULL;\n", "size_t MOLVEN_LENGTH = 0, MOLVEN_ROOM = 0, MOLVEN_PIECE, MOLVEN_DEPTH = 0;\n",
+        "int MOLVEN_MORE;\n", "do {\n", "MOLVEN_MORE = 0;\n", "#ifdef MOLVEN_POINTER_", C_NAME(t), "\n",
+        "if (MOLVEN_0 == NULL)\nMOLVEN_RESULT = ADT_STRING_NEW (\"?\");\nelse\n", "#endif\n", "switch (",
+        TAG_OF(t, "MOLVEN_0"), ") {\n");
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
+    WRITE("case ", TAG_NAME(k), ":\n");
+    VARIABLE own = chain_field(t, k);
+    if (own != nullptr) {
+      write_chain_string(t, k, own);
+    } else {
+      write_constructor_string(t, k);
+    }
+    WRITE_STRING("break;\n");
+  }
+  WRITE("default: /* NOTREACHED */\n", "MOLVEN_RESULT = ADT_STRING_NEW (\"?\");\n", "}\n",
+        "MOLVEN_PIECE = strlen (MOLVEN_RESULT);\n", "if (MOLVEN_MORE)\n++MOLVEN_DEPTH;\n",
+        "if (MOLVEN_LENGTH + MOLVEN_PIECE + MOLVEN_DEPTH >= MOLVEN_ROOM) {\n",
+        "MOLVEN_ROOM = 2 * (MOLVEN_LENGTH + MOLVEN_PIECE + MOLVEN_DEPTH + 1);\n",
+        "MOLVEN_TEXT = (ADT_STRING) realloc (MOLVEN_TEXT, MOLVEN_ROOM);\n", "if (MOLVEN_TEXT == NULL)\n",
+        "ADT_MEMORY_SHORTAGE (\"", STRING_NAME(t), "\", __FILE__, __LINE__);\n", "}\n",
+        "memcpy (MOLVEN_TEXT + MOLVEN_LENGTH, MOLVEN_RESULT, MOLVEN_PIECE);\n", "MOLVEN_LENGTH += MOLVEN_PIECE;\n",
+        "free (MOLVEN_RESULT);\n", "} while (MOLVEN_MORE);\n", "memset (MOLVEN_TEXT + MOLVEN_LENGTH, ')', MOLVEN_DEPTH);\n",
+        "MOLVEN_TEXT [MOLVEN_LENGTH + MOLVEN_DEPTH] = '\\0';\n", "return MOLVEN_TEXT;\n}\n");
+}
+
 void write_function_forward(FUNCTION f, TYPE t, const char *result) {
   WRITE_DASH_SEPARATOR();
   WRITE("\n/* forward */ ", result, " ", FUNCTION_C_NAME(f), " (", C_NAME(t), ");\n");
@@ -226,7 +395,9 @@ void write_function_forward(FUNCTION f, TYPE t, const char *result) {
 
 void WRITE_ORDINARY_COMPARISON_FUNCTION(TYPE t, const char *op) {
   const OPERATOR_CLASS c = class_of(op);
+  const bool loop = compares_by_itself(t, op) && has_chain(t);
   write_comparison_head(t, op);
+  if (loop) WRITE_STRING("for (;;) {\n");
   WRITE("#ifdef MOLVEN_POINTER_", C_NAME(t), "\n");
   if (is_order(c)) {
     WRITE_STRING("assert ((MOLVEN_1 != NULL) && (MOLVEN_2 != NULL));\n");
@@ -238,9 +409,12 @@ void WRITE_ORDINARY_COMPARISON_FUNCTION(TYPE t, const char *op) {
         TAG_OF(t, "MOLVEN_1"), ") {\n");
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     WRITE("case ", TAG_NAME(k), ":\n");
+    VARIABLE own = loop ? chain_field(t, k) : nullptr;
     if (k->BINDING->PARAMETERS->TAG != TAG_CONS) {
       const bool holds = c == OPERATOR_CLASS::EQUALITY || c == OPERATOR_CLASS::WIDE_ORDER;
       WRITE("return ", holds ? "ADT_TRUE ();\n" : "ADT_FALSE ();\n");
+    } else if (own != nullptr) {
+      write_chain_comparison(t, k, own, op);
     } else if (is_order(c)) {
       write_fieldwise_order(t, k, op);
     } else {
@@ -258,14 +432,18 @@ void WRITE_ORDINARY_COMPARISON_FUNCTION(TYPE t, const char *op) {
     WRITE("} else if (", TAG_OF(t, "MOLVEN_1"), " ", op, " ", TAG_OF(t, "MOLVEN_2"), ")\n",
           "return ADT_TRUE ();\nelse\nreturn ADT_FALSE ();\n");
   }
-  WRITE_STRING("/* NOTREACHED */\nreturn ADT_FALSE ();\n}\n");
+  WRITE_STRING("/* NOTREACHED */\nreturn ADT_FALSE ();\n");
+  if (loop) WRITE_STRING("}\n");
+  WRITE_STRING("}\n");
 }
 
 void WRITE_ORDINARY_PRINT_FUNCTION(TYPE t, FUNCTION_LIST constructors) {
   const bool list = t->BINDING->LIST;
+  const bool loop = !list && has_chain(t);
   WRITE_DASH_SEPARATOR();
   WRITE("\nvoid ", PRINT_NAME(t), " (", "FILE *MOLVEN_FILE, ", C_NAME(t), " MOLVEN_0)\n", "{\n");
   if (list) WRITE_STRING("int MOLVEN_START, MOLVEN_END;\n");
+  if (loop) WRITE_STRING("size_t MOLVEN_DEPTH = 0;\nfor (;;) {\n");
   WRITE("#ifdef MOLVEN_POINTER_", C_NAME(t), "\nif (MOLVEN_0 == NULL)\nfprintf (MOLVEN_FILE, \"?\");\nelse\n",
         "#endif\n");
   if (list) {
@@ -275,6 +453,11 @@ void WRITE_ORDINARY_PRINT_FUNCTION(TYPE t, FUNCTION_LIST constructors) {
   WRITE("switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
   for (FUNCTION k : constructors) {
     WRITE("case ", TAG_NAME(k), ":\n");
+    VARIABLE own = loop ? chain_field(t, k) : nullptr;
+    if (own != nullptr) {
+      write_chain_print(t, k, own);
+      continue;
+    }
     if (list) {
       write_list_print(t, k);
     } else {
@@ -283,10 +466,17 @@ void WRITE_ORDINARY_PRINT_FUNCTION(TYPE t, FUNCTION_LIST constructors) {
     WRITE_STRING("break;\n");
   }
   WRITE_STRING("}\n");
+  if (loop) {
+    WRITE_STRING("break;\n}\nwhile (MOLVEN_DEPTH > 0) {\n--MOLVEN_DEPTH;\nfprintf (MOLVEN_FILE, \")\");\n}\n");
+  }
   WRITE_STRING(list ? "}\nfprintf (MOLVEN_FILE, \"}\");\n}\nreturn;\n}\n" : "return;\n}\n");
 }
 
 void WRITE_ORDINARY_STRING_FUNCTION(TYPE t) {
+  if (has_chain(t)) {
+    write_chain_string_function(t);
+    return;
+  }
   const uint32_t arity = MAX_CONSTRUCTOR_ARITY(t->BINDING->CONSTRUCTORS);
   WRITE_DASH_SEPARATOR();
   WRITE("\nADT_STRING ", STRING_NAME(t), " (", C_NAME(t), " MOLVEN_0)\n", "{\n", "ADT_STRING MOLVEN_RESULT;\n");
@@ -294,14 +484,8 @@ void WRITE_ORDINARY_STRING_FUNCTION(TYPE t) {
   WRITE("#ifdef MOLVEN_POINTER_", C_NAME(t), "\n", "if (MOLVEN_0 == NULL)\nreturn ADT_STRING_NEW (\"?\");\n",
         "#endif\n", "switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    const uint32_t n = VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS);
     WRITE("case ", TAG_NAME(k), ":\n");
-    uint32_t i = 0;
-    for (VARIABLE x : k->BINDING->PARAMETERS) {
-      WRITE("MOLVEN_TMP_", ++i, " = ", STRING_NAME(x->BINDING->TYPE), " (", FIELD_OF(t, "MOLVEN_0", k, x), ");\n");
-    }
-    WRITE_CONSTRUCTOR_STRING(t, k, n);
-    WRITE_TMP_FREES(k);
+    write_constructor_string(t, k);
     WRITE_STRING("return MOLVEN_RESULT;\n");
   }
   WRITE_STRING("default: /* NOTREACHED */\n" "return ADT_STRING_NEW (\"?\");\n" "}\n" "}\n");

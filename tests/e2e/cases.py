@@ -465,4 +465,12 @@ CASES += [
          c_program=CProgram("m.c", stdout='"G !0"\nlib/keldar_predefined.kdr:265: "UNEXPECTED" event raised\n'
                             'routine call stack:\n\tPRED [keldar_predefined.kdr:262]\n', status=-6,
                             ignore_sigterm=True)),
+    # Lists of a million cells: their string, comparisons and printing take
+    # no C stack per cell (built without optimisation, where no call in
+    # tail position is turned into a jump).
+    Case("a million list cells made a string, compared and printed", ["-silent", "m"],
+         files={"m.kdr": Fixture("m_long_lists.kdr")},
+         c_program=CProgram("m.c", stdout='"G !10000003 !TRUE !TRUE !TRUE !FALSE"\n'
+                            '"G !7000001 !TRUE !TRUE !TRUE !FALSE"\n'
+                            '"G !' + "C (0, " * 1000000 + "E" + ")" * 1000000 + '"\n')),
 ]

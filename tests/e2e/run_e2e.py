@@ -102,9 +102,22 @@ def describe_status(code):
     return f"status {code}"
 
 
+# Past this size, a mismatch shows the texts around their first difference.
+EXCERPT_AFTER = 4000
+
+
 def compare(label, expected, actual, failures):
-    if expected != actual:
-        failures.append(f"{label}:\n--- expected\n{expected}--- actual\n{actual}---")
+    if expected == actual:
+        return
+    if max(len(expected), len(actual)) > EXCERPT_AFTER:
+        at = next((i for i, (e, a) in enumerate(zip(expected, actual)) if e != a),
+                  min(len(expected), len(actual)))
+        start = max(0, at - 200)
+        failures.append(f"{label}: {len(expected)} characters expected, {len(actual)} written, "
+                        f"first difference at {at}:\n--- expected from {start}\n{expected[start:at + 200]}\n"
+                        f"--- actual from {start}\n{actual[start:at + 200]}\n---")
+        return
+    failures.append(f"{label}:\n--- expected\n{expected}--- actual\n{actual}---")
 
 
 def check_c_program(spec, cwd, install, env, failures):
