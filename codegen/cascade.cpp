@@ -57,7 +57,7 @@ uint32_t largest_value(TYPE t) {
 }
 
 auto BOUND_NAME(FUNCTION k) {
-  return [k] { WRITE("MOLVEN_BOUND_", SPELLING_UPPER(k->NAME), "_", k->BINDING->NUMBER); };
+  return [k] { WRITE("MOLVEN_BOUND_", [k] { WRITE_SPELLING_UPPER(k->NAME); }, "_", k->BINDING->NUMBER); };
 }
 
 // The radix of a non-singleton parameter's type, as C text.

@@ -350,7 +350,7 @@ void WRITE_OUTERMOST_TRAP(const std::function<void()> &write_body) {
   WRITE("{\n", "static jmp_buf MOLVEN_EVENT_CONTEXT;\n", "int MOLVEN_EVENT_INDEX;\n");
   WRITE_TRAP_ENTRY();
   WRITE("if (MOLVEN_EVENT_INDEX != 0) {\n", "if (MOLVEN_EVENT_INDEX == 1) {\n", "MOLVEN_LIB_TRAP_DUMP (\"",
-        [] { WRITE_EVENT_NAME(GET_UNEXPECTED_EVENT()); }, "\", MOLVEN_LIB_ROUTINE_DIAGNOSTICS);\n",
+        [] { WRITE_SPELLING_UPPER_TEXT(GET_UNEXPECTED_EVENT()->NAME); }, "\", MOLVEN_LIB_ROUTINE_DIAGNOSTICS);\n",
         "MOLVEN_LIB_TRAP_LEAVE ();\n", "}", " else {\n", "/* NOTREACHED */\n", "MOLVEN_LIB_UNREACHEABLE ();\n", "}\n",
         SIGNAL_STOP, "} else {\n",
         "MOLVEN_EVENT_UNEXPECTED_0 = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);\n");

@@ -26,6 +26,26 @@ bool is_predefined_name(TYPE t) {
   return false;
 }
 
+// A KELDAR name's upper-case text as part of a C identifier.  The text holds
+// letters, digits and single underscores; its letters outside ASCII (the
+// Latin-1 letters, bytes 0xC0 to 0xFF) cannot stand in a C identifier, so
+// each such byte is written "x" and its two hexadecimal digits in lower
+// case (0xE9 as "xe9").  Upper-case texts hold no lower-case ASCII letter,
+// so no name gives the text of another, and the escapes add no underscore.
+void write_identifier_text(const char *text) {
+  static const char digits[] = "0123456789abcdef";
+  const char *run = text;
+  for (const char *c = text; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte < 0x80) continue;
+    WRITE_BYTES(run, static_cast<size_t>(c - run));
+    const char escape[3] = {'x', digits[byte >> 4], digits[byte & 0xF]};
+    WRITE_BYTES(escape, sizeof escape);
+    run = c + 1;
+  }
+  WRITE_STRING(run);
+}
+
 // The words of the characters of operator symbols, in the names of
 // operations generated for a type: each character gives a word, the words
 // joined by "_", so that two symbols never give one name.
@@ -59,7 +79,7 @@ const char *symbol_character_word(char c) {
 // else "FUNC" followed by the words of its characters.
 void write_generated_operation_word(const char *name) {
   if (IS_ALPHABETIC_NAME(name)) {
-    WRITE_STRING(name);
+    write_identifier_text(name);
     return;
   }
   WRITE_STRING("FUNC");
@@ -208,11 +228,17 @@ void write_case_line(CASE_NAME c) {
 
 // ---------------------------------------------------------------- words
 
-void WRITE_FUNCTION_WORD(const char *text) { WRITE_STRING(IS_ALPHABETIC_NAME(text) ? text : "FUNC"); }
+void WRITE_FUNCTION_WORD(const char *text) {
+  if (IS_ALPHABETIC_NAME(text)) {
+    write_identifier_text(text);
+  } else {
+    WRITE_STRING("FUNC");
+  }
+}
 
 void WRITE_CONSTRUCTOR_WORD(FUNCTION k) {
   if (IS_ALPHABETIC_NAME(upper_name(k))) {
-    WRITE_STRING(upper_name(k));
+    write_identifier_text(upper_name(k));
   } else {
     WRITE_STRING("FUNC_");
     WRITE_NAT(k->BINDING->NUMBER);
@@ -234,13 +260,14 @@ void WRITE_OPERATOR_WORD(const char *text) {
 }
 
 void WRITE_SPELLING_TEXT(SPELLING s) { WRITE_STRING(SPELLING_TEXT(s)); }
-void WRITE_SPELLING_UPPER(SPELLING s) { WRITE_STRING(SPELLING_UPPER(s)); }
+void WRITE_SPELLING_UPPER(SPELLING s) { write_identifier_text(SPELLING_UPPER(s)); }
+void WRITE_SPELLING_UPPER_TEXT(SPELLING s) { WRITE_C_TEXT(SPELLING_UPPER(s)); }
 void WRITE_TYPE_NAME(TYPE t) { WRITE_SPELLING_UPPER(t->NAME); }
 void WRITE_VARIABLE_NAME(VARIABLE x) { WRITE_SPELLING_UPPER(x->NAME); }
 void WRITE_EVENT_NAME(EVENT e) { WRITE_SPELLING_UPPER(e->NAME); }
 void WRITE_PROCESS_NAME(PROCESS p) { WRITE_SPELLING_UPPER(p->NAME); }
 
-void WRITE_FUNCTION_NAME(FUNCTION f) { WRITE_C_TEXT(upper_name(f)); }
+void WRITE_FUNCTION_NAME(FUNCTION f) { WRITE_SPELLING_UPPER_TEXT(f->NAME); }
 
 void WRITE_FUNCTION_NAME_LENGTH(FUNCTION f, uint32_t addend) {
   WRITE_NAT(static_cast<uint32_t>(strlen(upper_name(f))) + addend);

@@ -30,6 +30,12 @@
 //                       "__" and r for the case of rank r > 0 of its line
 //   function result     MOLVEN_RETURN
 //
+// A byte of a name outside ASCII (a Latin-1 letter) is written "x" and its
+// two hexadecimal digits in lower case, which no upper-case name holds: a
+// variable named CAF and the byte 0xC9 is MOLVEN_VAR_CAFxc9.  Names that
+// the program prints, or that comments show, keep their bytes (escaped by
+// WRITE_C_TEXT).
+//
 // A name that is an operator symbol becomes FUNC in a word (FUNC_ and the
 // constructor's number for a constructor).  An operation generated for a
 // type (a "with" function of a scheme type) is named after the symbol's
@@ -47,12 +53,14 @@ void WRITE_FUNCTION_WORD(const char *text);   // TEXT when alphabetic, else "FUN
 void WRITE_CONSTRUCTOR_WORD(FUNCTION k);      // its upper-case name, or "FUNC_" n
 void WRITE_OPERATOR_WORD(const char *text);   // "0" ZERO, "==" EQ, "=" ID, "!=" NE, "<>" DF, LT, GT, LE, GE
 void WRITE_SPELLING_TEXT(SPELLING s);         // as written
-void WRITE_SPELLING_UPPER(SPELLING s);        // in upper case
-void WRITE_TYPE_NAME(TYPE t);                 // upper-case names
+void WRITE_SPELLING_UPPER(SPELLING s);        // in upper case, as part of an identifier
+void WRITE_TYPE_NAME(TYPE t);                 // upper-case names, as parts of identifiers
 void WRITE_VARIABLE_NAME(VARIABLE x);
 void WRITE_EVENT_NAME(EVENT e);
 void WRITE_PROCESS_NAME(PROCESS p);
-// F's upper-case name escaped for a C string literal (it is printed).
+// The upper-case name escaped for a C string literal or comment (it is
+// printed as it stands).
+void WRITE_SPELLING_UPPER_TEXT(SPELLING s);
 void WRITE_FUNCTION_NAME(FUNCTION f);
 // The length in bytes of F's upper-case name plus ADDEND, in decimal.
 void WRITE_FUNCTION_NAME_LENGTH(FUNCTION f, uint32_t addend);

@@ -29,9 +29,9 @@ void write_main_trap_dumps(EVENT_LIST events) {
   uint32_t n = 1;
   for (EVENT_LIST l = events; l->TAG == TAG_CONS; l = l->TAIL, ++n) {
     EVENT e = l->HEAD;
-    WRITE("if (MOLVEN_EVENT_INDEX == ", n, ") {\n", "MOLVEN_LIB_TRAP_DUMP (\"", [e] { WRITE_EVENT_NAME(e); },
-          "\", MOLVEN_LIB_ROUTINE_DIAGNOSTICS);\n", "if (MOLVEN_EVENT_RETURNED_DATA != MOLVEN_LIB_NO_DATA)\n",
-          "free (MOLVEN_EVENT_RETURNED_DATA);\n", "}");
+    WRITE("if (MOLVEN_EVENT_INDEX == ", n, ") {\n", "MOLVEN_LIB_TRAP_DUMP (\"",
+          [e] { WRITE_SPELLING_UPPER_TEXT(e->NAME); }, "\", MOLVEN_LIB_ROUTINE_DIAGNOSTICS);\n",
+          "if (MOLVEN_EVENT_RETURNED_DATA != MOLVEN_LIB_NO_DATA)\n", "free (MOLVEN_EVENT_RETURNED_DATA);\n", "}");
     if (l->TAIL->TAG == TAG_CONS) WRITE_STRING(" else\n");
   }
 }
@@ -42,7 +42,9 @@ void write_offer_name(uint32_t i, uint32_t count) {
   if (count > 1) WRITE("_", i);
 }
 
-void write_gate_text(EVENT gate) { WRITE("fprintf (MOLVEN_OUTPUT, \"\\\"", [gate] { WRITE_EVENT_NAME(gate); }); }
+void write_gate_text(EVENT gate) {
+  WRITE("fprintf (MOLVEN_OUTPUT, \"\\\"", [gate] { WRITE_SPELLING_UPPER_TEXT(gate->NAME); });
+}
 
 void generate_action(BEHAVIOUR b) {
   const SOURCE_LOCATION at = b->B_ACTION.LOCATION;
@@ -161,8 +163,8 @@ void GENERATE_MAIN(PROCESS_LIST processes) {
   if (p->BINDING->PARAMETERS->TAG == TAG_CONS) REPORT(MSG_PROCESSES_NOT_IMPLEMENTED, p->NAME.LOCATION);
   WRITE("\n", "#define MOLVEN_OUTPUT stdout", "\n");
   WRITE_DASH_SEPARATOR();
-  WRITE("\n", "int main (void)\n", "{\n", "MOLVEN_INIT ();\n", "/* body of process ", [p] { WRITE_PROCESS_NAME(p); },
-        " */\n");
+  WRITE("\n", "int main (void)\n", "{\n", "MOLVEN_INIT ();\n", "/* body of process ",
+        [p] { WRITE_SPELLING_UPPER_TEXT(p->NAME); }, " */\n");
   CLEAR_QUALIFIERS_IN_GUARANTEES(p->BINDING->ENSURE, xVARIABLE_LIST_NIL());
   WRITE_OUTERMOST_TRAP([p] { generate_main_body(p); });
   WRITE_STRING("}\n");

@@ -150,5 +150,33 @@ TEST(Identifiers, VariablesEventsLoopsAndCaseConstructs) {
   for (const auto &[write, name] : cases) EXPECT_EQ(c_text(write), name);
 }
 
+// Names keep their Latin-1 letters (only a-z change case); in C names each
+// byte outside ASCII is "x" and two hexadecimal digits, printed names keep
+// the byte (a C escape).
+TEST(Identifiers, LettersOutsideAsciiAreSpelledInAscii) {
+  PROGRAM p;
+  TYPE t = p.type("\xe9t\xe9", {{"k\xe9", {{"\xff", "NAT"}}}});
+  VARIABLE lower = p.variable("caf\xe9", "NAT"), upper = p.variable("CAF\xc9", "NAT");
+  FUNCTION cafe = numbered(p.function("caf\xe9", {}, "NAT"), 8);
+  FUNCTION ete = numbered(p.function("\xe9t\xe9", {}, "NAT"), 9);
+  p.finish();
+  FUNCTION k = constructor(t, 1);
+  EVENT e = xEVENT(MAKE_SPELLING("\xe9" "chec", 0), xEVENT_BINDING(nullptr, 3, nullptr, nullptr));
+  const std::pair<std::function<void()>, const char *> cases[] = {
+      {[&] { WRITE_VARIABLE_C_NAME(lower); }, "MOLVEN_VAR_CAFxe9"},
+      {[&] { WRITE_VARIABLE_C_NAME(upper); }, "MOLVEN_VAR_CAFxc9"},
+      {[&] { WRITE_TYPE_C_NAME(t); }, "MOLVEN_TYPE_xe9Txe9"},
+      {[&] { WRITE_SELECTOR_NAME(t, field(k, 1)); }, "MOLVEN_GET_MOLVEN_TYPE_xe9Txe9__xff"},
+      {[&] { WRITE_CONSTRUCTOR_SELECTOR_NAME(k, field(k, 1)); }, "MOLVEN_GET_MOLVEN_TYPE_xe9Txe9__Kxe9__xff"},
+      {[&] { WRITE_FUNCTION_C_NAME(cafe); }, "MOLVEN_FUNCTION_CAFxe9_8"},
+      {[&] { WRITE_FUNCTION_C_NAME(ete); }, "MOLVEN_FUNCTION_FUNC_9"}, // no ASCII letter first
+      {[&] { WRITE_EVENT_C_NAME(e); }, "MOLVEN_EVENT_xe9CHEC_3"},
+      {[&] { WRITE_FUNCTION_NAME(cafe); }, "CAF\\351"},
+      {[&] { WRITE_SPELLING_UPPER_TEXT(e->NAME); }, "\\351CHEC"},
+      {[&] { WRITE_FUNCTION_NAME_LENGTH(cafe, 0); }, "4"},
+  };
+  for (const auto &[write, name] : cases) EXPECT_EQ(c_text(write), name);
+}
+
 } // namespace
 } // namespace codegen_test

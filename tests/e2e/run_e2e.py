@@ -129,14 +129,16 @@ def check_c_program(spec, cwd, install, env, failures):
     build = subprocess.run(
         ["cc", "-Wall", "-I", os.path.join(install, "incl"), spec.c_file, *objects,
          "-lm", "-o", "program"],
-        cwd=cwd, capture_output=True, text=True)
+        cwd=cwd, capture_output=True, text=True, errors="replace")
     if build.returncode != 0 or build.stderr:
         failures.append(f"cc -Wall {spec.c_file}:\n{build.stderr}")
         return
     ignore = (lambda: signal.signal(signal.SIGTERM, signal.SIG_IGN)) if spec.ignore_sigterm else None
-    run = subprocess.run(["./program"], cwd=cwd, env=env, capture_output=True, text=True,
+    run = subprocess.run(["./program"], cwd=cwd, env=env, capture_output=True,
                          timeout=60, preexec_fn=ignore)
-    compare("program output", spec.stdout, run.stdout, failures)
+    # Read as molven's own output is: bytes that are no UTF-8 (Latin-1
+    # names) come through as they are.
+    compare("program output", spec.stdout, run.stdout.decode("utf-8", "surrogateescape"), failures)
     if run.returncode != spec.status:
         failures.append(f"program: expected {describe_status(spec.status)}, "
                         f"got {describe_status(run.returncode)}")
