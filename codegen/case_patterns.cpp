@@ -482,10 +482,12 @@ void GENERATE_CASE(INSTRUCTION i, BODY_STATE &state) {
       if (!read[position]) WRITE_UNREAD_VARIABLE_MARK(c.ACCESSES[position]->ACCESS_VARIABLE.VARIABLE);
       continue;
     }
+    const bool block = OPEN_OPERAND_BLOCK(evaluated[k], at);
     WRITE_CASE_VARIABLE_NAME(c.NAME, k);
     WRITE_STRING(" = ");
     GENERATE_VALUE(evaluated[k], xVARIABLE_LIST_NIL(), at);
     WRITE_STRING(";\n");
+    CLOSE_OPERAND_BLOCK(block);
     if (!read[position]) WRITE("(void) ", [&] { WRITE_CASE_VARIABLE_NAME(c.NAME, k); }, ";\n");
     ++k;
   }

@@ -41,6 +41,10 @@
 // requires; the index comes from the exception runtime.  A body that ends
 // normally closes the trap's frame itself, so that a trap in a loop does
 // not pile up frames until the routine returns.
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
 #include "base/messages.h"
 #include "codegen/declarations.h"
 #include "codegen/function_section.h"
@@ -119,11 +123,255 @@ std::vector<std::pair<VARIABLE, bool>> volatile_results(ARGUMENT_LIST arguments)
   return copies;
 }
 
+// ------------------------------------------------- order of evaluation
+//
+// C leaves the order in which the arguments of a call are evaluated to the
+// compiler, and KELDAR evaluates operands from left to right.  The order
+// shows when two operands of one C call may raise an event or run forever:
+// those operands are then computed first, in order, into temporaries of a
+// block around the statement, and the call reads the temporaries:
+//
+//   X := F [E1] (Y) + F [E2] (Y + 2)
+//
+//   {
+//   ADT_NAT MOLVEN_OPERAND_1 = MOLVEN_FUNCTION_F_7 (MOLVEN_VAR_Y, MOLVEN_EVENT_E1_3);
+//   ADT_NAT MOLVEN_OPERAND_2 = MOLVEN_FUNCTION_F_7 (ADT_PLUS_NAT (MOLVEN_VAR_Y, 2), MOLVEN_EVENT_E2_4);
+//   MOLVEN_VAR_X = ADT_PLUS_NAT (MOLVEN_OPERAND_1, MOLVEN_OPERAND_2);
+//   }
+//
+// Every other expression is written in place.  The second operand of "and
+// then" and "or else" is evaluated only when the first leaves the result
+// open: nothing is taken out of it.
+
+// The operands computed before the statement being written, each with the
+// number of its temporary.  An entry goes when the temporary's name is
+// written in the operand's place.
+std::unordered_map<VALUE, uint32_t> COMPUTED_OPERANDS;
+uint32_t OPERAND_COUNT = 0;
+
+bool is_short_circuit(FUNCTION f) {
+  const FUNCTION_BINDING b = f->BINDING;
+  return b->EXTERNAL &&
+         (strcmp(b->IMPLEMENTED_BY, "ADT_AND_THEN_BOOL") == 0 || strcmp(b->IMPLEMENTED_BY, "ADT_OR_ELSE_BOOL") == 0);
+}
+
+// The call itself may raise or run forever: it passes events, or runs the
+// KELDAR code of a body or of clauses.  Constructors and the C operations
+// of types and of the predefined library do neither.
+bool call_may_escape(FUNCTION f, JUNCTION_LIST junctions) {
+  const FUNCTION_BINDING b = f->BINDING;
+  if (junctions->TAG == TAG_CONS) return true;
+  if (b->EXTERNAL) return IS_EXTERNAL_WITH_GUARANTEES(f);
+  return !IS_NULL_INSTRUCTION(b->BODY) || b->REQUIRE->TAG == TAG_CONS || b->ENSURE->TAG == TAG_CONS;
+}
+
+// A selection or update of these fields of a value of T raises when the
+// value's constructor lacks one of them.
+bool field_access_may_fail(TYPE t, VARIABLE field) {
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
+    if (!HAS_FIELD_NAMED(k, field)) return true;
+  }
+  return false;
+}
+
+bool update_may_fail(VALUE v) {
+  const TYPE t = TYPE_OF_VALUE(v->V_UPDATE.VALUE);
+  for (const ARGUMENT &a : v->V_UPDATE.ARGUMENTS) {
+    if (a.TAG == TAG_A_VALUE && a.A_VALUE.FORMAL.TAG == TAG_PRESENT &&
+        field_access_may_fail(t, a.A_VALUE.FORMAL.VARIABLE)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The value computations that C evaluates as arguments of one call, in
+// KELDAR's order; the second operand of a short-circuit operator is left
+// out.  VISIT (operand) for each.
+template <class VISIT> void for_each_argument_operand(FUNCTION f, ARGUMENT_LIST arguments, const VISIT &visit) {
+  const bool first_only = is_short_circuit(f);
+  for (const ARGUMENT &a : arguments) {
+    if (a.TAG == TAG_A_VALUE) visit(a.A_VALUE.VALUE);
+    if (first_only) return;
+  }
+}
+
+template <class VISIT> void for_each_operand(VALUE v, const VISIT &visit) {
+  switch (v->TAG) {
+  case TAG_V_CONSTANT:
+  case TAG_V_RESULT:
+  case TAG_V_VARIABLE:
+  case TAG_V_ARRAY: return;
+  case TAG_V_FIELD: visit(v->V_FIELD.VALUE); return;
+  case TAG_V_UPDATE:
+    visit(v->V_UPDATE.VALUE);
+    for (const ARGUMENT &a : v->V_UPDATE.ARGUMENTS) {
+      if (a.TAG == TAG_A_VALUE) visit(a.A_VALUE.VALUE);
+    }
+    return;
+  case TAG_V_COERCION: visit(v->V_COERCION.VALUE); return;
+  case TAG_V_CALL: for_each_argument_operand(v->V_CALL.FUNCTION, v->V_CALL.ARGUMENTS, visit); return;
+  case TAG_V_LIST:
+    for (VALUE element : v->V_LIST.ELEMENTS) visit(element);
+    return;
+  }
+}
+
+// One walk of a value: whether it may raise or run forever, and whether
+// some C call in it, outside the second operands of short-circuit
+// operators, has two operands that may.  With MEMO, the answers are kept
+// per node and a node is walked once.
+class ORDER_CHECK {
+public:
+  explicit ORDER_CHECK(std::unordered_map<VALUE, bool> *memo = nullptr) : memo_(memo) {}
+
+  bool CONFLICT = false;
+
+  bool operator()(VALUE v, bool look_for_conflicts = true) {
+    if (memo_ != nullptr) {
+      const auto found = memo_->find(v);
+      if (found != memo_->end()) return found->second;
+    }
+    const bool result = walk(v, look_for_conflicts);
+    if (memo_ != nullptr) (*memo_)[v] = result;
+    return result;
+  }
+
+private:
+  bool walk(VALUE v, bool look_for_conflicts) {
+    bool escapes = false;
+    uint32_t escaping = 0;
+    for_each_operand(v, [&](VALUE operand) {
+      if ((*this)(operand, look_for_conflicts)) {
+        escapes = true;
+        ++escaping;
+      }
+    });
+    if (look_for_conflicts && escaping >= 2) CONFLICT = true;
+    switch (v->TAG) {
+    case TAG_V_CONSTANT:
+    case TAG_V_RESULT:
+    case TAG_V_VARIABLE:
+    case TAG_V_ARRAY:
+    case TAG_V_COERCION:
+    case TAG_V_LIST: return escapes;
+    case TAG_V_FIELD:
+      return escapes || field_access_may_fail(TYPE_OF_VALUE(v->V_FIELD.VALUE), v->V_FIELD.VARIABLE);
+    case TAG_V_UPDATE: return escapes || update_may_fail(v);
+    case TAG_V_CALL: {
+      const FUNCTION f = v->V_CALL.FUNCTION;
+      if (is_short_circuit(f)) {
+        bool first = true;
+        for (const ARGUMENT &a : v->V_CALL.ARGUMENTS) {
+          if (a.TAG != TAG_A_VALUE) continue;
+          if (!first && (*this)(a.A_VALUE.VALUE, false)) escapes = true;
+          first = false;
+        }
+      }
+      return escapes || call_may_escape(f, v->V_CALL.JUNCTIONS);
+    }
+    }
+    return escapes;
+  }
+
+  std::unordered_map<VALUE, bool> *memo_;
+};
+
+std::vector<VALUE> operands_of(VALUE v) {
+  std::vector<VALUE> operands;
+  for_each_operand(v, [&](VALUE operand) { operands.push_back(operand); });
+  return operands;
+}
+
+std::vector<VALUE> argument_operands(FUNCTION f, ARGUMENT_LIST arguments) {
+  std::vector<VALUE> operands;
+  for_each_argument_operand(f, arguments, [&](VALUE operand) { operands.push_back(operand); });
+  return operands;
+}
+
+// Writes "{\n" and, in order, the temporaries of the operands that must be
+// computed first: OPERANDS are those of one call; each of them that may
+// raise or run forever gets what its own operands need first, then its
+// temporary when another one of OPERANDS may raise or run forever too.
+class OPERAND_WRITER {
+public:
+  explicit OPERAND_WRITER(SOURCE_LOCATION at) : at_(at), check_(&escapes_) {}
+
+  void write_block(const std::vector<VALUE> &operands) {
+    COMPUTED_OPERANDS.clear();
+    WRITE_STRING("{\n");
+    write_operands(operands);
+  }
+
+private:
+  void write_operands(const std::vector<VALUE> &operands) {
+    uint32_t escaping = 0;
+    for (VALUE operand : operands) {
+      if (check_(operand, false)) ++escaping;
+    }
+    for (VALUE operand : operands) {
+      if (!check_(operand, false)) continue;
+      write_operands(operands_of(operand));
+      if (escaping < 2) continue;
+      const uint32_t n = ++OPERAND_COUNT;
+      WRITE(C_NAME(TYPE_OF_VALUE(operand)), " MOLVEN_OPERAND_", n, " = ");
+      GENERATE_VALUE(operand, xVARIABLE_LIST_NIL(), at_);
+      WRITE_STRING(";\n");
+      COMPUTED_OPERANDS[operand] = n;
+    }
+  }
+
+  SOURCE_LOCATION at_;
+  std::unordered_map<VALUE, bool> escapes_;
+  ORDER_CHECK check_;
+};
+
 } // namespace
+
+bool NEEDS_OPERAND_BLOCK(VALUE v) {
+  ORDER_CHECK check;
+  check(v);
+  return check.CONFLICT;
+}
+
+bool OPEN_OPERAND_BLOCK(VALUE v, SOURCE_LOCATION at) {
+  if (!NEEDS_OPERAND_BLOCK(v)) return false;
+  OPERAND_WRITER(at).write_block(operands_of(v));
+  return true;
+}
+
+bool OPEN_ARGUMENT_BLOCK(FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at) {
+  const std::vector<VALUE> operands = argument_operands(f, arguments);
+  ORDER_CHECK check;
+  uint32_t escaping = 0;
+  for (VALUE operand : operands) {
+    if (check(operand)) ++escaping;
+  }
+  if (!check.CONFLICT && escaping < 2) return false;
+  OPERAND_WRITER(at).write_block(operands);
+  return true;
+}
+
+void CLOSE_OPERAND_BLOCK(bool opened) {
+  if (opened) WRITE_STRING("}\n");
+}
+
+void RESET_OPERAND_TEMPORARIES() {
+  COMPUTED_OPERANDS.clear();
+  OPERAND_COUNT = 0;
+}
 
 // ---------------------------------------------------------------- values
 
 void GENERATE_VALUE(VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
+  if (!COMPUTED_OPERANDS.empty()) {
+    const auto found = COMPUTED_OPERANDS.find(v);
+    if (found != COMPUTED_OPERANDS.end()) {
+      WRITE("MOLVEN_OPERAND_", found->second);
+      COMPUTED_OPERANDS.erase(found);
+      return;
+    }
+  }
   switch (v->TAG) {
   case TAG_V_CONSTANT: GENERATE_CONSTANT(v->V_CONSTANT.CONSTANT); return;
   case TAG_V_RESULT: WRITE_STRING("MOLVEN_RESULT"); return;
@@ -238,10 +486,12 @@ void GENERATE_RAISE(EVENT e, EXCEPTION_KIND kind) {
 }
 
 void GENERATE_ASSIGNMENT(VARIABLE x, VALUE v, SOURCE_LOCATION at) {
+  const bool block = OPEN_OPERAND_BLOCK(v, at);
   WRITE_VARIABLE_ACCESS(x);
   WRITE_STRING(" = ");
   GENERATE_VALUE(v, xVARIABLE_LIST_NIL(), at);
   WRITE_STRING(";\n");
+  CLOSE_OPERAND_BLOCK(block);
 }
 
 // The call instruction: "X = " for a result, the call, ";\n".  A volatile
@@ -249,6 +499,7 @@ void GENERATE_ASSIGNMENT(VARIABLE x, VALUE v, SOURCE_LOCATION at) {
 // callee may take, and receives its value back when the call returns.
 void GENERATE_CALL(VARIABLE_OPTION result, FUNCTION f, JUNCTION_LIST junctions, ARGUMENT_LIST arguments,
                    SOURCE_LOCATION at) {
+  const bool block = OPEN_ARGUMENT_BLOCK(f, arguments, at);
   const auto copies = volatile_results(arguments);
   if (!copies.empty()) WRITE_STRING("{\n");
   for (const auto &[x, in] : copies) {
@@ -265,25 +516,31 @@ void GENERATE_CALL(VARIABLE_OPTION result, FUNCTION f, JUNCTION_LIST junctions, 
   WRITE_STRING(";\n");
   for (const auto &copy : copies) WRITE(VARIABLE_C_NAME(copy.first), " = MOLVEN_COPY_", FIELD_NAME(copy.first), ";\n");
   if (!copies.empty()) WRITE_STRING("}\n");
+  CLOSE_OPERAND_BLOCK(block);
 }
 
-// if C1 then S1 elsif C2 then S2 else S3 end if: nested C "if"s.
+// if C1 then S1 elsif C2 then S2 else S3 end if: nested C "if"s.  A
+// condition whose operands are computed first has its block around its
+// "if".
 void GENERATE_IF(VALUE_LIST conditions, INSTRUCTION_LIST branches, SOURCE_LOCATION at, bool tail,
                  BODY_STATE &state) {
   INSTRUCTION_LIST branch = branches;
-  uint32_t written = 0;
+  std::vector<bool> blocks;
   for (VALUE condition : conditions) {
     if (branch->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
+    blocks.push_back(OPEN_OPERAND_BLOCK(condition, at));
     WRITE_STRING("if (");
     GENERATE_VALUE(condition, xVARIABLE_LIST_NIL(), at);
     WRITE_STRING(" == ADT_TRUE ()) {\n");
     GENERATE_INSTRUCTION(branch->HEAD, tail, state);
     branch = branch->TAIL;
     if (branch->TAG == TAG_CONS) WRITE_STRING("} else {\n");
-    ++written;
   }
   if (branch->TAG == TAG_CONS) GENERATE_INSTRUCTION(branch->HEAD, tail, state);
-  for (; written > 0; --written) WRITE_STRING("}\n");
+  for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
+    WRITE_STRING("}\n");
+    CLOSE_OPERAND_BLOCK(*block);
+  }
 }
 
 // ----------------------------------------------------------------- traps

@@ -133,6 +133,17 @@ bool ARE_IRREFUTABLE_PATTERNS(PATTERN_LIST l);
 // the name of its case (the names of the copies).
 
 void GENERATE_VALUE(VALUE v, VARIABLE_LIST bound, CASE_NAME at);
+// Before a statement that holds the value V, or the arguments of a call of
+// F: when two operands of one C call there may raise an event or run
+// forever, "{\n" and the temporaries that compute them first, in KELDAR's
+// left-to-right order, which the value's writer then reads; true when the
+// block was opened (CLOSE_OPERAND_BLOCK ends it after the statement).
+bool NEEDS_OPERAND_BLOCK(VALUE v);
+bool OPEN_OPERAND_BLOCK(VALUE v, SOURCE_LOCATION at);
+bool OPEN_ARGUMENT_BLOCK(FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at);
+void CLOSE_OPERAND_BLOCK(bool opened);
+// The temporaries of a new C file are numbered from 1.
+void RESET_OPERAND_TEMPORARIES();
 void GENERATE_CONSTANT(CONSTANT k);
 void GENERATE_UPDATE(VALUE v, EVENT_OPTION exception, ARGUMENT_LIST fields, VARIABLE_LIST bound, CASE_NAME at);
 void GENERATE_ACTUAL_PARAMETERS(ARGUMENT_LIST arguments, JUNCTION_LIST junctions, VARIABLE_LIST bound,

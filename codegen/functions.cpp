@@ -214,10 +214,21 @@ void write_break(LOOP l, BODY_STATE &state) {
   WRITE("goto ", [l] { WRITE_BREAK_LABEL(l); }, ";\n");
 }
 
+// A condition whose operands are computed first is tested at the top of
+// the body:  for (;;) { { <operands> if (V != ADT_TRUE ()) break; } I }
 void write_while(VALUE condition, INSTRUCTION body, SOURCE_LOCATION at, BODY_STATE &state) {
-  WRITE_STRING("while (");
-  GENERATE_VALUE(condition, xVARIABLE_LIST_NIL(), at);
-  WRITE_STRING(" == ADT_TRUE ()) {\n");
+  if (NEEDS_OPERAND_BLOCK(condition)) {
+    WRITE_STRING("for (;;) {\n");
+    OPEN_OPERAND_BLOCK(condition, at);
+    WRITE_STRING("if (");
+    GENERATE_VALUE(condition, xVARIABLE_LIST_NIL(), at);
+    WRITE_STRING(" != ADT_TRUE ()) break;\n");
+    CLOSE_OPERAND_BLOCK(true);
+  } else {
+    WRITE_STRING("while (");
+    GENERATE_VALUE(condition, xVARIABLE_LIST_NIL(), at);
+    WRITE_STRING(" == ADT_TRUE ()) {\n");
+  }
   GENERATE_INSTRUCTION(body, false, state);
 }
 
@@ -256,10 +267,12 @@ void GENERATE_GUARANTEES(GUARANTEE_LIST clauses, EXCEPTION_KIND kind) {
 }
 
 void GENERATE_GUARANTEE_CHECK(VALUE condition, EVENT_OPTION exception, SOURCE_LOCATION at, EXCEPTION_KIND kind) {
+  const bool block = OPEN_OPERAND_BLOCK(condition, at);
   WRITE_STRING("if (");
   GENERATE_VALUE(condition, xVARIABLE_LIST_NIL(), at);
   WRITE_STRING(" == ADT_FALSE ()) ");
   GENERATE_RAISE(exception.TAG == TAG_PRESENT ? exception.EVENT : GET_UNEXPECTED_EVENT(), kind);
+  CLOSE_OPERAND_BLOCK(block);
 }
 
 void CLEAR_QUALIFIERS_IN_GUARANTEES(GUARANTEE_LIST clauses, VARIABLE_LIST copied) {
@@ -274,12 +287,15 @@ void GENERATE_INSTRUCTION(INSTRUCTION i, bool tail, BODY_STATE &state) {
   case TAG_I_RETURN:
     if (!tail) write_jump_to_return(state);
     return;
-  case TAG_I_RESULT:
+  case TAG_I_RESULT: {
+    const bool block = OPEN_OPERAND_BLOCK(i->I_RESULT.VALUE, i->I_RESULT.LOCATION);
     WRITE_STRING("MOLVEN_RESULT = ");
     GENERATE_VALUE(i->I_RESULT.VALUE, xVARIABLE_LIST_NIL(), i->I_RESULT.LOCATION);
     WRITE_STRING(";\n");
+    CLOSE_OPERAND_BLOCK(block);
     if (!tail) write_jump_to_return(state);
     return;
+  }
   case TAG_I_BREAK: write_break(i->I_BREAK.LOOP, state); return;
   case TAG_I_RAISE: GENERATE_RAISE(i->I_RAISE.EVENT, KIND_RAISE); return;
   case TAG_I_ASSERT:

@@ -61,10 +61,12 @@ void generate_action(BEHAVIOUR b) {
     WRITE_STRING(";\n");
   }
   for (uint32_t i = 0; i < k; ++i) {
+    const bool block = OPEN_OPERAND_BLOCK(offers[i], LOCATION_OF_VALUE(offers[i]));
     write_offer_name(i, k);
     WRITE_STRING(" = ");
     GENERATE_VALUE(offers[i], xVARIABLE_LIST_NIL(), LOCATION_OF_VALUE(offers[i]));
     WRITE_STRING(";\n");
+    CLOSE_OPERAND_BLOCK(block);
   }
   EVENT gate = b->B_ACTION.GATE;
   if (k == 0) {

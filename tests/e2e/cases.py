@@ -495,4 +495,8 @@ CASES += [
              'm.kdr:24: "F\xefN" event raised\n'
              'routine call stack:\n'
              '\tfa\xe7on [m.kdr:23]\n'))),
+    # Operands are evaluated from left to right, whatever order the C
+    # compiler gives to arguments: the first raise is caught.
+    Case("left operand raises first", ["-silent", "m"], files={"m.kdr": Fixture("m_operand_order.kdr")},
+         c_program=CProgram("m.c", stdout='"G !1"\n')),
 ]
