@@ -57,7 +57,10 @@ uint32_t largest_value(TYPE t) {
 }
 
 auto BOUND_NAME(FUNCTION k) {
-  return [k] { WRITE("MOLVEN_BOUND_", [k] { WRITE_SPELLING_UPPER(k->NAME); }, "_", k->BINDING->NUMBER); };
+  // The word of the constructor's own C name: FUNC for an operator symbol.
+  return [k] {
+    WRITE("MOLVEN_BOUND_", [k] { WRITE_FUNCTION_WORD(SPELLING_UPPER(k->NAME)); }, "_", k->BINDING->NUMBER);
+  };
 }
 
 // The radix of a non-singleton parameter's type, as C text.
