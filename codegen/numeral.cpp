@@ -9,6 +9,9 @@
 //   #define MOLVEN_FUNCTION_ZERO_3() 0
 //   #define MOLVEN_FUNCTION_SUCC_4(MOLVEN_0) ((MOLVEN_0) + MOLVEN_STEP_MOLVEN_TYPE_N)
 //
+// A list, set or sorted list of a single-value type is one too (NIL and
+// CONS (HEAD, TAIL)): its value is its length.
+//
 // A value built by R prints as R's name, "^", the count and the base value
 // in parentheses: SUCC^3 (ZERO).
 #include <cstring>
@@ -72,8 +75,14 @@ void write_constructor_macros(TYPE t) {
   uint32_t b = 0;
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     if (k == r) {
-      WRITE("\n#define ", FUNCTION_C_NAME(k), "(", [k] { WRITE_NUMBERED_PARAMETERS(k); }, ") ((MOLVEN_",
-            recursive_field, ") + ", STEP(t), ")\n");
+      // R's single-value arguments carry nothing but are evaluated all the
+      // same, so that a variable passed only there counts as used.
+      const uint32_t n = VARIABLE_LIST_LENGTH(r->BINDING->PARAMETERS);
+      WRITE("\n#define ", FUNCTION_C_NAME(k), "(", [k] { WRITE_NUMBERED_PARAMETERS(k); }, ") (");
+      for (uint32_t i = 0; i < n; ++i) {
+        if (i != recursive_field) WRITE("molven_use (MOLVEN_", i, "), ");
+      }
+      WRITE("(MOLVEN_", recursive_field, ") + ", STEP(t), ")\n");
     } else {
       WRITE("\n#define ", FUNCTION_C_NAME(k), "(", [k] { WRITE_PARAMETER_NAMES(k->BINDING->PARAMETERS); }, ") (",
             b++, ")\n");

@@ -468,6 +468,11 @@ void GENERATE_NUMBER_FUNCTION(FUNCTION f, TYPE t, bool numeral) {
     write_function_macro(f, "()", "((", C_NAME(t), ") 0)");
   } else if (name == NAME_LAST() && !numeral) {
     write_function_macro(f, "()", "((", C_NAME(t), ") MOLVEN_MAX_", C_NAME(t), ")");
+  } else if (name == NAME_KDR_REVAPPEND() && numeral) {
+    // Only a list, set or sorted list of a single-value type has it: NIL is
+    // its only base value (0, STEP 1), so a list is its length and putting
+    // the first list's cells before the second adds the lengths.
+    write_function_macro(f, "(MOLVEN_1,MOLVEN_2)", "(*(MOLVEN_1) += (MOLVEN_2))");
   }
 }
 

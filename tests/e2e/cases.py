@@ -462,6 +462,12 @@ CASES += [
 
 # ---- generated programs
 CASES += [
+    # Containers of a single-value type are numerals (the value is the
+    # length), with the list operations that put one list before another.
+    Case("containers of a single-value type", ["-silent", "m"], files={"m.kdr": Fixture("m_single_value.kdr")},
+         c_program=CProgram("m.c", stdout='"G !CONS^2 (NIL) !CONS^3 (NIL) !CONS^1 (NIL) !NIL !CONS^1 (NIL) !1"\n'
+                            '"G !CONS^2 (NIL) !CONS^3 (NIL) !NIL"\n'
+                            '"G !CONS^1 (NIL) !CONS^1 (NIL) !NIL !CONS^1 (NIL) !1"\n')),
     # The trap dump ends the program with SIGTERM; a program whose parent left
     # SIGTERM ignored must still fail, not end with status 0.
     Case("uncaught event with SIGTERM ignored", ["-silent", "m"], files={"m.kdr": Fixture("m_uncaught.kdr")},
