@@ -185,6 +185,25 @@ bool update_may_fail(VALUE v) {
   return false;
 }
 
+// The updaters of V.{X1 -> W1, ..., Xn -> Wn} are nested, the last field's
+// innermost, so C may run the update of a field Xj before a value Wi of an
+// earlier field.  Whether a field that may fail follows a value that may
+// raise or run forever: ESCAPED holds, in order, whether each of V's
+// operands (the record, then W1 .. Wn) may.
+bool update_fails_after_value(VALUE v, const std::vector<bool> &escaped) {
+  const TYPE t = TYPE_OF_VALUE(v->V_UPDATE.VALUE);
+  size_t position = 1;
+  bool after_value = false;
+  for (const ARGUMENT &a : v->V_UPDATE.ARGUMENTS) {
+    if (a.TAG != TAG_A_VALUE) continue;
+    if (after_value && a.A_VALUE.FORMAL.TAG == TAG_PRESENT && field_access_may_fail(t, a.A_VALUE.FORMAL.VARIABLE)) {
+      return true;
+    }
+    if (escaped[position++]) after_value = true;
+  }
+  return false;
+}
+
 // The value computations that C evaluates as arguments of one call, in
 // KELDAR's order; the second operand of a short-circuit operator is left
 // out.  VISIT (operand) for each.
@@ -241,13 +260,19 @@ private:
   bool walk(VALUE v, bool look_for_conflicts) {
     bool escapes = false;
     uint32_t escaping = 0;
+    std::vector<bool> escaped;
     for_each_operand(v, [&](VALUE operand) {
-      if ((*this)(operand, look_for_conflicts)) {
+      const bool operand_escapes = (*this)(operand, look_for_conflicts);
+      if (v->TAG == TAG_V_UPDATE) escaped.push_back(operand_escapes);
+      if (operand_escapes) {
         escapes = true;
         ++escaping;
       }
     });
     if (look_for_conflicts && escaping >= 2) CONFLICT = true;
+    if (look_for_conflicts && escaping == 1 && v->TAG == TAG_V_UPDATE && update_fails_after_value(v, escaped)) {
+      CONFLICT = true;
+    }
     switch (v->TAG) {
     case TAG_V_CONSTANT:
     case TAG_V_RESULT:
@@ -297,21 +322,29 @@ class OPERAND_WRITER {
 public:
   explicit OPERAND_WRITER(SOURCE_LOCATION at) : at_(at), check_(&escapes_) {}
 
-  void write_block(const std::vector<VALUE> &operands) {
+  // OPERANDS are those of the value OWNER, or arguments when OWNER is null.
+  void write_block(const std::vector<VALUE> &operands, VALUE owner) {
     COMPUTED_OPERANDS.clear();
     WRITE_STRING("{\n");
-    write_operands(operands);
+    write_operands(operands, owner);
   }
 
 private:
-  void write_operands(const std::vector<VALUE> &operands) {
+  // An update whose field may fail after a value that may raise or run
+  // forever computes that value first, as if two operands could.
+  void write_operands(const std::vector<VALUE> &operands, VALUE owner) {
     uint32_t escaping = 0;
+    std::vector<bool> escaped;
     for (VALUE operand : operands) {
-      if (check_(operand, false)) ++escaping;
+      escaped.push_back(check_(operand, false));
+      if (escaped.back()) ++escaping;
+    }
+    if (escaping == 1 && owner != nullptr && owner->TAG == TAG_V_UPDATE && update_fails_after_value(owner, escaped)) {
+      ++escaping;
     }
     for (VALUE operand : operands) {
       if (!check_(operand, false)) continue;
-      write_operands(operands_of(operand));
+      write_operands(operands_of(operand), operand);
       if (escaping < 2) continue;
       const uint32_t n = ++OPERAND_COUNT;
       WRITE(C_NAME(TYPE_OF_VALUE(operand)), " MOLVEN_OPERAND_", n, " = ");
@@ -336,7 +369,7 @@ bool NEEDS_OPERAND_BLOCK(VALUE v) {
 
 bool OPEN_OPERAND_BLOCK(VALUE v, SOURCE_LOCATION at) {
   if (!NEEDS_OPERAND_BLOCK(v)) return false;
-  OPERAND_WRITER(at).write_block(operands_of(v));
+  OPERAND_WRITER(at).write_block(operands_of(v), v);
   return true;
 }
 
@@ -348,7 +381,7 @@ bool OPEN_ARGUMENT_BLOCK(FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at
     if (check(operand)) ++escaping;
   }
   if (!check.CONFLICT && escaping < 2) return false;
-  OPERAND_WRITER(at).write_block(operands);
+  OPERAND_WRITER(at).write_block(operands, nullptr);
   return true;
 }
 
