@@ -71,13 +71,8 @@ void generate_t2(TYPE t) {
   WRITE_EQUAL_SEPARATOR();
   uint32_t k = 0;
   for (FUNCTION c : t->BINDING->CONSTRUCTORS) {
-    // Single-value arguments carry nothing but are evaluated all the same:
-    // a call passed there runs (it may raise an event), a variable counts
-    // as used.
-    const uint32_t n = VARIABLE_LIST_LENGTH(c->BINDING->PARAMETERS);
-    WRITE("\n#define ", FUNCTION_C_NAME(c), "(", [c] { WRITE_NUMBERED_PARAMETERS(c); }, ") (");
-    for (uint32_t i = 0; i < n; ++i) WRITE("molven_use (MOLVEN_", i, "), ");
-    WRITE("(", C_NAME(t), ") ", k++, ")\n");
+    WRITE("\n#define ", FUNCTION_C_NAME(c), "(", [c] { WRITE_NUMBERED_PARAMETERS(c); }, ") (",
+          [c] { WRITE_UNUSED_NUMBERED_ARGUMENTS(c); }, "(", C_NAME(t), ") ", k++, ")\n");
   }
   WRITE_DASH_SEPARATOR();
   k = 0;

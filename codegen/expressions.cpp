@@ -367,9 +367,11 @@ bool NEEDS_OPERAND_BLOCK(VALUE v) {
   return check.CONFLICT;
 }
 
+void WRITE_OPERAND_BLOCK(VALUE v, SOURCE_LOCATION at) { OPERAND_WRITER(at).write_block(operands_of(v), v); }
+
 bool OPEN_OPERAND_BLOCK(VALUE v, SOURCE_LOCATION at) {
   if (!NEEDS_OPERAND_BLOCK(v)) return false;
-  OPERAND_WRITER(at).write_block(operands_of(v), v);
+  WRITE_OPERAND_BLOCK(v, at);
   return true;
 }
 

@@ -140,6 +140,8 @@ void GENERATE_VALUE(VALUE v, VARIABLE_LIST bound, CASE_NAME at);
 // block was opened (CLOSE_OPERAND_BLOCK ends it after the statement).
 bool NEEDS_OPERAND_BLOCK(VALUE v);
 bool OPEN_OPERAND_BLOCK(VALUE v, SOURCE_LOCATION at);
+// The block of V's temporaries, where NEEDS_OPERAND_BLOCK (V) holds.
+void WRITE_OPERAND_BLOCK(VALUE v, SOURCE_LOCATION at);
 bool OPEN_ARGUMENT_BLOCK(FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at);
 void CLOSE_OPERAND_BLOCK(bool opened);
 // The temporaries of a new C file are numbered from 1.

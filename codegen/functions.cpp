@@ -219,7 +219,7 @@ void write_break(LOOP l, BODY_STATE &state) {
 void write_while(VALUE condition, INSTRUCTION body, SOURCE_LOCATION at, BODY_STATE &state) {
   if (NEEDS_OPERAND_BLOCK(condition)) {
     WRITE_STRING("for (;;) {\n");
-    OPEN_OPERAND_BLOCK(condition, at);
+    WRITE_OPERAND_BLOCK(condition, at);
     WRITE_STRING("if (");
     GENERATE_VALUE(condition, xVARIABLE_LIST_NIL(), at);
     WRITE_STRING(" != ADT_TRUE ()) break;\n");

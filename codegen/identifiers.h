@@ -57,7 +57,6 @@ void WRITE_SPELLING_UPPER(SPELLING s);        // in upper case, as part of an id
 void WRITE_TYPE_NAME(TYPE t);                 // upper-case names, as parts of identifiers
 void WRITE_VARIABLE_NAME(VARIABLE x);
 void WRITE_EVENT_NAME(EVENT e);
-void WRITE_PROCESS_NAME(PROCESS p);
 // The upper-case name escaped for a C string literal or comment (it is
 // printed as it stands).
 void WRITE_SPELLING_UPPER_TEXT(SPELLING s);

@@ -48,9 +48,7 @@ void generate_t2(TYPE t, TYPE base) {
   if (n == 1) {
     WRITE("MOLVEN_", j);
   } else {
-    for (uint32_t i = 0; i < n; ++i) {
-      if (i != j) WRITE("molven_use (MOLVEN_", i, "), ");
-    }
+    WRITE_UNUSED_NUMBERED_ARGUMENTS(k, j);
     WRITE("(MOLVEN_", j, ")");
   }
   WRITE_STRING(")\n");

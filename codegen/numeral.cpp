@@ -75,17 +75,11 @@ void write_constructor_macros(TYPE t) {
   uint32_t b = 0;
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     if (k == r) {
-      // R's single-value arguments carry nothing but are evaluated all the
-      // same, so that a variable passed only there counts as used and a
-      // call passed there runs (it may raise an event).
-      const uint32_t n = VARIABLE_LIST_LENGTH(r->BINDING->PARAMETERS);
-      WRITE("\n#define ", FUNCTION_C_NAME(k), "(", [k] { WRITE_NUMBERED_PARAMETERS(k); }, ") (");
-      for (uint32_t i = 0; i < n; ++i) {
-        if (i != recursive_field) WRITE("molven_use (MOLVEN_", i, "), ");
-      }
-      WRITE("(MOLVEN_", recursive_field, ") + ", STEP(t), ")\n");
+      WRITE("\n#define ", FUNCTION_C_NAME(k), "(", [k] { WRITE_NUMBERED_PARAMETERS(k); }, ") (",
+            [&] { WRITE_UNUSED_NUMBERED_ARGUMENTS(k, recursive_field); }, "(MOLVEN_", recursive_field, ") + ",
+            STEP(t), ")\n");
     } else {
-      // So are a base constructor's.
+      // A base constructor's arguments carry nothing but are evaluated.
       WRITE("\n#define ", FUNCTION_C_NAME(k), "(", [k] { WRITE_PARAMETER_NAMES(k->BINDING->PARAMETERS); }, ") (");
       for (VARIABLE x : k->BINDING->PARAMETERS) WRITE("molven_use (", VARIABLE_C_NAME(x), "), ");
       WRITE(b++, ")\n");

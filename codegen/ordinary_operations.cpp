@@ -301,14 +301,21 @@ void write_reverse_append(FUNCTION f, TYPE t) {
 
 // ------------------------------------------------------------ to-string
 
+// MOLVEN_TMP_i := the strings of the fields of a value built by K, the
+// field SKIPPED left out; answers how many.
+uint32_t write_field_strings(TYPE t, FUNCTION k, VARIABLE skipped = nullptr) {
+  uint32_t i = 0;
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
+    if (x == skipped) continue;
+    WRITE("MOLVEN_TMP_", ++i, " = ", STRING_NAME(x->BINDING->TYPE), " (", FIELD_OF(t, "MOLVEN_0", k, x), ");\n");
+  }
+  return i;
+}
+
 // MOLVEN_RESULT := the string of a value built by K, from the strings of
 // its fields.
 void write_constructor_string(TYPE t, FUNCTION k) {
-  uint32_t i = 0;
-  for (VARIABLE x : k->BINDING->PARAMETERS) {
-    WRITE("MOLVEN_TMP_", ++i, " = ", STRING_NAME(x->BINDING->TYPE), " (", FIELD_OF(t, "MOLVEN_0", k, x), ");\n");
-  }
-  WRITE_CONSTRUCTOR_STRING(t, k, i);
+  WRITE_CONSTRUCTOR_STRING(t, k, write_field_strings(t, k));
   WRITE_TMP_FREES(k);
 }
 
@@ -316,11 +323,7 @@ void write_constructor_string(TYPE t, FUNCTION k) {
 // holds before the string of its next value: "K (", the other fields
 // each followed by ", ".
 void write_chain_string(TYPE t, FUNCTION k, VARIABLE own) {
-  uint32_t m = 0;
-  for (VARIABLE x : k->BINDING->PARAMETERS) {
-    if (x == own) continue;
-    WRITE("MOLVEN_TMP_", ++m, " = ", STRING_NAME(x->BINDING->TYPE), " (", FIELD_OF(t, "MOLVEN_0", k, x), ");\n");
-  }
+  const uint32_t m = write_field_strings(t, k, own);
   WRITE_STRING("ADT_ALLOC_STRING (MOLVEN_RESULT, ");
   if (m > 0) {
     WRITE_TMP_STRLEN_SUM(m);
@@ -331,12 +334,7 @@ void write_chain_string(TYPE t, FUNCTION k, VARIABLE own) {
   WRITE("\", \"", PRINTED_NAME(k), "\"");
   for (uint32_t j = 1; j <= m; ++j) WRITE(", MOLVEN_TMP_", j);
   WRITE_STRING(");\n");
-  m = 0;
-  for (VARIABLE x : k->BINDING->PARAMETERS) {
-    if (x == own) continue;
-    ++m;
-    if (STRING_IS_OWNED(x->BINDING->TYPE)) WRITE("free (MOLVEN_TMP_", m, ");\n");
-  }
+  WRITE_TMP_FREES(k, own);
   WRITE("MOLVEN_0 = ", FIELD_OF(t, "MOLVEN_0", k, own), ";\n", "MOLVEN_MORE = 1;\n");
 }
 

@@ -559,6 +559,13 @@ void WRITE_NUMBERED_PARAMETERS(FUNCTION k) {
   for (uint32_t i = 0; i < n; ++i) WRITE(i == 0 ? "" : ", ", "MOLVEN_", i);
 }
 
+void WRITE_UNUSED_NUMBERED_ARGUMENTS(FUNCTION k, uint32_t kept) {
+  const uint32_t n = VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i != kept) WRITE("molven_use (MOLVEN_", i, "), ");
+  }
+}
+
 void WRITE_PARAMETER_DECLARATIONS_OR_VOID(VARIABLE_LIST parameters) {
   if (parameters->TAG == TAG_CONS) {
     WRITE_PARAMETER_DECLARATIONS(parameters, ", ");
@@ -613,9 +620,10 @@ bool STRING_IS_OWNED(TYPE t) {
   return STRING_IS_GENERATED(t) && (!b->EXTERNAL || b->ORIGIN == ORIGIN_PREDEFINED);
 }
 
-void WRITE_TMP_FREES(FUNCTION k) {
+void WRITE_TMP_FREES(FUNCTION k, VARIABLE skipped) {
   uint32_t i = 0;
   for (VARIABLE x : k->BINDING->PARAMETERS) {
+    if (x == skipped) continue;
     ++i;
     if (STRING_IS_OWNED(x->BINDING->TYPE)) WRITE("free (MOLVEN_TMP_", i, ");\n");
   }

@@ -172,6 +172,11 @@ void WRITE_STRUCT_TYPEDEF(TYPE t);
 // when the field's type defines a bit width (MOLVEN_BITS_).
 void WRITE_STRUCT_FIELDS(FUNCTION k);
 void WRITE_NUMBERED_PARAMETERS(FUNCTION k); // MOLVEN_0, MOLVEN_1, ...
+// "molven_use (MOLVEN_i), " for each parameter i of K but KEPT (none by
+// default): in a constructor's macro, the arguments that carry nothing are
+// evaluated all the same, so that a call passed there runs (it may raise an
+// event) and a variable passed only there counts as used.
+void WRITE_UNUSED_NUMBERED_ARGUMENTS(FUNCTION k, uint32_t kept = UINT32_MAX);
 // The declarations of a function's parameters, or "void" for none.
 void WRITE_PARAMETER_DECLARATIONS_OR_VOID(VARIABLE_LIST parameters);
 
@@ -191,7 +196,9 @@ void WRITE_TMP_FIELD_STRINGS(FUNCTION k, uint32_t first);
 void WRITE_TMP_STRLEN_SUM(uint32_t n);
 void WRITE_PERCENT_S_LIST(uint32_t n);
 void WRITE_TMP_LIST(uint32_t n);
-void WRITE_TMP_FREES(FUNCTION k);
+// free (MOLVEN_TMP_i) for each owned string of K's fields, numbered in
+// order, the field SKIPPED (none by default) having no temporary.
+void WRITE_TMP_FREES(FUNCTION k, VARIABLE skipped = nullptr);
 // The string function of T returns a string its caller owns.
 bool STRING_IS_OWNED(TYPE t);
 // T has no STRING function of its own: the type's writer defines one.
