@@ -611,13 +611,13 @@ static inline ADT_STRING ADT_SUBSTR_STRING (const char *s, ADT_NAT i,
 
 static inline ADT_CHAR ADT_NTH_STRING (const char *s, ADT_NAT i)
 {
-  ADT_NAT k;
+  const char *p = s;
   if (i == 0)
     return 0;
-  for (k = 1; k < i; k++)
-    if (s[k - 1] == '\0')
-      return 0;
-  return (ADT_CHAR) s[i - 1];
+  /* p stops at the terminating NUL, whose code is 0 */
+  while (--i > 0 && *p != '\0')
+    p++;
+  return (ADT_CHAR) *p;
 }
 
 static inline ADT_NAT ADT_INDEX_STRING (const char *a, const char *b)
