@@ -520,28 +520,48 @@ void GENERATE_RAISE(EVENT e, EXCEPTION_KIND kind) {
   WRITE(", ", EXCEPTION_KIND_C_NAME(kind), ");\n", "}\n");
 }
 
-void GENERATE_ASSIGNMENT(VARIABLE x, VALUE v, SOURCE_LOCATION at) {
-  const bool block = OPEN_OPERAND_BLOCK(v, at);
-  WRITE_VARIABLE_ACCESS(x);
-  WRITE_STRING(" = ");
-  GENERATE_VALUE(v, xVARIABLE_LIST_NIL(), at);
-  WRITE_STRING(";\n");
-  CLOSE_OPERAND_BLOCK(block);
-}
+namespace {
 
-// The call instruction: "X = " for a result, the call, ";\n".  A volatile
-// variable given as "?X" or "!?X" goes through a copy, whose address the
-// callee may take, and receives its value back when the call returns.
-void GENERATE_CALL(VARIABLE_OPTION result, FUNCTION f, JUNCTION_LIST junctions, ARGUMENT_LIST arguments,
-                   SOURCE_LOCATION at) {
-  const bool block = OPEN_ARGUMENT_BLOCK(f, arguments, at);
-  const auto copies = volatile_results(arguments);
+// A volatile variable given as "?X" or "!?X" goes through a copy, whose
+// address the callee may take, and receives its value back when the call
+// returns: the copies of ARGUMENTS, declared in a block of their own.
+std::vector<std::pair<VARIABLE, bool>> open_result_copies(ARGUMENT_LIST arguments) {
+  auto copies = volatile_results(arguments);
   if (!copies.empty()) WRITE_STRING("{\n");
   for (const auto &[x, in] : copies) {
     WRITE(C_NAME(x->BINDING->TYPE), " MOLVEN_COPY_", FIELD_NAME(x));
     if (in) WRITE(" = ", VARIABLE_C_NAME(x));
     WRITE_STRING(";\n");
   }
+  return copies;
+}
+
+void close_result_copies(const std::vector<std::pair<VARIABLE, bool>> &copies) {
+  for (const auto &copy : copies) WRITE(VARIABLE_C_NAME(copy.first), " = MOLVEN_COPY_", FIELD_NAME(copy.first), ";\n");
+  if (!copies.empty()) WRITE_STRING("}\n");
+}
+
+} // namespace
+
+// X := V; a call given "?Y" or "!?Y" can only be the whole of V.
+void GENERATE_ASSIGNMENT(VARIABLE x, VALUE v, SOURCE_LOCATION at) {
+  const bool block = OPEN_OPERAND_BLOCK(v, at);
+  const auto copies =
+      v->TAG == TAG_V_CALL ? open_result_copies(v->V_CALL.ARGUMENTS) : std::vector<std::pair<VARIABLE, bool>>();
+  WRITE_VARIABLE_ACCESS(x);
+  WRITE_STRING(" = ");
+  GENERATE_VALUE(v, xVARIABLE_LIST_NIL(), at);
+  WRITE_STRING(";\n");
+  close_result_copies(copies);
+  CLOSE_OPERAND_BLOCK(block);
+}
+
+// The call instruction: "X = " for a result, the call, ";\n", with the
+// copies of volatile result variables.
+void GENERATE_CALL(VARIABLE_OPTION result, FUNCTION f, JUNCTION_LIST junctions, ARGUMENT_LIST arguments,
+                   SOURCE_LOCATION at) {
+  const bool block = OPEN_ARGUMENT_BLOCK(f, arguments, at);
+  const auto copies = open_result_copies(arguments);
   if (result.TAG == TAG_PRESENT) {
     WRITE_VARIABLE_ACCESS(result.VARIABLE);
     WRITE_STRING(" = ");
@@ -549,8 +569,7 @@ void GENERATE_CALL(VARIABLE_OPTION result, FUNCTION f, JUNCTION_LIST junctions, 
   WRITE_FUNCTION_C_NAME(f);
   GENERATE_ACTUAL_PARAMETERS(arguments, junctions, xVARIABLE_LIST_NIL(), at);
   WRITE_STRING(";\n");
-  for (const auto &copy : copies) WRITE(VARIABLE_C_NAME(copy.first), " = MOLVEN_COPY_", FIELD_NAME(copy.first), ";\n");
-  if (!copies.empty()) WRITE_STRING("}\n");
+  close_result_copies(copies);
   CLOSE_OPERAND_BLOCK(block);
 }
 
