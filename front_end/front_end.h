@@ -12,6 +12,11 @@
 // The KELDAR grammar tables (lexis, grammar, recovery data and slots).
 extern const qz_tables GRAMMAR_TABLES;
 
+// Scans the next token with the automaton of the KELDAR scanner tables,
+// coded as a function (the parser's scan slot); the runtime's table-driven
+// scanner takes over on its rare paths, so that both scan alike.
+void KELDAR_SCAN_TOKEN(void);
+
 // Keyword terminal code of a word or operator symbol, or 0.
 QZINT RECOGNIZE_KEYWORD(const char *text, QZINT length);
 

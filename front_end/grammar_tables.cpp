@@ -4,11 +4,13 @@
 // parser tables (lalrgen, from keldar.grammar) into the build directory;
 // each generated file defines its arrays and a macro holding the aggregate
 // initialiser of its block.  Both are assembled here, in one translation
-// unit, so that the whole record is constant-initialised.
+// unit, so that the whole record is constant-initialised; the scanner coded
+// from the same description (KELDAR_SCAN_TOKEN) reads the arrays here too.
 #include "front_end/front_end.h"
 
 #include "front_end/keldar_parser_tables.inc"
 #include "front_end/keldar_scanner_tables.inc"
+#include "front_end/keldar_scanner_code.inc"
 
 namespace {
 

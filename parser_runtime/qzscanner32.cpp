@@ -432,6 +432,15 @@ static void store_token(void) {
   *qz_token_slot(i) = {S.token_code, S.token_string, S.token_position, S.token_comment};
 }
 
+void qz_scanner_grow_text(void) { grow_text(); }
+
+void qz_scanner_end_token(QZINT terminal, bool keyword_check) {
+  scan_context x{};
+  if (end_of_token(keyword_check ? QZ_END_KEYWORD : QZ_END, terminal, x) != step::complete)
+    qz_internal_error("qzscanner32", "token end without a token");
+  store_token();
+}
+
 static void start_token(qz_source_index position, qz_char previous) {
   S.token_length = 0;
   S.token_position = position;
@@ -439,13 +448,13 @@ static void start_token(qz_source_index position, qz_char previous) {
   S.token_previous = previous;
 }
 
-void qz_scan_token(void) {
-  scan_context x{};
-  S.token_comment = nullptr;
-  S.current_action = -1;
-  x.cls = class_of(qz_source_state.current_char);
-  for (;;) {
-    if (starts_layout[x.cls]) {
+// Scans on until a token is stored.  With `resume`, x.entry is to be
+// performed first, in x.state, for the token already started.
+static void scan(scan_context &x, bool resume) {
+  for (;; resume = false) {
+    if (resume) {
+      // x.state and x.entry were given
+    } else if (starts_layout[x.cls]) {
       // Layout between tokens, read here without the general loop, and
       // before the token's start is noted, since it is nearly always
       // skipped whole: the character leads into a state that reads over
@@ -486,4 +495,20 @@ void qz_scan_token(void) {
     store_token();
     return;
   }
+}
+
+void qz_scan_token(void) {
+  scan_context x{};
+  S.token_comment = nullptr;
+  S.current_action = -1;
+  x.cls = class_of(qz_source_state.current_char);
+  scan(x, false);
+}
+
+void qz_scan_token_from(QZINT state, qz_transition entry) {
+  scan_context x{};
+  x.cls = class_of(qz_source_state.current_char);
+  enter(x, state);
+  x.entry = entry;
+  scan(x, true);
 }

@@ -398,6 +398,14 @@ extern qz_scanner_state_t qz_scanner_state;
 
 QZINT qzscanner(QZINT what, const qz_tables *tables);
 void qz_scan_token(void);
+// For a scanner coded from a grammar's lexical description (qz_direct_scan.h),
+// which takes the common paths itself: qz_scan_token_from performs transition
+// `entry` in `state` for the token already started and scans on like
+// qz_scan_token; qz_scanner_end_token ends the token as terminal (neither 0
+// nor the end of the input), after a keyword check if asked, and stores it.
+void qz_scan_token_from(QZINT state, std::uint64_t entry);
+void qz_scanner_grow_text(void); // doubles token_text's room
+void qz_scanner_end_token(QZINT terminal, bool keyword_check);
 
 // ---------------------------------------------------------------------------
 // Recovery slots of the runtime's own (named by a grammar's tables record).

@@ -37,8 +37,30 @@ public:
 
   // Scans the whole text; returns the tokens, then "ERROR@line:col" at the
   // first lexical error.  With `real_recovery` the runtime's own recovery
-  // corrects errors instead.
+  // corrects errors instead.  The text is scanned by the runtime's
+  // table-driven scanner and again by the scanner coded from the same
+  // description (KELDAR_SCAN_TOKEN), which must give the same tokens,
+  // texts, positions, comments, actions and errors.
   std::string run(const std::string &text, bool real_recovery = false) {
+    const std::string tables_result = scan(text, real_recovery, qz_scan_token);
+    const RuntimeScanner by_tables = *this;
+    calls.clear();
+    positions.clear();
+    comments.clear();
+    strings.clear();
+    const std::string direct_result = scan(text, real_recovery, KELDAR_SCAN_TOKEN);
+    EXPECT_EQ(direct_result, tables_result) << "direct scanner, text: " << text;
+    EXPECT_EQ(calls, by_tables.calls) << "direct scanner, text: " << text;
+    EXPECT_EQ(positions, by_tables.positions) << "direct scanner, text: " << text;
+    EXPECT_EQ(comments, by_tables.comments) << "direct scanner, text: " << text;
+    EXPECT_EQ(strings, by_tables.strings) << "direct scanner, text: " << text;
+    return tables_result;
+  }
+
+private:
+  std::string scan(const std::string &text, bool real_recovery, void (*scan_token)(void)) {
+    error_seen_ = false;
+    error_at_.clear();
     static bool strings_ready = false;
     if (!strings_ready) qzstr_mngr(-2, nullptr), strings_ready = true;
     current = this;
@@ -55,7 +77,7 @@ public:
     qzscanner(-4, &tables);
     std::string out;
     for (;;) {
-      qz_scan_token();
+      scan_token();
       const qz_token &t = *qz_get_token(qz_token_state.last_scanned);
       if (t.terminal == EOF_CODE) break;
       std::string token = KELDAR_TERMINAL_NAMES[t.terminal];
@@ -75,7 +97,6 @@ public:
     return out;
   }
 
-private:
   static inline RuntimeScanner *current = nullptr;
   std::vector<qz_source_state_t> saved_sources_;
   std::vector<QZINT> saved_counter2_;

@@ -793,7 +793,184 @@ std::string c_string(const std::string &s) {
     return out + "\"";
 }
 
-void emit(const Description &d, const std::string &path) {
+// ------------------------------------------------------------ direct scanner
+
+// Writes the automaton of the tables as code: KELDAR_SCAN_TOKEN, a function
+// with a label per state that a token can pass through without reading
+// ahead (the states reached from the start one by the transitions it takes
+// itself).  A state's label switches on the class of the current character;
+// a transition keeps and reads (qz_direct_scan), then goes to its state's
+// label, ends the token, or skips layout and starts the next token.
+// Grammar actions and the mark are performed on the way.  Any other entry
+// (errors, the end of the input, reading ahead, predicates, other built-in
+// actions, delayed actions, a skipped text to be kept as a comment) is
+// handed over, unperformed, to the runtime's scanner in the same state.
+struct DirectScanner {
+    const Description &d;
+    const std::vector<uint64_t> &flat;
+    const std::vector<ActionEntry> &actions;
+    const std::vector<std::string> &kept;
+    int eof_code;
+    int newline_class = -1;  // the class of '\n' when it holds nothing else
+    std::vector<int> pending;
+    std::vector<bool> listed;
+    std::ostringstream out;
+
+    DirectScanner(const Description &desc, const std::vector<uint64_t> &f, const std::vector<ActionEntry> &a,
+                  const std::vector<std::string> &k, int eof)
+        : d(desc), flat(f), actions(a), kept(k), eof_code(eof), listed(k.size() + 1, false) {
+        int c = d.class_of['\n'];
+        bool alone = true;
+        for (int ch = 0; ch < CHAR_COUNT; ++ch)
+            if (ch != '\n' && d.class_of[ch] == c) alone = false;
+        if (alone && c != EOF_CLASS) newline_class = c;
+    }
+
+    static unsigned code_of(uint64_t e) { return static_cast<unsigned>(e >> 28) & 15u; }
+    static int64_t operand_of(uint64_t e) { return static_cast<int64_t>(e & ((1u << 26) - 1)); }
+    static bool keeps(uint64_t e) { return (e >> 27) & 1u; }
+    static bool reads(uint64_t e) { return (e >> 26) & 1u; }
+    uint64_t row(int state, int cls) const { return flat[static_cast<size_t>(state - 1) * d.last_class + cls]; }
+
+    static std::string hex(uint64_t e) {
+        std::ostringstream h;
+        h << "0x" << std::hex << e << "u";
+        return h.str();
+    }
+
+    std::string label(int state) {
+        if (!listed[state]) {
+            listed[state] = true;
+            pending.push_back(state);
+        }
+        return "s" + std::to_string(state);
+    }
+
+    // Whether the entry is taken here; for a skip, only while nothing is kept.
+    bool direct(uint64_t e) const {
+        const int64_t op = operand_of(e);
+        switch (code_of(e)) {
+        case 1: case 2: return true;
+        case 3: return op != 0 && op != eof_code;
+        case 4: return op != eof_code && !(op == 0 && keeps(e));
+        case 9: {
+            const ActionEntry &a = actions[op];
+            const unsigned next = code_of(a.next);
+            if (a.is_predicate || next == 5 || next == 6) return false;
+            return !a.builtin || a.number == 10;
+        }
+        default: return false;
+        }
+    }
+
+    // Code performing entry E in STATE.  NEWLINE: whether the current
+    // character is a line end (0 no, 1 yes, 2 unknown).
+    void entry(uint64_t e, int state, int newline, const std::string &indent) {
+        if (!direct(e)) {
+            out << indent << "return r.hand_over(" << state << ", " << hex(e) << ");\n";
+            return;
+        }
+        const unsigned code = code_of(e);
+        const int64_t op = operand_of(e);
+        if (code == 4 && op == 0)
+            out << indent << "if (r.length != 0) return r.hand_over(" << state << ", " << hex(e) << ");\n";
+        if (keeps(e)) out << indent << "r.keep();\n";
+        if (reads(e)) out << indent << "r.read<" << newline << ">();\n";
+        switch (code) {
+        case 1: case 2:
+            out << indent << "goto " << label(code == 1 ? state : static_cast<int>(op)) << ";\n";
+            return;
+        case 3: case 4:
+            if (op == 0) {
+                out << indent << "r.skip();\n" << indent << "goto token;\n";
+                return;
+            }
+            out << indent << "return r.end_token(" << op << ", " << (code == 3 ? "true" : "false") << "); // "
+                << d.terminals.at(static_cast<int>(op)).name << "\n";
+            return;
+        default: {
+            const ActionEntry &a = actions[op];
+            if (a.builtin) out << indent << "r.mark(" << op << ");\n";
+            else out << indent << "r.grammar_action(" << op << ", " << a.number << ");\n";
+            entry(a.next, state, a.builtin ? (reads(e) ? 2 : newline) : 2, indent);
+        }
+        }
+    }
+
+    // Whether the current character, of one of CLASSES, is a line end: 0
+    // no, 1 yes, 2 to be tested.
+    int newline_kind(const std::vector<int> &classes) const {
+        if (newline_class < 0) return 2;
+        bool with = std::find(classes.begin(), classes.end(), newline_class) != classes.end();
+        return !with ? 0 : classes.size() == 1 ? 1 : 2;
+    }
+
+    void state_code(int state) {
+        out << label(state) << ": // " << kept[state - 1] << "\n";
+        out << "  cls = classes[r.current];\n";
+        std::map<uint64_t, std::vector<int>> groups;
+        for (int c = EOF_CLASS; c <= d.last_class; ++c) {
+            uint64_t e = row(state, c);
+            if (direct(e)) groups[e].push_back(c);
+        }
+        // The largest group that stays in the state is a loop of its own,
+        // its classes tested as bits of a mask.
+        uint64_t loop = 0;
+        size_t loop_size = 0;
+        for (auto &[e, classes] : groups) {
+            bool stays = code_of(e) == 1 || (code_of(e) == 2 && operand_of(e) == state);
+            if (stays && reads(e) && classes.size() > loop_size && d.last_class < 64) {
+                loop = e;
+                loop_size = classes.size();
+            }
+        }
+        if (loop_size > 0) {
+            uint64_t mask = 0;
+            for (int c : groups[loop]) mask |= 1ull << c;
+            out << "  while ((" << hex(mask) << "ll >> cls) & 1) {\n";
+            if (keeps(loop)) out << "    r.keep();\n";
+            out << "    r.read<" << newline_kind(groups[loop]) << ">();\n";
+            out << "    cls = classes[r.current];\n  }\n";
+            groups.erase(loop);
+        }
+        if (!groups.empty()) {
+            out << "  switch (cls) {\n";
+            for (auto &[e, classes] : groups) {
+                out << "  ";
+                for (int c : classes) out << " case " << c << ":";
+                out << "\n";
+                entry(e, state, newline_kind(classes), "    ");
+            }
+            out << "  default: break;\n  }\n";
+        }
+        out << "  return r.hand_over(" << state << ", KELDAR_SCANNER_STATE_ROWS[" << state << "][cls]);\n";
+    }
+
+    std::string text() {
+        out << "// Direct scanner generated by scangen from the lexical description; do not\n"
+               "// edit.  It runs the automaton of the scanner tables beside it, the\n"
+               "// states reached without reading ahead as labels, and hands every other\n"
+               "// path over to the runtime's scanner (see qz_direct_scan.h).\n"
+               "#include \"parser_runtime/qz_direct_scan.h\"\n\n"
+               "void KELDAR_SCAN_TOKEN(void) {\n"
+               "  const unsigned char *const classes = KELDAR_CHAR_CLASSES + 128;\n"
+               "  qz_direct_scan r;\n"
+               "  unsigned cls;\n"
+               "  r.load();\n"
+               "  qz_scanner_state.token_comment = nullptr;\n"
+               "  qz_scanner_state.current_action = -1;\n"
+               "token:\n"
+               "  r.start_token();\n"
+               "  goto s1;\n";
+        label(1);
+        for (size_t k = 0; k < pending.size(); ++k) state_code(pending[k]);
+        out << "}\n";
+        return out.str();
+    }
+};
+
+void emit(const Description &d, const std::string &path,
+          const std::string &code_path) {
     // Reachable states in breadth-first order from the start state.
     // A state reached by reading ahead reads ahead (its column 1 is set);
     // it may not be reached otherwise too.
@@ -932,11 +1109,16 @@ void emit(const Description &d, const std::string &path) {
         << "  KELDAR_TERMINAL_NAMES, NULL, KELDAR_SCANNER_LOCAL_MESSAGES, KELDAR_CHAR_CLASSES + 128, \\\n"
         << "  KELDAR_SCANNER_DONT_DELETE, KELDAR_SCANNER_DONT_INSERT, KELDAR_SCANNER_GLOBAL_MESSAGES, \\\n"
         << "  KELDAR_CHAR_MODELS, SCANNER_ACTIONS, qzsrecovery, RECOGNIZE_KEYWORD }\n";
+    std::string code = DirectScanner(d, flat, p.actions, kept, eof_code).text();
     std::ofstream file(path);
     file << out.str();
     file.close();
-    if (!file) {
+    std::ofstream code_file(code_path);
+    code_file << code;
+    code_file.close();
+    if (!file || !code_file) {
         std::remove(path.c_str());
+        std::remove(code_path.c_str());
         fail(path, "cannot be written");
     }
 }
@@ -1116,8 +1298,8 @@ std::string keyword_tables(const Description &d, const std::string &path) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 4) {
-        std::cerr << "usage: scangen DESCRIPTION.lex OUTPUT.inc KEYWORDS.inc\n";
+    if (argc != 5) {
+        std::cerr << "usage: scangen DESCRIPTION.lex OUTPUT.inc KEYWORDS.inc CODE.inc\n";
         return 2;
     }
     Description d;
@@ -1130,13 +1312,14 @@ int main(int argc, char **argv) {
     std::vector<std::string> stack;
     for (auto &n : d.state_order) resolve(d, d.states.at(n), stack);
     std::string keywords = keyword_tables(d, argv[1]);
-    emit(d, argv[2]);
+    emit(d, argv[2], argv[4]);
     std::ofstream out(argv[3]);
     out << keywords;
     out.close();
     if (!out) {
         std::remove(argv[2]);
         std::remove(argv[3]);
+        std::remove(argv[4]);
         fail(argv[3], "cannot be written");
     }
     return 0;
