@@ -7,7 +7,9 @@
 // registers, instead of the runtime's globals.
 //
 // Each step does exactly what the runtime's scanner (qzscanner32.cpp) does
-// for the same transition entry, so that both scan alike.  What such a
+// for the same transition entry, so that both scan alike; keywords are
+// found by a test generated with the scanner from the same keyword list,
+// which answers as the grammar's keyword recogniser does.  What such a
 // scanner does not take itself (the end of the input, errors, reading ahead,
 // predicates, built-in actions other than the mark, delayed actions,
 // comments kept) it hands over to the runtime's scanner, which goes on with
@@ -128,11 +130,20 @@ struct qz_direct_scan {
     qz_scanner_state.token_code = 0;
   }
 
-  // The token TERMINAL (neither 0 nor the end of the input) is complete;
-  // KEYWORD_CHECK: unless the keyword recogniser knows its text.
-  QZ_DIRECT_STEP void end_token(QZINT terminal, bool keyword_check) {
+  // The token TERMINAL (neither 0 nor the end of the input) is complete.
+  QZ_DIRECT_STEP void end_token(QZINT terminal) {
+    terminate();
     store();
-    qz_scanner_end_token(terminal, keyword_check);
+    qz_scanner_store_token(terminal, length == 0 ? 1 : qz_string_save(&qz_global_string_table, text, length));
+  }
+
+  // The token TERMINAL is complete unless its text is that of KEYWORD (the
+  // keyword's terminal, or 0 when the text is none).
+  QZ_DIRECT_STEP void end_word(QZINT terminal, QZINT keyword) {
+    terminate();
+    store();
+    if (keyword != 0) qz_scanner_store_token(keyword, 1);
+    else qz_scanner_store_token(terminal, qz_string_save(&qz_global_string_table, text, length));
   }
 
   // The runtime's scanner performs ENTRY in STATE and ends the scan.

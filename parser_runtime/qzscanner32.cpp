@@ -434,10 +434,9 @@ static void store_token(void) {
 
 void qz_scanner_grow_text(void) { grow_text(); }
 
-void qz_scanner_end_token(QZINT terminal, bool keyword_check) {
-  scan_context x{};
-  if (end_of_token(keyword_check ? QZ_END_KEYWORD : QZ_END, terminal, x) != step::complete)
-    qz_internal_error("qzscanner32", "token end without a token");
+void qz_scanner_store_token(QZINT terminal, QZINT string) {
+  S.token_code = terminal;
+  S.token_string = string;
   store_token();
 }
 

@@ -401,11 +401,11 @@ void qz_scan_token(void);
 // For a scanner coded from a grammar's lexical description (qz_direct_scan.h),
 // which takes the common paths itself: qz_scan_token_from performs transition
 // `entry` in `state` for the token already started and scans on like
-// qz_scan_token; qz_scanner_end_token ends the token as terminal (neither 0
-// nor the end of the input), after a keyword check if asked, and stores it.
+// qz_scan_token; qz_scanner_store_token stores the token scanned as
+// `terminal` with the text of index `string`.
 void qz_scan_token_from(QZINT state, std::uint64_t entry);
 void qz_scanner_grow_text(void); // doubles token_text's room
-void qz_scanner_end_token(QZINT terminal, bool keyword_check);
+void qz_scanner_store_token(QZINT terminal, QZINT string);
 
 // ---------------------------------------------------------------------------
 // Recovery slots of the runtime's own (named by a grammar's tables record).
