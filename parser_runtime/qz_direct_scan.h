@@ -29,8 +29,8 @@
 struct qz_direct_scan {
   const unsigned char *next; // qz_source_state.file_next
   const unsigned char *end;  // qz_source_state.inline_end
-  qz_char current;
-  qz_char previous;
+  int current; // qz_char values, held as int for indexing without conversions
+  int previous;
   std::uint64_t line; // of the current character
   std::uint64_t column;
   char *text; // qz_scanner_state.token_text, length and size
@@ -53,8 +53,8 @@ struct qz_direct_scan {
   QZ_DIRECT_STEP void store() const {
     qz_source_state_t &src = qz_source_state;
     src.file_next = next;
-    src.current_char = current;
-    src.previous_char = previous;
+    src.current_char = (qz_char)current;
+    src.previous_char = (qz_char)previous;
     src.current_position.line = line;
     src.current_position.column = column;
     qz_scanner_state.token_length = length;
@@ -101,7 +101,7 @@ struct qz_direct_scan {
     qz_scanner_state_t &S = qz_scanner_state;
     S.token_position = position();
     S.mark = -1;
-    S.token_previous = previous;
+    S.token_previous = (qz_char)previous;
     length = 0;
   }
 
@@ -111,7 +111,7 @@ struct qz_direct_scan {
     S.current_action = index;
     S.mark = length;
     S.mark_position = position();
-    S.mark_previous = previous;
+    S.mark_previous = (qz_char)previous;
   }
 
   // The grammar's action NUMBER, of action entry INDEX.
