@@ -543,8 +543,17 @@ void close_result_copies(const std::vector<std::pair<VARIABLE, bool>> &copies) {
 
 } // namespace
 
-// X := V; a call given "?Y" or "!?Y" can only be the whole of V.
+// X := V; a call given "?Y" or "!?Y" can only be the whole of V.  "X := X"
+// changes nothing and is written as a use of X: C compilers warn about a
+// variable assigned to itself.
 void GENERATE_ASSIGNMENT(VARIABLE x, VALUE v, SOURCE_LOCATION at) {
+  if (v->TAG == TAG_V_VARIABLE && v->V_VARIABLE.QUALIFIER == QUALIFIER_NONE &&
+      v->V_VARIABLE.VARIABLE->BINDING == x->BINDING) {
+    WRITE_STRING("(void) ");
+    WRITE_VARIABLE_ACCESS(x);
+    WRITE_STRING(";\n");
+    return;
+  }
   const bool block = OPEN_OPERAND_BLOCK(v, at);
   const auto copies =
       v->TAG == TAG_V_CALL ? open_result_copies(v->V_CALL.ARGUMENTS) : std::vector<std::pair<VARIABLE, bool>>();
