@@ -19,6 +19,7 @@ finding, kept in the output folder with the program.
 """
 
 import argparse
+import concurrent.futures
 import os
 import random
 import shutil
@@ -1019,16 +1020,12 @@ def run_one(seed, install, work, timeout):
 def run(args):
     install = os.path.abspath(args.install)
     os.makedirs(args.out, exist_ok=True)
-    counts = {"programs": 0, "findings": 0, "refused": 0}
-    for seed in range(args.first, args.first + args.count):
+
+    def one(seed):
         work = tempfile.mkdtemp(prefix="kdr_diff_")
         try:
             findings = run_one(seed, install, work, args.timeout)
-            counts["programs"] += 1
-            if findings and all(f.startswith("molven-refused") for f in findings):
-                counts["refused"] += 1
             if findings:
-                counts["findings"] += 1
                 keep = os.path.join(args.out, f"seed{seed}")
                 os.makedirs(keep, exist_ok=True)
                 shutil.copy(os.path.join(work, "m.kdr"), keep)
@@ -1037,11 +1034,16 @@ def run(args):
                 with open(os.path.join(keep, "findings.txt"), "w") as f:
                     f.write("\n\n".join(findings))
                 print(f"seed {seed}: {findings[0].splitlines()[0]}", flush=True)
+            return findings
         finally:
             shutil.rmtree(work, ignore_errors=True)
-    print(f"{counts['programs']} programs, {counts['findings']} with findings "
-          f"({counts['refused']} refused by molven)")
-    return 1 if counts["findings"] else 0
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        results = list(pool.map(one, range(args.first, args.first + args.count)))
+    found = [f for f in results if f]
+    refused = [f for f in found if all(x.startswith("molven-refused") for x in f)]
+    print(f"{len(results)} programs, {len(found)} with findings ({len(refused)} refused by molven)")
+    return 1 if found else 0
 
 
 def main():
@@ -1055,6 +1057,7 @@ def main():
     r.add_argument("--count", type=int, default=100)
     r.add_argument("--out", default="difffuzz-findings", help="folder for the programs with findings")
     r.add_argument("--timeout", type=int, default=60)
+    r.add_argument("--jobs", type=int, default=1, help="programs built at the same time")
     args = parser.parse_args()
     if args.command == "write":
         sys.stdout.write(program(args.seed))
