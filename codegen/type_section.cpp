@@ -449,12 +449,26 @@ template <class... BODY> void write_function_macro(FUNCTION f, const char *param
   WRITE("\n#define ", FUNCTION_C_NAME(f), parameters, " ", body..., "\n");
 }
 
+bool is_order_operator(const char *op) {
+  return strcmp(op, "<") == 0 || strcmp(op, "<=") == 0 || strcmp(op, ">") == 0 || strcmp(op, ">=") == 0;
+}
+
+// An order of an enumeration or a cascade, whose codes are of an unsigned
+// type narrower than int: "+ 0" promotes each operand, so that comparing
+// with the first code (or the last of a full type), always true or false,
+// draws no "limited range of data type" warning from gcc.
+void write_unsigned_order_macro(TYPE t, const char *op) {
+  WRITE("\n#define ", OPERATOR_NAME(t, op), "(MOLVEN_1,MOLVEN_2) ((MOLVEN_1) + 0 ", op, " (MOLVEN_2) + 0)\n");
+}
+
 } // namespace
 
 void GENERATE_NUMBER_FUNCTION(FUNCTION f, TYPE t, bool numeral) {
   const char *op = SPELLING_TEXT(f->NAME);
   const uint64_t name = f->NAME.UPPER;
-  if (IS_COMPARISON_OPERATOR(op)) {
+  if (IS_COMPARISON_OPERATOR(op) && !numeral && is_order_operator(op)) {
+    write_unsigned_order_macro(t, op);
+  } else if (IS_COMPARISON_OPERATOR(op)) {
     WRITE_COMPARISON_MACRO(t, op);
   } else if (name == NAME_HASH() || name == NAME_ORD()) {
     write_function_macro(f, "(MOLVEN_0)", "(MOLVEN_0)");
