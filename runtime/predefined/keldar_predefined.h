@@ -600,12 +600,12 @@ static inline ADT_BOOL ADT_EMPTY_STRING (const char *s)
 static inline ADT_STRING ADT_SUBSTR_STRING (const char *s, ADT_NAT i,
                                             ADT_NAT n)
 {
-  size_t length = strlen (s), available;
+  size_t length = strlen (s), available = length;
   if (i == 0 || i > length)
     return ADT_STRING_COPY (s, 0, "ADT_SUBSTR_STRING",
                             ADT_LINE_SUBSTR_STRING_EMPTY);
-  available = length - i + 1;
-  return ADT_STRING_COPY (s + i - 1, n < available ? n : available,
+  for (; --i > 0 && *s != '\0'; available--) s++;
+  return ADT_STRING_COPY (s, n < available ? n : available,
                           "ADT_SUBSTR_STRING", ADT_LINE_SUBSTR_STRING);
 }
 
