@@ -29,8 +29,8 @@
 struct qz_direct_scan {
   const unsigned char *next; // qz_source_state.file_next
   const unsigned char *end;  // qz_source_state.inline_end
-  int current; // qz_char values, held as int for indexing without conversions
-  int previous;
+  QZINT current; // qz_char values, held as QZINT for indexing without conversions
+  QZINT previous;
   std::uint64_t line; // of the current character
   std::uint64_t column;
   char *text; // qz_scanner_state.token_text, length and size
@@ -130,11 +130,19 @@ struct qz_direct_scan {
     qz_scanner_state.token_code = 0;
   }
 
+  // Stores the token scanned as TERMINAL with the text of index STRING.
+  QZ_DIRECT_STEP void store_token(QZINT terminal, QZINT string) {
+    qz_scanner_state_t &S = qz_scanner_state;
+    S.token_code = terminal;
+    S.token_string = string;
+    qz_append_token({terminal, string, S.token_position, S.token_comment});
+  }
+
   // The token TERMINAL (neither 0 nor the end of the input) is complete.
   QZ_DIRECT_STEP void end_token(QZINT terminal) {
     terminate();
     store();
-    qz_scanner_store_token(terminal, length == 0 ? 1 : qz_string_save(&qz_global_string_table, text, length));
+    store_token(terminal, length == 0 ? 1 : qz_string_save(&qz_global_string_table, text, length));
   }
 
   // The token TERMINAL is complete unless its text is that of KEYWORD (the
@@ -142,8 +150,8 @@ struct qz_direct_scan {
   QZ_DIRECT_STEP void end_word(QZINT terminal, QZINT keyword) {
     terminate();
     store();
-    if (keyword != 0) qz_scanner_store_token(keyword, 1);
-    else qz_scanner_store_token(terminal, qz_string_save(&qz_global_string_table, text, length));
+    if (keyword != 0) store_token(keyword, 1);
+    else store_token(terminal, qz_string_save(&qz_global_string_table, text, length));
   }
 
   // The runtime's scanner performs ENTRY in STATE and ends the scan.

@@ -422,23 +422,10 @@ static step perform(scan_context &x) {
 }
 
 static void store_token(void) {
-  qz_token_state_t &T = qz_token_state;
-  QZINT i = T.last_scanned + 1;
-  // A token after the first of its page goes on the page of the one before,
-  // which is held: only a page's first token may need a page added or
-  // recycled.
-  if (i % QZ_TOKEN_PAGE == 0 && !qz_token_fits(i)) qz_token_room(i);
-  T.last_scanned = i;
-  *qz_token_slot(i) = {S.token_code, S.token_string, S.token_position, S.token_comment};
+  qz_append_token({S.token_code, S.token_string, S.token_position, S.token_comment});
 }
 
 void qz_scanner_grow_text(void) { grow_text(); }
-
-void qz_scanner_store_token(QZINT terminal, QZINT string) {
-  S.token_code = terminal;
-  S.token_string = string;
-  store_token();
-}
 
 static void start_token(qz_source_index position, qz_char previous) {
   S.token_length = 0;

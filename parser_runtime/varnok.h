@@ -312,6 +312,16 @@ inline qz_token *qz_get_token(QZINT i) {
   return qz_get_token_scanning(i);
 }
 QZINT qz_replace_tokens(const qz_token *tokens, QZINT n, QZINT p, QZINT m);
+// Stores a token just scanned after the last one.  A token after the first
+// of its page goes on the page of the one before, which is held: only a
+// page's first token may need a page added or recycled.
+inline void qz_append_token(const qz_token &token) {
+  qz_token_state_t &t = qz_token_state;
+  const QZINT i = t.last_scanned + 1;
+  if (i % QZ_TOKEN_PAGE == 0 && !qz_token_fits(i)) qz_token_room(i);
+  t.last_scanned = i;
+  *qz_token_slot(i) = token;
+}
 
 // ---------------------------------------------------------------------------
 // LR parser (qzparser)
@@ -401,11 +411,9 @@ void qz_scan_token(void);
 // For a scanner coded from a grammar's lexical description (qz_direct_scan.h),
 // which takes the common paths itself: qz_scan_token_from performs transition
 // `entry` in `state` for the token already started and scans on like
-// qz_scan_token; qz_scanner_store_token stores the token scanned as
-// `terminal` with the text of index `string`.
+// qz_scan_token.
 void qz_scan_token_from(QZINT state, std::uint64_t entry);
 void qz_scanner_grow_text(void); // doubles token_text's room
-void qz_scanner_store_token(QZINT terminal, QZINT string);
 
 // ---------------------------------------------------------------------------
 // Recovery slots of the runtime's own (named by a grammar's tables record).
