@@ -62,7 +62,7 @@ struct CASE_WRITER {
   BODY_STATE &STATE;
   std::vector<ACCESS> ACCESSES; // one per matched value
   bool END_LABEL_USED = false;
-  bool DONE = false; // an alternative matches every value: nothing follows
+  bool DONE = false; // an alternative matches every value: no fallback
 };
 
 bool is_constructor(FUNCTION f) { return f->BINDING->CONSTRUCTOR; }
@@ -351,6 +351,9 @@ void write_branch_label(CASE_WRITER &c, uint32_t n) {
 
 // The alternatives of one branch, each an "if" of its own; the branch's
 // code under the first (labelled when later alternatives jump to it).
+// Alternatives after one that matches everything are written too, though
+// never reached, so that every variable, parameter and event that the
+// source reads is read in C as well (else the C compiler warns).
 void generate_case_branch(PATTERN_LIST_LIST alternatives, INSTRUCTION branch, uint32_t n, CASE_WRITER &c) {
   const bool several = PATTERN_LIST_LIST_LENGTH(alternatives) != 1;
   bool first_alternative = true;
@@ -374,8 +377,7 @@ void generate_case_branch(PATTERN_LIST_LIST alternatives, INSTRUCTION branch, ui
       copy_bound_temporaries(bound, branch, c);
     }
     if (first_alternative) {
-      // No later alternative is written after one that matches everything.
-      if (several && !c.DONE) {
+      if (several) {
         write_branch_label(c, n);
         WRITE_STRING(":\n");
       }
@@ -391,7 +393,6 @@ void generate_case_branch(PATTERN_LIST_LIST alternatives, INSTRUCTION branch, ui
     }
     if (where) WRITE_STRING("}\n");
     if (!always || where) WRITE_STRING("}\n");
-    if (c.DONE) return;
     first_alternative = false;
   }
 }
@@ -501,7 +502,6 @@ void GENERATE_CASE(INSTRUCTION i, BODY_STATE &state) {
     generate_case_branch(alternatives, branch->HEAD, n, c);
     n += PATTERN_LIST_LIST_LENGTH(alternatives);
     branch = branch->TAIL;
-    if (c.DONE) break;
   }
   if (!c.DONE) {
     if (!i->I_CASE.EXHAUSTIVE) {
