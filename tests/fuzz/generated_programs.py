@@ -134,7 +134,7 @@ class Generator:
             text = ", ".join(c if not fs else f"{c} ({', '.join(f'{f} : {t.name}' for f, t in fs)})"
                              for c, fs in ctors)
             self.add_type(Type(name, "variant", ctors=ctors),
-                          f"type {name} is {text} with ==, !=, STRING end type")
+                          f"type {name} is {text} with ==, !=, get, set, STRING end type")
         elements = [self.types[n] for n in ["NAT", "INT", "STRING", "CHAR", "BOOL"]] + \
             [t for t in self.user_types if t.kind in ("enum", "record")]
         for _ in range(self.rng.randint(1, 3)):
@@ -331,10 +331,9 @@ class Generator:
             s2 = self.expr(self.types['STRING'], sc, depth - 1)[0]
             return f"{self.pick(['INDEX', 'RINDEX'])} ({s1}, {s2})", 3 * MAX_STR + 20, True
         if c == "field":
-            rs = [(u, f) for u in self.user_types if u.kind == "record" for f, ft in u.fields if ft is t]
-            if rs:
-                u, f = self.pick(rs)
-                return f"{self.expr(u, sc, depth - 1)[0]}.{f}", MAX_NUM, True
+            r = self.field_access(t, sc, depth)
+            if r:
+                return r, MAX_NUM, True
         if c == "paren":
             a, ba, da = self.expr(t, sc, depth - 1, typed)
             return f"({a})", ba, da
@@ -402,11 +401,25 @@ class Generator:
         if c == "succ":
             return f"{self.pick(['SUCC', 'PRED'])} ({self.pick(['a', 'm', 'Z', '5'])!r})".replace('"', "'"), 0, True
         if c == "field":
-            rs = [(u, f) for u in self.user_types if u.kind == "record" for f, ft in u.fields if ft.name == "CHAR"]
-            if rs:
-                u, f = self.pick(rs)
-                return f"{self.expr(u, sc, depth - 1)[0]}.{f}", 0, True
+            r = self.field_access(self.types["CHAR"], sc, depth)
+            if r:
+                return r, 0, True
         return self.leaf(self.types["CHAR"], sc, True)
+
+    def field_access(self, t, sc, depth):
+        """A field of type T of a record, or of a type with several
+        constructors, which raises an event of the scope when the value's
+        constructor lacks the field; None if no type has such a field."""
+        rs = [(u, f) for u in self.user_types if u.kind == "record" for f, ft in u.fields if ft is t]
+        if sc.events:
+            rs += [(u, f) for u in self.user_types if u.kind == "variant" for _, fs in u.ctors
+                   for f, ft in fs if ft is t]
+        if not rs:
+            return None
+        u, f = self.pick(rs)
+        if u.kind == "record":
+            return f"{self.expr(u, sc, depth - 1)[0]}.{f}"
+        return f"{self.expr(u, sc, depth - 1)[0]}.[{self.pick(sc.events)}] {f}"
 
     def string(self, sc, depth):
         c = self.pick(["cat", "cat", "str", "substr", "prefix", "suffix", "leaf", "call"])
@@ -513,6 +526,11 @@ class Generator:
             fs = self.calls_of(t, sc)
             if fs:
                 return self.call(self.pick(fs), sc, depth), 0, True
+        if self.chance(0.2) and sc.events:
+            # an update raising an event when the constructor lacks the field
+            f, ft = self.pick([x for _, fs in t.ctors for x in fs])
+            a = self.expr(t, sc, depth - 1)[0]
+            return f"{a}.[{self.pick(sc.events)}] {{{f} -> {self.field_value(ft, sc, depth - 1)}}}", 0, True
         c, fields = self.pick(t.ctors)
         if not fields:
             return c, 0, True
@@ -643,7 +661,29 @@ class Generator:
         out.append(f"{ind}end if")
         return out
 
+    def pair_case(self, sc, depth, ind):
+        """case A, B in literal patterns ... | any, any -> ... end case"""
+        scalars = [self.types[n] for n in ("NAT", "INT", "CHAR")] + \
+            [u for u in self.user_types if u.kind == "enum"]
+        ta, tb = self.pick(scalars), self.pick(scalars)
+        values = []
+        for t in (ta, tb):
+            v, _, det = self.expr(t, sc, 1, False)
+            values.append(v if det else f"({v} of {t.name})")
+        out = [f"{ind}case {values[0]}, {values[1]} in"]
+        for i in range(self.rng.randint(1, 3)):
+            pa = self.literal(ta, True)[0] if self.chance(0.7) else "any"
+            pb = self.literal(tb, True)[0] if self.chance(0.7) else "any"
+            out.append(f"{ind}{'   ' if i == 0 else '|  '}{pa}, {pb} ->")
+            out += self.block(self.statements(sc.copy(), depth - 1, ind + "      "))
+        out.append(f"{ind}|  any, any ->")
+        out += self.block(self.statements(sc.copy(), depth - 1, ind + "      "))
+        out.append(f"{ind}end case")
+        return out
+
     def case_statement(self, sc, depth, ind):
+        if self.chance(0.2):
+            return self.pair_case(sc, depth, ind)
         t = self.pick([u for u in self.all_types() if u.name != "BOOL"] + [self.types["NAT"]] * 2)
         value, _, det = self.expr(t, sc, 1, False)
         if not det:
@@ -923,9 +963,41 @@ class Generator:
                     text, _, det = self.expr(t, sc, 2, False)
                     items.append(text if det else f"({text} of {t.name})")
             offers.append(f"      G ({', '.join(items)})")
+        lists = [u for u in self.user_types if u.kind in ("list", "sorted")]
+        if lists and self.chance(0.1):
+            # an event no trap catches: the program ends with a trap dump
+            offers.append(f"      G (HEAD ({{}} of {self.pick(lists).name}))")
         lines += [line + ";" for line in offers[:-1]] + [offers[-1]]
         lines.append("   end process")
         return lines
+
+    def recursive_functions(self):
+        """A recursion on a number, and one on a list, each of bounded
+        depth (the number is at most MAX_NUM, the list at most MAX_LEN)."""
+        nat = self.types["NAT"]
+        out = ["   function REC_SUM (N, A : NAT) : NAT is",
+               "      if N == 0 then",
+               "         return A",
+               "      end if;",
+               f"      return (REC_SUM (N - 1, (A * {self.rng.randint(2, 9)} + N) mod {self.rng.randint(50, 997)})"
+               f" + {self.rng.randint(0, 9)}) mod {MAX_NUM}",
+               "   end function", ""]
+        self.functions.append(Function("REC_SUM", [], [("N", nat, "in"), ("A", nat, "in")], nat))
+        lists = [u for u in self.user_types if u.kind == "list"]
+        if lists:
+            u = self.pick(lists)
+            out += [f"   function REC_TAKE (L : {u.name}, N : NAT) : {u.name} is",
+                    f"      case L var H : {u.elem.name}, R : {u.name} in",
+                    "         CONS (H, R) ->",
+                    "            if N == 0 then",
+                    "               return {}",
+                    "            end if;",
+                    "            return CONS (H, REC_TAKE (R, N - 1))",
+                    "      |  any -> return L",
+                    "      end case",
+                    "   end function", ""]
+            self.functions.append(Function("REC_TAKE", [], [("L", u, "in"), ("N", nat, "in")], u))
+        return out
 
     def module(self, name="m"):
         self.make_types()
@@ -933,6 +1005,7 @@ class Generator:
         for t in self.user_types:
             out.append(f"   {t.decl}")
         out.append("")
+        out += self.recursive_functions()
         for i in range(self.rng.randint(3, 9)):
             out += self.make_function(i + 1)
             out.append("")
