@@ -122,8 +122,12 @@ void MOLVEN_LIB_UNREACHEABLE (void);
 #define MOLVEN_LIB_TRAP_ENTRY(context) \
   (MOLVEN_LIB_TRAP_ENTERING (), setjmp (context))
 
-#define MOLVEN_LIB_EVENT_RAISE(event, data, file, line, kind) \
-  MOLVEN_LIB_EVENT_RAISING ((event), (data), (file), (line), (kind))
+/* The raising function under another name, not a macro with arguments: a
+   __LINE__ among the arguments of a call split over several lines is then
+   the line it stands on whatever the C compiler (in a macro's arguments,
+   tcc takes the line of the closing parenthesis, gcc and clang that of the
+   token). */
+#define MOLVEN_LIB_EVENT_RAISE MOLVEN_LIB_EVENT_RAISING
 
 /* A raise ends a path of a routine, but gcc does not count it as a way out
    when it looks for infinite recursion: a recursive routine whose only

@@ -505,4 +505,12 @@ CASES += [
     # compiler gives to arguments: the first raise is caught.
     Case("left operand raises first", ["-silent", "m"], files={"m.kdr": Fixture("m_operand_order.kdr")},
          c_program=CProgram("m.c", stdout='"G !1"\n')),
+    # A raise from a generated updater names the line of the C file where
+    # it stands; the indenter splits that call over two lines, and every C
+    # compiler must give the same line.
+    Case("raise of a split call, whatever the C compiler", ["-silent", "m"], kdrdir=Kdrdir(),
+         files={"m.kdr": Fixture("m_missing_field.kdr")},
+         c_program=CProgram("m.c", status=-15, stdout_pattern=True,
+                            stdout='"G !BOX \\(3, 2\\)"\nm\\.c:[0-9]+: "E" event raised\nroutine call stack:\n',
+                            compilers=("cc", "clang", "tcc"))),
 ]

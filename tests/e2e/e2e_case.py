@@ -65,6 +65,11 @@ class CProgram:
     status: int = 0
     # Run it with SIGTERM ignored, as a parent may have left it.
     ignore_sigterm: bool = False
+    # The C compilers that build it, each giving the same output and status
+    # as the first; those other than cc that the machine lacks are skipped.
+    compilers: tuple = ("cc",)
+    # stdout is a regular expression that the whole output matches.
+    stdout_pattern: bool = False
 
 
 @dataclass

@@ -16,6 +16,7 @@ Usage: run_e2e.py --install DIR [--keep] [NAME-SUBSTRING ...]
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -121,27 +122,42 @@ def compare(label, expected, actual, failures):
 
 
 def check_c_program(spec, cwd, install, env, failures):
-    """Compiles the C file molven wrote, runs it and compares its output."""
+    """Compiles the C file molven wrote with each of the compilers, runs it
+    and compares its output."""
     objects = []
     lib = os.path.join(install, "lib")
     if os.path.isdir(lib):
         objects = [os.path.join(lib, n) for n in sorted(os.listdir(lib)) if n.endswith(".o")]
-    build = subprocess.run(
-        ["cc", "-Wall", "-I", os.path.join(install, "incl"), spec.c_file, *objects,
-         "-lm", "-o", "program"],
-        cwd=cwd, capture_output=True, text=True, errors="replace")
-    if build.returncode != 0 or build.stderr:
-        failures.append(f"cc -Wall {spec.c_file}:\n{build.stderr}")
-        return
-    ignore = (lambda: signal.signal(signal.SIGTERM, signal.SIG_IGN)) if spec.ignore_sigterm else None
-    run = subprocess.run(["./program"], cwd=cwd, env=env, capture_output=True,
-                         timeout=60, preexec_fn=ignore)
-    # Read as molven's own output is: bytes that are no UTF-8 (Latin-1
-    # names) come through as they are.
-    compare("program output", spec.stdout, run.stdout.decode("utf-8", "surrogateescape"), failures)
-    if run.returncode != spec.status:
-        failures.append(f"program: expected {describe_status(spec.status)}, "
-                        f"got {describe_status(run.returncode)}")
+    first = None
+    for compiler in spec.compilers:
+        if compiler != "cc" and shutil.which(compiler) is None:
+            continue
+        build = subprocess.run(
+            [compiler, "-Wall", "-I", os.path.join(install, "incl"), spec.c_file, *objects,
+             "-lm", "-o", "program"],
+            cwd=cwd, capture_output=True, text=True, errors="replace")
+        if build.returncode != 0 or build.stderr:
+            failures.append(f"{compiler} -Wall {spec.c_file}:\n{build.stderr}")
+            return
+        ignore = (lambda: signal.signal(signal.SIGTERM, signal.SIG_IGN)) if spec.ignore_sigterm else None
+        run = subprocess.run(["./program"], cwd=cwd, env=env, capture_output=True,
+                             timeout=60, preexec_fn=ignore)
+        # Read as molven's own output is: bytes that are no UTF-8 (Latin-1
+        # names) come through as they are.
+        output = run.stdout.decode("utf-8", "surrogateescape")
+        label = "program output" if compiler == "cc" else f"program output ({compiler})"
+        if spec.stdout_pattern:
+            if re.fullmatch(spec.stdout, output) is None:
+                failures.append(f"{label}: no match for\n{spec.stdout}\n--- actual\n{output}---")
+        else:
+            compare(label, spec.stdout, output, failures)
+        if first is None:
+            first = (compiler, output)
+        elif output != first[1]:
+            compare(f"{label}, against {first[0]}'s", first[1], output, failures)
+        if run.returncode != spec.status:
+            failures.append(f"program ({compiler}): expected {describe_status(spec.status)}, "
+                            f"got {describe_status(run.returncode)}")
 
 
 def run_case(case, install, keep):
