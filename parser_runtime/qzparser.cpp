@@ -10,9 +10,17 @@
 // token's reductions have not yet run, and recovery may still change that
 // token.  A state pushed in the simulation occupies the same index when it
 // is performed, so the two stacks agree at every performed position.
+//
+// The simulation runs on dense tables made from the packed rows when the
+// parser opens (parse_dense), or, for tables that fail their checks, on the
+// packed rows themselves (parse_packed); both record the same codes.  The
+// dense loop makes no call between two shifts, so that its values stay in
+// registers; what needs a call (a shift, a rare action, growth) is done
+// outside it.
 #include <cstring>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "parser_runtime/qz_internal.h"
 #include "parser_runtime/qz_tables.h"
@@ -83,36 +91,48 @@ struct row_lookup {
 
 std::int16_t qz_row_action(const qz_row *row, QZINT j) { return row_lookup(B).action(row, j); }
 
-// The rows unpacked into two plain arrays, one action per state and column,
-// so that the parse looks an action up with one load instead of the row's
-// default, bases and checks.  They are made when the parser opens on a
-// tables record other than the last one, and only from tables whose every action leads to
-// a reduction row, predicate list or state that exists (checked then, once):
-// the parse can then follow them without testing each one.  Recovery keeps
-// to the packed rows, whose order of entries it enumerates.
+// The rows unpacked into plain arrays, so that the parse looks an action up
+// with one load instead of the row's default, bases and checks.  They are
+// made when the parser opens on a tables record other than the last one,
+// and only from tables whose every action leads to a reduction row,
+// predicate list or state that exists (checked then, once): the parse can
+// then follow them without testing each one.  Other tables are parsed from
+// the packed rows, each action checked.  Recovery keeps to the packed rows,
+// whose order of entries it enumerates.
 struct dense_tables {
   const qz_tables *tables = nullptr; // the record they were made from
   qz_parser_tables block{};          // its parser block then
   bool usable = false;               // false: the parse uses the packed rows
+  QZINT states = 0;                  // states with a terminal row
   // By terminal, then state: the look-ahead changes once a token, so the
   // parse takes its column once and looks each state up in it.
   std::int16_t *terminal_actions = nullptr; // terminal * states + state
-  std::int16_t *goto_actions = nullptr;     // state * goto_columns + nonterminal
-  QZINT states = 0;                         // states with a terminal row
   QZINT terminal_columns = 0;               // eof_code + 1
+  std::int16_t *other_column = nullptr;     // the column of a look-ahead that is no terminal
+  QZINT other_terminal = -1;                // whose column it holds, if any
+  std::int16_t *goto_actions = nullptr;     // state * goto_columns + nonterminal
+  QZINT goto_states = 0;                    // states with a nonterminal row
   QZINT goto_columns = 0;                   // nonterminal_count + 1
 };
 static dense_tables D;
 
 static void release_dense_tables(void) {
-  if (D.terminal_actions) qz_free(D.terminal_actions);
-  if (D.goto_actions) qz_free(D.goto_actions);
+  for (void *p : {(void *)D.terminal_actions, (void *)D.other_column, (void *)D.goto_actions})
+    if (p) qz_free(p);
   D = dense_tables{};
 }
 
 // Whether action code a (not a read-further code) is within the tables: a
 // reduction row, a predicate list or a state.
 static bool within_tables(QZINT a) { return a >= -B.last_state_code && a <= B.last_state_code; }
+
+// Whether action code a (within the tables) is a predicate list or the
+// accepting reduction after a shift: the packed rows' loop alone follows
+// those (the dense loop takes them as never made by the tables).
+static bool shift_into_rare(QZINT a) {
+  if (a <= 0 || a > B.last_predicate_list) return false;
+  return a > B.last_reduction || B.reductions[a].production == 0;
+}
 
 // Whether every reduction row's goto is a nonterminal or an action within
 // the tables, and every predicate list's actions are within them.
@@ -121,15 +141,38 @@ static bool rows_and_lists_valid(void) {
     const qz_reduction &row = B.reductions[x];
     if (row.length < 0 || row.production < 0) return false;
     if (row.next > B.last_state_code ? row.next - B.last_state_code > B.nonterminal_count
-                                     : !within_tables(row.next))
+                                     : !within_tables(row.next) || shift_into_rare(row.next))
       return false;
   }
   for (QZINT x = B.last_reduction + 1; x <= B.last_predicate_list; x++)
     for (const qz_predicate_pair *p = &B.predicate_lists[x - B.last_reduction - 1];; ++p) {
-      if (!within_tables(p->action)) return false;
+      if (!within_tables(p->action) || shift_into_rare(p->action)) return false;
       if (p->predicate < 0) break;
     }
   return true;
+}
+
+// Writes the actions of a packed row for columns 0 .. columns - 1, column j
+// at out[j * stride] (the dense tables are stored by column): the row's
+// default, then the entries of its second base, then those of its first,
+// which take precedence, as in row_lookup::action.
+static void unpack_row(const qz_row *row, QZINT columns, std::int16_t *out, QZINT stride) {
+  for (QZINT j = 0; j < columns; j++) out[j * stride] = row->default_action;
+  if (row->base <= B.last_state_code) {
+    if (row->check >= 0 && row->check < columns) out[row->check * stride] = row->base;
+    return;
+  }
+  // The vector elements from + j that hold column j (j within the vector).
+  auto unpack_base = [&](QZINT from) {
+    const QZINT first = from < B.vector_first ? B.vector_first - from : 0;
+    const QZINT end = B.vector_last - from + 1 < columns ? B.vector_last - from + 1 : columns;
+    for (QZINT j = first; j < end; j++) {
+      const qz_vector_element &e = B.check_vector[from + j - B.vector_first];
+      if (e.check == j) out[j * stride] = e.action;
+    }
+  };
+  if (row->check != 0) unpack_base(row->check);
+  unpack_base(row->base);
 }
 
 static void make_dense_tables(const qz_tables *tables) {
@@ -137,34 +180,67 @@ static void make_dense_tables(const qz_tables *tables) {
   release_dense_tables();
   D.tables = tables;
   D.block = B;
-  const row_lookup rows(B);
   const QZINT states = B.last_state_code - B.last_predicate_list + 1;
   const QZINT goto_states = B.last_goto_state_code - B.last_predicate_list + 1;
   if (states <= 0 || goto_states < 0 || goto_states > states || B.eof_code <= 0 ||
-      B.nonterminal_count <= 0 || B.initial_state <= 0 || B.initial_state >= states)
+      B.nonterminal_count <= 0 || B.initial_state <= 0 || B.initial_state >= states ||
+      B.last_state_code + states >= INT16_MAX || B.last_reduction < 0 ||
+      B.last_predicate_list < B.last_reduction || B.last_nt_reduction > B.last_reduction)
     return;
   D.states = states;
   D.terminal_columns = B.eof_code + 1;
   D.goto_columns = B.nonterminal_count + 1;
+  bool valid = rows_and_lists_valid();
+
+  // Flags by 16-bit code: 1 not in a terminal row, 2 not in a nonterminal
+  // row (read-further codes are only in terminal rows).
+  std::vector<unsigned char> refused(65536, 3);
+  for (QZINT a = -B.last_state_code - states + 1; a <= B.last_state_code; a++)
+    if (!shift_into_rare(a)) refused[(std::uint16_t)a] = a >= -B.last_state_code ? 0 : 2;
+  auto all_ok = [&](const std::int16_t *actions, QZINT n, unsigned char flag) {
+    unsigned char seen = 0;
+    for (QZINT k = 0; k < n; k++) seen |= refused[(std::uint16_t)actions[k]];
+    return (seen & flag) == 0;
+  };
+
   D.terminal_actions =
       static_cast<std::int16_t *>(qz_malloc((std::size_t)(states * D.terminal_columns) * sizeof(std::int16_t)));
+  D.other_column = static_cast<std::int16_t *>(qz_malloc((std::size_t)states * sizeof(std::int16_t)));
+  for (QZINT s = 0; s < states; s++) unpack_row(&B.terminal_rows[s], D.terminal_columns, D.terminal_actions + s, states);
+  valid = valid && all_ok(D.terminal_actions, states * D.terminal_columns, 1);
+
+  D.goto_states = goto_states;
   D.goto_actions = static_cast<std::int16_t *>(
       qz_malloc((std::size_t)((goto_states > 0 ? goto_states : 1) * D.goto_columns) * sizeof(std::int16_t)));
-  bool valid = rows_and_lists_valid();
-  for (QZINT s = 0; s < states; s++)
-    for (QZINT j = 0; j < D.terminal_columns; j++) {
-      const std::int16_t a = rows.action(&B.terminal_rows[s], j);
-      D.terminal_actions[j * states + s] = a;
-      if (a < -B.last_state_code) valid = valid && -a - B.last_state_code < states;
-      else valid = valid && within_tables(a);
-    }
-  for (QZINT s = 0; s < goto_states; s++)
-    for (QZINT j = 0; j < D.goto_columns; j++) {
-      const std::int16_t a = rows.action(&B.nonterminal_rows[s], j);
-      D.goto_actions[s * D.goto_columns + j] = a;
-      valid = valid && within_tables(a);
-    }
+  for (QZINT s = 0; s < goto_states; s++) {
+    std::int16_t *row = D.goto_actions + s * D.goto_columns;
+    unpack_row(&B.nonterminal_rows[s], D.goto_columns, row, 1);
+    valid = valid && all_ok(row, D.goto_columns, 2);
+  }
   D.usable = valid;
+}
+
+// The column of look-ahead la in the dense terminal actions.  A look-ahead
+// that is no terminal of the tables gets the actions the packed rows give
+// it, each checked like those of the dense columns.
+[[gnu::noinline]] static const std::int16_t *other_column(QZINT la) {
+  if (D.other_terminal != la) {
+    const row_lookup rows(B);
+    for (QZINT s = 0; s < D.states; s++) {
+      const std::int16_t a = rows.action(&B.terminal_rows[s], la);
+      if (a < -B.last_state_code ? -a - B.last_state_code >= D.states : !within_tables(a) || shift_into_rare(a))
+        qz_internal_error("qzparser", "action beyond the states");
+      D.other_column[s] = a;
+    }
+    D.other_terminal = la;
+  }
+  return D.other_column;
+}
+
+static const std::int16_t *dense_column(QZINT la) {
+  if ((std::uint64_t)la < (std::uint64_t)D.terminal_columns) [[likely]]
+    return D.terminal_actions + la * D.states;
+  return other_column(la);
 }
 
 static const qz_row *terminal_row(QZINT state) {
@@ -214,6 +290,17 @@ std::int16_t qz_look_further(std::int16_t a, QZINT i) {
 
 static void copy_position(qz_parse_element &e, const qz_token &t) { e.token.position = t.position; }
 
+// Whether each reduction row calls a semantic action (else a parser
+// action), by row: worked out once per tables rather than at every
+// reduction performed.
+static std::vector<unsigned char> semantic_rows; // 0 .. last_predicate_list
+
+static void note_semantic_rows(void) {
+  semantic_rows.assign((std::size_t)(B.last_predicate_list > 0 ? B.last_predicate_list + 1 : 1), 0);
+  for (QZINT x = 1; x <= B.last_reduction; x++)
+    semantic_rows[(std::size_t)x] = B.reductions[x].production <= B.last_semantic_production && B.reductions[x].code < 10000;
+}
+
 // Inline in the parse loop, which performs a record at nearly every shift:
 // a call there cost more than the loop's own work on a record of one or
 // two actions.
@@ -234,20 +321,20 @@ static void copy_position(qz_parse_element &e, const qz_token &t) { e.token.posi
       a = -a;
     }
     if (a > last_predicate_list) {
-      PS.top = ++top;
-      base[top].state = a - last_predicate_list;
+      base[++top].state = a - last_predicate_list;
       continue;
     }
     const qz_reduction &row = B.reductions[a];
     PS.production = row.production;
     if (row.production == 0) continue;
-    bool semantic = row.production <= B.last_semantic_production && row.code < 10000;
+    const bool semantic = semantic_rows[(std::size_t)a] != 0;
     QZINT length = row.length;
     if (a > B.last_nt_reduction && !shifted) {
       length -= 1;
       if (row.length == 0) copy_position(base[top], *qz_get_token(T.executed));
-      PS.top = --top;
+      top -= 1;
     }
+    PS.top = top;
     PS.length = length;
     if (semantic) {
       if (B.semantic_actions) B.semantic_actions(-5, row.code);
@@ -256,9 +343,9 @@ static void copy_position(qz_parse_element &e, const qz_token &t) { e.token.posi
     }
     base = PS.base;
     top = PS.top - PS.length;
-    PS.top = top;
     base[top].token.terminal = semantic ? 0 : -1;
   }
+  PS.top = top;
   T.lowest_kept = T.executed - T.look_back;
   r->top = r->bottom;
 }
@@ -277,21 +364,226 @@ static bool no_recovery(void) {
   return false;
 }
 
-// Dense: the actions come from the dense tables (D), made from the tables
-// in use and checked; otherwise from the packed rows, each action checked.
-template <bool Dense> static bool parse_tables(void) {
+// A (re)start of a parse loop in state s: both records empty, the current
+// one starting in s; the current record.
+static qz_action_record *start_records(QZINT s) {
+  current().state = (std::int16_t)s;
+  for (auto &r : P.records) r.top = r.bottom;
+  return &current();
+}
+
+// At the push of state t that follows a shift: the record of the token just
+// shifted (cur, up to top) becomes pending; the one performed at the shift
+// becomes current, whose top and actions the loop then uses.
+[[gnu::always_inline]] static inline void swap_records(qz_action_record *&cur, qz_action_record *&pend, QZINT &top,
+                                                       std::int16_t *&actions, QZINT t) {
+  cur->top = top;
+  std::swap(cur, pend);
+  cur->state = (std::int16_t)t;
+  pending_record = 1 - pending_record;
+  top = cur->top;
+  actions = cur->actions;
+}
+
+// A predicate list x after no shift, the records and depth stored: the
+// pending record is performed first, as the grammar's predicates read the
+// parse stack, and the current record's state is marked.  The action chosen.
+static std::int16_t choose_after_pending(qz_action_record *cur, qz_action_record *pend, QZINT x) {
+  perform_if_any(*pend);
+  const std::int16_t a = choose_predicate(x);
+  if (cur->state > 0) cur->state = (std::int16_t)-cur->state;
+  return a;
+}
+
+// The accepting reduction a after no shift, the records and depth stored:
+// recorded, then both records performed.
+static bool accept_records(qz_action_record *cur, qz_action_record *pend, QZINT a) {
+  if (cur->top >= P.record_capacity) grow_records();
+  cur->actions[++cur->top] = (std::int16_t)a;
+  perform_if_any(*pend);
+  perform_if_any(*cur);
+  qztoken_mngr(-8, 0);
+  return true;
+}
+
+// The look-ahead shifted: the next token is scanned and becomes the
+// look-ahead; its terminal.
+static QZINT next_look_ahead(void) {
+  T.current += 1;
+  while (T.last_scanned < T.current) B.scan();
+  return qz_token_slot(T.current)->terminal; // just scanned
+}
+
+// The error action met: recovery is called on the configuration before the
+// previous token (the pending record not performed), unless a predicate
+// performed it already.  True when parsing resumes, in state s with the
+// look-ahead at T.current; the state stack is made again from the parse
+// stack, and the records start empty.
+static bool recover(QZINT &s) {
+  if (pending().top != pending().bottom && pending().state < 0) qz_perform_actions(&pending());
+  P.current_state = T.current == T.executed ? std::abs((int)current().state) : pending().state;
+  bool resumes = B.recovery ? B.recovery(-5, nullptr, 0) != 0 : no_recovery();
+  if (!resumes) return false;
+  depth = PS.top;
+  for (QZINT i = PS.bottom + 1; i <= PS.top; i++) P.states[i] = (std::int16_t)PS.base[i].state;
+  s = P.current_state;
+  return true;
+}
+
+// The parse loop on the dense tables.  An action code above the predicate
+// lists pushes a state on the state stack; a reduction pops its states and
+// finds the next action in its row, or in the goto row of the state it
+// uncovers.  Every code is recorded in the current record; the shift of a
+// token performs the pending record and scans the next token.
+static bool parse_dense(void) {
+  const qz_reduction *const reductions = B.reductions;
+  const std::int16_t *const gotos = D.goto_actions;
+  const QZINT goto_columns = D.goto_columns;
+  const std::uint64_t goto_states = (std::uint64_t)D.goto_states;
+  const QZINT last_state_code = B.last_state_code;
+  const QZINT last_predicate_list = B.last_predicate_list;
+  const QZINT last_reduction = B.last_reduction;
+  for (auto &r : P.records) r.bottom = r.top;
+  depth = PS.bottom;
+  QZINT s = B.initial_state;
+  const std::int16_t *la_column = dense_column(B.eof_code);
+  for (;;) {
+    // Loop head: (re)start in state s with the look-ahead's column la_column.
+    if (s < 0 || s >= D.states) qz_internal_error("qzparser", "terminal row of an impossible state");
+    // The current record (its top and actions), the simulated depth and the
+    // state stack in locals; each is stored back before a call that reads
+    // it and reloaded after a call that may have moved it (actions may run
+    // a nested parse, which grows the arrays).
+    qz_action_record *cur = start_records(s), *pend = &pending();
+    QZINT top = cur->top, d = depth;
+    std::int16_t *actions = cur->actions, *states = P.states;
+    QZINT a = la_column[s];
+    bool shift_mark = false;
+    for (;;) {
+      // The actions between two shifts, with no call, so that the loop's
+      // values stay in registers; whatever needs a call (a shift, a rare
+      // action, a full array) stops it and is done below.
+      enum { SHIFTED, RARE, RECORD_FULL, STACK_FULL, NO_GOTO } stop;
+      QZINT x; // the code without its shift
+      // After a reduction: its states popped, the next action.
+      auto reduce = [&](const qz_reduction &row) {
+        d -= row.length;
+        a = row.next;
+        if (a > last_state_code) {
+          const QZINT state = states[d];
+          if ((std::uint64_t)state >= goto_states) return false; // also a negative state
+          a = gotos[state * goto_columns + (a - last_state_code)];
+        }
+        return true;
+      };
+      for (;;) {
+        x = a < 0 ? -a : a;
+        if (x > last_predicate_list) {
+          // A state, or a read-further code beyond the states.
+          if (x > last_state_code) [[unlikely]] {
+            stop = RARE;
+            break;
+          }
+          if (top >= P.record_capacity || d >= P.capacity) [[unlikely]] {
+            stop = top >= P.record_capacity ? RECORD_FULL : STACK_FULL;
+            break;
+          }
+          actions[++top] = (std::int16_t)a;
+          if (a > 0) {
+            stop = SHIFTED;
+            break;
+          }
+          const QZINT t = x - last_predicate_list;
+          states[++d] = (std::int16_t)t;
+          if (shift_mark) {
+            shift_mark = false;
+            swap_records(cur, pend, top, actions, t);
+          }
+          a = la_column[t];
+          continue;
+        }
+        // A reduction, or the error action, a predicate list or the
+        // accepting reduction.
+        if (x > last_reduction || x == 0 || reductions[x].production == 0) [[unlikely]] {
+          stop = RARE;
+          break;
+        }
+        if (top >= P.record_capacity) [[unlikely]] {
+          stop = RECORD_FULL;
+          break;
+        }
+        actions[++top] = (std::int16_t)a;
+        if (a > 0) {
+          stop = SHIFTED;
+          break;
+        }
+        if (!reduce(reductions[x])) [[unlikely]] {
+          stop = NO_GOTO;
+          break;
+        }
+      }
+      cur->top = top;
+      depth = d;
+      if (stop == SHIFTED) {
+        // The shift of a token: the previous token's record is performed,
+        // the next token scanned, and the shift's state pushed or its
+        // reduction made (the arrays' room was checked before).
+        if (pend->top != pend->bottom) {
+          perform_record(pend);
+          actions = cur->actions;
+          states = P.states;
+        }
+        la_column = dense_column(next_look_ahead());
+        if (x <= last_predicate_list) {
+          shift_mark = true;
+          if (!reduce(reductions[x])) qz_internal_error("qzparser", "nonterminal row of an impossible state");
+          continue;
+        }
+        const QZINT t = x - last_predicate_list;
+        states[++d] = (std::int16_t)t;
+        shift_mark = false;
+        swap_records(cur, pend, top, actions, t);
+        a = la_column[t];
+        continue;
+      }
+      if (stop == NO_GOTO) qz_internal_error("qzparser", "nonterminal row of an impossible state");
+      if (stop == RECORD_FULL) {
+        grow_records();
+        actions = cur->actions;
+        continue;
+      }
+      if (stop == STACK_FULL) {
+        grow_stacks();
+        states = P.states;
+        continue;
+      }
+      if (a < -last_state_code) {
+        a = qz_look_further((std::int16_t)a, T.current);
+        if (!within_tables(a) || shift_into_rare(a)) qz_internal_error("qzparser", "action beyond the states");
+        actions = cur->actions;
+        continue;
+      }
+      if (x > last_reduction) { // a predicate list (never after a shift)
+        a = choose_after_pending(cur, pend, x);
+        actions = cur->actions;
+        states = P.states;
+        continue;
+      }
+      if (x != 0) return accept_records(cur, pend, a); // the accepting reduction (never after a shift)
+      break; // error
+    }
+    if (!recover(s)) return false;
+    la_column = dense_column(terminal_of(T.current));
+  }
+}
+
+// The parse loop on the packed rows, for tables whose dense form was not
+// made: every action is looked up in its row and checked.
+static bool parse_packed(void) {
   // Loop invariants in locals: the tables do not change during a parse, and
   // the compiler cannot know that across the calls to the scanner and the
   // actions.
   const row_lookup rows(B);
-  // The column of the look-ahead la in the dense terminal actions, null
-  // when la is no terminal of the tables (the packed rows then decide).
-  auto column_of = [](QZINT la) -> const std::int16_t * {
-    return Dense && (std::uint64_t)la < (std::uint64_t)D.terminal_columns ? D.terminal_actions + la * D.states
-                                                                         : nullptr;
-  };
-  const std::int16_t *const goto_actions = D.goto_actions;
-  const QZINT goto_columns = D.goto_columns;
   const QZINT last_predicate_list = B.last_predicate_list;
   const QZINT last_reduction = B.last_reduction;
   // States 0 .. goto_rows - 1 have a nonterminal row (none when negative).
@@ -301,24 +593,14 @@ template <bool Dense> static bool parse_tables(void) {
   for (auto &r : P.records) r.bottom = r.top;
   depth = PS.bottom;
   QZINT la = B.eof_code;
-  const std::int16_t *la_column = column_of(la);
   QZINT s = B.initial_state;
   for (;;) {
     // Loop head: (re)start in state s with look-ahead la.
-    current().state = (std::int16_t)s;
+    qz_action_record *cur = start_records(s), *pend = &pending();
     QZINT a = rows.action(terminal_row(s), la); // an int16 action code, widened once
-    for (auto &r : P.records) r.top = r.bottom;
     bool shift_mark = false;
-    // The current record (its top and actions), the simulated depth and the
-    // state stack in locals; each is stored back before a call that reads
-    // it and reloaded after a call that may have moved it (actions may run
-    // a nested parse, which grows the arrays).
-    qz_action_record *cur = &current();
-    qz_action_record *pend = &pending();
-    QZINT top = cur->top;
-    std::int16_t *actions = cur->actions;
-    std::int16_t *states = P.states;
-    QZINT d = depth;
+    QZINT top = cur->top, d = depth;
+    std::int16_t *actions = cur->actions, *states = P.states;
     for (;;) {
       if (a < -rows.last_state_code) [[unlikely]] {
         cur->top = top;
@@ -340,18 +622,13 @@ template <bool Dense> static bool parse_tables(void) {
           actions = cur->actions;
           states = P.states;
         }
-        T.current += 1;
-        while (T.last_scanned < T.current) B.scan();
-        la = qz_token_slot(T.current)->terminal; // just scanned
-        la_column = column_of(la);
+        la = next_look_ahead();
         shift_mark = true;
       } else {
         x = -a;
       }
       if (x > last_predicate_list) {
-        if (!Dense && x > rows.last_state_code) qz_internal_error("qzparser", "action beyond the states");
-        // t is a state of the tables (1 .. last_state_code -
-        // last_predicate_list): its terminal row needs no range test.
+        if (x > rows.last_state_code) qz_internal_error("qzparser", "action beyond the states");
         QZINT t = x - last_predicate_list;
         if (d >= P.capacity) [[unlikely]] {
           grow_stacks();
@@ -359,43 +636,28 @@ template <bool Dense> static bool parse_tables(void) {
         }
         states[d + 1] = (std::int16_t)t;
         if (shift_mark) {
-          // The record of the token just shifted becomes pending; the one
-          // performed at the shift becomes current.
           shift_mark = false;
-          cur->top = top;
-          std::swap(cur, pend);
-          cur->state = (std::int16_t)t;
-          pending_record = 1 - pending_record;
-          top = cur->top;
-          actions = cur->actions;
+          swap_records(cur, pend, top, actions, t);
         }
         d += 1;
-        s = t;
-        if (la_column) a = la_column[t];
-        else a = rows.action(&B.terminal_rows[t], la);
+        a = rows.action(&B.terminal_rows[t], la);
         continue;
       }
       if (x > last_reduction) [[unlikely]] {
-        cur->top = top;
+        cur->top = top - 1; // the list code is not an action to perform
         depth = d;
-        perform_if_any(*pend);
+        a = choose_after_pending(cur, pend, x);
+        top = cur->top;
         actions = cur->actions;
         states = P.states;
-        top -= 1; // the list code is not an action to perform
-        cur->top = top;
-        a = choose_predicate(x);
-        if (cur->state > 0) cur->state = (std::int16_t)-cur->state;
         continue;
       }
       if (x == 0) [[unlikely]] break; // error
       const qz_reduction &row = B.reductions[x];
       if (row.production == 0) [[unlikely]] {
-        cur->top = top;
+        cur->top = top - 1; // recorded again as it is accepted
         depth = d;
-        perform_if_any(*pend);
-        perform_if_any(*cur);
-        qztoken_mngr(-8, 0);
-        return true;
+        return accept_records(cur, pend, a);
       }
       d -= row.length;
       a = row.next;
@@ -403,27 +665,18 @@ template <bool Dense> static bool parse_tables(void) {
         const QZINT state = states[d];
         if ((std::uint64_t)state >= goto_rows) [[unlikely]] // also catches a negative state
           qz_internal_error("qzparser", "nonterminal row of an impossible state");
-        if (Dense) a = goto_actions[state * goto_columns + (a - rows.last_state_code)];
-        else a = rows.action(&B.nonterminal_rows[state], a - rows.last_state_code);
+        a = rows.action(&B.nonterminal_rows[state], a - rows.last_state_code);
       }
     }
-    // Error.
     cur->top = top;
     depth = d;
-    if (pending().top != pending().bottom && pending().state < 0) qz_perform_actions(&pending());
-    P.current_state = T.current == T.executed ? std::abs((int)current().state) : pending().state;
-    bool resumes = B.recovery ? B.recovery(-5, nullptr, 0) != 0 : no_recovery();
-    if (!resumes) return false;
-    depth = PS.top;
-    for (QZINT i = PS.bottom + 1; i <= PS.top; i++) P.states[i] = (std::int16_t)PS.base[i].state;
+    if (!recover(s)) return false;
     la = terminal_of(T.current);
-    la_column = column_of(la);
-    s = P.current_state;
   }
 }
 
 static bool parse(void) {
-  return D.usable && D.tables == P.tables ? parse_tables<true>() : parse_tables<false>();
+  return D.usable && D.tables == P.tables ? parse_dense() : parse_packed();
 }
 
 static bool run(void) {
@@ -494,6 +747,7 @@ QZINT qzparser(QZINT what, const qz_tables *tables) {
     P.tables = tables;
     B = tables->parser_tables;
     make_dense_tables(tables);
+    note_semantic_rows();
     qztoken_mngr(-3, 2);
     if (B.recovery) B.recovery(-3, nullptr, 0);
     return 1;
@@ -507,6 +761,7 @@ QZINT qzparser(QZINT what, const qz_tables *tables) {
   case -11:
     release();
     release_dense_tables();
+    semantic_rows = std::vector<unsigned char>();
     return 1;
   default:
     std::fprintf(qz_err(),
