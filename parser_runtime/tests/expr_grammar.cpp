@@ -136,16 +136,16 @@ const qz_tables EXPR_TABLES = {
     nullptr,
 };
 
-bool expr_parse_text(const char *text, bool accept_at_eof) {
+bool expr_parse_text(const char *text, bool accept_at_eof, const qz_tables *tables) {
   expr = expr_observations{};
   expr.accept_predicate = accept_at_eof;
-  varnok(-4, &EXPR_TABLES, 0);
-  varnok(-2, &EXPR_TABLES, (FILE *)nullptr, text);
+  varnok(-4, tables, 0);
+  varnok(-2, tables, (FILE *)nullptr, text);
   std::int32_t errors = qz_error_state.counts[2];
-  varnok(-5, &EXPR_TABLES);
+  varnok(-5, tables);
   bool clean = qz_error_state.counts[2] == errors;
   qzsrc_mngr(-8);
   qzerr_mngr(-11);
-  varnok(-8, &EXPR_TABLES, 1);
+  varnok(-8, tables, 1);
   return clean;
 }

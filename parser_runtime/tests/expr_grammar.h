@@ -29,9 +29,10 @@ struct expr_observations {
 };
 extern expr_observations expr;
 
-// Parses `text` (an in-memory source) with EXPR_TABLES through varnok: opens
-// the runtime, starts the source, parses and closes; true when the parse
-// reported no error.  `accept_at_eof` is the value of predicate 1.
-bool expr_parse_text(const char *text, bool accept_at_eof = true);
+// Parses `text` (an in-memory source) with EXPR_TABLES (or `tables`, a copy
+// of them) through varnok: opens the runtime, starts the source, parses and
+// closes; true when the parse reported no error.  `accept_at_eof` is the
+// value of predicate 1.
+bool expr_parse_text(const char *text, bool accept_at_eof = true, const qz_tables *tables = &EXPR_TABLES);
 
 #endif

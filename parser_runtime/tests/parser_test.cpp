@@ -3,6 +3,7 @@
 // empty and look-ahead reductions, stack growth and the error path.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "parser_runtime/tests/expr_grammar.h"
@@ -100,6 +101,42 @@ TEST(Parser, SlotsAreDrivenInTheEntryOrder) {
   for (QZINT what : expr.slot_calls)
     if (what != -5) framing.push_back(what);
   EXPECT_EQ(framing, (std::vector<QZINT>{-3, -4, -8, -9, -10}));
+}
+
+// Tables whose dense form is refused are parsed on their packed rows, with
+// the same actions, the same one-token delay, the same positions and the
+// same predicate.  Here the refusal comes from a shift into the predicate
+// list in the bottom state's terminal row, which the parse never reads.
+TEST(Parser, PackedRowsParseLikeTheDenseTables) {
+  static qz_row rows[10];
+  std::memcpy(rows, EXPR_TABLES.parser_tables.terminal_rows, sizeof rows);
+  rows[0].default_action = 8;
+  static qz_tables packed = EXPR_TABLES;
+  packed.parser_tables.terminal_rows = rows;
+  captured_stream out;
+  const struct { const char *text; bool accept_at_eof; } cases[] = {
+      {"1 + 2", true}, {"2*3+4", true}, {"\n  (3)*4", true}, {"((5))", true},
+      {"4", false},    {"1+", true},    {"5 5", true},        {"(1", true},
+  };
+  for (const auto &c : cases) {
+    out.clear();
+    const bool dense_clean = expr_parse_text(c.text, c.accept_at_eof);
+    const expr_observations dense = expr;
+    const std::string dense_text = out.text();
+    out.clear();
+    EXPECT_EQ(expr_parse_text(c.text, c.accept_at_eof, &packed), dense_clean) << c.text;
+    EXPECT_EQ(expr.actions, dense.actions) << c.text;
+    EXPECT_EQ(expr.scanned_at, dense.scanned_at) << c.text;
+    EXPECT_EQ(expr.result, dense.result) << c.text;
+    EXPECT_EQ(expr.predicate_calls, dense.predicate_calls) << c.text;
+    EXPECT_EQ(expr.predicate_top, dense.predicate_top) << c.text;
+    ASSERT_EQ(expr.lhs.size(), dense.lhs.size()) << c.text;
+    for (std::size_t i = 0; i < expr.lhs.size(); i++) {
+      EXPECT_EQ(expr.lhs[i].line, dense.lhs[i].line) << c.text;
+      EXPECT_EQ(expr.lhs[i].column, dense.lhs[i].column) << c.text;
+    }
+    EXPECT_EQ(out.text(), dense_text) << c.text;
+  }
 }
 
 TEST(Parser, RowLookup) {
