@@ -124,7 +124,7 @@ class Generator:
             fields = self.make_fields(self.rng.randint(1, 3), set())
             decl = ", ".join(f"{f} : {t.name}" for f, t in fields)
             self.add_type(Type(name, "record", ctor=name + "_R", fields=fields),
-                          f"type {name} is {name}_R ({decl}) with ==, !=, get, set, STRING end type")
+                          f"type {name} is {self.card()}{name}_R ({decl}) with ==, !=, get, set, STRING end type")
         for _ in range(self.rng.randint(0, 2)):
             name = self.fresh("VAR")
             ctors, used = [], set()
@@ -134,7 +134,7 @@ class Generator:
             text = ", ".join(c if not fs else f"{c} ({', '.join(f'{f} : {t.name}' for f, t in fs)})"
                              for c, fs in ctors)
             self.add_type(Type(name, "variant", ctors=ctors),
-                          f"type {name} is {text} with ==, !=, get, set, STRING end type")
+                          f"type {name} is {self.card()}{text} with ==, !=, get, set, STRING end type")
         elements = [self.types[n] for n in ["NAT", "INT", "STRING", "CHAR", "BOOL"]] + \
             [t for t in self.user_types if t.kind in ("enum", "record")]
         for _ in range(self.rng.randint(1, 3)):
@@ -157,6 +157,10 @@ class Generator:
             self.add_type(Type(name, "sorted", elem=el),
                           f"type {name} is sorted list of {el.name} with ==, !=, LENGTH, EMPTY, MEMBER, "
                           f"HEAD, TAIL, UNION, REMOVE, STRING end type")
+
+    def card(self):
+        """Now and then a "!card" pragma, whose types share equal values."""
+        return f"!card {self.rng.choice([2, 3, 100])} " if self.chance(0.3) else ""
 
     def add_type(self, t, decl):
         t.decl = decl
