@@ -466,10 +466,9 @@ void write_unsigned_order_macro(TYPE t, const char *op) {
 void GENERATE_NUMBER_FUNCTION(FUNCTION f, TYPE t, bool numeral) {
   const char *op = SPELLING_TEXT(f->NAME);
   const uint64_t name = f->NAME.UPPER;
-  if (IS_COMPARISON_OPERATOR(op) && !numeral && is_order_operator(op)) {
-    write_unsigned_order_macro(t, op);
-  } else if (IS_COMPARISON_OPERATOR(op)) {
-    WRITE_COMPARISON_MACRO(t, op);
+  if (IS_COMPARISON_OPERATOR(op)) {
+    if (!numeral && is_order_operator(op)) write_unsigned_order_macro(t, op);
+    else WRITE_COMPARISON_MACRO(t, op);
   } else if (name == NAME_HASH() || name == NAME_ORD()) {
     write_function_macro(f, "(MOLVEN_0)", "(MOLVEN_0)");
   } else if (name == NAME_PRED()) {

@@ -652,6 +652,13 @@ void resolve(Description &d, State &s, std::vector<std::string> &stack) {
 
 // ---------------------------------------------------------------- packing
 
+// A transition entry: the operand in its low 26 bits, then the read and
+// keep bits, then the code (the runtime's qz_tables.h decodes the same way).
+constexpr uint64_t ENTRY_OPERAND_MASK = (1u << 26) - 1;
+constexpr uint64_t ENTRY_READ = 1ull << 26;
+constexpr uint64_t ENTRY_KEEP = 1ull << 27;
+constexpr int ENTRY_CODE_SHIFT = 28;
+
 struct ActionEntry {
     uint64_t next = 0;
     int64_t number = 0, parameter = 0;
@@ -670,8 +677,8 @@ struct Packer {
     std::map<std::vector<ActionEntry>, int> shared;
 
     uint64_t entry(uint64_t code, bool keep, bool read, uint64_t operand) {
-        if (operand >= (1u << 26)) fail("packing", "operand too large");
-        return operand | (read ? 1ull << 26 : 0) | (keep ? 1ull << 27 : 0) | (code << 28);
+        if (operand > ENTRY_OPERAND_MASK) fail("packing", "operand too large");
+        return operand | (read ? ENTRY_READ : 0) | (keep ? ENTRY_KEEP : 0) | (code << ENTRY_CODE_SHIFT);
     }
 
     int add(const std::vector<ActionEntry> &run) {
@@ -826,10 +833,10 @@ struct DirectScanner {
         if (alone && c != EOF_CLASS) newline_class = c;
     }
 
-    static unsigned code_of(uint64_t e) { return static_cast<unsigned>(e >> 28) & 15u; }
-    static int64_t operand_of(uint64_t e) { return static_cast<int64_t>(e & ((1u << 26) - 1)); }
-    static bool keeps(uint64_t e) { return (e >> 27) & 1u; }
-    static bool reads(uint64_t e) { return (e >> 26) & 1u; }
+    static unsigned code_of(uint64_t e) { return static_cast<unsigned>(e >> ENTRY_CODE_SHIFT) & 15u; }
+    static int64_t operand_of(uint64_t e) { return static_cast<int64_t>(e & ENTRY_OPERAND_MASK); }
+    static bool keeps(uint64_t e) { return (e & ENTRY_KEEP) != 0; }
+    static bool reads(uint64_t e) { return (e & ENTRY_READ) != 0; }
     uint64_t row(int state, int cls) const { return flat[static_cast<size_t>(state - 1) * d.last_class + cls]; }
 
     static std::string hex(uint64_t e) {
