@@ -123,14 +123,25 @@ ParseRun parse_source(const std::string &name, const std::string &text,
   return run;
 }
 
-void parse_bytes(const char *data, std::size_t size) {
-  static FILE *sink = std::fopen("/dev/null", "w");
+ParseRun parse_bytes(const char *data, std::size_t size) {
+  // No file is read or written, the empty input's included: a path such as
+  // the null device would be shared with every other process.
+  static char no_bytes[1];
   ParseRun run;
-  open_runtime(sink);
+  char *messages = nullptr;
+  std::size_t length = 0;
+  FILE *output = open_memstream(&messages, &length);
+  FILE *input = fmemopen(size ? const_cast<char *>(data) : no_bytes, size, "r");
+  if (output == nullptr || input == nullptr) std::abort();
+  open_runtime(output);
   includes_allowed = false;
-  FILE *input = size ? fmemopen(const_cast<char *>(data), size, "r") : std::fopen("/dev/null", "r");
   run_parse(input, "<input>", &run);
   std::fclose(input);
+  qz_error_stream = nullptr;
+  std::fclose(output);
+  run.messages.assign(messages, length);
+  std::free(messages);
+  return run;
 }
 
 } // namespace recovery_test

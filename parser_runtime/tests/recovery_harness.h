@@ -23,9 +23,10 @@ struct ParseRun {
 ParseRun parse_source(const std::string &name, const std::string &text,
                       const std::map<std::string, std::string> &files = {});
 
-// Parses a byte string held in memory (source lines are echoed from the
-// memory stream); used by the fuzz target.  Included files are not opened.
-void parse_bytes(const char *data, std::size_t size);
+// Parses a byte string held in memory as the file "<input>" (source lines
+// are echoed from the memory stream), its messages collected in memory;
+// used by the fuzz targets.  No file is opened, included files neither.
+ParseRun parse_bytes(const char *data, std::size_t size);
 
 } // namespace recovery_test
 

@@ -3,6 +3,10 @@
 // the source line, caret line, header and message) and the counts passed
 // to the semantic slot when recovery switched the actions off.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -12,6 +16,7 @@
 
 namespace {
 
+using recovery_test::parse_bytes;
 using recovery_test::parse_source;
 using recovery_test::ParseRun;
 
@@ -170,6 +175,41 @@ TEST(ParserRecovery, LocalCorrectionsKeepTheActions) {
   EXPECT_EQ(good.messages, "");
   EXPECT_EQ(repaired.actions, good.actions);
   EXPECT_EQ(repaired.stops, "");
+}
+
+// The fuzz targets' input is read from memory, the empty one too, and
+// their messages are kept there: no path is shared with other processes.
+// Where the null device is a plain file that other programs write into, an
+// empty input read from it is their output, and two targets writing their
+// messages into it while reading it fed each other without end.  Shown in
+// a private mount namespace where text is planted over the null device
+// (skipped where such a namespace may not be made).
+TEST(ParseBytes, TheEmptyInputReadsNoFile) {
+  constexpr int NO_NAMESPACE = 77;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(60); // a parse that never ends fails, by the signal
+    const ParseRun expected = parse_bytes("", 0);
+    char planted[] = "/tmp/molven_planted_XXXXXX";
+    const int fd = mkstemp(planted);
+    if (fd < 0) _exit(NO_NAMESPACE);
+    const bool private_null = unshare(CLONE_NEWNS) == 0 &&
+                              mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                              mount(planted, "/dev/null", nullptr, MS_BIND, nullptr) == 0;
+    unlink(planted);
+    if (!private_null) _exit(NO_NAMESPACE);
+    const char text[] = "module m is ? ) ( 'x\n";
+    if (write(fd, text, sizeof text - 1) != (ssize_t)(sizeof text - 1)) _exit(1);
+    const ParseRun run = parse_bytes("", 0);
+    const bool same = run.messages == expected.messages && run.stops == expected.stops &&
+                      run.actions == expected.actions && !expected.messages.empty();
+    _exit(same ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == NO_NAMESPACE) GTEST_SKIP() << "no private mount namespace";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 } // namespace
