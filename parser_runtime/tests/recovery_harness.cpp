@@ -124,8 +124,8 @@ ParseRun parse_source(const std::string &name, const std::string &text,
 }
 
 ParseRun parse_bytes(const char *data, std::size_t size) {
-  // No file is read or written, the empty input's included: a path such as
-  // the null device would be shared with every other process.
+  // The input, the empty one too, and the messages stay in memory: a file
+  // such as the null device may be shared with every other process.
   static char no_bytes[1];
   ParseRun run;
   char *messages = nullptr;

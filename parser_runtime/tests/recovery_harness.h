@@ -25,7 +25,8 @@ ParseRun parse_source(const std::string &name, const std::string &text,
 
 // Parses a byte string held in memory as the file "<input>" (source lines
 // are echoed from the memory stream), its messages collected in memory;
-// used by the fuzz targets.  No file is opened, included files neither.
+// used by the fuzz targets.  Neither the input, the empty one included, nor
+// the messages go through a file; included files are not opened.
 ParseRun parse_bytes(const char *data, std::size_t size);
 
 } // namespace recovery_test

@@ -178,7 +178,8 @@ TEST(ParserRecovery, LocalCorrectionsKeepTheActions) {
 }
 
 // The fuzz targets' input is read from memory, the empty one too, and
-// their messages are kept there: no path is shared with other processes.
+// their messages are kept there, so that no file is shared with other
+// processes.
 // Where the null device is a plain file that other programs write into, an
 // empty input read from it is their output, and two targets writing their
 // messages into it while reading it fed each other without end.  Shown in
