@@ -22,9 +22,7 @@ INSTRUCTION call(VARIABLE_OPTION result, const CALL_PARTS &parts) { return CALL_
 
 bool auxiliary_action(int action) {
   switch (action) {
-  case 213: // optional-empty-parentheses ::= (empty)
-  case 214: // optional-empty-parentheses ::= "(" ")"
-    return true;
+  // optional-empty-parentheses ::= (empty) | "(" ")" (213, 214): no action
   case 215: // optional-raise-clause ::= (empty)
     RESULT<STACK_EVENT_OPTION>() = ABSENT_EVENT();
     return true;

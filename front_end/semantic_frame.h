@@ -11,9 +11,11 @@
 // any other number.  The build finds the group files by their name (no
 // CMake edit): SEMANTIC_ACTIONS asks each group in turn.  A rule whose
 // left-hand side keeps symbol 1's attributes as they are (value ::=
-// operand) needs no action: no group lists it, and the frame, which finds
-// no group for it at its first reduction, does nothing for it after that
-// (the group files name such rules in comments).  Inside an action:
+// operand), or has none, needs no action: the grammar gives it action 0,
+// so that the parser does not call the frame for it, and no group lists it
+// (the group files name such rules in comments).  A rule that keeps its
+// number but that no group lists is found to have no action at its first
+// reduction, and the frame does nothing for it after that.  Inside an action:
 //     ATTRIBUTE<k>(n)   symbol n's attribute in stack k (n from 1), typed
 //     RESULT<k>()       the left-hand side's attribute in stack k
 //     SYMBOL_TOKEN(n), SYMBOL_TEXT(n), LOC(n), SYMBOL_FILE_NAME(n),

@@ -290,15 +290,21 @@ std::int16_t qz_look_further(std::int16_t a, QZINT i) {
 
 static void copy_position(qz_parse_element &e, const qz_token &t) { e.token.position = t.position; }
 
-// Whether each reduction row calls a semantic action (else a parser
-// action), by row: worked out once per tables rather than at every
-// reduction performed.
-static std::vector<unsigned char> semantic_rows; // 0 .. last_predicate_list
+// How each reduction row is performed, worked out once per tables rather
+// than at every reduction performed: a semantic action, a parser action,
+// or no call at all for a semantic row of action code 0 (a rule whose
+// attributes pass on as they are: the grammar gives it no action, and
+// leaving out the call saves the slot's frame on every such reduction).
+enum reduction_kind : unsigned char { PARSER_ACTION, SEMANTIC_ACTION, NO_ACTION };
+static std::vector<unsigned char> reduction_kinds; // 0 .. last_predicate_list
 
-static void note_semantic_rows(void) {
-  semantic_rows.assign((std::size_t)(B.last_predicate_list > 0 ? B.last_predicate_list + 1 : 1), 0);
-  for (QZINT x = 1; x <= B.last_reduction; x++)
-    semantic_rows[(std::size_t)x] = B.reductions[x].production <= B.last_semantic_production && B.reductions[x].code < 10000;
+static void note_reduction_kinds(void) {
+  reduction_kinds.assign((std::size_t)(B.last_predicate_list > 0 ? B.last_predicate_list + 1 : 1), PARSER_ACTION);
+  for (QZINT x = 1; x <= B.last_reduction; x++) {
+    const qz_reduction &row = B.reductions[x];
+    if (row.production <= B.last_semantic_production && row.code < 10000)
+      reduction_kinds[(std::size_t)x] = row.code == 0 ? NO_ACTION : SEMANTIC_ACTION;
+  }
 }
 
 // Inline in the parse loop, which performs a record at nearly every shift:
@@ -327,7 +333,7 @@ static void note_semantic_rows(void) {
     const qz_reduction &row = B.reductions[a];
     PS.production = row.production;
     if (row.production == 0) continue;
-    const bool semantic = semantic_rows[(std::size_t)a] != 0;
+    const unsigned char kind = reduction_kinds[(std::size_t)a];
     QZINT length = row.length;
     if (a > B.last_nt_reduction && !shifted) {
       length -= 1;
@@ -336,14 +342,18 @@ static void note_semantic_rows(void) {
     }
     PS.top = top;
     PS.length = length;
-    if (semantic) {
-      if (B.semantic_actions) B.semantic_actions(-5, row.code);
-    } else if (B.parser_actions) {
-      B.parser_actions(-5, row.code);
+    if (kind == NO_ACTION) {
+      top -= length;
+    } else {
+      if (kind == SEMANTIC_ACTION) {
+        if (B.semantic_actions) B.semantic_actions(-5, row.code);
+      } else if (B.parser_actions) {
+        B.parser_actions(-5, row.code);
+      }
+      base = PS.base;
+      top = PS.top - PS.length;
     }
-    base = PS.base;
-    top = PS.top - PS.length;
-    base[top].token.terminal = semantic ? 0 : -1;
+    base[top].token.terminal = kind == PARSER_ACTION ? -1 : 0;
   }
   PS.top = top;
   T.lowest_kept = T.executed - T.look_back;
@@ -747,7 +757,7 @@ QZINT qzparser(QZINT what, const qz_tables *tables) {
     P.tables = tables;
     B = tables->parser_tables;
     make_dense_tables(tables);
-    note_semantic_rows();
+    note_reduction_kinds();
     qztoken_mngr(-3, 2);
     if (B.recovery) B.recovery(-3, nullptr, 0);
     return 1;
@@ -761,7 +771,7 @@ QZINT qzparser(QZINT what, const qz_tables *tables) {
   case -11:
     release();
     release_dense_tables();
-    semantic_rows = std::vector<unsigned char>();
+    reduction_kinds = std::vector<unsigned char>();
     return 1;
   default:
     std::fprintf(qz_err(),

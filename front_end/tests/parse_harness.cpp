@@ -123,8 +123,22 @@ std::string text_of(int index) {
   return grouping ? "(" + s + ")" : s;
 }
 
+// The grammar's reduction rows, each row of action 0 (which calls no slot)
+// given its production's number, so that the recorder sees every reduction.
+const qz_reduction *reductions_all_reported() {
+  static const std::vector<qz_reduction> rows = [] {
+    const qz_parser_tables &b = GRAMMAR_TABLES.parser_tables;
+    std::vector<qz_reduction> copy(b.reductions, b.reductions + b.last_reduction + 1);
+    for (qz_reduction &row : copy)
+      if (row.code == 0) row.code = row.production;
+    return copy;
+  }();
+  return rows.data();
+}
+
 qz_tables test_tables() {
   qz_tables tables = GRAMMAR_TABLES;
+  tables.parser_tables.reductions = reductions_all_reported();
   tables.parser_tables.scan = feed_token;
   tables.parser_tables.semantic_actions = record_reduction;
   tables.parser_tables.recovery = stop_at_error;

@@ -95,6 +95,7 @@ void semantic_actions(QZINT what, QZINT code) {
   expr.scanned_at.push_back(qz_token_state.last_scanned);
   const qz_token &token = qz_parse_stack.base[first].token;
   expr.lhs.push_back(token.position);
+  expr.first_terminals.push_back(token.terminal);
   switch (code) {
   case 1: value_at(first) = value_at(first) + value_at(first + 2); break;
   case 3: value_at(first) = value_at(first) * value_at(first + 2); break;

@@ -21,6 +21,7 @@ struct expr_observations {
   std::vector<int> actions;          // semantic actions performed, in order
   std::vector<QZINT> scanned_at;     // last_scanned when each action ran
   std::vector<qz_source_index> lhs;  // position of each left-hand side
+  std::vector<QZINT> first_terminals; // terminal of symbol 1's element (0: a nonterminal)
   bool accept_predicate = true;      // value of predicate 1 (accept at eof)
   int predicate_calls = 0;
   QZINT predicate_top = -1;          // parse-stack top seen by the predicate

@@ -3,6 +3,7 @@
 // empty and look-ahead reductions, stack growth and the error path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -154,4 +155,64 @@ TEST(Parser, RowLookup) {
   EXPECT_EQ(qz_row_action(&p.nonterminal_rows[1], 2), -15);
   EXPECT_EQ(qz_row_action(&p.nonterminal_rows[2], 1), -16);
   varnok(-8, &EXPR_TABLES, 1);
+}
+
+// A semantic reduction row of action code 0 calls no slot, and the other
+// actions run as before: in the same order, one token late, with the same
+// positions, and with the left-hand side of a row without call marked as a
+// nonterminal (terminal 0) for the action that reads it as symbol 1.  E ->
+// T and T -> F, whose value is already in their symbol's element, leave the
+// same value; F -> num is a rule over a terminal.  T -> F is reduced after
+// a nonterminal, E -> T on a look-ahead, F -> num after a shift; each on
+// the dense and on the packed rows.
+TEST(Parser, RowsOfActionCodeZeroCallNoSlot) {
+  struct variant {
+    std::vector<int> rows; // reduction rows given code 0
+    bool same_value;
+  };
+  captured_stream out;
+  for (const variant &v : {variant{{1, 5}, true}, variant{{3}, false}}) {
+    static qz_reduction reductions[8];
+    std::memcpy(reductions, EXPR_TABLES.parser_tables.reductions, sizeof reductions);
+    std::vector<int> silent; // their action codes
+    for (int row : v.rows) {
+      silent.push_back(reductions[row].code);
+      reductions[row].code = 0;
+    }
+    static qz_tables quiet = EXPR_TABLES;
+    quiet.parser_tables.reductions = reductions;
+    static qz_row rows[10];
+    std::memcpy(rows, EXPR_TABLES.parser_tables.terminal_rows, sizeof rows);
+    rows[0].default_action = 8; // refuses the dense form, as above
+    static qz_tables quiet_packed = quiet;
+    quiet_packed.parser_tables.terminal_rows = rows;
+    for (const char *text : {"7", "1 + 2", "2*3+4", "(2+3)*4", "\n  ((5))", "1+2+3+4+5", "1+", "5 5"}) {
+      out.clear();
+      const bool clean = expr_parse_text(text);
+      const expr_observations all = expr;
+      const std::string all_text = out.text();
+      expr_observations kept;
+      for (std::size_t i = 0; i < all.actions.size(); i++)
+        if (std::find(silent.begin(), silent.end(), all.actions[i]) == silent.end()) {
+          kept.actions.push_back(all.actions[i]);
+          kept.scanned_at.push_back(all.scanned_at[i]);
+          kept.lhs.push_back(all.lhs[i]);
+          kept.first_terminals.push_back(all.first_terminals[i]);
+        }
+      for (const qz_tables *tables : {&quiet, &quiet_packed}) {
+        out.clear();
+        EXPECT_EQ(expr_parse_text(text, true, tables), clean) << text;
+        EXPECT_EQ(expr.actions, kept.actions) << text;
+        EXPECT_EQ(expr.scanned_at, kept.scanned_at) << text;
+        EXPECT_EQ(expr.first_terminals, kept.first_terminals) << text;
+        if (v.same_value) EXPECT_EQ(expr.result, all.result) << text;
+        ASSERT_EQ(expr.lhs.size(), kept.lhs.size()) << text;
+        for (std::size_t i = 0; i < expr.lhs.size(); i++) {
+          EXPECT_EQ(expr.lhs[i].line, kept.lhs[i].line) << text;
+          EXPECT_EQ(expr.lhs[i].column, kept.lhs[i].column) << text;
+        }
+        EXPECT_EQ(out.text(), all_text) << text;
+      }
+    }
+  }
 }
