@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -26,6 +27,12 @@ constexpr size_t GUARD_SIZE = size_t{1} << 20;
 
 // Room for the overflow handler, which runs when the stack itself is full.
 constexpr size_t SIGNAL_STACK_SIZE = size_t{64} << 10;
+
+constexpr size_t HUGE_PAGE_SIZE = size_t{2} << 20;
+
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25 // make the pages of a range one huge page, now
+#endif
 
 char *guard_low = nullptr; // the guard pages: [guard_low, guard_low + GUARD_SIZE)
 
@@ -76,8 +83,30 @@ void guard_against_overflow() {
   sigaction(SIGSEGV, &action, nullptr);
 }
 
+// The compiler's heap on a huge page.  The C library gives the thread a heap
+// of its own, at the start of a mapping aligned on huge pages, and, with the
+// heap padded by a huge page (set before the thread starts, so that the
+// thread's heap is made that large), the first huge page of that heap lies
+// wholly in it: the page is advised and made a huge page at once (only its
+// first small page was touched, by the heap's own header).  The parse's
+// many small allocations (names, tokens, tables, the parser's stack) then
+// take one fault instead of some four hundred of small pages, each dear on
+// a virtual machine.  It is only advice: where the system refuses it,
+// nothing else changes.
+void pad_heap() { mallopt(M_TOP_PAD, static_cast<int>(HUGE_PAGE_SIZE)); }
+
+void back_heap_with_huge_page() {
+  void *first = malloc(1); // the thread's heap is made here
+  if (first == nullptr) return;
+  const uintptr_t page = reinterpret_cast<uintptr_t>(first) & ~(uintptr_t{HUGE_PAGE_SIZE} - 1);
+  void *heap = reinterpret_cast<void *>(page);
+  if (madvise(heap, HUGE_PAGE_SIZE, MADV_HUGEPAGE) == 0) madvise(heap, HUGE_PAGE_SIZE, MADV_COLLAPSE);
+  free(first);
+}
+
 void *start(void *argument) {
   const START *s = static_cast<const START *>(argument);
+  back_heap_with_huge_page();
   guard_against_overflow();
   s->run(s->argc, s->argv);
   return nullptr; // RUN ends the process; reached only if it returns
@@ -101,6 +130,7 @@ char *reserve_stack(size_t size) {
 void RUN_ON_DEEP_STACK(void (*run)(int, char **), int argc, char **argv) {
   static START s;
   s = {run, argc, argv};
+  pad_heap();
   for (size_t size : RESERVED_STACK_SIZES) {
     char *low = reserve_stack(size);
     if (low == nullptr) continue;
