@@ -19,6 +19,7 @@
 #ifndef MOLVEN_PARSER_RUNTIME_QZ_DIRECT_SCAN_H
 #define MOLVEN_PARSER_RUNTIME_QZ_DIRECT_SCAN_H
 
+#include "parser_runtime/qz_string_memo.h"
 #include "parser_runtime/qz_tables.h"
 #include "parser_runtime/varnok.h"
 
@@ -139,10 +140,12 @@ struct qz_direct_scan {
   }
 
   // The token TERMINAL (neither 0 nor the end of the input) is complete.
+  // Its text is saved through the string table's memo, since the token text
+  // is a buffer of at least QZ_PADDED_TEXT bytes.
   QZ_DIRECT_STEP void end_token(QZINT terminal) {
     terminate();
     store();
-    store_token(terminal, length == 0 ? 1 : qz_string_save(&qz_global_string_table, text, length));
+    store_token(terminal, length == 0 ? 1 : qz_string_save_padded(&qz_global_string_table, text, length));
   }
 
   // The token TERMINAL is complete unless its text is that of KEYWORD (the
@@ -151,7 +154,7 @@ struct qz_direct_scan {
     terminate();
     store();
     if (keyword != 0) store_token(keyword, 1);
-    else store_token(terminal, qz_string_save(&qz_global_string_table, text, length));
+    else store_token(terminal, qz_string_save_padded(&qz_global_string_table, text, length));
   }
 
   // The runtime's scanner performs ENTRY in STATE and ends the scan.

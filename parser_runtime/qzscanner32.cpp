@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "parser_runtime/qz_internal.h"
+#include "parser_runtime/qz_string_memo.h"
 #include "parser_runtime/qz_tables.h"
 #include "parser_runtime/qz_varstr.h"
 
@@ -23,7 +24,9 @@ qz_scanner_state_t qz_scanner_state;
 static qz_scanner_state_t &S = qz_scanner_state;
 static qz_scanner_tables B; // copy of the scanner block
 
+// The token text only grows, so it stays padded for the string table's memo.
 static const QZINT initial_text_size = 120;
+static_assert(initial_text_size >= QZ_PADDED_TEXT);
 static const QZINT include_step = 5;
 
 // Latin-1 case tables indexed by a character taken as a signed byte.
@@ -318,7 +321,7 @@ static step end_of_token(unsigned code, QZINT operand, scan_context &x) {
       unknown_keyword();
       return step::start_token;
     }
-    S.token_string = qz_string_save(&qz_global_string_table, S.token_text, S.token_length);
+    S.token_string = qz_string_save_padded(&qz_global_string_table, S.token_text, S.token_length);
     return step::complete;
   }
   S.token_code = operand;
@@ -330,7 +333,7 @@ static step end_of_token(unsigned code, QZINT operand, scan_context &x) {
     }
     return step::start_token;
   }
-  S.token_string = S.token_length == 0 ? 1 : qz_string_save(&qz_global_string_table, S.token_text, S.token_length);
+  S.token_string = S.token_length == 0 ? 1 : qz_string_save_padded(&qz_global_string_table, S.token_text, S.token_length);
   return step::complete;
 }
 

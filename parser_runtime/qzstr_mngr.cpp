@@ -17,6 +17,7 @@
 
 #include "parser_runtime/qz_hash.h"
 #include "parser_runtime/qz_internal.h"
+#include "parser_runtime/qz_string_memo.h"
 
 qz_string_table qz_global_string_table;
 
@@ -73,6 +74,11 @@ static inline std::uint64_t full_hash(const char *text, QZINT length) {
   return h ^ (h >> 32);
 }
 
+// Empties the memo of qz_string_save_padded, if the table has one.
+static void forget_recent(qz_string_table *t) {
+  if (t->recent != nullptr) std::memset(t->recent, 0, sizeof(qz_recent_text) << QZ_RECENT_TEXT_BITS);
+}
+
 // The chain of a text: its qz_hash modulo 8209 at first, then the top bits
 // of its full hash times an odd constant (Fibonacci hashing).
 static inline QZINT bucket_of(const qz_string_table *t, const char *text, QZINT length) {
@@ -100,6 +106,7 @@ static inline QZINT bucket_of(const qz_string_table *t, const char *text, QZINT 
     t->entries[i].next = t->buckets[b];
     t->buckets[b] = i;
   }
+  forget_recent(t);
 }
 
 // A chain walked further than this in a table of 8209 chains means that
@@ -159,6 +166,7 @@ void qz_string_table_init(qz_string_table *t) {
     } else if (t->top != 0) {
       std::memset(t->buckets, 0, QZ_STRING_BUCKETS * sizeof(QZINT));
     }
+    forget_recent(t);
   }
   char *none = nullptr;
   std::memcpy(t->page, &none, sizeof none);
@@ -180,6 +188,7 @@ static void release(qz_string_table *t) {
   }
   if (t->entries) qz_free(t->entries);
   if (t->buckets) qz_free(t->buckets);
+  if (t->recent) qz_free(t->recent);
   *t = qz_string_table{};
 }
 
@@ -260,6 +269,18 @@ QZINT qz_string_save(qz_string_table *t, const char *text, QZINT length) {
   QZINT walked;
   const QZINT index = save_in_chain(t, b, text, length, &walked);
   if (t->top > 2 * t->bucket_count || (walked > long_chain && t->bucket_shift == 0)) grow_buckets(t);
+  return index;
+}
+
+QZINT qz_string_save_remembered(qz_string_table *t, const char *text, QZINT length) {
+  const QZINT index = qz_string_save(t, text, length);
+  if (qz_memo_length(length)) {
+    if (t->recent == nullptr)
+      t->recent = static_cast<qz_recent_text *>(qz_calloc((std::size_t)1 << QZ_RECENT_TEXT_BITS, sizeof(qz_recent_text)));
+    const qz_short_text key = qz_short_text_of(text, length);
+    qz_recent_text &slot = qz_recent_slot(t, key, length);
+    slot = {key.head, key.tail, (std::uint32_t)length, (std::uint32_t)index};
+  }
   return index;
 }
 

@@ -85,6 +85,8 @@ struct qz_string_entry {
   QZINT next;   // next index in the same hash chain, 0 at the end
 };
 
+struct qz_recent_text; // qz_string_memo.h
+
 struct qz_string_table { // must start zeroed (a global, or value-initialised)
   qz_string_entry *entries;
   char *page;     // current text page: link to the previous page, then text
@@ -95,6 +97,7 @@ struct qz_string_table { // must start zeroed (a global, or value-initialised)
   QZINT top; // next free index = number of indexes in use
   QZINT page_size;
   QZINT page_used;
+  qz_recent_text *recent; // memo of qz_string_save_padded, or null until it is first used
 };
 
 // The runtime's global table (the compiler calls it IDENTIFIER_TABLE).

@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "parser_runtime/qz_string_memo.h"
 #include "parser_runtime/varnok.h"
 
 namespace {
@@ -205,4 +207,76 @@ TEST(StringTable, GlobalTableIsOpenedAndFreedByItsOwnCodes) {
   EXPECT_EQ(qz_global_string_table.entries, nullptr);
   EXPECT_EQ(qz_global_string_table.buckets, nullptr);
   EXPECT_EQ(qz_global_string_table.page, nullptr);
+}
+
+// Two texts of the memo's lengths that share a slot of the memo: PREFIX
+// followed by 1000 and by the first number after it for which they do.
+std::pair<std::string, std::string> sharing_a_memo_slot(const std::string &prefix) {
+  Table probe;
+  qz_string_save_padded(&probe.t, "w0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 2); // allocates the memo
+  auto slot = [&probe](const std::string &s) {
+    const std::string buffer = s + std::string(QZ_PADDED_TEXT, '\0');
+    return &qz_recent_slot(&probe.t, qz_short_text_of(buffer.data(), (QZINT)s.size()), (QZINT)s.size());
+  };
+  const std::string first = prefix + "1000";
+  for (int i = 1001;; i++)
+    if (slot(prefix + std::to_string(i)) == slot(first)) return {first, prefix + std::to_string(i)};
+}
+
+// qz_string_save_padded answers what qz_string_save answers, whatever the
+// bytes after the text in its buffer, for texts that fit the memo (1 to 16
+// bytes) and those that do not, met for the first time or again, when two
+// texts share a slot of the memo, and for zero bytes.
+TEST(StringTableMemo, PaddedSaveAnswersAsSave) {
+  Table padded, plain;
+  auto save_padded = [&](const std::string &s, char filler) {
+    std::string buffer = s + std::string(QZ_PADDED_TEXT + 8, filler);
+    return qz_string_save_padded(&padded.t, buffer.data(), (QZINT)s.size());
+  };
+  // Any two texts, and two that differ in their second word only.
+  auto [first, second] = sharing_a_memo_slot("w");
+  auto [head, tail] = sharing_a_memo_slot("abcdefgh");
+  const std::vector<std::string> texts = {
+      "a", "ab", "Total", "Remaining", "abcdefgh", "abcdefghi", "Start_Value_1234", "Reduce_Value_12345",
+      "Remaining", "a", "abcdefgh", "abcdefgi", "Start_Value_1235", std::string("x\0y", 3),
+      std::string("x\0z", 3), first, second, first, head, tail, head,
+      // Zero bytes, which a slot never filled holds too.
+      std::string(1, '\0'), std::string(3, '\0'),
+      "Start_Value_1234", std::string(40, 'z'), second, "Total"};
+  char filler = 'a';
+  for (const std::string &s : texts) {
+    filler = filler == 'a' ? '\xff' : 'a';
+    EXPECT_EQ(save_padded(s, filler), qz_string_save(&plain.t, s.data(), (QZINT)s.size())) << s;
+    EXPECT_EQ(save_padded(s, '\0'), qz_string_save(&plain.t, s.data(), (QZINT)s.size())) << s;
+  }
+  EXPECT_EQ(padded.t.top, plain.t.top);
+  const qz_short_text total = qz_short_text_of("Total\0\0\0\0\0\0\0\0\0\0\0", 5);
+  EXPECT_EQ(qz_recent_slot(&padded.t, total, 5).index, (std::uint32_t)qz_string_lookup(&plain.t, "Total", 5));
+  for (QZINT i = 2; i < plain.t.top; i++)
+    EXPECT_EQ(std::string(padded.t.entries[i].text, (std::size_t)padded.t.entries[i].length),
+              std::string(plain.t.entries[i].text, (std::size_t)plain.t.entries[i].length));
+}
+
+// The memo is forgotten with the table's texts (re-initialised, released)
+// and when the chains are rebuilt, after which a text that qz_string_add
+// stored twice is found under its first index, as qz_string_save finds it.
+TEST(StringTableMemo, ForgottenWithTheTableAndItsChains) {
+  Table table;
+  const char padded[QZ_PADDED_TEXT + 1] = "alpha";
+  EXPECT_EQ(qz_string_save_padded(&table.t, padded, 5), 2);
+  qzstr_mngr(-3, &table.t);
+  EXPECT_EQ(table.save("beta"), 2);
+  EXPECT_EQ(qz_string_save_padded(&table.t, padded, 5), 3);
+  qzstr_mngr(-10, &table.t);
+  EXPECT_EQ(table.t.recent, nullptr);
+  qzstr_mngr(-3, &table.t);
+  EXPECT_EQ(qz_string_save_padded(&table.t, padded, 5), 2);
+
+  Table twice;
+  const char dup[QZ_PADDED_TEXT + 1] = "dup";
+  EXPECT_EQ(qz_string_add(&twice.t, "dup", 3), 2); // outside every chain
+  EXPECT_EQ(qz_string_save_padded(&twice.t, dup, 3), 3);
+  for (int i = 0; twice.t.bucket_count == QZ_STRING_BUCKETS; i++) twice.save("n" + std::to_string(i));
+  EXPECT_EQ(qz_string_save(&twice.t, "dup", 3), 2);
+  EXPECT_EQ(qz_string_save_padded(&twice.t, dup, 3), 2);
 }
