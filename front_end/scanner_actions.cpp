@@ -1,6 +1,8 @@
 // SCANNER_ACTIONS: the grammar's scanner actions, called by the scanner with
-// what = -5 and the number its tables attach to a token (every other what
-// code does nothing).  The numbers, as the lexical description uses them:
+// what = -5 and the number its tables attach to a token; at the start of a
+// parse (what = -4) they tell the scanner which of them are idle, and every
+// other what code does nothing.  The numbers, as the lexical description
+// uses them:
 //   1 include the file named in a "library" directive's kept text,
 //   2 leave a file included by 1,
 //   3 the end-of-predefined-library marker: switch to the user's source,
@@ -47,6 +49,16 @@ bool IMPORTS_EXPECTED[DEPTHS];
 // How many entries of IMPORTS_EXPECTED are set: while none is, a word cannot
 // import, which every identifier asks.
 QZINT DEPTHS_EXPECTING_IMPORTS = 0;
+
+// Action 5 does nothing while no depth expects imports: the scanner is told
+// so (it then skips the call on nearly every word) whenever the count
+// changes and when a parse starts.
+constexpr QZINT IDENTIFIER_WORD_ACTION = 5;
+void publish_idle_actions() {
+  constexpr uint64_t word = uint64_t{1} << IDENTIFIER_WORD_ACTION;
+  if (DEPTHS_EXPECTING_IMPORTS == 0) qz_scanner_state.idle_actions |= word;
+  else qz_scanner_state.idle_actions &= ~word;
+}
 bool AWAITING_MODULE_NAME = false;
 bool AWAITING_END_MODULE = false;
 QZINT IMPORTED_MODULES[DEPTHS][IMPORT_SLOTS];
@@ -125,6 +137,7 @@ void module_keyword() {
     bool &expected = IMPORTS_EXPECTED[depth_row(qz_include_depth())];
     if (!expected) ++DEPTHS_EXPECTING_IMPORTS;
     expected = true;
+    publish_idle_actions();
     AWAITING_MODULE_NAME = true;
   }
   AWAITING_END_MODULE = false;
@@ -150,6 +163,7 @@ void header_end() {
   AWAITING_END_MODULE = true;
   expected = false;
   --DEPTHS_EXPECTING_IMPORTS;
+  publish_idle_actions();
 }
 
 // Whether a file found may be read: libraries and imported modules must be
@@ -227,6 +241,7 @@ void CLEAR_IMPORTED_MODULES(QZINT row) {
 }
 
 QZINT SCANNER_ACTIONS(QZINT what, QZINT action) {
+  if (what == -4) publish_idle_actions();
   if (what != -5) return 0;
   switch (action) {
   case 1: include_library_file(); break;
@@ -236,8 +251,8 @@ QZINT SCANNER_ACTIONS(QZINT what, QZINT action) {
     AWAITING_END_MODULE = false;
     break;
   case 4: module_keyword(); break;
-  case 5:
-    if (DEPTHS_EXPECTING_IMPORTS != 0) identifier_word(); // saves a call on nearly every word
+  case IDENTIFIER_WORD_ACTION:
+    if (DEPTHS_EXPECTING_IMPORTS != 0) identifier_word();
     break;
   case 6: header_end(); break;
   case 7: AWAITING_MODULE_NAME = false; break;

@@ -115,9 +115,10 @@ struct qz_direct_scan {
     S.mark_previous = (qz_char)previous;
   }
 
-  // The grammar's action NUMBER, of action entry INDEX.
+  // The grammar's action NUMBER, of action entry INDEX, unless it is idle.
   QZ_DIRECT_STEP void grammar_action(QZINT index, QZINT number) {
     qz_scanner_state.current_action = index;
+    if (qz_scanner_action_idle(number)) return;
     terminate();
     store();
     const qz_action_slot actions = qz_scanner_state.tables->scanner_tables.scanner_actions;

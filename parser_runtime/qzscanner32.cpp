@@ -68,6 +68,7 @@ static QZINT &counter(const qz_action_entry &a) {
 }
 
 static QZINT grammar_call(QZINT what, QZINT number) {
+  if (what == -5 && qz_scanner_action_idle(number)) return 0;
   terminate_text();
   return B.scanner_actions ? B.scanner_actions(what, number) : 0;
 }
@@ -105,6 +106,7 @@ static void open_scanner(const qz_tables *tables) {
       qz_calloc((std::size_t)(B.counter_count > 0 ? B.counter_count : 1), sizeof(QZINT)));
   S.include_stack = nullptr;
   S.include_capacity = S.include_depth = 0;
+  S.idle_actions = 0;
   B.char_classes[-1] = 2;
   find_layout_starts();
   if (!B.flags[QZ_NO_COMMENTS]) qzcomment_mngr(-3, 1024);
@@ -127,6 +129,7 @@ QZINT qzscanner(QZINT what, const qz_tables *tables) {
   case -3: open_scanner(tables); break;
   case -4:
     S.include_depth = 0;
+    S.idle_actions = 0;
     for (QZINT i = 0; i < B.counter_count; i++) S.counters[i] = 0;
     qz_next_char();
     break;

@@ -406,8 +406,18 @@ struct qz_scanner_state_t {
   qz_scanner_saved *include_stack;
   QZINT include_capacity;
   QZINT include_depth;
+  // The grammar's actions (bit n for action n, below 64) that would do
+  // nothing at present, whose calls the scanners skip: the grammar's
+  // scanner actions set and clear these bits; the scanner clears them all
+  // when it opens and when it starts.
+  std::uint64_t idle_actions;
 };
 extern qz_scanner_state_t qz_scanner_state;
+
+// Whether the grammar's action NUMBER is idle, its call to be skipped.
+inline bool qz_scanner_action_idle(QZINT number) {
+  return (std::uint64_t)number < 64 && ((qz_scanner_state.idle_actions >> number) & 1) != 0;
+}
 
 QZINT qzscanner(QZINT what, const qz_tables *tables);
 void qz_scan_token(void);

@@ -34,6 +34,7 @@ public:
   std::vector<std::pair<int, int>> positions; // of the tokens scanned
   std::vector<std::string> comments;          // comment attached to each token, if any
   std::vector<QZINT> strings;                 // string index of each token
+  std::uint64_t idle_actions = 0;             // told to the scanner once started
 
   // Scans the whole text; returns the tokens, then "ERROR@line:col" at the
   // first lexical error.  With `real_recovery` the runtime's own recovery
@@ -75,6 +76,7 @@ private:
     qzsrc_mngr(-4, static_cast<FILE *>(nullptr), text.c_str());
     qzscanner(-3, &tables);
     qzscanner(-4, &tables);
+    qz_scanner_state.idle_actions = idle_actions;
     std::string out;
     for (;;) {
       scan_token();
@@ -598,6 +600,23 @@ TEST(ScannerTables, ScannerActionsOnTokens) {
   s.run("module M (A) is f( with x [ ]");
   std::vector<std::string> expected{"4:module", "5:M", "7:", "5:A", "6:is", "5:f", "7:", "6:with", "5:x"};
   EXPECT_EQ(s.calls, expected);
+}
+
+// Both scanners skip the calls of the actions said to be idle; opening and
+// starting the scanner makes every action busy again.
+TEST(ScannerTables, IdleActionsAreNotCalled) {
+  const char *text = "module M (A) is f( with x [ ]";
+  const std::string tokens = "module %IDENTIFIER<M> ( %IDENTIFIER<A> ) is %IDENTIFIER<f> ( with %IDENTIFIER<x> [ ]";
+  RuntimeScanner s;
+  s.idle_actions = std::uint64_t{1} << 5 | std::uint64_t{1} << 7;
+  EXPECT_EQ(s.run(text), tokens);
+  std::vector<std::string> expected{"4:module", "6:is", "6:with"};
+  EXPECT_EQ(s.calls, expected);
+
+  RuntimeScanner busy;
+  qz_scanner_state.idle_actions = ~std::uint64_t{0};
+  EXPECT_EQ(busy.run(text), tokens);
+  EXPECT_EQ(busy.calls.size(), 9u);
 }
 
 TEST(ScannerTables, TokenPositions) {
