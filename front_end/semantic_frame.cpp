@@ -101,10 +101,15 @@ inline void perform_action(int action) {
   else if (known == GROUP_UNKNOWN) find_group(action);
 }
 
-// Every array lives in an anonymous mapping where one can be made: its
-// pages come zeroed from the system and are touched only as deep as the
-// stack is written, and growing it moves the mapping instead of copying the
-// elements.  An array that cannot be mapped lives on the heap.
+// Every array starts on the heap when it is small (the parser's first
+// stack of 200 elements), where most parses keep it: the 53 arrays then
+// share the heap's pages (one huge page, driver/deep_stack.cpp) instead of
+// taking a fault each for pages of their own, and a system call each to
+// map and unmap them.  The first time it grows, or from the start when it
+// is large, an array lives in an anonymous mapping where one can be made:
+// its pages come zeroed from the system and are touched only as deep as
+// the stack is written, and growing it moves the mapping instead of
+// copying the elements.  An array that cannot be mapped stays on the heap.
 struct ARRAY_MEMORY {
   void **ARRAY;        // the array's pointer in ATTRIBUTE_ARRAYS
   size_t WIDTH;        // bytes per element
@@ -138,11 +143,15 @@ void release_array(ARRAY_MEMORY &memory) {
   memory.MAPPED_BYTES = 0;
 }
 
+constexpr size_t LARGEST_START_ON_HEAP = size_t{16} << 10; // bytes
+
 // Stacks start zeroed, so that even an element no action wrote holds a
 // valid value of its type.
 void allocate_array(ARRAY_MEMORY &memory, int64_t size) {
   const size_t bytes = whole_pages(stack_bytes(memory, size));
-  void *mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void *mapped = bytes <= LARGEST_START_ON_HEAP
+                     ? MAP_FAILED
+                     : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped != MAP_FAILED) {
     *memory.ARRAY = mapped;
     memory.MAPPED_BYTES = bytes;
@@ -151,9 +160,37 @@ void allocate_array(ARRAY_MEMORY &memory, int64_t size) {
   }
 }
 
+bool all_zero(const char *bytes, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (bytes[i] != 0) return false;
+  }
+  return true;
+}
+
+// Moves an array of OLD_SIZE elements from the heap to a mapping of SIZE
+// elements, the new ones zeroed; false if no mapping could be made.
+bool move_to_mapping(ARRAY_MEMORY &memory, int64_t old_size, int64_t size) {
+  const size_t bytes = whole_pages(stack_bytes(memory, size));
+  void *mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return false;
+  // Only what was written is copied: the mapping reads as zeros elsewhere,
+  // and its pages are touched only where an element is not.
+  const size_t old_bytes = stack_bytes(memory, old_size);
+  const char *from = static_cast<const char *>(*memory.ARRAY);
+  for (size_t start = 0; start < old_bytes; start += page_size()) {
+    const size_t length = old_bytes - start < page_size() ? old_bytes - start : page_size();
+    if (!all_zero(from + start, length)) memcpy(static_cast<char *>(mapped) + start, from + start, length);
+  }
+  qz_free(*memory.ARRAY);
+  *memory.ARRAY = mapped;
+  memory.MAPPED_BYTES = bytes;
+  return true;
+}
+
 // Grows an array from OLD_SIZE to SIZE elements, the new ones zeroed.  A
 // mapping that cannot grow goes to the heap.
 void grow_array(ARRAY_MEMORY &memory, int64_t old_size, int64_t size) {
+  if (memory.MAPPED_BYTES == 0 && move_to_mapping(memory, old_size, size)) return;
   if (memory.MAPPED_BYTES != 0) {
     const size_t bytes = whole_pages(stack_bytes(memory, size));
     void *moved = mremap(*memory.ARRAY, memory.MAPPED_BYTES, bytes, MREMAP_MAYMOVE);

@@ -65,6 +65,35 @@ TEST(SemanticFrame, WritesResultsInPlaceAndStopsAfterGlobalRecovery) {
   EXPECT_EXIT(check_frame_by_hand(), testing::ExitedWithCode(0), "");
 }
 
+// Small stacks start on the heap; when the parse stack grows they move to
+// mappings of their own, keeping every element written (only the pages
+// written are copied) and reading as zeros elsewhere.
+[[noreturn]] void check_move_from_the_heap() {
+  qzparser(-2, &GRAMMAR_TABLES); // the parse stack, 200 elements
+  SEMANTIC_ACTIONS(-3, 0);
+  SEMANTIC_ACTIONS(-4, 0);
+  const VALUE first = reinterpret_cast<VALUE>(uintptr_t{0x1000});
+  const VALUE last = reinterpret_cast<VALUE>(uintptr_t{0x2000});
+  ATTRIBUTE_AT<STACK_VALUE>(0) = first;
+  ATTRIBUTE_AT<STACK_VALUE>(201) = last;
+  WRITTEN_STACKS[201] = STACK_MARK(STACK_VALUE);
+  qz_parser_state.capacity = 100000; // the parser grew its stack
+  qz_parse_stack.top = 1;
+  qz_parse_stack.length = 0;
+  SEMANTIC_ACTIONS(-5, 500);
+  if (ATTRIBUTE_AT<STACK_VALUE>(0) != first || ATTRIBUTE_AT<STACK_VALUE>(201) != last) _exit(1);
+  if (WRITTEN_STACKS[201] != STACK_MARK(STACK_VALUE)) _exit(2);
+  for (QZINT i : {QZINT{1}, QZINT{200}, QZINT{202}, QZINT{99999}}) {
+    if (ATTRIBUTE_AT<STACK_VALUE>(i) != nullptr || ATTRIBUTE_AT<STACK_FUNCTION_LIST>(i) != nullptr) _exit(3);
+  }
+  ATTRIBUTE_AT<STACK_VALUE>(99999) = last; // the new room is writable
+  _exit(0);
+}
+
+TEST(SemanticFrame, SmallStacksMoveFromTheHeapWhenTheParseStackGrows) {
+  EXPECT_EXIT(check_move_from_the_heap(), testing::ExitedWithCode(0), "");
+}
+
 // A reduction whose left-hand side has risen 512 elements gives back the
 // pages below it where no element of the stack is marked, and only those.
 [[noreturn]] void check_release_by_hand() {
