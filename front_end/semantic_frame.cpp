@@ -212,8 +212,9 @@ void grow_array(ARRAY_MEMORY &memory, int64_t old_size, int64_t size) {
 // RESULT and cleared when a reduction pops the element (or an empty rule
 // pushes it afresh); what the frame does not see (recovery pops elements
 // itself, and the parser calls no frame for a rule of action 0) only
-// leaves marks set, which keeps pages, never loses them.  When the left-hand side's element has risen RELEASE_STEP elements
-// (and an eighth) above where the last look was taken, the pages wholly
+// leaves marks set, which keeps pages, never loses them.  When the
+// left-hand side's element has risen RELEASE_STEP elements (and an
+// eighth) above where the last look was taken, the pages wholly
 // below it are looked at again from the lowest element that a reduction
 // reached since (the others have not changed), and each page of a stack
 // where no element is marked is given back: it reads as zeros when next
