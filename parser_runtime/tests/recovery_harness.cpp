@@ -56,7 +56,6 @@ qz_tables make_tables() {
 }
 
 qz_tables TABLES = make_tables();
-FILE *capture = nullptr;
 
 // Opens the runtime on the first parse, reopens it on the later ones.
 void open_runtime(FILE *stream) {
@@ -67,7 +66,14 @@ void open_runtime(FILE *stream) {
   opened = true;
 }
 
+// Parses INPUT as the file NAME into RUN, the messages collected in memory
+// (no file that other processes could share).
 void run_parse(FILE *input, const char *name, ParseRun *run) {
+  char *messages = nullptr;
+  std::size_t length = 0;
+  FILE *output = open_memstream(&messages, &length);
+  if (output == nullptr) std::abort();
+  open_runtime(output);
   RUN = run;
   stopped = false;
   pushed.clear();
@@ -79,6 +85,10 @@ void run_parse(FILE *input, const char *name, ParseRun *run) {
   qzerr_mngr(-11);
   varnok(-10, &TABLES);
   RUN = nullptr;
+  qz_error_stream = nullptr;
+  std::fclose(output);
+  run->messages.assign(messages, length);
+  std::free(messages);
 }
 
 // Sources are written in a directory of this process's own, so that test
@@ -106,41 +116,25 @@ ParseRun parse_source(const std::string &name, const std::string &text,
   FILE *f = std::fopen(name.c_str(), "w");
   std::fputs(text.c_str(), f);
   std::fclose(f);
-  if (capture == nullptr) capture = std::tmpfile();
-  long from = std::ftell(capture);
-  open_runtime(capture);
   includes_allowed = true;
   FILE *input = std::fopen(name.c_str(), "r");
   run_parse(input, name.c_str(), &run);
   std::fclose(input);
-  std::fflush(capture);
-  std::fseek(capture, from, SEEK_SET);
-  int c;
-  while ((c = std::getc(capture)) != EOF) run.messages += static_cast<char>(c);
-  std::fseek(capture, 0, SEEK_END);
   std::remove(name.c_str());
   for (const auto &[file, content] : files) std::remove(file.c_str());
   return run;
 }
 
 ParseRun parse_bytes(const char *data, std::size_t size) {
-  // The input, the empty one too, and the messages stay in memory: a file
-  // such as the null device may be shared with every other process.
+  // The input, the empty one too, stays in memory: a file such as the null
+  // device may be shared with every other process.
   static char no_bytes[1];
   ParseRun run;
-  char *messages = nullptr;
-  std::size_t length = 0;
-  FILE *output = open_memstream(&messages, &length);
   FILE *input = fmemopen(size ? const_cast<char *>(data) : no_bytes, size, "r");
-  if (output == nullptr || input == nullptr) std::abort();
-  open_runtime(output);
+  if (input == nullptr) std::abort();
   includes_allowed = false;
   run_parse(input, "<input>", &run);
   std::fclose(input);
-  qz_error_stream = nullptr;
-  std::fclose(output);
-  run.messages.assign(messages, length);
-  std::free(messages);
   return run;
 }
 
