@@ -437,8 +437,8 @@ private:
     FUNCTION overload;
   };
   static constexpr size_t SLOTS = 4096;
-  // Nodes are 8-byte aligned and at least 24 bytes apart.
-  static size_t index(FUNCTION f) { return (reinterpret_cast<uintptr_t>(f) >> 3) % SLOTS; }
+  // References count 8-byte units; nodes are at least two units apart.
+  static size_t index(FUNCTION f) { return f.OFFSET() % SLOTS; }
   static bool holds(const SLOT &s, const CALL_SITE &call) {
     return s.function == call.function && s.junctions == call.junctions &&
            s.arguments == call.arguments;

@@ -89,8 +89,8 @@ constexpr size_t SINGLE_TYPE_SLOTS = 1024;
 SINGLE_TYPE_SET single_type_sets[SINGLE_TYPE_SLOTS];
 
 TYPE_SET single_type_set(TYPE t) {
-  // Nodes are 8-byte aligned and at least 24 bytes apart.
-  SINGLE_TYPE_SET &s = single_type_sets[(reinterpret_cast<uintptr_t>(t) >> 3) % SINGLE_TYPE_SLOTS];
+  // References count 8-byte units; nodes are at least two units apart.
+  SINGLE_TYPE_SET &s = single_type_sets[t.OFFSET() % SINGLE_TYPE_SLOTS];
   if (s.type != t) s = {t, SOME_TYPES(xTYPE_LIST_CONS(t, xTYPE_LIST_NIL()))};
   return s.set;
 }

@@ -52,7 +52,7 @@ template <typename List, typename Visit> void VISIT_ROUTINES(List l, Visit visit
   for (; l->TAG == TAG_CONS; l = l->TAIL) {
     const List next = l->TAIL;
     if (next->TAG == TAG_CONS) {
-      const char *record = reinterpret_cast<const char *>(next->HEAD->BINDING);
+      const char *record = reinterpret_cast<const char *>(&*next->HEAD->BINDING);
       __builtin_prefetch(record);
       __builtin_prefetch(record + 64); // a record spans two cache lines
       const List after = next->TAIL;

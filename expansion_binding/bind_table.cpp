@@ -22,13 +22,13 @@ namespace {
 enum class SLOT_KIND : uint8_t { NONE, TYPE, CHANNEL, VARIABLE, EVENT, LOOP, PROCESS, FUNCTION };
 
 struct SLOT {
-  void *bindings; // a list cell of the current kind
+  uint32_t bindings; // the reference of a list cell of the current kind
   uint32_t level;
 };
 
 std::vector<SLOT> table;
 SLOT_KIND current_kind = SLOT_KIND::NONE;
-void *current_empty = nullptr; // the empty list of the current kind
+uint32_t current_empty = 0; // the empty list of the current kind
 
 uint32_t binding_counter = 0;
 
@@ -75,7 +75,7 @@ void check_kind(SLOT_KIND kind) {
   if (kind != current_kind) TREE_SELECTION_FAILED(MOLVEN_EVENT_UNEXPECTED_0, __FILE__, __LINE__);
 }
 
-void reset(SLOT_KIND kind, void *empty) {
+void reset(SLOT_KIND kind, uint32_t empty) {
   current_kind = kind;
   current_empty = empty;
   std::fill(table.begin(), table.end(), SLOT{empty, 0});
@@ -94,12 +94,12 @@ SLOT *slot_for_reading(SLOT_KIND kind, uint64_t n) {
   return n < table.size() ? &table[n] : nullptr;
 }
 
-template <typename List> List list_of(const SLOT &s) { return static_cast<List>(s.bindings); }
+template <typename List> List list_of(const SLOT &s) { return List::AT(s.bindings); }
 
 template <typename List, typename Entity>
 void push(SLOT_KIND kind, List (*cons)(Entity, List), uint64_t n, Entity x, uint32_t level) {
   SLOT &s = slot_for_push(kind, n);
-  s.bindings = cons(x, list_of<List>(s));
+  s.bindings = cons(x, list_of<List>(s)).OFFSET();
   s.level = level;
 }
 
@@ -119,7 +119,7 @@ template <typename List> void pop(SLOT_KIND kind, uint64_t n) {
   if (s == nullptr) return;
   const List l = list_of<List>(*s);
   if (l->TAG != TAG_CONS) return;
-  s->bindings = l->TAIL;
+  s->bindings = l->TAIL.OFFSET();
   s->level = 0;
 }
 
@@ -139,24 +139,24 @@ void set_mark(uint64_t n, uint8_t b) {
 void BIND_TABLE_ALLOCATE(uint64_t count) {
   table.clear();
   current_kind = SLOT_KIND::NONE;
-  resize(table, table_size(count), SLOT{nullptr, 0});
+  resize(table, table_size(count), SLOT{0, 0});
 }
 
 void BIND_TABLE_FREE() {
   std::vector<SLOT>().swap(table);
   current_kind = SLOT_KIND::NONE;
-  current_empty = nullptr;
+  current_empty = 0;
 }
 
 uint64_t BIND_TABLE_SIZE() { return table.size(); }
 
-void BIND_TABLE_RESET_TYPES() { reset(SLOT_KIND::TYPE, xTYPE_LIST_NIL()); }
-void BIND_TABLE_RESET_CHANNELS() { reset(SLOT_KIND::CHANNEL, xCHANNEL_LIST_NIL()); }
-void BIND_TABLE_RESET_VARIABLES() { reset(SLOT_KIND::VARIABLE, xVARIABLE_LIST_NIL()); }
-void BIND_TABLE_RESET_EVENTS() { reset(SLOT_KIND::EVENT, xEVENT_LIST_NIL()); }
-void BIND_TABLE_RESET_LOOPS() { reset(SLOT_KIND::LOOP, xLOOP_LIST_NIL()); }
-void BIND_TABLE_RESET_PROCESSES() { reset(SLOT_KIND::PROCESS, xPROCESS_LIST_NIL()); }
-void BIND_TABLE_RESET_FUNCTIONS() { reset(SLOT_KIND::FUNCTION, xFUNCTION_LIST_NIL()); }
+void BIND_TABLE_RESET_TYPES() { reset(SLOT_KIND::TYPE, xTYPE_LIST_NIL().OFFSET()); }
+void BIND_TABLE_RESET_CHANNELS() { reset(SLOT_KIND::CHANNEL, xCHANNEL_LIST_NIL().OFFSET()); }
+void BIND_TABLE_RESET_VARIABLES() { reset(SLOT_KIND::VARIABLE, xVARIABLE_LIST_NIL().OFFSET()); }
+void BIND_TABLE_RESET_EVENTS() { reset(SLOT_KIND::EVENT, xEVENT_LIST_NIL().OFFSET()); }
+void BIND_TABLE_RESET_LOOPS() { reset(SLOT_KIND::LOOP, xLOOP_LIST_NIL().OFFSET()); }
+void BIND_TABLE_RESET_PROCESSES() { reset(SLOT_KIND::PROCESS, xPROCESS_LIST_NIL().OFFSET()); }
+void BIND_TABLE_RESET_FUNCTIONS() { reset(SLOT_KIND::FUNCTION, xFUNCTION_LIST_NIL().OFFSET()); }
 
 // ---------------------------------------------------- one slot, by kind
 

@@ -124,8 +124,8 @@ template <typename Element> LISTED<Element> listed_in(const SPANS &spans) {
 
 template <typename Element> LISTED<Element> listed_of(const void *key) { return listed_in<Element>(spans_of(key)); }
 
-template <typename Kind, typename Node> void note(Kind kind, Node *node) {
-  list<OCCURRENCE<Kind>>().push_back({kind, node});
+template <typename Kind, typename Node> void note(Kind kind, TREE_REF<Node> node) {
+  list<OCCURRENCE<Kind>>().push_back({kind, node.OFFSET()});
 }
 
 void note_uses(EVENT_LIST l) {

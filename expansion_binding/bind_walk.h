@@ -65,12 +65,12 @@ enum class FUNCTION_OCCURRENCE : uint8_t {
 // An occurrence: its kind and its node, read as the kind says.
 template <typename Kind> struct OCCURRENCE {
   Kind KIND;
-  void *NODE;
-  EVENT_LIST events() const { return static_cast<EVENT_LIST>(NODE); }
-  EVENT event() const { return static_cast<EVENT>(NODE); }
-  BEHAVIOUR behaviour() const { return static_cast<BEHAVIOUR>(NODE); }
-  LOOP loop() const { return static_cast<LOOP>(NODE); }
-  FUNCTION function() const { return static_cast<FUNCTION>(NODE); }
+  uint32_t NODE; // the node's reference (tree/tree_ref.h)
+  EVENT_LIST events() const { return EVENT_LIST::AT(NODE); }
+  EVENT event() const { return EVENT::AT(NODE); }
+  BEHAVIOUR behaviour() const { return BEHAVIOUR::AT(NODE); }
+  LOOP loop() const { return LOOP::AT(NODE); }
+  FUNCTION function() const { return FUNCTION::AT(NODE); }
 };
 
 // A message of variable binding, kept by the walk: "not declared" at

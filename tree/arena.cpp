@@ -1,24 +1,51 @@
-// The tree's arena: chunks of CHUNK_SIZE bytes, handed out by moving a
-// pointer.  A request larger than a chunk gets a chunk of its own.  Nothing
-// is freed; the process's end releases it all.  Chunks are fresh anonymous
-// mappings aligned on huge pages and marked for them, since a large tree
-// otherwise spends much of its building time in the faults of small pages
-// (calloc is the fallback).
+// The tree's arena: one reservation of address space, made when the process
+// starts, whose pages are committed a chunk of CHUNK_SIZE bytes at a time
+// as nodes need them, and handed out by moving a pointer.  Nothing is
+// freed; the process's end releases it all.
+//
+// One reservation, because a node is referred to by its offset from the
+// arena's base (tree/tree_ref.h).  Its layout:
+//   [0, 4 KiB)            zeros, read only: the empty lists (TREE_EMPTY_LIST)
+//   [4 KiB, 2 MiB)        never used, so that the nodes start on a huge page
+//   [2 MiB, committed)    the nodes, in chunks marked for huge pages, since a
+//                         large tree otherwise spends much of its building
+//                         time in the faults of small pages
+//   [committed, end)      reserved, inaccessible until committed
+// The reservation asks for the 32 GiB that references reach; where the
+// address space is limited (ulimit -v) it takes half of the largest that
+// the limit allows, leaving the rest to the compiler's other memory.
 #include "tree/arena.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "tree/tree_ref.h"
+
 namespace {
 
-// Large enough that chunk allocation is rare, small enough to waste little.
+// Large enough that committing is rare, small enough to waste little.
 constexpr size_t CHUNK_SIZE = 1 << 22;
 constexpr size_t HUGE_PAGE_SIZE = 1 << 21;
+constexpr size_t ZERO_PAGE_SIZE = 4096;
+// What 32-bit references reach.
+constexpr size_t LARGEST_RESERVATION = size_t{1} << 35;
+constexpr size_t SMALLEST_RESERVATION = size_t{1} << 26;
 
+static_assert(TREE_ZERO_BLOCK <= ZERO_PAGE_SIZE && UINT32_MAX * TREE_UNIT >= LARGEST_RESERVATION - TREE_UNIT);
+
+// The reservation's end, and the end of its committed part.
+char *reserved_end = nullptr;
+char *committed_end = nullptr;
+
+// The zero block that the empty lists read when no reservation could be
+// made at all (every allocation then reports a memory shortage).
+alignas(TREE_UNIT) const char no_arena[TREE_ZERO_BLOCK] = {};
 
 [[noreturn]] void memory_shortage(const char *declared, const char *function, const char *file,
                                   int line) {
@@ -29,35 +56,85 @@ constexpr size_t HUGE_PAGE_SIZE = 1 << 21;
   abort(); // a handler of SIGTERM returned: the run cannot go on
 }
 
-// SIZE zero-filled bytes (a multiple of the huge page size) at a huge-page
-// boundary, or null.
-char *mapped_chunk(size_t size) {
+// SIZE bytes of inaccessible address space at a huge-page boundary, or null.
+char *reserve(size_t size) {
   const size_t span = size + HUGE_PAGE_SIZE;
-  void *mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void *mapped = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
   const uintptr_t aligned = (start + HUGE_PAGE_SIZE - 1) & ~(uintptr_t{HUGE_PAGE_SIZE} - 1);
-  // The unaligned head and the tail beyond the chunk go back at once.
+  // The unaligned head and the tail beyond SIZE go back at once.
   if (aligned > start) munmap(mapped, aligned - start);
   if (start + span > aligned + size) munmap(reinterpret_cast<void *>(aligned + size), start + span - aligned - size);
-  char *chunk = reinterpret_cast<char *>(aligned);
-  madvise(chunk, size, MADV_HUGEPAGE);
-  return chunk;
+  return reinterpret_cast<char *>(aligned);
+}
+
+// Before any other initialisation of the process, so that no reference is
+// ever made against another base.
+[[gnu::constructor(101)]] void reserve_arena() {
+  size_t size = LARGEST_RESERVATION;
+  char *base = reserve(size);
+  if (base == nullptr) {
+    // Limited: find the largest reservation allowed, and keep half of it.
+    while (base == nullptr && size > SMALLEST_RESERVATION) base = reserve(size /= 2);
+    if (base != nullptr && size > SMALLEST_RESERVATION) {
+      munmap(base + size / 2, size / 2);
+      size /= 2;
+    }
+  }
+  if (base == nullptr || mprotect(base, ZERO_PAGE_SIZE, PROT_READ) != 0) {
+    TREE_ARENA_BASE = const_cast<char *>(no_arena);
+    return;
+  }
+  TREE_ARENA_BASE = base;
+  TREE_ARENA_RESERVED = size;
+  reserved_end = base + size;
+  committed_end = base + HUGE_PAGE_SIZE;
+  TREE_CHUNK_NEXT = committed_end;
+}
+
+// Whether SIZE more committed bytes keep the process within its limit of
+// address space (ulimit -v).  The kernel counts the whole reservation and
+// not what is committed in it, so a limit set after the reservation was
+// made would never stop the arena: the limit is applied here to the mapped
+// address space with the arena's committed part counted once more, which
+// stops the arena about where mappings of its own would have been refused.
+bool within_address_limit(size_t size) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  long pages = 0;
+  FILE *statm = fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return false;
+  const bool read = fscanf(statm, "%ld", &pages) == 1;
+  fclose(statm);
+  if (!read) return false;
+  const size_t mapped = static_cast<size_t>(pages) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t committed = static_cast<size_t>(committed_end - TREE_ARENA_BASE) - HUGE_PAGE_SIZE;
+  return mapped + committed + size <= limit.rlim_cur;
 }
 
 } // namespace
 
+char *TREE_ARENA_BASE = const_cast<char *>(no_arena);
+size_t TREE_ARENA_RESERVED = 0;
 char *TREE_CHUNK_NEXT = nullptr;
 size_t TREE_CHUNK_LEFT = 0;
 
 void *TREE_ALLOCATE_FROM_NEW_CHUNK(size_t size, const char *declared, const char *function,
                                    const char *file, int line) {
-  if (size > SIZE_MAX - HUGE_PAGE_SIZE) memory_shortage(declared, function, file, line);
-  size_t chunk = size > CHUNK_SIZE ? (size + HUGE_PAGE_SIZE - 1) & ~(HUGE_PAGE_SIZE - 1) : CHUNK_SIZE;
-  char *fresh = mapped_chunk(chunk);
-  if (fresh == nullptr) fresh = static_cast<char *>(calloc(1, chunk));
-  if (fresh == nullptr) memory_shortage(declared, function, file, line);
-  TREE_CHUNK_NEXT = fresh + size;
-  TREE_CHUNK_LEFT = chunk - size;
-  return fresh;
+  // The committed part grows by whole chunks (or by the huge pages that one
+  // larger request needs) until the free part holds SIZE.
+  if (committed_end == nullptr || size > static_cast<size_t>(reserved_end - TREE_CHUNK_NEXT))
+    memory_shortage(declared, function, file, line);
+  const size_t needed = size - TREE_CHUNK_LEFT;
+  size_t chunk = needed > CHUNK_SIZE ? (needed + HUGE_PAGE_SIZE - 1) & ~(HUGE_PAGE_SIZE - 1) : CHUNK_SIZE;
+  if (chunk > static_cast<size_t>(reserved_end - committed_end)) chunk = static_cast<size_t>(reserved_end - committed_end);
+  if (!within_address_limit(chunk) || mprotect(committed_end, chunk, PROT_READ | PROT_WRITE) != 0)
+    memory_shortage(declared, function, file, line);
+  madvise(committed_end, chunk, MADV_HUGEPAGE);
+  committed_end += chunk;
+  void *block = TREE_CHUNK_NEXT;
+  TREE_CHUNK_NEXT += size;
+  TREE_CHUNK_LEFT = static_cast<size_t>(committed_end - TREE_CHUNK_NEXT);
+  return block;
 }

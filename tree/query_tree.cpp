@@ -56,8 +56,7 @@ void check_comparison(COMPARISON c) {
 // What makes two occurrences the same: their upper-case name or their
 // binding record.
 template <typename X> uint64_t key(X x, COMPARISON c) {
-  return c == COMPARISON_SPELLING ? x->NAME.UPPER
-                                  : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(x->BINDING));
+  return c == COMPARISON_SPELLING ? x->NAME.UPPER : uint64_t{x->BINDING.OFFSET()};
 }
 
 // The members of a list, asked for again and again by one set operation:

@@ -23,7 +23,8 @@
 //   TWIN_OF, TWIN_FIELDS, TWINS   one walk for both statement families
 // Fields are also read and written directly: node->V_CALL.FUNCTION,
 // binding->KIND, list->HEAD.  Heap nodes and cells come from an arena and
-// are never freed; a node of a variant has room for its largest
+// are never freed, and are held by 32-bit references that read like
+// pointers (tree/tree_ref.h); a node of a variant has room for its largest
 // constructor, so that the updates below can rewrite it in place.
 //
 // Nodes are plain values in an arena that is never freed: nothing here has
@@ -147,10 +148,10 @@ FUNCTION COPY_FUNCTION(FUNCTION f);
 // spelling and no binding: the front end reads a word as a FUNCTION before it
 // knows what the word names, and so needs no second record.  Every kind of
 // name record has the same layout: a spelling and a binding.
-template <typename TO_NODE, typename FROM_NODE> TO_NODE *RENAME_AS(FROM_NODE *x) {
+template <typename TO_NODE, typename FROM_NODE> TREE_REF<TO_NODE> RENAME_AS(TREE_REF<FROM_NODE> x) {
   static_assert(sizeof(TO_NODE) == sizeof(FROM_NODE) && alignof(TO_NODE) == alignof(FROM_NODE));
   const SPELLING name = x->NAME;
-  return new (static_cast<void *>(x)) TO_NODE{name, nullptr};
+  return TREE_REF<TO_NODE>::TO(new (static_cast<void *>(x)) TO_NODE{name, nullptr});
 }
 
 // A new LOOP with L's name; bound to a fresh LOOP_BINDING (0, null, null)

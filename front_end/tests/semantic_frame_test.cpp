@@ -72,8 +72,8 @@ TEST(SemanticFrame, WritesResultsInPlaceAndStopsAfterGlobalRecovery) {
   qzparser(-2, &GRAMMAR_TABLES); // the parse stack, 200 elements
   SEMANTIC_ACTIONS(-3, 0);
   SEMANTIC_ACTIONS(-4, 0);
-  const VALUE first = reinterpret_cast<VALUE>(uintptr_t{0x1000});
-  const VALUE last = reinterpret_cast<VALUE>(uintptr_t{0x2000});
+  const VALUE first = VALUE::AT(0x1000);
+  const VALUE last = VALUE::AT(0x2000);
   ATTRIBUTE_AT<STACK_VALUE>(0) = first;
   ATTRIBUTE_AT<STACK_VALUE>(201) = last;
   WRITTEN_STACKS[201] = STACK_MARK(STACK_VALUE);
@@ -94,32 +94,34 @@ TEST(SemanticFrame, SmallStacksMoveFromTheHeapWhenTheParseStackGrows) {
   EXPECT_EXIT(check_move_from_the_heap(), testing::ExitedWithCode(0), "");
 }
 
-// A reduction whose left-hand side has risen 512 elements gives back the
-// pages below it where no element of the stack is marked, and only those.
+// A reduction whose left-hand side has risen a page's elements gives back
+// the pages below it where no element of the stack is marked, and only
+// those.
 [[noreturn]] void check_release_by_hand() {
   qzparser(-2, &GRAMMAR_TABLES);
-  qz_parser_state.capacity = 4096; // the frame sizes its stacks by it
+  qz_parser_state.capacity = 8192; // the frame sizes its stacks by it
   SEMANTIC_ACTIONS(-3, 0);
   SEMANTIC_ACTIONS(-4, 0);
-  // Stack VALUE: 512 elements a page.  Every element of the first four
-  // pages holds a value, written without a mark; element 700 is marked.
-  const VALUE left = reinterpret_cast<VALUE>(uintptr_t{0x1000});
-  const VALUE kept = reinterpret_cast<VALUE>(uintptr_t{0x2000});
-  for (QZINT i = 0; i < 2048; ++i) ATTRIBUTE_AT<STACK_VALUE>(i) = left;
-  qz_parse_stack.top = 700;
+  // Stack VALUE: P elements a page.  Every element of the first four pages
+  // holds a value, written without a mark; element P + 188 is marked.
+  const QZINT P = static_cast<QZINT>(sysconf(_SC_PAGESIZE) / sizeof(VALUE));
+  const VALUE left = VALUE::AT(0x1000);
+  const VALUE kept = VALUE::AT(0x2000);
+  for (QZINT i = 0; i < 4 * P; ++i) ATTRIBUTE_AT<STACK_VALUE>(i) = left;
+  qz_parse_stack.top = P + 188;
   qz_parse_stack.length = 0;
   RESULT<STACK_VALUE>() = kept;
-  // A rule of two symbols at 1599..1600: pages 0 to 2 lie wholly below.
-  qz_parse_stack.top = 1600;
+  // A rule of two symbols at 3P + 63..3P + 64: pages 0 to 2 lie wholly below.
+  qz_parse_stack.top = 3 * P + 64;
   qz_parse_stack.length = 1;
   SEMANTIC_ACTIONS(-5, 500);
-  if (ATTRIBUTE_AT<STACK_VALUE>(0) != nullptr || ATTRIBUTE_AT<STACK_VALUE>(511) != nullptr) _exit(1);
-  if (ATTRIBUTE_AT<STACK_VALUE>(700) != kept || ATTRIBUTE_AT<STACK_VALUE>(512) != left ||
-      ATTRIBUTE_AT<STACK_VALUE>(1023) != left) {
+  if (ATTRIBUTE_AT<STACK_VALUE>(0) != nullptr || ATTRIBUTE_AT<STACK_VALUE>(P - 1) != nullptr) _exit(1);
+  if (ATTRIBUTE_AT<STACK_VALUE>(P + 188) != kept || ATTRIBUTE_AT<STACK_VALUE>(P) != left ||
+      ATTRIBUTE_AT<STACK_VALUE>(2 * P - 1) != left) {
     _exit(2);
   }
-  if (ATTRIBUTE_AT<STACK_VALUE>(1024) != nullptr || ATTRIBUTE_AT<STACK_VALUE>(1535) != nullptr) _exit(3);
-  if (ATTRIBUTE_AT<STACK_VALUE>(1536) != left || ATTRIBUTE_AT<STACK_VALUE>(2047) != left) _exit(4);
+  if (ATTRIBUTE_AT<STACK_VALUE>(2 * P) != nullptr || ATTRIBUTE_AT<STACK_VALUE>(3 * P - 1) != nullptr) _exit(3);
+  if (ATTRIBUTE_AT<STACK_VALUE>(3 * P) != left || ATTRIBUTE_AT<STACK_VALUE>(4 * P - 1) != left) _exit(4);
   _exit(0);
 }
 
@@ -134,7 +136,7 @@ TEST(SemanticFrame, GivesBackOnlyPagesWithoutMarkedElements) {
   qz_parser_state.capacity = 16384;
   SEMANTIC_ACTIONS(-3, 0);
   SEMANTIC_ACTIONS(-4, 0);
-  const VALUE held = reinterpret_cast<VALUE>(uintptr_t{0x1000});
+  const VALUE held = VALUE::AT(0x1000);
   for (QZINT i = 0; i < 12002; ++i) {
     ATTRIBUTE_AT<STACK_VALUE>(i) = held;
     WRITTEN_STACKS[i] = STACK_MARK(STACK_VALUE);

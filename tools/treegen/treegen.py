@@ -307,6 +307,20 @@ class Tree:
             return PRIMITIVES[name][0]
         return "::" + name
 
+    def alignment(self, name):
+        """The alignment in bytes of a field of type NAME: 8 for a string
+        address and for a value holding one whole, at most 4 otherwise (a
+        reference is 32 bits, a string-table index is stored in 32)."""
+        if name in PRIMITIVES:
+            return {"bool": 1, "string": 8}.get(name, 4)
+        item = self.types[name]
+        if isinstance(item, Enum):
+            return 1
+        if self.is_heap(name) or self.word_list(item) is not None:
+            return 4
+        return max([1] + [self.alignment(kind) for kind in self.value_dependencies(item)] +
+                   [self.alignment(kind) for kind in parts_of(item) if kind in PRIMITIVES])
+
     def packed_bits(self, name):
         if name in PRIMITIVES:
             return PRIMITIVES[name][1]
@@ -423,15 +437,19 @@ def emit_header(tree):
     w("#include <iterator>")
     w("#include <type_traits>")
     w("")
+    w('#include "tree/tree_ref.h"')
+    w("")
     w("enum LIST_TAG : unsigned char { TAG_NIL = 0, TAG_CONS = 1 };")
     w("enum OPTION_TAG : unsigned char { TAG_ABSENT = 0, TAG_PRESENT = 1 };")
     w("")
-    w("// The tag of a list cell, read as cell->TAG, takes no room: every list")
-    w("// type has one empty cell, the static CELL::EMPTY, so a cell is NIL when it")
-    w("// is that one and CONS otherwise.  The tag is the cell's first member, so")
+    w("// The tag of a list cell, read as cell->TAG, takes no room: the empty list")
+    w("// of every list type is the cell at offset TREE_EMPTY_LIST, in the arena's")
+    w("// zero block, so a cell is NIL when it is that one and CONS otherwise.  The")
+    w("// tag is the cell's first member, so")
     w("// its address is the cell's; it cannot be copied out of its cell, where its")
     w("// address would mean nothing (LIST_TAG t = cell->TAG reads it).  The list")
-    w("// type of a word variant (TYPE_SET) has a second, spare, empty cell.")
+    w("// type of a word variant (TYPE_SET) has a second, spare, empty cell, at")
+    w("// TREE_SPARE_EMPTY_LIST.")
     w("template <typename CELL> class LIST_CELL_TAG {")
     w("public:")
     w("  LIST_CELL_TAG() = default;")
@@ -485,12 +503,12 @@ def emit_header(tree):
         tags = ", ".join(f"TAG_{case.name} = {case.tag}" for case in item.cases)
         w(f"enum {item.name}_TAG : unsigned char {{ {tags} }};")
     w("")
-    w("// Heap types are addresses of nodes and cells.")
+    w("// Heap types are references to nodes and cells (tree/tree_ref.h).")
     for item in tree.types.values():
         if tree.is_heap(item.name):
             struct = heap_struct_name(item)
             w(f"struct {struct};")
-            w(f"typedef {struct} *{item.name};")
+            w(f"typedef ::TREE_REF<{struct}> {item.name};")
     w("")
     w("// Value types, each after the value types that it holds whole.")
     for item in tree.value_types_in_order():
@@ -519,18 +537,19 @@ def emit_list_iteration(tree, w):
     w("// reference (ARGUMENT &a) reaches an element held whole in its cell.  A")
     w("// null list (a field not set yet) and a cell without tail end the walk.")
     w("template <typename CELL> struct TREE_LIST_ITERATOR {")
-    w("  CELL *cell;")
+    w("  ::TREE_REF<CELL> cell;")
     w("  auto &operator*() const { return cell->HEAD; }")
     w("  TREE_LIST_ITERATOR &operator++() {")
     w("    cell = cell->TAIL;")
     w("    return *this;")
     w("  }")
-    w("  bool operator!=(std::default_sentinel_t) const { return cell != nullptr && cell->TAG == TAG_CONS; }")
+    w("  // Neither null nor an empty list (no cell lies below the zero block's end).")
+    w("  bool operator!=(std::default_sentinel_t) const { return cell.OFFSET() > TREE_SPARE_EMPTY_LIST; }")
     w("};")
     for item in tree.of(List):
         cell = heap_struct_name(item)
-        w(f"inline TREE_LIST_ITERATOR<{cell}> begin({cell} *list) {{ return {{list}}; }}")
-        w(f"inline std::default_sentinel_t end({cell} *) {{ return {{}}; }}")
+        w(f"inline TREE_LIST_ITERATOR<{cell}> begin(::TREE_REF<{cell}> list) {{ return {{list}}; }}")
+        w(f"inline std::default_sentinel_t end(::TREE_REF<{cell}>) {{ return {{}}; }}")
     w("")
 
 
@@ -707,10 +726,12 @@ def emit_union(tree, variant, w):
 
 
 def small_field_rank(tree, kind):
-    """0 for a packed field (bool, enumeration), 1 for a 4-byte one, 2 else."""
+    """0 for a packed field (bool, enumeration), 1 for one aligned on at most
+    4 bytes (numbers, locations, references, spellings...), 2 else (string
+    addresses, and the values that hold one)."""
     if tree.packed_bits(kind) is not None:
         return 0
-    return 1 if kind in ("nat", "int", "location") else 2
+    return 1 if tree.alignment(kind) <= 4 else 2
 
 
 def emit_heap_union(tree, variant, w):
@@ -751,7 +772,7 @@ def emit_value_struct(tree, item, w):
     w("};")
     w("")
     if (isinstance(item, Option) and tree.presence(item) is not None) or tree.word_list(item) is not None:
-        payload = item.payload if isinstance(item, Option) else "void *"
+        payload = item.payload if isinstance(item, Option) else tree.word_list(item)
         w(f"static_assert(std::is_standard_layout_v<{item.name}> && sizeof({item.name}) == sizeof({payload}),")
         w(f'              "the tag of {item.name} is read from the payload at its address");')
         w("")
@@ -763,9 +784,6 @@ def emit_heap_struct(tree, item, w):
         w(f"  [[no_unique_address]] ::LIST_CELL_TAG<{heap_struct_name(item)}> TAG;")
         w(f"  {tree.ctype(item.element)} HEAD;")
         w(f"  ::{item.name} TAIL;")
-        w(f"  static {heap_struct_name(item)} EMPTY; // the one NIL cell")
-        if item.name in tree.spare_empty_lists():
-            w(f"  static {heap_struct_name(item)} SPARE_EMPTY; // an empty list, held by a word variant")
         w(f"  static bool IS_EMPTY(const {heap_struct_name(item)} *cell);")
     elif isinstance(item, Record):
         # Packed and 4-byte fields first, so that they share words rather
@@ -778,14 +796,17 @@ def emit_heap_struct(tree, item, w):
     w("")
     if isinstance(item, List):
         cell = heap_struct_name(item)
-        w(f"inline {cell} {cell}::EMPTY{{}};")
+        w(f"inline bool {cell}::IS_EMPTY(const {cell} *cell) {{")
+        w("  const uintptr_t distance = reinterpret_cast<uintptr_t>(cell) - reinterpret_cast<uintptr_t>(TREE_ARENA_BASE);")
         if item.name in tree.spare_empty_lists():
-            w(f"inline {cell} {cell}::SPARE_EMPTY{{}};")
-            w(f"inline bool {cell}::IS_EMPTY(const {cell} *cell) {{ return cell == &EMPTY || cell == &SPARE_EMPTY; }}")
+            w("  return distance == TREE_EMPTY_LIST * TREE_UNIT || distance == TREE_SPARE_EMPTY_LIST * TREE_UNIT;")
         else:
-            w(f"inline bool {cell}::IS_EMPTY(const {cell} *cell) {{ return cell == &EMPTY; }}")
+            w("  return distance == TREE_EMPTY_LIST * TREE_UNIT;")
+        w("}")
         w(f"static_assert(std::is_standard_layout_v<{cell}> && offsetof({cell}, TAG) == 0,")
         w(f'              "the tag of a cell is read at the address of its cell");')
+        w(f"static_assert(TREE_SPARE_EMPTY_LIST * TREE_UNIT + sizeof({cell}) <= TREE_ZERO_BLOCK,")
+        w(f'              "the empty lists lie in the arena\'s zero block");')
         w("")
     if isinstance(item, Variant):
         struct = heap_struct_name(item)
@@ -815,7 +836,7 @@ def emit_declarations(tree, item, w):
         emit_record_value(tree, item, w)
     elif isinstance(item, List):
         element = tree.ctype(item.element)
-        w(f"::{item.name} {item.nil_function}();")
+        w(f"inline ::{item.name} {item.nil_function}() {{ return ::{item.name}::AT(TREE_EMPTY_LIST); }}")
         w(f"::{item.name} {item.cons_function}({element} HEAD, ::{item.name} TAIL);")
         for field, result in (("HEAD", element), ("TAIL", f"::{item.name}")):
             w(f"{result} GET_{item.name}_{field}(::{item.name} list, MOLVEN_LIB_EVENT event);")
@@ -890,7 +911,7 @@ def emit_variant_declarations(tree, item, w):
         if word is None:
             w(f"  value.TAG = TAG_{case.name};")
         elif not case.fields and case is not empty[0]:
-            w(f"  {held} = &{word}_CELL::SPARE_EMPTY;")
+            w(f"  {held} = ::{word}::AT(TREE_SPARE_EMPTY_LIST);")
         for field, _ in case.fields:
             w(f"  value.{case.name}.{field} = {field};")
         w("  return value;")
@@ -900,7 +921,7 @@ def emit_variant_declarations(tree, item, w):
         w(f"  const ::{word} word = {held};")
         w(f"  if (word == nullptr) return TAG_{empty[0].name};")
         if len(empty) > 1:
-            w(f"  if (word == &{word}_CELL::SPARE_EMPTY) return TAG_{empty[1].name};")
+            w(f"  if (word == ::{word}::AT(TREE_SPARE_EMPTY_LIST)) return TAG_{empty[1].name};")
         w(f"  return TAG_{holder.name};")
         w("}")
     subject = f"::{item.name} {'node' if item.heap else 'value'}"
@@ -939,7 +960,7 @@ def emit_source(tree):
 
 def allocate(name, struct, declared, function, size=None):
     size = size or f"sizeof({struct})"
-    return (f"  ::{name} node = static_cast<::{name}>(TREE_ALLOCATE({size}, "
+    return (f"  {struct} *node = static_cast<{struct} *>(TREE_ALLOCATE({size}, "
             f"{declared}, \"{function}\", SOURCE, __LINE__));")
 
 
@@ -950,20 +971,18 @@ def emit_record_constructor(tree, item, w):
                declared_at(item.name, item.line), function))
     for field, kind in item.fields:
         w(f"  node->{field} = {field};")
-    w("  return node;")
+    w(f"  return ::{item.name}::TO(node);")
     w("}")
     w("")
 
 
 def emit_list_operations(tree, item, w):
     name, cell, element = item.name, heap_struct_name(item), tree.ctype(item.element)
-    w(f"::{name} {item.nil_function}() {{ return &{cell}::EMPTY; }}")
-    w("")
     w(f"::{name} {item.cons_function}({element} HEAD, ::{name} TAIL) {{")
     w(allocate(name, cell, declared_at("CONS", item.line), item.cons_function))
     w("  node->HEAD = HEAD;")
     w("  node->TAIL = TAIL;")
-    w("  return node;")
+    w(f"  return ::{name}::TO(node);")
     w("}")
     w("")
     for field, result in (("HEAD", element), ("TAIL", f"::{name}")):
@@ -998,7 +1017,7 @@ def emit_variant_operations(tree, item, w):
             w(f"  node->TAG = TAG_{case.name};")
             for field, _ in case.fields:
                 w(f"  node->{case.name}.{field} = {field};")
-            w("  return node;")
+            w(f"  return ::{item.name}::TO(node);")
             w("}")
             w("")
     subject, access = (("node", "node->") if item.heap else ("value", "value."))

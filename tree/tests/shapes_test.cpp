@@ -438,10 +438,13 @@ TEST(List, NilIsOneCellThatConsLeavesEmpty) {
   EXPECT_EQ(one->TAIL, nil);
   EXPECT_EQ(nil->TAG, TAG_NIL);
   EXPECT_EQ(xVARIABLE_LIST_NIL(), nil);
-  // Each list type has its own empty cell.
-  EXPECT_NE(static_cast<void *>(xTYPE_LIST_NIL()), static_cast<void *>(nil));
+  // Every list type's empty list lies in the arena's zero block, read only:
+  // its head and tail read as null.
+  EXPECT_EQ(nil->HEAD, nullptr);
+  EXPECT_EQ(nil->TAIL, nullptr);
+  EXPECT_EQ(xTYPE_LIST_NIL()->TAIL, nullptr);
   // The tag takes no room: a cell of a list of nodes is its head and tail.
-  EXPECT_EQ(sizeof(VARIABLE_LIST_CELL), 2 * sizeof(void *));
+  EXPECT_EQ(sizeof(VARIABLE_LIST_CELL), 2 * sizeof(VARIABLE));
 }
 
 TEST(List, HeadAndTailRaiseOnEmptyAndNullLists) {

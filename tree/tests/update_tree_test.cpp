@@ -18,7 +18,8 @@ size_t room(BEHAVIOUR) { return BEHAVIOUR_NODE_ROOM; }
 
 // Bytes of a node that must all be rewritten: filled with ones first, so a
 // field that a rewrite forgets keeps a visible value.
-template <typename Node> void scribble(Node *node) {
+template <typename Node> void scribble(TREE_REF<Node> ref) {
+  Node *node = ref;
   unsigned char tag = *reinterpret_cast<unsigned char *>(node);
   memset(static_cast<void *>(node), 0xFF, room(node));
   *reinterpret_cast<unsigned char *>(node) = tag;
