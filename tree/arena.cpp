@@ -12,8 +12,11 @@
 //                         time in the faults of small pages
 //   [committed, end)      reserved, inaccessible until committed
 // The reservation asks for the 32 GiB that references reach; where the
-// address space is limited (ulimit -v) it takes half of the largest that
-// the limit allows, leaving the rest to the compiler's other memory.
+// address space is limited (ulimit -v) it takes half of what the limit
+// leaves at the start, the rest going to the compiler's other memory (its
+// deep stack, heap and parse stacks), so that a run near the limit may
+// report the memory shortage where separate mappings would have shared
+// the limit otherwise.
 #include "tree/arena.h"
 
 #include <sys/mman.h>
@@ -35,7 +38,8 @@ constexpr size_t HUGE_PAGE_SIZE = 1 << 21;
 constexpr size_t ZERO_PAGE_SIZE = 4096;
 // What 32-bit references reach.
 constexpr size_t LARGEST_RESERVATION = size_t{1} << 35;
-constexpr size_t SMALLEST_RESERVATION = size_t{1} << 26;
+// The smallest worth having: the first huge page and one chunk.
+constexpr size_t SMALLEST_RESERVATION = HUGE_PAGE_SIZE + CHUNK_SIZE;
 
 static_assert(TREE_ZERO_BLOCK <= ZERO_PAGE_SIZE && UINT32_MAX * TREE_UNIT >= LARGEST_RESERVATION - TREE_UNIT);
 
@@ -69,18 +73,29 @@ char *reserve(size_t size) {
   return reinterpret_cast<char *>(aligned);
 }
 
+// Whether a reservation of SIZE bytes can be made now.
+bool can_reserve(size_t size) {
+  char *trial = reserve(size);
+  if (trial != nullptr) munmap(trial, size);
+  return trial != nullptr;
+}
+
 // Before any other initialisation of the process, so that no reference is
 // ever made against another base.
 [[gnu::constructor(101)]] void reserve_arena() {
   size_t size = LARGEST_RESERVATION;
   char *base = reserve(size);
   if (base == nullptr) {
-    // Limited: find the largest reservation allowed, and keep half of it.
-    while (base == nullptr && size > SMALLEST_RESERVATION) base = reserve(size /= 2);
-    if (base != nullptr && size > SMALLEST_RESERVATION) {
-      munmap(base + size / 2, size / 2);
-      size /= 2;
+    // Limited: the largest reservation allowed, to a chunk (FITS can be
+    // made, TOO_LARGE cannot), of which half is kept.
+    size_t fits = 0, too_large = LARGEST_RESERVATION;
+    while (too_large - fits > CHUNK_SIZE) {
+      const size_t middle = (fits + (too_large - fits) / 2) & ~(CHUNK_SIZE - 1);
+      if (can_reserve(middle)) fits = middle;
+      else too_large = middle;
     }
+    size = (fits / 2) & ~(CHUNK_SIZE - 1);
+    if (size >= SMALLEST_RESERVATION) base = reserve(size);
   }
   if (base == nullptr || mprotect(base, ZERO_PAGE_SIZE, PROT_READ) != 0) {
     TREE_ARENA_BASE = const_cast<char *>(no_arena);

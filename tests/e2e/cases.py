@@ -477,6 +477,10 @@ CASES += [
          c_program=CProgram("m.c", stdout='"G !0"\nlib/keldar_predefined.kdr:265: "UNEXPECTED" event raised\n'
                             'routine call stack:\n\tPRED [keldar_predefined.kdr:262]\n', status=-6,
                             ignore_sigterm=True)),
+    # In an address space too small for the tree's full reservation (32 GiB)
+    # the arena takes part of what the limit allows, and the run goes on.
+    Case("a limited address space", ["-silent", "m"], files={"m.kdr": Fixture("m_uncaught.kdr")},
+         address_limit=64 << 20, present=["m.c"]),
     # Lists of a million cells: their string, comparisons and printing take
     # no C stack per cell (built without optimisation, where no call in
     # tail position is turned into a jump).

@@ -96,3 +96,5 @@ class Case:
     # Expected starts of "record" toolbox programs: [program, arguments...].
     toolbox_log: Optional[list] = None
     c_program: Optional[CProgram] = None
+    # Limit of the run's address space in bytes (ulimit -v), when given.
+    address_limit: Optional[int] = None

@@ -17,6 +17,7 @@ Usage: run_e2e.py --install DIR [--keep] [NAME-SUBSTRING ...]
 import argparse
 import os
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -181,8 +182,11 @@ def run_case(case, install, keep):
 
         program = os.path.join(install, case.program)
         try:
+            limit = case.address_limit
             result = subprocess.run([program, *case.args], cwd=cwd, env=env,
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
+                                    preexec_fn=(lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+                                    if limit else None)
         except subprocess.TimeoutExpired:
             failures.append("still running after 120 seconds")
             return failures
