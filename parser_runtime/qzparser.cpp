@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "parser_runtime/qz_internal.h"
 #include "parser_runtime/qz_tables.h"
 
@@ -99,6 +101,12 @@ std::int16_t qz_row_action(const qz_row *row, QZINT j) { return row_lookup(B).ac
 // then follow them without testing each one.  Other tables are parsed from
 // the packed rows, each action checked.  Recovery keeps to the packed rows,
 // whose order of entries it enumerates.
+//
+// Each entry holds, beside its action code, what the parse needs to follow
+// the action (see `entry_of`), so that a reduction finds its length and
+// nonterminal without loading its reduction row first: the parse is a chain
+// of loads, each waiting for the one before, and this takes one load out of
+// every reduction's link.
 struct dense_tables {
   const qz_tables *tables = nullptr; // the record they were made from
   qz_parser_tables block{};          // its parser block then
@@ -106,20 +114,40 @@ struct dense_tables {
   QZINT states = 0;                  // states with a terminal row
   // By terminal, then state: the look-ahead changes once a token, so the
   // parse takes its column once and looks each state up in it.
-  std::int16_t *terminal_actions = nullptr; // terminal * states + state
-  QZINT terminal_columns = 0;               // eof_code + 1
-  std::int16_t *other_column = nullptr;     // the column of a look-ahead that is no terminal
-  QZINT other_terminal = -1;                // whose column it holds, if any
-  std::int16_t *goto_actions = nullptr;     // state * goto_columns + nonterminal
-  QZINT goto_states = 0;                    // states with a nonterminal row
-  QZINT goto_columns = 0;                   // nonterminal_count + 1
+  std::uint32_t *terminal_entries = nullptr; // terminal * states + state
+  QZINT terminal_columns = 0;                // eof_code + 1
+  std::uint32_t *other_column = nullptr;     // the column of a look-ahead that is no terminal
+  QZINT other_terminal = -1;                 // whose column it holds, if any
+  std::uint32_t *goto_entries = nullptr;     // state * goto_columns + nonterminal
+  QZINT goto_states = 0;                     // states with a nonterminal row
+  QZINT goto_columns = 0;                    // nonterminal_count + 1
+  // The three arrays share one block (see allocate_entries).
+  void *memory = nullptr;
+  std::size_t mapped_bytes = 0; // 0: the block is on the heap
 };
 static dense_tables D;
 
 static void release_dense_tables(void) {
-  for (void *p : {(void *)D.terminal_actions, (void *)D.other_column, (void *)D.goto_actions})
-    if (p) qz_free(p);
+  if (D.mapped_bytes != 0) munmap(D.memory, D.mapped_bytes);
+  else if (D.memory) qz_free(D.memory);
   D = dense_tables{};
+}
+
+// A block of `count` entries for the dense tables.  Being written whole as
+// soon as it is made, it is mapped with its pages already present: one
+// call instead of a page fault for each of its hundred-odd pages, which
+// this machine's kind (a virtual one) makes dear.  The heap serves when no
+// mapping can be made.
+static std::uint32_t *allocate_entries(std::size_t count) {
+  const std::size_t bytes = (count > 0 ? count : 1) * sizeof(std::uint32_t);
+  void *mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (mapped != MAP_FAILED) {
+    D.memory = mapped;
+    D.mapped_bytes = bytes;
+  } else {
+    D.memory = qz_malloc(bytes);
+  }
+  return static_cast<std::uint32_t *>(D.memory);
 }
 
 // Whether action code a (not a read-further code) is within the tables: a
@@ -132,6 +160,38 @@ static bool within_tables(QZINT a) { return a >= -B.last_state_code && a <= B.la
 static bool shift_into_rare(QZINT a) {
   if (a <= 0 || a > B.last_predicate_list) return false;
   return a > B.last_reduction || B.reductions[a].production == 0;
+}
+
+// An entry of the dense tables: the action code a in bits 0-15 and above
+// them what the parse loop needs to follow it at once:
+//   - a state pushed without a shift: the state in bits 16-29;
+//   - a reduction without a shift whose row goes to a nonterminal: the flag
+//     ENTRY_REDUCE, the nonterminal (the goto column) in bits 16-23 and the
+//     row's length in bits 24-29;
+//   - anything else (a shift, the error, the accepting reduction, a
+//     predicate list, a read-further code, a row whose next action is given
+//     directly): the flag ENTRY_OTHER, which stops the loop's fast path.
+// make_dense_tables makes entries only for tables whose states, lengths and
+// nonterminals fit these fields.
+constexpr std::uint32_t ENTRY_REDUCE = 1u << 30;
+constexpr std::uint32_t ENTRY_OTHER = 1u << 31;
+
+static bool entries_fit(void) {
+  if (B.last_state_code - B.last_predicate_list >= (1 << 14) || B.nonterminal_count >= (1 << 8)) return false;
+  for (QZINT x = 1; x <= B.last_reduction; x++)
+    if (B.reductions[x].length >= (1 << 6)) return false;
+  return true;
+}
+
+static std::uint32_t entry_of(std::int16_t a) {
+  const std::uint32_t code = (std::uint16_t)a;
+  if (a >= 0 || -a > B.last_state_code) return ENTRY_OTHER | code;
+  const QZINT x = -a;
+  if (x > B.last_predicate_list) return (std::uint32_t)(x - B.last_predicate_list) << 16 | code;
+  if (x == 0 || x > B.last_reduction) return ENTRY_OTHER | code;
+  const qz_reduction &row = B.reductions[x];
+  if (row.production == 0 || row.next <= B.last_state_code) return ENTRY_OTHER | code;
+  return ENTRY_REDUCE | (std::uint32_t)row.length << 24 | (std::uint32_t)(row.next - B.last_state_code) << 16 | code;
 }
 
 // Whether every reduction row's goto is a nonterminal or an action within
@@ -153,13 +213,14 @@ static bool rows_and_lists_valid(void) {
 }
 
 // Writes the actions of a packed row for columns 0 .. columns - 1, column j
-// at out[j * stride] (the dense tables are stored by column): the row's
+// at out[j * stride] (the terminal entries are stored by column), as 16-bit
+// codes in 32-bit entries that are made entries afterwards: the row's
 // default, then the entries of its second base, then those of its first,
 // which take precedence, as in row_lookup::action.
-static void unpack_row(const qz_row *row, QZINT columns, std::int16_t *out, QZINT stride) {
-  for (QZINT j = 0; j < columns; j++) out[j * stride] = row->default_action;
+static void unpack_row(const qz_row *row, QZINT columns, std::uint32_t *out, QZINT stride) {
+  for (QZINT j = 0; j < columns; j++) out[j * stride] = (std::uint16_t)row->default_action;
   if (row->base <= B.last_state_code) {
-    if (row->check >= 0 && row->check < columns) out[row->check * stride] = row->base;
+    if (row->check >= 0 && row->check < columns) out[row->check * stride] = (std::uint16_t)row->base;
     return;
   }
   // The vector elements from + j that hold column j (j within the vector).
@@ -168,7 +229,7 @@ static void unpack_row(const qz_row *row, QZINT columns, std::int16_t *out, QZIN
     const QZINT end = B.vector_last - from + 1 < columns ? B.vector_last - from + 1 : columns;
     for (QZINT j = first; j < end; j++) {
       const qz_vector_element &e = B.check_vector[from + j - B.vector_first];
-      if (e.check == j) out[j * stride] = e.action;
+      if (e.check == j) out[j * stride] = (std::uint16_t)e.action;
     }
   };
   if (row->check != 0) unpack_base(row->check);
@@ -190,56 +251,58 @@ static void make_dense_tables(const qz_tables *tables) {
   D.states = states;
   D.terminal_columns = B.eof_code + 1;
   D.goto_columns = B.nonterminal_count + 1;
-  bool valid = rows_and_lists_valid();
+  bool valid = rows_and_lists_valid() && entries_fit();
 
   // Flags by 16-bit code: 1 not in a terminal row, 2 not in a nonterminal
   // row (read-further codes are only in terminal rows).
   std::vector<unsigned char> refused(65536, 3);
   for (QZINT a = -B.last_state_code - states + 1; a <= B.last_state_code; a++)
     if (!shift_into_rare(a)) refused[(std::uint16_t)a] = a >= -B.last_state_code ? 0 : 2;
-  auto all_ok = [&](const std::int16_t *actions, QZINT n, unsigned char flag) {
+  const std::size_t terminal_size = (std::size_t)(states * D.terminal_columns);
+  const std::size_t goto_size = (std::size_t)(goto_states * D.goto_columns);
+  std::uint32_t *const block = allocate_entries(terminal_size + (std::size_t)states + goto_size);
+  // The rows of one kind unpacked into `entries`, checked, and made entries.
+  auto make_entries = [&](std::uint32_t *entries, const qz_row *rows, QZINT count, QZINT columns, bool by_column,
+                          unsigned char flag) {
+    const std::size_t size = (std::size_t)(count * columns);
+    for (QZINT s = 0; s < count; s++)
+      unpack_row(&rows[s], columns, entries + (by_column ? s : s * columns), by_column ? count : 1);
     unsigned char seen = 0;
-    for (QZINT k = 0; k < n; k++) seen |= refused[(std::uint16_t)actions[k]];
-    return (seen & flag) == 0;
+    for (std::size_t k = 0; k < size; k++) {
+      const std::int16_t a = (std::int16_t)entries[k];
+      seen |= refused[(std::uint16_t)a];
+      entries[k] = entry_of(a);
+    }
+    valid = valid && (seen & flag) == 0;
+    return entries;
   };
-
-  D.terminal_actions =
-      static_cast<std::int16_t *>(qz_malloc((std::size_t)(states * D.terminal_columns) * sizeof(std::int16_t)));
-  D.other_column = static_cast<std::int16_t *>(qz_malloc((std::size_t)states * sizeof(std::int16_t)));
-  for (QZINT s = 0; s < states; s++) unpack_row(&B.terminal_rows[s], D.terminal_columns, D.terminal_actions + s, states);
-  valid = valid && all_ok(D.terminal_actions, states * D.terminal_columns, 1);
-
+  D.terminal_entries = make_entries(block, B.terminal_rows, states, D.terminal_columns, true, 1);
+  D.other_column = block + terminal_size;
   D.goto_states = goto_states;
-  D.goto_actions = static_cast<std::int16_t *>(
-      qz_malloc((std::size_t)((goto_states > 0 ? goto_states : 1) * D.goto_columns) * sizeof(std::int16_t)));
-  for (QZINT s = 0; s < goto_states; s++) {
-    std::int16_t *row = D.goto_actions + s * D.goto_columns;
-    unpack_row(&B.nonterminal_rows[s], D.goto_columns, row, 1);
-    valid = valid && all_ok(row, D.goto_columns, 2);
-  }
+  D.goto_entries = make_entries(block + terminal_size + states, B.nonterminal_rows, goto_states, D.goto_columns, false, 2);
   D.usable = valid;
 }
 
 // The column of look-ahead la in the dense terminal actions.  A look-ahead
 // that is no terminal of the tables gets the actions the packed rows give
 // it, each checked like those of the dense columns.
-[[gnu::noinline]] static const std::int16_t *other_column(QZINT la) {
+[[gnu::noinline]] static const std::uint32_t *other_column(QZINT la) {
   if (D.other_terminal != la) {
     const row_lookup rows(B);
     for (QZINT s = 0; s < D.states; s++) {
       const std::int16_t a = rows.action(&B.terminal_rows[s], la);
       if (a < -B.last_state_code ? -a - B.last_state_code >= D.states : !within_tables(a) || shift_into_rare(a))
         qz_internal_error("qzparser", "action beyond the states");
-      D.other_column[s] = a;
+      D.other_column[s] = entry_of(a);
     }
     D.other_terminal = la;
   }
   return D.other_column;
 }
 
-static const std::int16_t *dense_column(QZINT la) {
+static const std::uint32_t *dense_column(QZINT la) {
   if ((std::uint64_t)la < (std::uint64_t)D.terminal_columns) [[likely]]
-    return D.terminal_actions + la * D.states;
+    return D.terminal_entries + la * D.states;
   return other_column(la);
 }
 
@@ -446,8 +509,7 @@ static bool recover(QZINT &s) {
 // uncovers.  Every code is recorded in the current record; the shift of a
 // token performs the pending record and scans the next token.
 static bool parse_dense(void) {
-  const qz_reduction *const reductions = B.reductions;
-  const std::int16_t *const gotos = D.goto_actions;
+  const std::uint32_t *const gotos = D.goto_entries;
   const QZINT goto_columns = D.goto_columns;
   const std::uint64_t goto_states = (std::uint64_t)D.goto_states;
   const QZINT last_state_code = B.last_state_code;
@@ -456,7 +518,7 @@ static bool parse_dense(void) {
   for (auto &r : P.records) r.bottom = r.top;
   depth = PS.bottom;
   QZINT s = B.initial_state;
-  const std::int16_t *la_column = dense_column(B.eof_code);
+  const std::uint32_t *la_column = dense_column(B.eof_code);
   for (;;) {
     // Loop head: (re)start in state s with the look-ahead's column la_column.
     if (s < 0 || s >= D.states) qz_internal_error("qzparser", "terminal row of an impossible state");
@@ -467,121 +529,117 @@ static bool parse_dense(void) {
     qz_action_record *cur = start_records(s), *pend = &pending();
     QZINT top = cur->top, d = depth;
     std::int16_t *actions = cur->actions, *states = P.states;
-    QZINT a = la_column[s];
+    std::uint32_t e = la_column[s]; // the entry of the next action
     bool shift_mark = false;
     for (;;) {
-      // The actions between two shifts, with no call, so that the loop's
-      // values stay in registers; whatever needs a call (a shift, a rare
+      // The pushes and reductions between two shifts, with no call, so that
+      // the loop's values stay in registers; whatever else (a shift, a rare
       // action, a full array) stops it and is done below.
-      enum { SHIFTED, RARE, RECORD_FULL, STACK_FULL, NO_GOTO } stop;
-      QZINT x; // the code without its shift
-      // After a reduction: its states popped, the next action.
-      auto reduce = [&](const qz_reduction &row) {
-        d -= row.length;
-        a = row.next;
-        if (a > last_state_code) {
-          const QZINT state = states[d];
-          if ((std::uint64_t)state >= goto_states) return false; // also a negative state
-          a = gotos[state * goto_columns + (a - last_state_code)];
-        }
-        return true;
-      };
+      enum { OTHER, FULL, NO_GOTO } stop;
       for (;;) {
-        x = a < 0 ? -a : a;
-        if (x > last_predicate_list) {
-          // A state, or a read-further code beyond the states.
-          if (x > last_state_code) [[unlikely]] {
-            stop = RARE;
+        if (e & ENTRY_OTHER) [[unlikely]] {
+          stop = OTHER;
+          break;
+        }
+        if (top >= P.record_capacity || d >= P.capacity) [[unlikely]] {
+          stop = FULL;
+          break;
+        }
+        actions[++top] = (std::int16_t)e;
+        if (e & ENTRY_REDUCE) {
+          // Its states popped, the goto of the state it uncovers.
+          d -= (e >> 24) & 63;
+          const QZINT state = states[d];
+          if ((std::uint64_t)state >= goto_states) [[unlikely]] { // also a negative state
+            stop = NO_GOTO;
             break;
           }
-          if (top >= P.record_capacity || d >= P.capacity) [[unlikely]] {
-            stop = top >= P.record_capacity ? RECORD_FULL : STACK_FULL;
-            break;
-          }
-          actions[++top] = (std::int16_t)a;
-          if (a > 0) {
-            stop = SHIFTED;
-            break;
-          }
-          const QZINT t = x - last_predicate_list;
-          states[++d] = (std::int16_t)t;
-          if (shift_mark) {
-            shift_mark = false;
-            swap_records(cur, pend, top, actions, t);
-          }
-          a = la_column[t];
+          e = gotos[state * goto_columns + ((e >> 16) & 255)];
           continue;
         }
-        // A reduction, or the error action, a predicate list or the
-        // accepting reduction.
-        if (x > last_reduction || x == 0 || reductions[x].production == 0) [[unlikely]] {
-          stop = RARE;
-          break;
+        const QZINT t = e >> 16;
+        states[++d] = (std::int16_t)t;
+        if (shift_mark) {
+          shift_mark = false;
+          swap_records(cur, pend, top, actions, t);
         }
-        if (top >= P.record_capacity) [[unlikely]] {
-          stop = RECORD_FULL;
-          break;
-        }
-        actions[++top] = (std::int16_t)a;
-        if (a > 0) {
-          stop = SHIFTED;
-          break;
-        }
-        if (!reduce(reductions[x])) [[unlikely]] {
-          stop = NO_GOTO;
-          break;
-        }
+        e = la_column[t];
       }
       cur->top = top;
       depth = d;
-      if (stop == SHIFTED) {
-        // The shift of a token: the previous token's record is performed,
-        // the next token scanned, and the shift's state pushed or its
-        // reduction made (the arrays' room was checked before).
-        if (pend->top != pend->bottom) {
-          perform_record(pend);
-          actions = cur->actions;
-          states = P.states;
-        }
-        la_column = dense_column(next_look_ahead());
-        if (x <= last_predicate_list) {
-          shift_mark = true;
-          if (!reduce(reductions[x])) qz_internal_error("qzparser", "nonterminal row of an impossible state");
+      if (stop == NO_GOTO) qz_internal_error("qzparser", "nonterminal row of an impossible state");
+      if (stop == FULL) {
+        if (top >= P.record_capacity) grow_records();
+        if (d >= P.capacity) grow_stacks();
+        actions = cur->actions;
+        states = P.states;
+        continue;
+      }
+      const std::int16_t a = (std::int16_t)e;
+      if (a < -last_state_code) {
+        // A read-further code: the action it decides on is followed next.
+        const std::int16_t b = qz_look_further(a, T.current);
+        if (!within_tables(b) || shift_into_rare(b)) qz_internal_error("qzparser", "action beyond the states");
+        e = entry_of(b);
+        actions = cur->actions;
+        continue;
+      }
+      const QZINT x = a < 0 ? -a : a; // the code without its shift
+      if (x == 0) break;               // error
+      if (x > last_reduction && x <= last_predicate_list) { // a predicate list (never after a shift)
+        e = entry_of(choose_after_pending(cur, pend, x));
+        actions = cur->actions;
+        states = P.states;
+        continue;
+      }
+      if (a < 0 && x <= last_reduction && B.reductions[x].production == 0)
+        return accept_records(cur, pend, a); // the accepting reduction (never after a shift)
+      if (top >= P.record_capacity || d >= P.capacity) {
+        if (top >= P.record_capacity) grow_records();
+        if (d >= P.capacity) grow_stacks();
+        actions = cur->actions;
+        states = P.states;
+        continue;
+      }
+      actions[++top] = a;
+      cur->top = top;
+      if (a < 0) {
+        // A reduction whose row gives its next action directly.
+        const qz_reduction &row = B.reductions[x];
+        d -= row.length;
+        e = entry_of(row.next);
+        continue;
+      }
+      // The shift of a token: the previous token's record is performed, the
+      // next token scanned, and the shift's state pushed or its reduction
+      // made (the arrays' room was checked above).
+      if (pend->top != pend->bottom) {
+        perform_record(pend);
+        actions = cur->actions;
+        states = P.states;
+      }
+      la_column = dense_column(next_look_ahead());
+      if (x <= last_predicate_list) {
+        shift_mark = true;
+        const qz_reduction &row = B.reductions[x];
+        d -= row.length;
+        if (row.next <= last_state_code) {
+          e = entry_of(row.next);
           continue;
         }
-        const QZINT t = x - last_predicate_list;
-        states[++d] = (std::int16_t)t;
-        shift_mark = false;
-        swap_records(cur, pend, top, actions, t);
-        a = la_column[t];
+        const QZINT state = states[d];
+        if ((std::uint64_t)state >= goto_states) qz_internal_error("qzparser", "nonterminal row of an impossible state");
+        e = gotos[state * goto_columns + (row.next - last_state_code)];
         continue;
       }
-      if (stop == NO_GOTO) qz_internal_error("qzparser", "nonterminal row of an impossible state");
-      if (stop == RECORD_FULL) {
-        grow_records();
-        actions = cur->actions;
-        continue;
-      }
-      if (stop == STACK_FULL) {
-        grow_stacks();
-        states = P.states;
-        continue;
-      }
-      if (a < -last_state_code) {
-        a = qz_look_further((std::int16_t)a, T.current);
-        if (!within_tables(a) || shift_into_rare(a)) qz_internal_error("qzparser", "action beyond the states");
-        actions = cur->actions;
-        continue;
-      }
-      if (x > last_reduction) { // a predicate list (never after a shift)
-        a = choose_after_pending(cur, pend, x);
-        actions = cur->actions;
-        states = P.states;
-        continue;
-      }
-      if (x != 0) return accept_records(cur, pend, a); // the accepting reduction (never after a shift)
-      break; // error
+      const QZINT t = x - last_predicate_list;
+      states[++d] = (std::int16_t)t;
+      shift_mark = false;
+      swap_records(cur, pend, top, actions, t);
+      e = la_column[t];
     }
+    cur->top = top;
+    depth = d;
     if (!recover(s)) return false;
     la_column = dense_column(terminal_of(T.current));
   }
