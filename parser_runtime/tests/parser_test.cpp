@@ -157,6 +157,40 @@ TEST(Parser, RowLookup) {
   varnok(-8, &EXPR_TABLES, 1);
 }
 
+// A reduction row may give its next action directly instead of a goto; the
+// dense tables carry no reduction's length or goto for such a row, and the
+// parse on them follows it as the packed rows do.  Here F -> num (after a
+// shift) always goes on with T -> F, and E -> T (on a look-ahead) always
+// pushes the state of F -> ( E . ) without a shift: right in some contexts
+// only, so some texts reach an error, alike on both.
+TEST(Parser, RowsWithADirectNextActionParseAlikeOnDenseAndPackedRows) {
+  static qz_reduction reductions[8];
+  std::memcpy(reductions, EXPR_TABLES.parser_tables.reductions, sizeof reductions);
+  reductions[3].next = -1;  // F -> num, then T -> F
+  reductions[5].next = -16; // E -> T, then state 8 pushed
+  static qz_tables direct = EXPR_TABLES;
+  direct.parser_tables.reductions = reductions;
+  static qz_row rows[10];
+  std::memcpy(rows, EXPR_TABLES.parser_tables.terminal_rows, sizeof rows);
+  rows[0].default_action = 8; // refuses the dense form, as above
+  static qz_tables direct_packed = direct;
+  direct_packed.parser_tables.terminal_rows = rows;
+  captured_stream out;
+  for (const char *text : {"(7)", "((5))", "(2*3)", "7", "1 + 2", "(2+3)*4", "5 5", "4*"}) {
+    out.clear();
+    const bool dense_clean = expr_parse_text(text, true, &direct);
+    const expr_observations dense = expr;
+    const std::string dense_text = out.text();
+    out.clear();
+    EXPECT_EQ(expr_parse_text(text, true, &direct_packed), dense_clean) << text;
+    EXPECT_EQ(expr.actions, dense.actions) << text;
+    EXPECT_EQ(expr.scanned_at, dense.scanned_at) << text;
+    EXPECT_EQ(expr.result, dense.result) << text;
+    EXPECT_EQ(expr.first_terminals, dense.first_terminals) << text;
+    EXPECT_EQ(out.text(), dense_text) << text;
+  }
+}
+
 // A semantic reduction row of action code 0 calls no slot, and the other
 // actions run as before: in the same order, one token late, with the same
 // positions, and with the left-hand side of a row without call marked as a
