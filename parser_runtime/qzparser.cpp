@@ -19,6 +19,7 @@
 // outside it.
 #include <cstring>
 #include <cstdlib>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,23 @@ struct row_lookup {
 
 std::int16_t qz_row_action(const qz_row *row, QZINT j) { return row_lookup(B).action(row, j); }
 
+// A unit chain: reductions of length 0 met one after the other through the
+// goto row of one state.  A rule A ::= B whose state was folded into its
+// reduction is reached by the goto on B, pops nothing and goes on with the
+// goto on A of the same state, so that from a goto row's cell the codes it
+// records up to the next other action are known in advance.  The cell's
+// entry records the first code; the chain holds the codes that follow and
+// the entry of the action after them, so that the parse loop appends the
+// codes and goes on, instead of loading the same state and its goto once
+// for each reduction of the chain.  The loop copies all the places of
+// `codes` and counts only `count` of them.
+constexpr int UNIT_CHAIN_CODES = 4;
+struct unit_chain {
+  std::uint32_t next;                   // the entry after the chain
+  std::int16_t count;                   // codes that follow the first
+  std::int16_t codes[UNIT_CHAIN_CODES]; // those codes, then zeros
+};
+
 // The rows unpacked into plain arrays, so that the parse looks an action up
 // with one load instead of the row's default, bases and checks.  They are
 // made when the parser opens on a tables record other than the last one,
@@ -124,6 +142,7 @@ struct dense_tables {
   // The three arrays share one block (see allocate_entries).
   void *memory = nullptr;
   std::size_t mapped_bytes = 0; // 0: the block is on the heap
+  std::vector<unit_chain> chains; // see follow_unit_chains
 };
 static dense_tables D;
 
@@ -164,20 +183,25 @@ static bool shift_into_rare(QZINT a) {
 
 // An entry of the dense tables: the action code a in bits 0-15 and above
 // them what the parse loop needs to follow it at once:
-//   - a state pushed without a shift: the state in bits 16-29;
+//   - a state pushed without a shift: the state in bits 16-28;
 //   - a reduction without a shift whose row goes to a nonterminal: the flag
 //     ENTRY_REDUCE, the nonterminal (the goto column) in bits 16-23 and the
 //     row's length in bits 24-29;
 //   - anything else (a shift, the error, the accepting reduction, a
 //     predicate list, a read-further code, a row whose next action is given
-//     directly): the flag ENTRY_OTHER, which stops the loop's fast path.
+//     directly): the flag ENTRY_OTHER, which stops the loop's fast path;
+//   - in a goto row only, a reduction that starts a unit chain (see
+//     follow_unit_chains): the flag ENTRY_CHAIN and the chain's index in
+//     bits 16-28.
 // make_dense_tables makes entries only for tables whose states, lengths and
 // nonterminals fit these fields.
+constexpr std::uint32_t ENTRY_CHAIN = 1u << 29;
 constexpr std::uint32_t ENTRY_REDUCE = 1u << 30;
 constexpr std::uint32_t ENTRY_OTHER = 1u << 31;
+constexpr QZINT ENTRY_INDEX_LIMIT = 1 << 13; // states and chains
 
 static bool entries_fit(void) {
-  if (B.last_state_code - B.last_predicate_list >= (1 << 14) || B.nonterminal_count >= (1 << 8)) return false;
+  if (B.last_state_code - B.last_predicate_list >= ENTRY_INDEX_LIMIT || B.nonterminal_count >= (1 << 8)) return false;
   for (QZINT x = 1; x <= B.last_reduction; x++)
     if (B.reductions[x].length >= (1 << 6)) return false;
   return true;
@@ -236,6 +260,41 @@ static void unpack_row(const qz_row *row, QZINT columns, std::uint32_t *out, QZI
   unpack_base(row->base);
 }
 
+static bool is_unit_reduction(std::uint32_t e) {
+  return (e & (ENTRY_OTHER | ENTRY_REDUCE)) == ENTRY_REDUCE && ((e >> 24) & 63) == 0;
+}
+
+// Replaces the unit reductions of the goto rows by the chains they start;
+// a chain ends at the first entry that is no unit reduction, or after
+// 1 + UNIT_CHAIN_CODES reductions (the loop then follows the rest).
+static void follow_unit_chains(std::uint32_t *gotos) {
+  std::vector<std::uint32_t> row((std::size_t)D.goto_columns);
+  std::map<std::vector<std::uint32_t>, QZINT> known; // next and codes -> index
+  for (QZINT s = 0; s < D.goto_states; s++) {
+    std::uint32_t *cells = gotos + s * D.goto_columns;
+    std::copy(cells, cells + D.goto_columns, row.begin());
+    for (QZINT j = 0; j < D.goto_columns; j++) {
+      if (!is_unit_reduction(row[(std::size_t)j])) continue;
+      unit_chain chain{};
+      std::uint32_t next = row[(std::size_t)((row[(std::size_t)j] >> 16) & 255)];
+      while (chain.count < UNIT_CHAIN_CODES && is_unit_reduction(next)) {
+        chain.codes[chain.count++] = (std::int16_t)next;
+        next = row[(std::size_t)((next >> 16) & 255)];
+      }
+      chain.next = next;
+      std::vector<std::uint32_t> key{next};
+      for (int k = 0; k < chain.count; k++) key.push_back((std::uint16_t)chain.codes[k]);
+      auto found = known.find(key);
+      if (found == known.end()) {
+        if ((QZINT)D.chains.size() >= ENTRY_INDEX_LIMIT) return; // the rest stays as it is
+        found = known.emplace(key, (QZINT)D.chains.size()).first;
+        D.chains.push_back(chain);
+      }
+      cells[j] = ENTRY_CHAIN | (std::uint32_t)found->second << 16 | (row[(std::size_t)j] & 0xffff);
+    }
+  }
+}
+
 static void make_dense_tables(const qz_tables *tables) {
   if (D.tables == tables && std::memcmp(&D.block, &B, sizeof B) == 0) return;
   release_dense_tables();
@@ -280,6 +339,7 @@ static void make_dense_tables(const qz_tables *tables) {
   D.other_column = block + terminal_size;
   D.goto_states = goto_states;
   D.goto_entries = make_entries(block + terminal_size + states, B.nonterminal_rows, goto_states, D.goto_columns, false, 2);
+  if (valid) follow_unit_chains(D.goto_entries);
   D.usable = valid;
 }
 
@@ -510,6 +570,7 @@ static bool recover(QZINT &s) {
 // token performs the pending record and scans the next token.
 static bool parse_dense(void) {
   const std::uint32_t *const gotos = D.goto_entries;
+  const unit_chain *const chains = D.chains.data();
   const QZINT goto_columns = D.goto_columns;
   const std::uint64_t goto_states = (std::uint64_t)D.goto_states;
   const QZINT last_state_code = B.last_state_code;
@@ -541,11 +602,19 @@ static bool parse_dense(void) {
           stop = OTHER;
           break;
         }
-        if (top >= P.record_capacity || d >= P.capacity) [[unlikely]] {
+        // Room for a unit chain's codes, whatever the entry.
+        if (top + 1 + UNIT_CHAIN_CODES > P.record_capacity || d >= P.capacity) [[unlikely]] {
           stop = FULL;
           break;
         }
         actions[++top] = (std::int16_t)e;
+        if (e & ENTRY_CHAIN) {
+          const unit_chain &chain = chains[(e >> 16) & (ENTRY_INDEX_LIMIT - 1)];
+          std::memcpy(actions + top + 1, chain.codes, UNIT_CHAIN_CODES * sizeof(std::int16_t));
+          top += chain.count;
+          e = chain.next;
+          continue;
+        }
         if (e & ENTRY_REDUCE) {
           // Its states popped, the goto of the state it uncovers.
           d -= (e >> 24) & 63;
@@ -557,7 +626,7 @@ static bool parse_dense(void) {
           e = gotos[state * goto_columns + ((e >> 16) & 255)];
           continue;
         }
-        const QZINT t = e >> 16;
+        const QZINT t = e >> 16; // a state pushed
         states[++d] = (std::int16_t)t;
         if (shift_mark) {
           shift_mark = false;
@@ -569,7 +638,7 @@ static bool parse_dense(void) {
       depth = d;
       if (stop == NO_GOTO) qz_internal_error("qzparser", "nonterminal row of an impossible state");
       if (stop == FULL) {
-        if (top >= P.record_capacity) grow_records();
+        if (top + 1 + UNIT_CHAIN_CODES > P.record_capacity) grow_records();
         if (d >= P.capacity) grow_stacks();
         actions = cur->actions;
         states = P.states;
