@@ -104,40 +104,53 @@ TEST(Parser, SlotsAreDrivenInTheEntryOrder) {
   EXPECT_EQ(framing, (std::vector<QZINT>{-3, -4, -8, -9, -10}));
 }
 
+// A copy of `tables` in `twin` whose dense form is refused, so that it is
+// parsed on its packed rows: a shift into the predicate list in the bottom
+// state's terminal row (copied into `rows`), which the parse never reads.
+// Both are static in the tests, as the parser knows tables by address.
+static const qz_tables *refuse_dense_form(const qz_tables &tables, qz_row (&rows)[10], qz_tables &twin) {
+  std::memcpy(rows, tables.parser_tables.terminal_rows, sizeof rows);
+  rows[0].default_action = 8;
+  twin = tables;
+  twin.parser_tables.terminal_rows = rows;
+  return &twin;
+}
+
+// Parses `text` with `dense` and with `packed` and expects the same
+// actions, one-token delay, positions, predicate calls and messages.
+static void expect_parsed_alike(const char *text, bool accept_at_eof, const qz_tables *dense,
+                                const qz_tables *packed) {
+  captured_stream out;
+  const bool dense_clean = expr_parse_text(text, accept_at_eof, dense);
+  const expr_observations seen = expr;
+  const std::string dense_text = out.text();
+  out.clear();
+  EXPECT_EQ(expr_parse_text(text, accept_at_eof, packed), dense_clean) << text;
+  EXPECT_EQ(expr.actions, seen.actions) << text;
+  EXPECT_EQ(expr.scanned_at, seen.scanned_at) << text;
+  EXPECT_EQ(expr.result, seen.result) << text;
+  EXPECT_EQ(expr.predicate_calls, seen.predicate_calls) << text;
+  EXPECT_EQ(expr.predicate_top, seen.predicate_top) << text;
+  ASSERT_EQ(expr.lhs.size(), seen.lhs.size()) << text;
+  for (std::size_t i = 0; i < expr.lhs.size(); i++) {
+    EXPECT_EQ(expr.lhs[i].line, seen.lhs[i].line) << text;
+    EXPECT_EQ(expr.lhs[i].column, seen.lhs[i].column) << text;
+  }
+  EXPECT_EQ(out.text(), dense_text) << text;
+}
+
 // Tables whose dense form is refused are parsed on their packed rows, with
 // the same actions, the same one-token delay, the same positions and the
-// same predicate.  Here the refusal comes from a shift into the predicate
-// list in the bottom state's terminal row, which the parse never reads.
+// same predicate.
 TEST(Parser, PackedRowsParseLikeTheDenseTables) {
   static qz_row rows[10];
-  std::memcpy(rows, EXPR_TABLES.parser_tables.terminal_rows, sizeof rows);
-  rows[0].default_action = 8;
-  static qz_tables packed = EXPR_TABLES;
-  packed.parser_tables.terminal_rows = rows;
-  captured_stream out;
+  static qz_tables twin;
+  const qz_tables *packed = refuse_dense_form(EXPR_TABLES, rows, twin);
   const struct { const char *text; bool accept_at_eof; } cases[] = {
       {"1 + 2", true}, {"2*3+4", true}, {"\n  (3)*4", true}, {"((5))", true},
       {"4", false},    {"1+", true},    {"5 5", true},        {"(1", true},
   };
-  for (const auto &c : cases) {
-    out.clear();
-    const bool dense_clean = expr_parse_text(c.text, c.accept_at_eof);
-    const expr_observations dense = expr;
-    const std::string dense_text = out.text();
-    out.clear();
-    EXPECT_EQ(expr_parse_text(c.text, c.accept_at_eof, &packed), dense_clean) << c.text;
-    EXPECT_EQ(expr.actions, dense.actions) << c.text;
-    EXPECT_EQ(expr.scanned_at, dense.scanned_at) << c.text;
-    EXPECT_EQ(expr.result, dense.result) << c.text;
-    EXPECT_EQ(expr.predicate_calls, dense.predicate_calls) << c.text;
-    EXPECT_EQ(expr.predicate_top, dense.predicate_top) << c.text;
-    ASSERT_EQ(expr.lhs.size(), dense.lhs.size()) << c.text;
-    for (std::size_t i = 0; i < expr.lhs.size(); i++) {
-      EXPECT_EQ(expr.lhs[i].line, dense.lhs[i].line) << c.text;
-      EXPECT_EQ(expr.lhs[i].column, dense.lhs[i].column) << c.text;
-    }
-    EXPECT_EQ(out.text(), dense_text) << c.text;
-  }
+  for (const auto &c : cases) expect_parsed_alike(c.text, c.accept_at_eof, &EXPR_TABLES, packed);
 }
 
 TEST(Parser, RowLookup) {
@@ -171,24 +184,10 @@ TEST(Parser, RowsWithADirectNextActionParseAlikeOnDenseAndPackedRows) {
   static qz_tables direct = EXPR_TABLES;
   direct.parser_tables.reductions = reductions;
   static qz_row rows[10];
-  std::memcpy(rows, EXPR_TABLES.parser_tables.terminal_rows, sizeof rows);
-  rows[0].default_action = 8; // refuses the dense form, as above
-  static qz_tables direct_packed = direct;
-  direct_packed.parser_tables.terminal_rows = rows;
-  captured_stream out;
-  for (const char *text : {"(7)", "((5))", "(2*3)", "7", "1 + 2", "(2+3)*4", "5 5", "4*"}) {
-    out.clear();
-    const bool dense_clean = expr_parse_text(text, true, &direct);
-    const expr_observations dense = expr;
-    const std::string dense_text = out.text();
-    out.clear();
-    EXPECT_EQ(expr_parse_text(text, true, &direct_packed), dense_clean) << text;
-    EXPECT_EQ(expr.actions, dense.actions) << text;
-    EXPECT_EQ(expr.scanned_at, dense.scanned_at) << text;
-    EXPECT_EQ(expr.result, dense.result) << text;
-    EXPECT_EQ(expr.first_terminals, dense.first_terminals) << text;
-    EXPECT_EQ(out.text(), dense_text) << text;
-  }
+  static qz_tables twin;
+  const qz_tables *packed = refuse_dense_form(direct, rows, twin);
+  for (const char *text : {"(7)", "((5))", "(2*3)", "7", "1 + 2", "(2+3)*4", "5 5", "4*"})
+    expect_parsed_alike(text, true, &direct, packed);
 }
 
 // A semantic reduction row of action code 0 calls no slot, and the other
@@ -216,10 +215,8 @@ TEST(Parser, RowsOfActionCodeZeroCallNoSlot) {
     static qz_tables quiet = EXPR_TABLES;
     quiet.parser_tables.reductions = reductions;
     static qz_row rows[10];
-    std::memcpy(rows, EXPR_TABLES.parser_tables.terminal_rows, sizeof rows);
-    rows[0].default_action = 8; // refuses the dense form, as above
-    static qz_tables quiet_packed = quiet;
-    quiet_packed.parser_tables.terminal_rows = rows;
+    static qz_tables twin;
+    const qz_tables *quiet_packed = refuse_dense_form(quiet, rows, twin);
     for (const char *text : {"7", "1 + 2", "2*3+4", "(2+3)*4", "\n  ((5))", "1+2+3+4+5", "1+", "5 5"}) {
       out.clear();
       const bool clean = expr_parse_text(text);
@@ -233,7 +230,7 @@ TEST(Parser, RowsOfActionCodeZeroCallNoSlot) {
           kept.lhs.push_back(all.lhs[i]);
           kept.first_terminals.push_back(all.first_terminals[i]);
         }
-      for (const qz_tables *tables : {&quiet, &quiet_packed}) {
+      for (const qz_tables *tables : {(const qz_tables *)&quiet, quiet_packed}) {
         out.clear();
         EXPECT_EQ(expr_parse_text(text, true, tables), clean) << text;
         EXPECT_EQ(expr.actions, kept.actions) << text;
