@@ -19,7 +19,6 @@
 // outside it.
 #include <cstring>
 #include <cstdlib>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -236,15 +235,17 @@ static bool rows_and_lists_valid(void) {
   return true;
 }
 
-// Writes the actions of a packed row for columns 0 .. columns - 1, column j
-// at out[j * stride] (the terminal entries are stored by column), as 16-bit
-// codes in 32-bit entries that are made entries afterwards: the row's
-// default, then the entries of its second base, then those of its first,
-// which take precedence, as in row_lookup::action.
-static void unpack_row(const qz_row *row, QZINT columns, std::uint32_t *out, QZINT stride) {
-  for (QZINT j = 0; j < columns; j++) out[j * stride] = (std::uint16_t)row->default_action;
+// Writes the entries of a packed row's actions for columns 0 .. columns - 1,
+// column j at out[j * stride] (the terminal entries are stored by column):
+// the row's default, then the actions of its second base, then those of its
+// first, which take precedence, as in row_lookup::action.  `entry` makes an
+// action's entry (and sees every action written, those overwritten too).
+template <typename Entry>
+static void unpack_row(const qz_row *row, QZINT columns, std::uint32_t *out, QZINT stride, Entry entry) {
+  const std::uint32_t default_entry = entry(row->default_action);
+  for (QZINT j = 0; j < columns; j++) out[j * stride] = default_entry;
   if (row->base <= B.last_state_code) {
-    if (row->check >= 0 && row->check < columns) out[row->check * stride] = (std::uint16_t)row->base;
+    if (row->check >= 0 && row->check < columns) out[row->check * stride] = entry(row->base);
     return;
   }
   // The vector elements from + j that hold column j (j within the vector).
@@ -253,7 +254,7 @@ static void unpack_row(const qz_row *row, QZINT columns, std::uint32_t *out, QZI
     const QZINT end = B.vector_last - from + 1 < columns ? B.vector_last - from + 1 : columns;
     for (QZINT j = first; j < end; j++) {
       const qz_vector_element &e = B.check_vector[from + j - B.vector_first];
-      if (e.check == j) out[j * stride] = (std::uint16_t)e.action;
+      if (e.check == j) out[j * stride] = entry(e.action);
     }
   };
   if (row->check != 0) unpack_base(row->check);
@@ -264,17 +265,18 @@ static bool is_unit_reduction(std::uint32_t e) {
   return (e & (ENTRY_OTHER | ENTRY_REDUCE)) == ENTRY_REDUCE && ((e >> 24) & 63) == 0;
 }
 
-// Replaces the unit reductions of the goto rows by the chains they start;
-// a chain ends at the first entry that is no unit reduction, or after
+// Replaces the unit reductions of the goto rows by the chains they start,
+// one chain for each such cell (a few thousand in the KELDAR tables); a
+// chain ends at the first entry that is no unit reduction, or after
 // 1 + UNIT_CHAIN_CODES reductions (the loop then follows the rest).
 static void follow_unit_chains(std::uint32_t *gotos) {
   std::vector<std::uint32_t> row((std::size_t)D.goto_columns);
-  std::map<std::vector<std::uint32_t>, QZINT> known; // next and codes -> index
   for (QZINT s = 0; s < D.goto_states; s++) {
     std::uint32_t *cells = gotos + s * D.goto_columns;
     std::copy(cells, cells + D.goto_columns, row.begin());
     for (QZINT j = 0; j < D.goto_columns; j++) {
       if (!is_unit_reduction(row[(std::size_t)j])) continue;
+      if ((QZINT)D.chains.size() >= ENTRY_INDEX_LIMIT) return; // the rest stays as it is
       unit_chain chain{};
       std::uint32_t next = row[(std::size_t)((row[(std::size_t)j] >> 16) & 255)];
       while (chain.count < UNIT_CHAIN_CODES && is_unit_reduction(next)) {
@@ -282,15 +284,8 @@ static void follow_unit_chains(std::uint32_t *gotos) {
         next = row[(std::size_t)((next >> 16) & 255)];
       }
       chain.next = next;
-      std::vector<std::uint32_t> key{next};
-      for (int k = 0; k < chain.count; k++) key.push_back((std::uint16_t)chain.codes[k]);
-      auto found = known.find(key);
-      if (found == known.end()) {
-        if ((QZINT)D.chains.size() >= ENTRY_INDEX_LIMIT) return; // the rest stays as it is
-        found = known.emplace(key, (QZINT)D.chains.size()).first;
-        D.chains.push_back(chain);
-      }
-      cells[j] = ENTRY_CHAIN | (std::uint32_t)found->second << 16 | (row[(std::size_t)j] & 0xffff);
+      cells[j] = ENTRY_CHAIN | (std::uint32_t)D.chains.size() << 16 | (row[(std::size_t)j] & 0xffff);
+      D.chains.push_back(chain);
     }
   }
 }
@@ -312,26 +307,37 @@ static void make_dense_tables(const qz_tables *tables) {
   D.goto_columns = B.nonterminal_count + 1;
   bool valid = rows_and_lists_valid() && entries_fit();
 
-  // Flags by 16-bit code: 1 not in a terminal row, 2 not in a nonterminal
-  // row (read-further codes are only in terminal rows).
-  std::vector<unsigned char> refused(65536, 3);
-  for (QZINT a = -B.last_state_code - states + 1; a <= B.last_state_code; a++)
-    if (!shift_into_rare(a)) refused[(std::uint16_t)a] = a >= -B.last_state_code ? 0 : 2;
+  // The entry of every code the tables may hold, from the lowest read-further
+  // code up, and its flags: 1 not in a terminal row, 2 not in a nonterminal
+  // row (read-further codes are only in terminal rows); a code outside the
+  // range is in neither.
+  const QZINT lowest = -B.last_state_code - states + 1;
+  const std::size_t codes = (std::size_t)(B.last_state_code - lowest + 1);
+  std::vector<std::uint32_t> entry_by_code(codes);
+  std::vector<unsigned char> refused(codes, 3);
+  for (QZINT a = lowest; a <= B.last_state_code; a++) {
+    entry_by_code[(std::size_t)(a - lowest)] = entry_of((std::int16_t)a);
+    if (!shift_into_rare(a)) refused[(std::size_t)(a - lowest)] = a >= -B.last_state_code ? 0 : 2;
+  }
   const std::size_t terminal_size = (std::size_t)(states * D.terminal_columns);
   const std::size_t goto_size = (std::size_t)(goto_states * D.goto_columns);
   std::uint32_t *const block = allocate_entries(terminal_size + (std::size_t)states + goto_size);
-  // The rows of one kind unpacked into `entries`, checked, and made entries.
+  // The rows of one kind unpacked into `entries` as entries, every action
+  // written checked.
   auto make_entries = [&](std::uint32_t *entries, const qz_row *rows, QZINT count, QZINT columns, bool by_column,
                           unsigned char flag) {
-    const std::size_t size = (std::size_t)(count * columns);
-    for (QZINT s = 0; s < count; s++)
-      unpack_row(&rows[s], columns, entries + (by_column ? s : s * columns), by_column ? count : 1);
     unsigned char seen = 0;
-    for (std::size_t k = 0; k < size; k++) {
-      const std::int16_t a = (std::int16_t)entries[k];
-      seen |= refused[(std::uint16_t)a];
-      entries[k] = entry_of(a);
-    }
+    auto entry = [&](std::int16_t a) {
+      const std::size_t i = (std::size_t)(a - lowest);
+      if (i >= codes) {
+        seen |= 3;
+        return ENTRY_OTHER;
+      }
+      seen |= refused[i];
+      return entry_by_code[i];
+    };
+    for (QZINT s = 0; s < count; s++)
+      unpack_row(&rows[s], columns, entries + (by_column ? s : s * columns), by_column ? count : 1, entry);
     valid = valid && (seen & flag) == 0;
     return entries;
   };
