@@ -35,7 +35,6 @@
 
 ATTRIBUTE_STACK_ARRAYS ATTRIBUTE_ARRAYS;
 int64_t ATTRIBUTE_STACK_SIZE = 0;
-STACK_MARKS *WRITTEN_STACKS = nullptr;
 
 TYPE_OPTION CURRENT_TYPE;
 DEPRECATION_COUNTER CASE_IN_VAR_USES;
@@ -122,8 +121,6 @@ ARRAY_MEMORY ARRAY_MEMORIES[ATTRIBUTE_STACK_COUNT] = {
 #undef ATTRIBUTE_ARRAY_MEMORY
 };
 
-ARRAY_MEMORY WRITTEN_MEMORY = {reinterpret_cast<void **>(&WRITTEN_STACKS), sizeof(STACK_MARKS), 0};
-
 size_t stack_bytes(const ARRAY_MEMORY &memory, int64_t size) {
   return static_cast<size_t>(size + 2) * memory.WIDTH;
 }
@@ -208,73 +205,53 @@ void grow_array(ARRAY_MEMORY &memory, int64_t old_size, int64_t size) {
   }
 }
 
-// Giving back dead pages.  An element's marks in WRITTEN_STACKS are set by
-// RESULT and cleared when a reduction pops the element (or an empty rule
-// pushes it afresh); what the frame does not see (recovery pops elements
-// itself, and the parser calls no frame for a rule of action 0) only
-// leaves marks set, which keeps pages, never loses them.  When the
-// left-hand side's element has risen RELEASE_STEP elements (and an
-// eighth) above where the last look was taken, the pages wholly
-// below it are looked at again from the lowest element that a reduction
-// reached since (the others have not changed), and each page of a stack
-// where no element is marked is given back: it reads as zeros when next
-// touched.  The look runs a few times per doubling of the depth.  Once the
-// stack has fallen FALL_STEP elements (and an eighth) below the last look,
-// the pages wholly above its top are given back too, in every stack and in
-// the marks (a deep phrase's stacks, reduced from the top down, die as
-// they are read).  Below FALL_STEP elements of fall, the pages stay for the
-// next climb.
+// Giving back the pages above a fallen stack.  A deep phrase's stacks,
+// reduced from the top down, die as they are read: once the left-hand
+// side's element has fallen FALL_STEP elements (and an eighth) below where
+// the stack last rose to, the pages wholly above the right-hand side's last
+// element are given back, in every stack: they read as zeros when next
+// touched.  A rise is noted when the left-hand side's element has risen
+// RELEASE_STEP elements (and an eighth) above the last one noted, a few
+// times per doubling of the depth.  Below FALL_STEP elements of fall, the
+// pages stay for the next climb.  The pages below the top stay: every
+// element there may hold a live attribute (the stacks that a long list's
+// items leave behind them, written by each item's phrase and dead once the
+// item is reduced, take about a megabyte on 7,000 declarations; telling
+// them apart cost every reduction more than the memory is worth).
 constexpr QZINT RELEASE_STEP = 512;
 constexpr QZINT FALL_STEP = 4096;
-QZINT LOWEST_CHANGED = 0;         // lowest element a reduction reached since the last look
-QZINT NEXT_RELEASE = RELEASE_STEP; // the left-hand side's element that starts the next look
-STACK_MARKS CLEARED_SINCE_RELEASE = 0; // marks cleared since the last look
-STACK_MARKS CLEARED_BEFORE_LOOK = 0;   // and before it, since the pages above last went
+constexpr QZINT NOTHING_GIVEN_BACK = INT64_MAX;
+QZINT NEXT_RISE = RELEASE_STEP;    // the left-hand side's element that notes the next rise
 QZINT NEXT_FALL_RELEASE = -1;      // the left-hand side's element below which the pages above go
-QZINT FALL_RELEASED_FROM = 0;      // the pages from this element up have gone since the last look
+QZINT FALL_RELEASED_FROM = NOTHING_GIVEN_BACK; // the pages from this element up have gone since the last rise
 
 void restart_releases() {
-  LOWEST_CHANGED = 0;
-  NEXT_RELEASE = RELEASE_STEP;
-  CLEARED_SINCE_RELEASE = 0;
-  CLEARED_BEFORE_LOOK = 0;
+  NEXT_RISE = RELEASE_STEP;
   NEXT_FALL_RELEASE = -1;
+  FALL_RELEASED_FROM = NOTHING_GIVEN_BACK;
 }
 
 QZINT step_from(QZINT element, QZINT least) { return element / 8 > least ? element / 8 : least; }
 
-void release_dead_pages(QZINT to);
+// The stack has risen to TO: the pages above may be written again, and the
+// next fall is measured from here.
+[[gnu::noinline, gnu::cold]] void note_rise(QZINT to) {
+  NEXT_RISE = to + step_from(to, RELEASE_STEP);
+  NEXT_FALL_RELEASE = to - step_from(to, FALL_STEP);
+  FALL_RELEASED_FROM = NOTHING_GIVEN_BACK;
+}
+
 void release_pages_above(QZINT top);
 
-// Before an action: the marks of the elements that its reduction pops
-// (LENGTH > 0: the right-hand side's symbols after the first) or pushes
-// afresh (LENGTH < 0: an empty rule's element) are cleared.  A rule of one
-// symbol (LENGTH 0, the most frequent) changes no element.  Clearing before
-// the action is the same as after it: the action writes only the first
-// element.
+// Before an action whose reduction pops LENGTH > 0 elements: the stack's
+// rise or fall.  A rule of one symbol (LENGTH 0, the most frequent) and an
+// empty rule (LENGTH -1) neither rise nor fall.
 inline void note_reduction(QZINT length) {
   const QZINT first = FIRST_SYMBOL_INDEX();
-  STACK_MARKS *const written = WRITTEN_STACKS + first;
-  STACK_MARKS cleared = 0;
-  switch (length) {
-  case -1: cleared = written[0]; written[0] = 0; break;
-  default:
-    for (QZINT i = length; i > 3; --i) {
-      cleared |= written[i];
-      written[i] = 0;
-    }
-    [[fallthrough]];
-  case 3: cleared |= written[3]; written[3] = 0; [[fallthrough]];
-  case 2: cleared |= written[2]; written[2] = 0; [[fallthrough]];
-  case 1: cleared |= written[1]; written[1] = 0; break;
-  }
-  CLEARED_SINCE_RELEASE = static_cast<STACK_MARKS>(CLEARED_SINCE_RELEASE | cleared);
-  if (length < 0) return;
-  if (first < LOWEST_CHANGED) {
-    LOWEST_CHANGED = first;
-    if (first < NEXT_FALL_RELEASE) release_pages_above(first + length);
-  } else if (first >= NEXT_RELEASE) {
-    release_dead_pages(first);
+  if (first < NEXT_FALL_RELEASE) [[unlikely]] {
+    release_pages_above(first + length);
+  } else if (first >= NEXT_RISE) [[unlikely]] {
+    note_rise(first);
   }
 }
 
@@ -319,103 +296,35 @@ private:
   }
 };
 
-// The mark of each stack, by number.
-constexpr STACK_MARKS MARKS_OF_STACKS[ATTRIBUTE_STACK_COUNT] = {
-#define ATTRIBUTE_STACK_MARK(number, type, name) STACK_MARK(STACK_##name),
-    ATTRIBUTE_STACKS(ATTRIBUTE_STACK_MARK)
-#undef ATTRIBUTE_STACK_MARK
-};
-constexpr int MARK_COUNT = 16;
-static_assert(sizeof(STACK_MARKS) * 8 == MARK_COUNT, "one bit per mark");
-
-// Gives back the pages of an array from the one of LOWEST_CHANGED to the
-// last wholly below element TO where no element of MARKED (those that hold
-// the array's mark, ascending) lies, runs of them at once, into PAGES.
-void release_stack_pages(const ARRAY_MEMORY &memory, QZINT to, const std::vector<QZINT> &marked,
-                         PAGES_TO_GIVE_BACK &pages) {
-  const size_t page = page_size();
-  const size_t first = static_cast<size_t>(LOWEST_CHANGED) * memory.WIDTH / page;
-  const size_t end = static_cast<size_t>(to) * memory.WIDTH / page;
-  if (end <= first) return;
-  char *array = static_cast<char *>(*memory.ARRAY);
-  // RUN: the first page after the last one holding a marked element so far.
-  size_t run = first;
-  for (QZINT i : marked) {
-    const size_t low = static_cast<size_t>(i) * memory.WIDTH / page;
-    const size_t high = (static_cast<size_t>(i + 1) * memory.WIDTH - 1) / page;
-    if (low >= end) break;
-    if (low > run) pages.add(array + run * page, (low - run) * page);
-    if (high + 1 > run) run = high + 1;
-  }
-  if (end > run) pages.add(array + run * page, (end - run) * page);
-}
-
-// The dead pages of every stack mapped, from the page of LOWEST_CHANGED
-// (those before have not changed since the last look) to the last page
-// wholly below element TO.
-[[gnu::noinline, gnu::cold]] void release_dead_pages(QZINT to) {
-  // The elements that hold each mark, from a page before LOWEST_CHANGED (an
-  // element there may share its page: one element per byte, the widest),
-  // and the marks that may have pages to give back: held by those elements
-  // or cleared since the last look.
-  const QZINT page = static_cast<QZINT>(page_size());
-  std::vector<QZINT> marked[MARK_COUNT];
-  STACK_MARKS candidates = CLEARED_SINCE_RELEASE;
-  for (QZINT i = LOWEST_CHANGED > page ? LOWEST_CHANGED - page : 0; i < to; ++i) {
-    candidates = static_cast<STACK_MARKS>(candidates | WRITTEN_STACKS[i]);
-    for (unsigned marks = WRITTEN_STACKS[i]; marks != 0; marks &= marks - 1) marked[__builtin_ctz(marks)].push_back(i);
-  }
-  PAGES_TO_GIVE_BACK pages;
-  for (int k = 0; k < ATTRIBUTE_STACK_COUNT; ++k) {
-    if ((candidates & MARKS_OF_STACKS[k]) == 0 || ARRAY_MEMORIES[k].MAPPED_BYTES == 0) continue;
-    release_stack_pages(ARRAY_MEMORIES[k], to, marked[__builtin_ctz(MARKS_OF_STACKS[k])], pages);
-  }
-  pages.give_back();
-  LOWEST_CHANGED = to;
-  NEXT_RELEASE = to + step_from(to, RELEASE_STEP);
-  CLEARED_BEFORE_LOOK |= CLEARED_SINCE_RELEASE;
-  CLEARED_SINCE_RELEASE = 0;
-  NEXT_FALL_RELEASE = to - step_from(to, FALL_STEP);
-  FALL_RELEASED_FROM = ATTRIBUTE_STACK_SIZE + 2;
-}
-
 // Gives back the pages of an array wholly above element TOP, up to those
 // already given back from element FALL_RELEASED_FROM, into PAGES.
 void release_array_above(const ARRAY_MEMORY &memory, QZINT top, PAGES_TO_GIVE_BACK &pages) {
   if (memory.MAPPED_BYTES == 0) return;
   const size_t page = page_size();
+  const QZINT to = FALL_RELEASED_FROM < ATTRIBUTE_STACK_SIZE + 2 ? FALL_RELEASED_FROM : ATTRIBUTE_STACK_SIZE + 2;
   const size_t first = (static_cast<size_t>(top + 1) * memory.WIDTH + page - 1) / page;
-  const size_t end = (static_cast<size_t>(FALL_RELEASED_FROM) * memory.WIDTH + page - 1) / page;
+  const size_t end = (static_cast<size_t>(to) * memory.WIDTH + page - 1) / page;
   if (end > first) pages.add(static_cast<char *>(*memory.ARRAY) + first * page, (end - first) * page);
 }
 
 // The stack has fallen to TOP, the right-hand side's last element: every
-// element above it is dead, in every stack and in the marks (all clear).
-// A stack holds pages there only if an element there was written, then
-// popped, its marks cleared, since the pages above last went.
+// element above it is dead, in every stack.
 [[gnu::noinline, gnu::cold]] void release_pages_above(QZINT top) {
-  const STACK_MARKS cleared = CLEARED_SINCE_RELEASE | CLEARED_BEFORE_LOOK;
   PAGES_TO_GIVE_BACK pages;
-  for (int k = 0; k < ATTRIBUTE_STACK_COUNT; ++k) {
-    if ((cleared & MARKS_OF_STACKS[k]) != 0) release_array_above(ARRAY_MEMORIES[k], top, pages);
-  }
-  release_array_above(WRITTEN_MEMORY, top, pages);
+  for (const ARRAY_MEMORY &memory : ARRAY_MEMORIES) release_array_above(memory, top, pages);
   pages.give_back();
-  CLEARED_BEFORE_LOOK = 0;
   FALL_RELEASED_FROM = top + 1;
   NEXT_FALL_RELEASE = top - step_from(top, FALL_STEP);
 }
 
 void free_stacks() {
   for (ARRAY_MEMORY &memory : ARRAY_MEMORIES) release_array(memory);
-  release_array(WRITTEN_MEMORY);
 }
 
 void allocate_stacks() {
   free_stacks();
   ATTRIBUTE_STACK_SIZE = qz_parse_stack_size();
   for (ARRAY_MEMORY &memory : ARRAY_MEMORIES) allocate_array(memory, ATTRIBUTE_STACK_SIZE);
-  allocate_array(WRITTEN_MEMORY, ATTRIBUTE_STACK_SIZE);
   restart_releases();
 }
 
@@ -425,7 +334,6 @@ void allocate_stacks() {
   const int64_t size = qz_parse_stack_size();
   if (size <= ATTRIBUTE_STACK_SIZE) return;
   for (ARRAY_MEMORY &memory : ARRAY_MEMORIES) grow_array(memory, ATTRIBUTE_STACK_SIZE, size);
-  grow_array(WRITTEN_MEMORY, ATTRIBUTE_STACK_SIZE, size);
   ATTRIBUTE_STACK_SIZE = size;
 }
 
@@ -545,7 +453,7 @@ void SEMANTIC_ACTIONS(QZINT what, QZINT action) {
   if (PARSE_ERROR_FLAG) return;
   if (qz_parse_stack_size() > ATTRIBUTE_STACK_SIZE) grow_stacks_if_needed();
   check_left_hand_side();
-  if (qz_parse_stack.length != 0) note_reduction(qz_parse_stack.length);
+  if (qz_parse_stack.length > 0) note_reduction(qz_parse_stack.length);
   // 1 .. LAST_ACTION in one unsigned comparison.
   if (static_cast<uint64_t>(action) - 1 < static_cast<uint64_t>(LAST_ACTION)) perform_action(static_cast<int>(action));
 }

@@ -124,13 +124,9 @@ template <int K> using ATTRIBUTE_TYPE = typename ATTRIBUTE_STACK_TYPE<K>::ELEMEN
 // ATTRIBUTE_STACK_SIZE + 2 elements; element i belongs to parse-stack
 // element i.  An array's memory is taken from the system as deep as it is
 // written: a deeply nested phrase costs only the stacks that its symbols
-// carry (a parenthesised value, its value and two flags), not the 52.  A
-// long list whose rule recurses to the right (a module's declarations)
-// deepens the stack by one element per item, while each item's phrase
-// writes many stacks above it: the pages that hold no live element of a
-// stack are given back as the stack deepens, so that the item's stacks
-// alone stay (WRITTEN_STACKS below), and those above a stack that has
-// fallen far as it falls.
+// carry (a parenthesised value, its value and two flags), not the 52, and
+// the pages above a stack that has fallen far are given back as it falls
+// (semantic_frame.cpp).
 // Results are written in place, in the first symbol's element, because a
 // separate result copied to the left-hand side after every action (52
 // attributes, most of them unchanged) cost more than most actions.
@@ -162,84 +158,8 @@ inline QZINT FIRST_SYMBOL_INDEX() { return qz_parse_stack.top - qz_parse_stack.l
 // Symbol N's attribute in stack K.
 template <int K> inline const ATTRIBUTE_TYPE<K> &ATTRIBUTE(int n) { return ATTRIBUTE_AT<K>(SYMBOL_INDEX(n)); }
 
-// For every parse-stack element, the stacks written there since the element
-// was pushed, by their marks (STACK_MARK).  The other stacks hold nothing
-// there that any action reads (what an earlier symbol left), so the frame
-// may give back the pages of a stack where no element holds its mark
-// (semantic_frame.cpp).
-typedef uint16_t STACK_MARKS;
-extern STACK_MARKS *WRITTEN_STACKS;
-
-// The mark of stack K: 16 bits for the 52 stacks, so that the marks of a
-// deep parse take 2 bytes an element.  Stacks share a mark where they need
-// not be told apart: the items of the long lists that recurse to the right
-// (declarations, values, arguments, patterns, instructions, behaviours) have
-// marks of their own, apart from the stacks that the items' phrases write
-// above them, which die once the item is reduced.
-constexpr STACK_MARKS STACK_MARK(ATTRIBUTE_STACK_NUMBER stack) {
-  switch (stack) {
-  case STACK_FUNCTION: return 1 << 0;
-  case STACK_TYPE: return 1 << 1;
-  case STACK_PROCESS: return 1 << 2;
-  case STACK_CHANNEL: return 1 << 3;
-  case STACK_PRAGMA: return 1 << 4;
-  case STACK_VALUE: return 1 << 5;
-  case STACK_ARGUMENT: return 1 << 6;
-  case STACK_PATTERN: return 1 << 7;
-  case STACK_INSTRUCTION: return 1 << 8;
-  case STACK_BEHAVIOUR: return 1 << 9;
-  case STACK_SPELLING: return 1 << 10;
-  case STACK_VARIABLE:
-  case STACK_VARIABLE_LIST_LAST:
-  case STACK_VARIABLE_LIST:
-  case STACK_VARIABLE_LIST_LIST:
-  case STACK_BRACKET_INDEX: return 1 << 11;
-  case STACK_EVENT:
-  case STACK_EVENT_LIST_LAST:
-  case STACK_EVENT_LIST:
-  case STACK_EVENT_LIST_LIST:
-  case STACK_EVENT_OPTION:
-  case STACK_JUNCTION:
-  case STACK_JUNCTION_LIST: return 1 << 12;
-  case STACK_ARGUMENT_LIST:
-  case STACK_BEHAVIOUR_LIST:
-  case STACK_CHANNEL_LIST:
-  case STACK_FUNCTION_LIST:
-  case STACK_GUARANTEE_LIST:
-  case STACK_INSTRUCTION_LIST:
-  case STACK_PATTERN_LIST:
-  case STACK_PATTERN_LIST_LIST:
-  case STACK_PATTERN_LIST_LIST_LIST:
-  case STACK_PRAGMA_LIST:
-  case STACK_PRAGMA_LIST_LIST:
-  case STACK_PROCESS_LIST:
-  case STACK_TYPE_LIST:
-  case STACK_VALUE_LIST: return 1 << 13;
-  case STACK_CONSTANT:
-  case STACK_LOOP:
-  case STACK_LOOP_OPTION:
-  case STACK_TYPE_OPTION:
-  case STACK_VALUE_OPTION:
-  case STACK_MODE:
-  case STACK_MODULE:
-  case STACK_MODULE_LIST_LAST:
-  case STACK_MODULE_LIST:
-  case STACK_SCHEME:
-  case STACK_BRACKET_HEAD: return 1 << 14;
-  case STACK_ARGUMENT_ELLIPSIS:
-  case STACK_JUNCTION_ELLIPSIS:
-  case STACK_SIGN_OPERATOR:
-  case STACK_UNSIGNED_LITERAL: return 1 << 15;
-  }
-  return 0;
-}
-
-// The left-hand side's attribute in stack K, marked written.
-template <int K> inline ATTRIBUTE_TYPE<K> &RESULT() {
-  const QZINT first = FIRST_SYMBOL_INDEX();
-  WRITTEN_STACKS[first] |= STACK_MARK(static_cast<ATTRIBUTE_STACK_NUMBER>(K));
-  return ATTRIBUTE_AT<K>(first);
-}
+// The left-hand side's attribute in stack K.
+template <int K> inline ATTRIBUTE_TYPE<K> &RESULT() { return ATTRIBUTE_AT<K>(FIRST_SYMBOL_INDEX()); }
 
 // ------------------------------------------------ tokens and locations
 

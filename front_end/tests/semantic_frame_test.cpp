@@ -30,13 +30,8 @@ using keldar_test::ProgramRun;
   MODULE_LIST list = xMODULE_LIST_NIL();
   ATTRIBUTE_AT<STACK_MODULE_LIST>(10) = list;
   if (&RESULT<STACK_MODULE_LIST>() != &ATTRIBUTE_AT<STACK_MODULE_LIST>(10)) _exit(1);
-  WRITTEN_STACKS[11] = WRITTEN_STACKS[12] = static_cast<STACK_MARKS>(~0u);
   SEMANTIC_ACTIONS(-5, 500); // no action of that number
   if (ATTRIBUTE<STACK_MODULE_LIST>(1) != list) _exit(2);
-  // RESULT marked its stack in element 10; the popped 11 and 12 are clear.
-  if (WRITTEN_STACKS[10] != STACK_MARK(STACK_MODULE_LIST) || WRITTEN_STACKS[11] != 0 || WRITTEN_STACKS[12] != 0) {
-    _exit(10);
-  }
   // An empty rule at 12: the left-hand side is element 13.  Action 340
   // (declarations ::= %empty) sets its five declaration lists.
   qz_parse_stack.length = -1;
@@ -76,15 +71,13 @@ TEST(SemanticFrame, WritesResultsInPlaceAndStopsAfterGlobalRecovery) {
   const VALUE last = VALUE::AT(0x2000);
   ATTRIBUTE_AT<STACK_VALUE>(0) = first;
   ATTRIBUTE_AT<STACK_VALUE>(201) = last;
-  WRITTEN_STACKS[201] = STACK_MARK(STACK_VALUE);
   qz_parser_state.capacity = 100000; // the parser grew its stack
   qz_parse_stack.top = 1;
   qz_parse_stack.length = 0;
   SEMANTIC_ACTIONS(-5, 500);
   if (ATTRIBUTE_AT<STACK_VALUE>(0) != first || ATTRIBUTE_AT<STACK_VALUE>(201) != last) _exit(1);
-  if (WRITTEN_STACKS[201] != STACK_MARK(STACK_VALUE)) _exit(2);
   for (QZINT i : {QZINT{1}, QZINT{200}, QZINT{202}, QZINT{99999}}) {
-    if (ATTRIBUTE_AT<STACK_VALUE>(i) != nullptr || ATTRIBUTE_AT<STACK_FUNCTION_LIST>(i) != nullptr) _exit(3);
+    if (ATTRIBUTE_AT<STACK_VALUE>(i) != nullptr || ATTRIBUTE_AT<STACK_FUNCTION_LIST>(i) != nullptr) _exit(2);
   }
   ATTRIBUTE_AT<STACK_VALUE>(99999) = last; // the new room is writable
   _exit(0);
@@ -94,16 +87,15 @@ TEST(SemanticFrame, SmallStacksMoveFromTheHeapWhenTheParseStackGrows) {
   EXPECT_EXIT(check_move_from_the_heap(), testing::ExitedWithCode(0), "");
 }
 
-// A reduction whose left-hand side has risen a page's elements gives back
-// the pages below it where no element of the stack is marked, and only
-// those.
-[[noreturn]] void check_release_by_hand() {
+// A reduction whose left-hand side has risen 512 elements gives back no
+// page below it: any element there may hold a live attribute.
+[[noreturn]] void check_rise_by_hand() {
   qzparser(-2, &GRAMMAR_TABLES);
   qz_parser_state.capacity = 8192; // the frame sizes its stacks by it
   SEMANTIC_ACTIONS(-3, 0);
   SEMANTIC_ACTIONS(-4, 0);
   // Stack VALUE: P elements a page.  Every element of the first four pages
-  // holds a value, written without a mark; element P + 188 is marked.
+  // holds a value; element P + 188 is written by an action.
   const QZINT P = static_cast<QZINT>(sysconf(_SC_PAGESIZE) / sizeof(VALUE));
   const VALUE left = VALUE::AT(0x1000);
   const VALUE kept = VALUE::AT(0x2000);
@@ -115,33 +107,27 @@ TEST(SemanticFrame, SmallStacksMoveFromTheHeapWhenTheParseStackGrows) {
   qz_parse_stack.top = 3 * P + 64;
   qz_parse_stack.length = 1;
   SEMANTIC_ACTIONS(-5, 500);
-  if (ATTRIBUTE_AT<STACK_VALUE>(0) != nullptr || ATTRIBUTE_AT<STACK_VALUE>(P - 1) != nullptr) _exit(1);
-  if (ATTRIBUTE_AT<STACK_VALUE>(P + 188) != kept || ATTRIBUTE_AT<STACK_VALUE>(P) != left ||
-      ATTRIBUTE_AT<STACK_VALUE>(2 * P - 1) != left) {
-    _exit(2);
+  for (QZINT i : {QZINT{0}, P - 1, P, 2 * P - 1, 2 * P, 3 * P - 1, 3 * P, 4 * P - 1}) {
+    if (ATTRIBUTE_AT<STACK_VALUE>(i) != left) _exit(1);
   }
-  if (ATTRIBUTE_AT<STACK_VALUE>(2 * P) != nullptr || ATTRIBUTE_AT<STACK_VALUE>(3 * P - 1) != nullptr) _exit(3);
-  if (ATTRIBUTE_AT<STACK_VALUE>(3 * P) != left || ATTRIBUTE_AT<STACK_VALUE>(4 * P - 1) != left) _exit(4);
+  if (ATTRIBUTE_AT<STACK_VALUE>(P + 188) != kept) _exit(2);
   _exit(0);
 }
 
-TEST(SemanticFrame, GivesBackOnlyPagesWithoutMarkedElements) {
-  EXPECT_EXIT(check_release_by_hand(), testing::ExitedWithCode(0), "");
+TEST(SemanticFrame, GivesBackNoPageBelowTheTop) {
+  EXPECT_EXIT(check_rise_by_hand(), testing::ExitedWithCode(0), "");
 }
 
-// Once the stack has fallen 4096 elements below the last look, the pages
-// wholly above its top go, in every stack and in the marks.
+// Once the stack has fallen 4096 elements below where it last rose to, the
+// pages wholly above its top go, in every stack.
 [[noreturn]] void check_release_after_a_fall() {
   qzparser(-2, &GRAMMAR_TABLES);
   qz_parser_state.capacity = 16384;
   SEMANTIC_ACTIONS(-3, 0);
   SEMANTIC_ACTIONS(-4, 0);
   const VALUE held = VALUE::AT(0x1000);
-  for (QZINT i = 0; i < 12002; ++i) {
-    ATTRIBUTE_AT<STACK_VALUE>(i) = held;
-    WRITTEN_STACKS[i] = STACK_MARK(STACK_VALUE);
-  }
-  // A look at 12000 keeps every page: all are marked.
+  for (QZINT i = 0; i < 12002; ++i) ATTRIBUTE_AT<STACK_VALUE>(i) = held;
+  // A rise to 12000 keeps every page.
   qz_parse_stack.top = 12001;
   qz_parse_stack.length = 1;
   SEMANTIC_ACTIONS(-5, 500);
@@ -151,7 +137,7 @@ TEST(SemanticFrame, GivesBackOnlyPagesWithoutMarkedElements) {
   SEMANTIC_ACTIONS(-5, 500);
   if (ATTRIBUTE_AT<STACK_VALUE>(6001) != held || ATTRIBUTE_AT<STACK_VALUE>(6143) != held) _exit(2);
   if (ATTRIBUTE_AT<STACK_VALUE>(6144) != nullptr || ATTRIBUTE_AT<STACK_VALUE>(11999) != nullptr) _exit(3);
-  if (WRITTEN_STACKS[5000] == 0 || WRITTEN_STACKS[11000] != 0) _exit(4);
+  if (ATTRIBUTE_AT<STACK_VALUE>(5000) != held) _exit(4);
   _exit(0);
 }
 
@@ -188,8 +174,7 @@ std::string function_results() {
 
 TEST(SemanticFrame, ALongListOfDeclarationsKeepsEveryItem) {
   // The declarations' rule recurses to the right: the stack deepens by one
-  // element per function, each function's phrase writing stacks above it,
-  // and the frame gives back their dead pages on the way.
+  // element per function, each function's phrase writing stacks above it.
   std::string source = "module M is\n", expected;
   for (int i = 0; i < 3000; ++i) {
     const std::string n = std::to_string(i);
