@@ -598,6 +598,14 @@ static bool parse_dense(void) {
     std::int16_t *actions = cur->actions, *states = P.states;
     std::uint32_t e = la_column[s]; // the entry of the next action
     bool shift_mark = false;
+    // Room in the record for CODES more codes and in the stack for one more
+    // state, the arrays taken again where they moved.
+    auto make_room = [&](QZINT codes) {
+      if (top + codes > P.record_capacity) grow_records();
+      if (d >= P.capacity) grow_stacks();
+      actions = cur->actions;
+      states = P.states;
+    };
     for (;;) {
       // The pushes and reductions between two shifts, with no call, so that
       // the loop's values stay in registers; whatever else (a shift, a rare
@@ -644,10 +652,7 @@ static bool parse_dense(void) {
       depth = d;
       if (stop == NO_GOTO) qz_internal_error("qzparser", "nonterminal row of an impossible state");
       if (stop == FULL) {
-        if (top + 1 + UNIT_CHAIN_CODES > P.record_capacity) grow_records();
-        if (d >= P.capacity) grow_stacks();
-        actions = cur->actions;
-        states = P.states;
+        make_room(1 + UNIT_CHAIN_CODES);
         continue;
       }
       const std::int16_t a = (std::int16_t)e;
@@ -670,10 +675,7 @@ static bool parse_dense(void) {
       if (a < 0 && x <= last_reduction && B.reductions[x].production == 0)
         return accept_records(cur, pend, a); // the accepting reduction (never after a shift)
       if (top >= P.record_capacity || d >= P.capacity) {
-        if (top >= P.record_capacity) grow_records();
-        if (d >= P.capacity) grow_stacks();
-        actions = cur->actions;
-        states = P.states;
+        make_room(1);
         continue;
       }
       actions[++top] = a;
