@@ -83,30 +83,81 @@ void guard_against_overflow() {
   sigaction(SIGSEGV, &action, nullptr);
 }
 
-// The compiler's heap on a huge page.  The C library gives the thread a heap
-// of its own, at the start of a mapping aligned on huge pages, and, with the
-// heap padded by a huge page (set before the thread starts, so that the
-// thread's heap is made that large), the first huge page of that heap lies
-// wholly in it: the page is advised and made a huge page at once (only its
-// first small page was touched, by the heap's own header).  The parse's
-// many small allocations (names, tokens, tables, the parser's stack) then
-// take one fault instead of some four hundred of small pages, each dear on
-// a virtual machine.  It is only advice: where the system refuses it,
-// nothing else changes.
+// The compiler's heap on huge pages.  The C library gives the thread a heap
+// of its own: a reservation of HEAP_RESERVATION bytes aligned on its size,
+// whose low part is writable and grows (made so as the heap needs it) into
+// the rest.  Fresh small pages are dear on a virtual machine (some ten
+// microseconds a fault), and the parse's stacks, which rise through memory
+// as a long list of declarations is read, took some three hundred of them
+// on 7,000 functions.  So the whole reservation is made writable at once
+// and advised to take huge pages, and blocks up to LARGEST_IN_HEAP bytes
+// (the parse's stacks among them, front_end/semantic_frame.cpp) stay in
+// the heap instead of taking mappings of their own, whose small pages a
+// growing block would touch all over again: the heap then faults a huge
+// page at a time, as far as it is used.  The first huge page, whose first small page the heap's
+// own header has touched already, is made a huge page at once; the heap's
+// padding (set before the thread starts) makes that page wholly writable
+// even where the rest is left as it is.  All of this is advice, taken only
+// where the reservation is found just as described (/proc/self/maps):
+// elsewhere the heap grows as the C library makes it.
+constexpr size_t HEAP_RESERVATION = size_t{64} << 20;
+constexpr size_t LARGEST_IN_HEAP = size_t{1} << 20;
+
 void pad_heap() { mallopt(M_TOP_PAD, static_cast<int>(HUGE_PAGE_SIZE)); }
 
-void back_heap_with_huge_page() {
+// The end of the writable low part of the reservation at HEAP, or null
+// where the mappings there are not the heap's writable part followed by
+// its inaccessible rest, ending exactly HEAP_RESERVATION bytes above HEAP.
+char *writable_end_of_reservation(char *heap) {
+  FILE *maps = fopen("/proc/self/maps", "re");
+  if (maps == nullptr) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(heap);
+  uintptr_t writable_end = 0;
+  bool found = false;
+  char line[512];
+  while (fgets(line, sizeof line, maps) != nullptr) {
+    unsigned long low, high, offset, inode;
+    char permissions[5];
+    unsigned device_major, device_minor;
+    if (sscanf(line, "%lx-%lx %4s %lx %x:%x %lu", &low, &high, permissions, &offset, &device_major,
+               &device_minor, &inode) != 7)
+      break;
+    const bool anonymous = inode == 0 && device_major == 0 && device_minor == 0;
+    if (writable_end == 0) {
+      if (low != start) continue;
+      if (!anonymous || strcmp(permissions, "rw-p") != 0) break;
+      writable_end = high;
+      continue;
+    }
+    found = low == writable_end && anonymous && strcmp(permissions, "---p") == 0 &&
+            high == start + HEAP_RESERVATION;
+    break;
+  }
+  fclose(maps);
+  return found ? reinterpret_cast<char *>(writable_end) : nullptr;
+}
+
+void back_heap_with_huge_pages() {
   void *first = malloc(1); // the thread's heap is made here
   if (first == nullptr) return;
-  const uintptr_t page = reinterpret_cast<uintptr_t>(first) & ~(uintptr_t{HUGE_PAGE_SIZE} - 1);
-  void *heap = reinterpret_cast<void *>(page);
-  if (madvise(heap, HUGE_PAGE_SIZE, MADV_HUGEPAGE) == 0) madvise(heap, HUGE_PAGE_SIZE, MADV_COLLAPSE);
+  const uintptr_t address = reinterpret_cast<uintptr_t>(first);
+  char *heap = reinterpret_cast<char *>(address & ~(uintptr_t{HEAP_RESERVATION} - 1));
+  char *writable_end = writable_end_of_reservation(heap);
+  size_t advised = HEAP_RESERVATION;
+  if (writable_end == nullptr ||
+      mprotect(writable_end, static_cast<size_t>(heap + HEAP_RESERVATION - writable_end), PROT_READ | PROT_WRITE) != 0) {
+    heap = reinterpret_cast<char *>(address & ~(uintptr_t{HUGE_PAGE_SIZE} - 1));
+    advised = HUGE_PAGE_SIZE; // the first huge page alone
+  } else {
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(LARGEST_IN_HEAP));
+  }
+  if (madvise(heap, advised, MADV_HUGEPAGE) == 0) madvise(heap, HUGE_PAGE_SIZE, MADV_COLLAPSE);
   free(first);
 }
 
 void *start(void *argument) {
   const START *s = static_cast<const START *>(argument);
-  back_heap_with_huge_page();
+  back_heap_with_huge_pages();
   guard_against_overflow();
   s->run(s->argc, s->argv);
   return nullptr; // RUN ends the process; reached only if it returns

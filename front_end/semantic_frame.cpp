@@ -100,15 +100,17 @@ inline void perform_action(int action) {
   else if (known == GROUP_UNKNOWN) find_group(action);
 }
 
-// Every array starts on the heap when it is small (the parser's first
-// stack of 200 elements), where most parses keep it: the 53 arrays then
-// share the heap's pages (one huge page, driver/deep_stack.cpp) instead of
-// taking a fault each for pages of their own, and a system call each to
-// map and unmap them.  The first time it grows, or from the start when it
-// is large, an array lives in an anonymous mapping where one can be made:
-// its pages come zeroed from the system and are touched only as deep as
-// the stack is written, and growing it moves the mapping instead of
-// copying the elements.  An array that cannot be mapped stays on the heap.
+// The arrays live on the heap while the stack is small (up to
+// LARGEST_STACK_ON_HEAP elements), where most parses keep them: they then
+// share the heap's huge pages (driver/deep_stack.cpp) instead of taking a
+// fault each for small pages of their own, and a system call each to map,
+// grow and unmap them; growing copies them.  Once the stack grows beyond
+// that, or from the start when it is large, each array lives in an
+// anonymous mapping where one can be made: its pages come zeroed from the
+// system and are touched only as deep as the stack is written, growing it
+// moves the mapping instead of copying the elements, and the pages above a
+// fallen stack are given back (below).  An array that cannot be mapped
+// stays on the heap.
 struct ARRAY_MEMORY {
   void **ARRAY;        // the array's pointer in ATTRIBUTE_ARRAYS
   size_t WIDTH;        // bytes per element
@@ -140,13 +142,15 @@ void release_array(ARRAY_MEMORY &memory) {
   memory.MAPPED_BYTES = 0;
 }
 
-constexpr size_t LARGEST_START_ON_HEAP = size_t{16} << 10; // bytes
+// The parser's first stack (200 elements) doubled seven times, 9.6 MB for
+// the 52 arrays: twice what a module of 7,000 functions takes.
+constexpr int64_t LARGEST_STACK_ON_HEAP = 25600; // elements
 
 // Stacks start zeroed, so that even an element no action wrote holds a
 // valid value of its type.
 void allocate_array(ARRAY_MEMORY &memory, int64_t size) {
   const size_t bytes = whole_pages(stack_bytes(memory, size));
-  void *mapped = bytes <= LARGEST_START_ON_HEAP
+  void *mapped = size <= LARGEST_STACK_ON_HEAP
                      ? MAP_FAILED
                      : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped != MAP_FAILED) {
@@ -187,7 +191,9 @@ bool move_to_mapping(ARRAY_MEMORY &memory, int64_t old_size, int64_t size) {
 // Grows an array from OLD_SIZE to SIZE elements, the new ones zeroed.  A
 // mapping that cannot grow goes to the heap.
 void grow_array(ARRAY_MEMORY &memory, int64_t old_size, int64_t size) {
-  if (memory.MAPPED_BYTES == 0 && move_to_mapping(memory, old_size, size)) return;
+  if (memory.MAPPED_BYTES == 0 && size > LARGEST_STACK_ON_HEAP &&
+      move_to_mapping(memory, old_size, size))
+    return;
   if (memory.MAPPED_BYTES != 0) {
     const size_t bytes = whole_pages(stack_bytes(memory, size));
     void *moved = mremap(*memory.ARRAY, memory.MAPPED_BYTES, bytes, MREMAP_MAYMOVE);

@@ -60,10 +60,11 @@ TEST(SemanticFrame, WritesResultsInPlaceAndStopsAfterGlobalRecovery) {
   EXPECT_EXIT(check_frame_by_hand(), testing::ExitedWithCode(0), "");
 }
 
-// Small stacks start on the heap; when the parse stack grows they move to
-// mappings of their own, keeping every element written (only the pages
-// written are copied) and reading as zeros elsewhere.
-[[noreturn]] void check_move_from_the_heap() {
+// Stacks start on the heap and stay there while the parse stack is small
+// (up to 25600 elements); beyond, they move to mappings of their own.
+// Either way every element written is kept (only the pages written are
+// copied to a mapping) and the new room reads as zeros.
+[[noreturn]] void check_growth(QZINT capacity) {
   qzparser(-2, &GRAMMAR_TABLES); // the parse stack, 200 elements
   SEMANTIC_ACTIONS(-3, 0);
   SEMANTIC_ACTIONS(-4, 0);
@@ -71,27 +72,29 @@ TEST(SemanticFrame, WritesResultsInPlaceAndStopsAfterGlobalRecovery) {
   const VALUE last = VALUE::AT(0x2000);
   ATTRIBUTE_AT<STACK_VALUE>(0) = first;
   ATTRIBUTE_AT<STACK_VALUE>(201) = last;
-  qz_parser_state.capacity = 100000; // the parser grew its stack
+  qz_parser_state.capacity = capacity; // the parser grew its stack
   qz_parse_stack.top = 1;
   qz_parse_stack.length = 0;
   SEMANTIC_ACTIONS(-5, 500);
   if (ATTRIBUTE_AT<STACK_VALUE>(0) != first || ATTRIBUTE_AT<STACK_VALUE>(201) != last) _exit(1);
-  for (QZINT i : {QZINT{1}, QZINT{200}, QZINT{202}, QZINT{99999}}) {
+  for (QZINT i : {QZINT{1}, QZINT{200}, QZINT{202}, capacity - 1}) {
     if (ATTRIBUTE_AT<STACK_VALUE>(i) != nullptr || ATTRIBUTE_AT<STACK_FUNCTION_LIST>(i) != nullptr) _exit(2);
   }
-  ATTRIBUTE_AT<STACK_VALUE>(99999) = last; // the new room is writable
+  ATTRIBUTE_AT<STACK_VALUE>(capacity - 1) = last; // the new room is writable
   _exit(0);
 }
 
-TEST(SemanticFrame, SmallStacksMoveFromTheHeapWhenTheParseStackGrows) {
-  EXPECT_EXIT(check_move_from_the_heap(), testing::ExitedWithCode(0), "");
+TEST(SemanticFrame, StacksKeepTheirElementsWhenTheParseStackGrows) {
+  for (QZINT capacity : {QZINT{12800}, QZINT{25600}, QZINT{25601}, QZINT{100000}}) {
+    EXPECT_EXIT(check_growth(capacity), testing::ExitedWithCode(0), "") << capacity;
+  }
 }
 
 // A reduction whose left-hand side has risen 512 elements gives back no
 // page below it: any element there may hold a live attribute.
 [[noreturn]] void check_rise_by_hand() {
   qzparser(-2, &GRAMMAR_TABLES);
-  qz_parser_state.capacity = 8192; // the frame sizes its stacks by it
+  qz_parser_state.capacity = 32768; // the frame sizes its stacks by it: mapped
   SEMANTIC_ACTIONS(-3, 0);
   SEMANTIC_ACTIONS(-4, 0);
   // Stack VALUE: P elements a page.  Every element of the first four pages
@@ -122,7 +125,7 @@ TEST(SemanticFrame, GivesBackNoPageBelowTheTop) {
 // pages wholly above its top go, in every stack.
 [[noreturn]] void check_release_after_a_fall() {
   qzparser(-2, &GRAMMAR_TABLES);
-  qz_parser_state.capacity = 16384;
+  qz_parser_state.capacity = 32768; // mapped stacks
   SEMANTIC_ACTIONS(-3, 0);
   SEMANTIC_ACTIONS(-4, 0);
   const VALUE held = VALUE::AT(0x1000);
@@ -147,8 +150,9 @@ TEST(SemanticFrame, GivesBackThePagesAboveAFallenStack) {
 
 TEST(SemanticFrame, StacksFollowADeepParse) {
   // 400 nested parentheses take the parse stack far beyond its first 200;
-  // 20000 far enough for the pages above the falling stack to go.
-  for (int depth : {400, 20000}) {
+  // 40000 beyond what the heap keeps, and far enough for the pages above
+  // the falling stack to go.
+  for (int depth : {400, 40000}) {
     const std::string value = std::string(depth, '(') + "1" + std::string(depth, ')');
     const ProgramRun run = parse_program(
         {{"M.kdr", "module M is\n  function F : NAT is\n    return " + value +
