@@ -11,9 +11,10 @@
 // token.  A state pushed in the simulation occupies the same index when it
 // is performed, so the two stacks agree at every performed position.
 //
-// The simulation runs on dense tables made from the packed rows when the
-// parser opens (parse_dense), or, for tables that fail their checks, on the
-// packed rows themselves (parse_packed); both record the same codes.  The
+// The simulation runs on dense tables (parse_dense), made from the packed
+// rows when the parser opens or beforehand by the same code
+// (qz_dense_tables.h), or, for tables that fail their checks, on the packed
+// rows themselves (parse_packed); both record the same codes.  The
 // dense loop makes no call between two shifts, so that its values stay in
 // registers; what needs a call (a shift, a rare action, growth) is done
 // outside it.
@@ -24,6 +25,7 @@
 
 #include <sys/mman.h>
 
+#include "parser_runtime/qz_dense_tables.h"
 #include "parser_runtime/qz_internal.h"
 #include "parser_runtime/qz_tables.h"
 
@@ -101,19 +103,15 @@ std::int16_t qz_row_action(const qz_row *row, QZINT j) { return row_lookup(B).ac
 // entry records the first code; the chain holds the codes that follow and
 // the entry of the action after them, so that the parse loop appends the
 // codes and goes on, instead of loading the same state and its goto once
-// for each reduction of the chain.  The loop copies all the places of
-// `codes` and counts only `count` of them.
-constexpr int UNIT_CHAIN_CODES = 4;
-struct unit_chain {
-  std::uint32_t next;                   // the entry after the chain
-  std::int16_t count;                   // codes that follow the first
-  std::int16_t codes[UNIT_CHAIN_CODES]; // those codes, then zeros
-};
+// for each reduction of the chain (qz_unit_chain).  The loop copies all the
+// places of `codes` and counts only `count` of them.
+constexpr int UNIT_CHAIN_CODES = QZ_UNIT_CHAIN_CODES;
 
 // The rows unpacked into plain arrays, so that the parse looks an action up
 // with one load instead of the row's default, bases and checks.  They are
-// made when the parser opens on a tables record other than the last one,
-// and only from tables whose every action leads to a reduction row,
+// made when the parser opens on a tables record other than the last one
+// (or taken from the form made beforehand for that record, if any), and
+// only from tables whose every action leads to a reduction row,
 // predicate list or state that exists (checked then, once): the parse can
 // then follow them without testing each one.  Other tables are parsed from
 // the packed rows, each action checked.  Recovery keeps to the packed rows,
@@ -131,19 +129,23 @@ struct dense_tables {
   QZINT states = 0;                  // states with a terminal row
   // By terminal, then state: the look-ahead changes once a token, so the
   // parse takes its column once and looks each state up in it.
-  std::uint32_t *terminal_entries = nullptr; // terminal * states + state
-  QZINT terminal_columns = 0;                // eof_code + 1
-  std::uint32_t *other_column = nullptr;     // the column of a look-ahead that is no terminal
-  QZINT other_terminal = -1;                 // whose column it holds, if any
-  std::uint32_t *goto_entries = nullptr;     // state * goto_columns + nonterminal
-  QZINT goto_states = 0;                     // states with a nonterminal row
-  QZINT goto_columns = 0;                    // nonterminal_count + 1
-  // The three arrays share one block (see allocate_entries).
+  const std::uint32_t *terminal_entries = nullptr; // terminal * states + state
+  QZINT terminal_columns = 0;                      // eof_code + 1
+  std::vector<std::uint32_t> other_column;         // the column of a look-ahead that is no terminal
+  QZINT other_terminal = -1;                       // whose column it holds, if any
+  const std::uint32_t *goto_entries = nullptr;     // state * goto_columns + nonterminal
+  QZINT goto_states = 0;                           // states with a nonterminal row
+  QZINT goto_columns = 0;                          // nonterminal_count + 1
+  const qz_unit_chain *chains = nullptr;           // see follow_unit_chains
+  QZINT chain_count = 0;
+  // What the parser made itself: the entries, in one block (see
+  // allocate_entries), and the chains.  A form made beforehand owns its own.
   void *memory = nullptr;
   std::size_t mapped_bytes = 0; // 0: the block is on the heap
-  std::vector<unit_chain> chains; // see follow_unit_chains
+  std::vector<qz_unit_chain> made_chains;
 };
 static dense_tables D;
+static const qz_dense_form *prebuilt = nullptr; // see qz_prebuilt_dense_form
 
 static void release_dense_tables(void) {
   if (D.mapped_bytes != 0) munmap(D.memory, D.mapped_bytes);
@@ -270,29 +272,30 @@ static bool is_unit_reduction(std::uint32_t e) {
 // chain ends at the first entry that is no unit reduction, or after
 // 1 + UNIT_CHAIN_CODES reductions (the loop then follows the rest).
 static void follow_unit_chains(std::uint32_t *gotos) {
+  std::vector<qz_unit_chain> &chains = D.made_chains;
   std::vector<std::uint32_t> row((std::size_t)D.goto_columns);
   for (QZINT s = 0; s < D.goto_states; s++) {
     std::uint32_t *cells = gotos + s * D.goto_columns;
     std::copy(cells, cells + D.goto_columns, row.begin());
     for (QZINT j = 0; j < D.goto_columns; j++) {
       if (!is_unit_reduction(row[(std::size_t)j])) continue;
-      if ((QZINT)D.chains.size() >= ENTRY_INDEX_LIMIT) return; // the rest stays as it is
-      unit_chain chain{};
+      if ((QZINT)chains.size() >= ENTRY_INDEX_LIMIT) return; // the rest stays as it is
+      qz_unit_chain chain{};
       std::uint32_t next = row[(std::size_t)((row[(std::size_t)j] >> 16) & 255)];
       while (chain.count < UNIT_CHAIN_CODES && is_unit_reduction(next)) {
         chain.codes[chain.count++] = (std::int16_t)next;
         next = row[(std::size_t)((next >> 16) & 255)];
       }
       chain.next = next;
-      cells[j] = ENTRY_CHAIN | (std::uint32_t)D.chains.size() << 16 | (row[(std::size_t)j] & 0xffff);
-      D.chains.push_back(chain);
+      cells[j] = ENTRY_CHAIN | (std::uint32_t)chains.size() << 16 | (row[(std::size_t)j] & 0xffff);
+      chains.push_back(chain);
     }
   }
 }
 
-static void make_dense_tables(const qz_tables *tables) {
-  if (D.tables == tables && std::memcmp(&D.block, &B, sizeof B) == 0) return;
-  release_dense_tables();
+// Makes the dense tables of B, the parser block of `tables`, into D (just
+// released), or leaves D unusable.
+static void build_dense_tables(const qz_tables *tables) {
   D.tables = tables;
   D.block = B;
   const QZINT states = B.last_state_code - B.last_predicate_list + 1;
@@ -321,7 +324,7 @@ static void make_dense_tables(const qz_tables *tables) {
   }
   const std::size_t terminal_size = (std::size_t)(states * D.terminal_columns);
   const std::size_t goto_size = (std::size_t)(goto_states * D.goto_columns);
-  std::uint32_t *const block = allocate_entries(terminal_size + (std::size_t)states + goto_size);
+  std::uint32_t *const block = allocate_entries(terminal_size + goto_size);
   // The rows of one kind unpacked into `entries` as entries, every action
   // written checked.
   auto make_entries = [&](std::uint32_t *entries, const qz_row *rows, QZINT count, QZINT columns, bool by_column,
@@ -342,11 +345,56 @@ static void make_dense_tables(const qz_tables *tables) {
     return entries;
   };
   D.terminal_entries = make_entries(block, B.terminal_rows, states, D.terminal_columns, true, 1);
-  D.other_column = block + terminal_size;
   D.goto_states = goto_states;
-  D.goto_entries = make_entries(block + terminal_size + states, B.nonterminal_rows, goto_states, D.goto_columns, false, 2);
-  if (valid) follow_unit_chains(D.goto_entries);
+  std::uint32_t *const gotos = make_entries(block + terminal_size, B.nonterminal_rows, goto_states, D.goto_columns, false, 2);
+  D.goto_entries = gotos;
+  if (valid) follow_unit_chains(gotos);
+  D.chains = D.made_chains.data();
+  D.chain_count = (QZINT)D.made_chains.size();
   D.usable = valid;
+}
+
+// The dense tables of the record the parser opens on (B its parser block):
+// those it has if it made them last for the same record and block, else
+// those made beforehand for the record, else made now.
+static void make_dense_tables(const qz_tables *tables) {
+  if (D.tables == tables && std::memcmp(&D.block, &B, sizeof B) == 0) return;
+  release_dense_tables();
+  if (prebuilt == nullptr || prebuilt->tables != tables) {
+    build_dense_tables(tables);
+    return;
+  }
+  D.tables = tables;
+  D.block = B;
+  D.usable = true;
+  D.states = prebuilt->states;
+  D.terminal_entries = prebuilt->terminal_entries;
+  D.terminal_columns = prebuilt->terminal_columns;
+  D.goto_entries = prebuilt->goto_entries;
+  D.goto_states = prebuilt->goto_states;
+  D.goto_columns = prebuilt->goto_columns;
+  D.chains = prebuilt->chains;
+  D.chain_count = prebuilt->chain_count;
+}
+
+void qz_prebuilt_dense_form(const qz_dense_form *form) {
+  prebuilt = form != nullptr && form->usable ? form : nullptr;
+}
+
+qz_dense_form qz_parser_dense_form(void) {
+  return {D.tables,       D.usable,           D.states,       D.terminal_columns, D.goto_states,
+          D.goto_columns, D.terminal_entries, D.goto_entries, D.chains,           D.chain_count};
+}
+
+qz_dense_form qz_make_dense_form(const qz_tables *tables) {
+  const qz_parser_tables saved = B;
+  B = tables->parser_tables;
+  release_dense_tables();
+  build_dense_tables(tables);
+  const qz_dense_form form = qz_parser_dense_form();
+  D.tables = nullptr; // not the parser's: it makes its own at its next opening
+  B = saved;
+  return form;
 }
 
 // The column of look-ahead la in the dense terminal actions.  A look-ahead
@@ -354,6 +402,7 @@ static void make_dense_tables(const qz_tables *tables) {
 // it, each checked like those of the dense columns.
 [[gnu::noinline]] static const std::uint32_t *other_column(QZINT la) {
   if (D.other_terminal != la) {
+    D.other_column.resize((std::size_t)D.states);
     const row_lookup rows(B);
     for (QZINT s = 0; s < D.states; s++) {
       const std::int16_t a = rows.action(&B.terminal_rows[s], la);
@@ -363,7 +412,7 @@ static void make_dense_tables(const qz_tables *tables) {
     }
     D.other_terminal = la;
   }
-  return D.other_column;
+  return D.other_column.data();
 }
 
 static const std::uint32_t *dense_column(QZINT la) {
@@ -576,7 +625,7 @@ static bool recover(QZINT &s) {
 // token performs the pending record and scans the next token.
 static bool parse_dense(void) {
   const std::uint32_t *const gotos = D.goto_entries;
-  const unit_chain *const chains = D.chains.data();
+  const qz_unit_chain *const chains = D.chains;
   const QZINT goto_columns = D.goto_columns;
   const std::uint64_t goto_states = (std::uint64_t)D.goto_states;
   const QZINT last_state_code = B.last_state_code;
@@ -623,7 +672,7 @@ static bool parse_dense(void) {
         }
         actions[++top] = (std::int16_t)e;
         if (e & ENTRY_CHAIN) {
-          const unit_chain &chain = chains[(e >> 16) & (ENTRY_INDEX_LIMIT - 1)];
+          const qz_unit_chain &chain = chains[(e >> 16) & (ENTRY_INDEX_LIMIT - 1)];
           std::memcpy(actions + top + 1, chain.codes, UNIT_CHAIN_CODES * sizeof(std::int16_t));
           top += chain.count;
           e = chain.next;

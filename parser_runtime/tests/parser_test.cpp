@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "parser_runtime/qz_dense_tables.h"
 #include "parser_runtime/tests/expr_grammar.h"
 #include "parser_runtime/tests/test_support.h"
 
@@ -151,6 +153,41 @@ TEST(Parser, PackedRowsParseLikeTheDenseTables) {
       {"4", false},    {"1+", true},    {"5 5", true},        {"(1", true},
   };
   for (const auto &c : cases) expect_parsed_alike(c.text, c.accept_at_eof, &EXPR_TABLES, packed);
+}
+
+// A dense form made beforehand (here a copy of the one the parser makes) is
+// taken when the parser opens on its record, and on no other, and the parse
+// follows it as it follows the packed rows.
+TEST(Parser, TakesADenseFormMadeBeforehandForItsRecordOnly) {
+  const qz_dense_form made = qz_make_dense_form(&EXPR_TABLES);
+  ASSERT_TRUE(made.usable);
+  ASSERT_GT(made.chain_count, 0);
+  const std::vector<std::uint32_t> terminals(made.terminal_entries,
+                                             made.terminal_entries + made.states * made.terminal_columns);
+  const std::vector<std::uint32_t> gotos(made.goto_entries, made.goto_entries + made.goto_states * made.goto_columns);
+  const std::vector<qz_unit_chain> chains(made.chains, made.chains + made.chain_count);
+  qz_dense_form form = made;
+  form.terminal_entries = terminals.data();
+  form.goto_entries = gotos.data();
+  form.chains = chains.data();
+  qz_prebuilt_dense_form(&form);
+  static qz_tables other = EXPR_TABLES;
+  for (const qz_tables *tables : {&EXPR_TABLES, (const qz_tables *)&other}) {
+    varnok(-4, tables, 0);
+    const qz_dense_form used = qz_parser_dense_form();
+    varnok(-8, tables, 1);
+    const bool prebuilt = tables == &EXPR_TABLES;
+    EXPECT_TRUE(used.usable);
+    EXPECT_EQ(used.terminal_entries == terminals.data(), prebuilt);
+    EXPECT_EQ(used.goto_entries == gotos.data(), prebuilt);
+    EXPECT_EQ(used.chains == chains.data(), prebuilt);
+  }
+  static qz_row rows[10];
+  static qz_tables twin;
+  const qz_tables *packed = refuse_dense_form(EXPR_TABLES, rows, twin);
+  for (const char *text : {"1 + 2", "2*3+4", "\n  (3)*4", "((5))", "1+", "5 5"})
+    expect_parsed_alike(text, true, &EXPR_TABLES, packed);
+  qz_prebuilt_dense_form(nullptr);
 }
 
 TEST(Parser, RowLookup) {
