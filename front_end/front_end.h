@@ -7,10 +7,16 @@
 
 #include <cstdint>
 
+#include "parser_runtime/qz_dense_tables.h"
 #include "parser_runtime/qz_tables.h"
 
 // The KELDAR grammar tables (lexis, grammar, recovery data and slots).
 extern const qz_tables GRAMMAR_TABLES;
+
+// The parser's dense tables of GRAMMAR_TABLES, made at build time
+// (dense_tables_maker.cpp); handed to the parser before main, which then
+// takes them whenever it opens on GRAMMAR_TABLES.
+extern const qz_dense_form KELDAR_DENSE_FORM;
 
 // Scans the next token with the automaton of the KELDAR scanner tables,
 // coded as a function (the parser's scan slot); the runtime's table-driven

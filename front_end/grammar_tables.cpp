@@ -6,6 +6,8 @@
 // initialiser of its block.  Both are assembled here, in one translation
 // unit, so that the whole record is constant-initialised; the scanner coded
 // from the same description (KELDAR_SCAN_TOKEN) reads the arrays here too.
+// The parser's dense tables of the record are generated from the parser
+// tables too (dense_tables_maker.cpp) and compiled beside it.
 #include "front_end/front_end.h"
 
 #include "front_end/keldar_parser_tables.inc"
@@ -28,3 +30,12 @@ const qz_tables GRAMMAR_TABLES = {
     "%ld warnings and %ld errors are reported",
     nullptr,
 };
+
+namespace {
+
+// Hands the parser the dense tables made at build time for GRAMMAR_TABLES
+// (keldar_dense_tables.cpp): here, since any program that parses with the
+// record links this file.
+[[maybe_unused]] const bool DENSE_FORM_HANDED = (qz_prebuilt_dense_form(&KELDAR_DENSE_FORM), true);
+
+} // namespace
