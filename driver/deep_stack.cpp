@@ -114,8 +114,9 @@ char *writable_end_of_reservation(char *heap) {
   const uintptr_t start = reinterpret_cast<uintptr_t>(heap);
   uintptr_t writable_end = 0;
   bool found = false;
-  char line[512];
-  while (fgets(line, sizeof line, maps) != nullptr) {
+  char *line = nullptr; // whole lines, however long a mapped file's name
+  size_t capacity = 0;
+  while (getline(&line, &capacity, maps) >= 0) {
     unsigned long low, high, offset, inode;
     char permissions[5];
     unsigned device_major, device_minor;
@@ -133,6 +134,7 @@ char *writable_end_of_reservation(char *heap) {
             high == start + HEAP_RESERVATION;
     break;
   }
+  free(line);
   fclose(maps);
   return found ? reinterpret_cast<char *>(writable_end) : nullptr;
 }
