@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "base/options.h"
+#include "front_end/front_end.h"
 
 namespace {
 
@@ -89,19 +90,22 @@ void guard_against_overflow() {
 // the rest.  Fresh small pages are dear on a virtual machine (some ten
 // microseconds a fault), and the parse's stacks, which rise through memory
 // as a long list of declarations is read, took some three hundred of them
-// on 7,000 functions.  So the whole reservation is made writable at once
-// and advised to take huge pages, and blocks up to LARGEST_IN_HEAP bytes
-// (the parse's stacks among them, front_end/semantic_frame.cpp) stay in
-// the heap instead of taking mappings of their own, whose small pages a
-// growing block would touch all over again: the heap then faults a huge
-// page at a time, as far as it is used.  The first huge page, whose first small page the heap's
-// own header has touched already, is made a huge page at once; the heap's
-// padding (set before the thread starts) makes that page wholly writable
-// even where the rest is left as it is.  All of this is advice, taken only
-// where the reservation is found just as described (/proc/self/maps):
-// elsewhere the heap grows as the C library makes it.
+// on 7,000 functions.  So the whole reservation is made writable at once and
+// advised to take huge pages, and blocks up to the largest that the front
+// end keeps there (FRONT_END_LARGEST_HEAP_BLOCK; the parser's own stacks
+// too, while as small) stay in the heap instead of taking mappings of their
+// own, whose small pages a growing block would touch all over again: the
+// heap then faults a huge page at a time, as far as it is used.  The first
+// huge page, whose first small page the heap's own header has touched
+// already, is made a huge page at once; the heap's padding (set before the
+// thread starts) makes that page wholly writable even where the rest is
+// left as it is.  All of this is advice, taken only where the reservation is
+// found just as described (/proc/self/maps): elsewhere the heap grows as
+// the C library makes it.
 constexpr size_t HEAP_RESERVATION = size_t{64} << 20;
-constexpr size_t LARGEST_IN_HEAP = size_t{1} << 20;
+// The C library maps apart a block whose size with its header reaches the
+// threshold: a page above the largest block keeps that block in the heap.
+constexpr size_t MAPPING_THRESHOLD = FRONT_END_LARGEST_HEAP_BLOCK + 4096;
 
 void pad_heap() { mallopt(M_TOP_PAD, static_cast<int>(HUGE_PAGE_SIZE)); }
 
@@ -151,7 +155,7 @@ void back_heap_with_huge_pages() {
     heap = reinterpret_cast<char *>(address & ~(uintptr_t{HUGE_PAGE_SIZE} - 1));
     advised = HUGE_PAGE_SIZE; // the first huge page alone
   } else {
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(LARGEST_IN_HEAP));
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(MAPPING_THRESHOLD));
   }
   if (madvise(heap, advised, MADV_HUGEPAGE) == 0) madvise(heap, HUGE_PAGE_SIZE, MADV_COLLAPSE);
   free(first);

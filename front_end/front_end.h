@@ -5,6 +5,7 @@
 #ifndef MOLVEN_FRONT_END_FRONT_END_H
 #define MOLVEN_FRONT_END_FRONT_END_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "parser_runtime/qz_dense_tables.h"
@@ -17,6 +18,12 @@ extern const qz_tables GRAMMAR_TABLES;
 // (dense_tables_maker.cpp); handed to the parser before main, which then
 // takes them whenever it opens on GRAMMAR_TABLES.
 extern const qz_dense_form KELDAR_DENSE_FORM;
+
+// The largest attribute stack that the front end keeps on the C library's
+// heap (while the parse stack is small); larger ones it maps apart.  The
+// driver has the heap keep blocks of this size instead of mapping them, so
+// that they share its huge pages (driver/deep_stack.cpp).
+constexpr size_t FRONT_END_LARGEST_HEAP_BLOCK = size_t{1} << 20;
 
 // Scans the next token with the automaton of the KELDAR scanner tables,
 // coded as a function (the parser's scan slot); the runtime's table-driven

@@ -100,17 +100,18 @@ inline void perform_action(int action) {
   else if (known == GROUP_UNKNOWN) find_group(action);
 }
 
-// The arrays live on the heap while the stack is small (up to
-// LARGEST_STACK_ON_HEAP elements), where most parses keep them: they then
-// share the heap's huge pages (driver/deep_stack.cpp) instead of taking a
-// fault each for small pages of their own, and a system call each to map,
-// grow and unmap them; growing copies them.  Once the stack grows beyond
-// that, or from the start when it is large, each array lives in an
-// anonymous mapping where one can be made: its pages come zeroed from the
-// system and are touched only as deep as the stack is written, growing it
-// moves the mapping instead of copying the elements, and the pages above a
-// fallen stack are given back (below).  An array that cannot be mapped
-// stays on the heap.
+// An array lives on the heap while the stack is small (up to
+// LARGEST_STACK_ON_HEAP elements) and the array too (up to
+// FRONT_END_LARGEST_HEAP_BLOCK bytes), where most parses keep it: the
+// arrays then share the heap's huge pages (driver/deep_stack.cpp) instead
+// of taking a fault each for small pages of their own, and a system call
+// each to map, grow and unmap them; growing copies them.  Beyond that, or
+// from the start when it is large, an array lives in an anonymous mapping
+// where one can be made: its pages come zeroed from the system and are
+// touched only as deep as the stack is written, growing it moves the
+// mapping instead of copying the elements, and the pages above a fallen
+// stack are given back (below).  An array that cannot be mapped stays on
+// the heap.
 struct ARRAY_MEMORY {
   void **ARRAY;        // the array's pointer in ATTRIBUTE_ARRAYS
   size_t WIDTH;        // bytes per element
@@ -146,11 +147,15 @@ void release_array(ARRAY_MEMORY &memory) {
 // the 52 arrays: twice what a module of 7,000 functions takes.
 constexpr int64_t LARGEST_STACK_ON_HEAP = 25600; // elements
 
+bool kept_on_heap(const ARRAY_MEMORY &memory, int64_t size) {
+  return size <= LARGEST_STACK_ON_HEAP && stack_bytes(memory, size) <= FRONT_END_LARGEST_HEAP_BLOCK;
+}
+
 // Stacks start zeroed, so that even an element no action wrote holds a
 // valid value of its type.
 void allocate_array(ARRAY_MEMORY &memory, int64_t size) {
   const size_t bytes = whole_pages(stack_bytes(memory, size));
-  void *mapped = size <= LARGEST_STACK_ON_HEAP
+  void *mapped = kept_on_heap(memory, size)
                      ? MAP_FAILED
                      : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped != MAP_FAILED) {
@@ -191,9 +196,7 @@ bool move_to_mapping(ARRAY_MEMORY &memory, int64_t old_size, int64_t size) {
 // Grows an array from OLD_SIZE to SIZE elements, the new ones zeroed.  A
 // mapping that cannot grow goes to the heap.
 void grow_array(ARRAY_MEMORY &memory, int64_t old_size, int64_t size) {
-  if (memory.MAPPED_BYTES == 0 && size > LARGEST_STACK_ON_HEAP &&
-      move_to_mapping(memory, old_size, size))
-    return;
+  if (memory.MAPPED_BYTES == 0 && !kept_on_heap(memory, size) && move_to_mapping(memory, old_size, size)) return;
   if (memory.MAPPED_BYTES != 0) {
     const size_t bytes = whole_pages(stack_bytes(memory, size));
     void *moved = mremap(*memory.ARRAY, memory.MAPPED_BYTES, bytes, MREMAP_MAYMOVE);
@@ -215,8 +218,8 @@ void grow_array(ARRAY_MEMORY &memory, int64_t old_size, int64_t size) {
 // reduced from the top down, die as they are read: once the left-hand
 // side's element has fallen FALL_STEP elements (and an eighth) below where
 // the stack last rose to, the pages wholly above the right-hand side's last
-// element are given back, in every stack: they read as zeros when next
-// touched.  A rise is noted when the left-hand side's element has risen
+// element are given back, in every stack that is mapped: they read as
+// zeros when next touched.  A rise is noted when the left-hand side's element has risen
 // RELEASE_STEP elements (and an eighth) above the last one noted, a few
 // times per doubling of the depth.  Below FALL_STEP elements of fall, the
 // pages stay for the next climb.  The pages below the top stay: every

@@ -122,11 +122,11 @@ template <int K> using ATTRIBUTE_TYPE = typename ATTRIBUTE_STACK_TYPE<K>::ELEMEN
 
 // The 52 stacks are 52 arrays, ATTRIBUTE_ARRAYS.<name>, each of
 // ATTRIBUTE_STACK_SIZE + 2 elements; element i belongs to parse-stack
-// element i.  An array's memory is taken from the system as deep as it is
-// written: a deeply nested phrase costs only the stacks that its symbols
-// carry (a parenthesised value, its value and two flags), not the 52, and
-// the pages above a stack that has fallen far are given back as it falls
-// (semantic_frame.cpp).
+// element i.  Once the stack is deep, an array's memory is taken from the
+// system as deep as it is written: a deeply nested phrase costs only the
+// stacks that its symbols carry (a parenthesised value, its value and two
+// flags), not the 52, and the pages above a stack that has fallen far are
+// given back as it falls (semantic_frame.cpp).
 // Results are written in place, in the first symbol's element, because a
 // separate result copied to the left-hand side after every action (52
 // attributes, most of them unchanged) cost more than most actions.
