@@ -7,12 +7,16 @@
 //                           functions), module by module
 //   MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;
 //   PHASE_F1                definitions
-//   void MOLVEN_INIT (void) { MOLVEN_LIB_EVENT_INIT (); }
+//   void MOLVEN_INIT (void) { MOLVEN_LIB_EVENT_INIT (); molven_use (F)... }
 //   int main ()             the main module's one process, if it has one
 //
-// A definition, written by GENERATE_FUNCTION:
+// A definition, written by GENERATE_FUNCTION, static unless the function has
+// a name of the user's (IS_STATIC_ROUTINE), so that C compilers inline
+// small routines and those called once and drop those never called (the
+// initialisation marks each static routine used, for the C compiler's
+// sake):
 //
-//   R MOLVEN_FUNCTION_F_7 (T MOLVEN_VAR_X, T *MOLVEN_VAR_Y, MOLVEN_LIB_EVENT E)
+//   static R MOLVEN_FUNCTION_F_7 (T MOLVEN_VAR_X, T *MOLVEN_VAR_Y, MOLVEN_LIB_EVENT E)
 //   {
 //   R MOLVEN_RESULT;
 //   T MOLVEN_IN_X;                         copies of "in" values read by "ensure"

@@ -327,6 +327,7 @@ const std::vector<VARIABLE> &DISTINCT_FIELDS(TYPE t) { return names_of(t).distin
 
 void WRITE_FUNCTION_PROTOTYPE(FUNCTION f, bool definition) {
   FUNCTION_BINDING b = f->BINDING;
+  if (IS_STATIC_ROUTINE(f)) WRITE_STRING("static ");
   if (b->RESULT_TYPE.TAG == TAG_PRESENT) {
     WRITE_TYPE_C_NAME(b->RESULT_TYPE.TYPE);
   } else {

@@ -104,7 +104,8 @@ const std::vector<std::pair<uint32_t, FUNCTION>> &CONSTRUCTORS_NAMED(TYPE t, FUN
 // ------------------------------------------------------------ prototypes
 
 // "R NAME (parameters, events)" with "void" for no parameter at all, then
-// ";\n", or "\n" when DEFINITION.
+// ";\n", or "\n" when DEFINITION; "static " first for a static routine
+// (IS_STATIC_ROUTINE).
 void WRITE_FUNCTION_PROTOTYPE(FUNCTION f, bool definition);
 void WRITE_FUNCTION_FORWARD_DECLARATION(FUNCTION f); // "\n/* forward */ " and the prototype
 // The forward declaration of T's function named NAME, if T has one.

@@ -16,10 +16,10 @@ using namespace codegen_test;
 
 namespace {
 
-// The definition of the C function of result NAT whose name begins with
-// NAME, up to the separator after it.
+// The definition of the static C function of result NAT whose name begins
+// with NAME, up to the separator after it.
 std::string definition(const std::string &c_text, const std::string &name) {
-  const size_t head = c_text.find("\nADT_NAT " + name);
+  const size_t head = c_text.find("\nstatic ADT_NAT " + name);
   if (head == std::string::npos) return "";
   return c_text.substr(head, c_text.find("\n/* ---", head) - head);
 }
@@ -130,6 +130,41 @@ end module
   const std::string middle = definition(c.c_text, "MOLVEN_FUNCTION_MIDDLE_");
   EXPECT_EQ(count(middle, "goto MOLVEN_RETURN;"), 1u);
   EXPECT_EQ(count(middle, "\nMOLVEN_RETURN:\n"), 1u);
+}
+
+// Routines are static, so that C compilers inline them and drop those
+// that nothing calls; the initialisation marks them all used, for the C
+// compiler's sake, also one that only calls itself.
+TEST(FunctionSection, RoutinesAreStaticAndMarkedUsed) {
+  const COMPILATION c = compile_module("routines", R"(module routines is
+   type T is A, B end type
+   function STRING (X : T) : STRING is
+      case X in A -> return "a" | B -> return "b" end case
+   end function
+   function CALLED (X : NAT) : NAT is
+      return X + 1
+   end function
+   function ITSELF (X : NAT) : NAT is
+      if X == 0 then
+         return 0
+      end if;
+      return ITSELF (X - 1)
+   end function
+   function UNCALLED (X : NAT) : NAT is
+      return CALLED (X)
+   end function
+end module
+)");
+  ASSERT_EQ(c.status, 0) << c.output;
+  for (const char *name : {"CALLED", "ITSELF", "UNCALLED"}) {
+    const std::string routine = std::string("MOLVEN_FUNCTION_") + name + "_";
+    EXPECT_EQ(count(c.c_text, "/* forward */ static ADT_NAT " + routine), 1u) << name;
+    EXPECT_NE(definition(c.c_text, routine), "") << name;
+    EXPECT_EQ(count(c.c_text, "molven_use (" + routine), 1u) << name;
+  }
+  EXPECT_EQ(count(c.c_text, "static ADT_STRING MOLVEN_FUNCTION_STRING_"), 0u);
+  EXPECT_NE(c.c_text.find("void MOLVEN_INIT (void) {\nMOLVEN_LIB_EVENT_INIT ();\nmolven_use (MOLVEN_FUNCTION_"),
+            std::string::npos);
 }
 
 TEST(FunctionSection, OneMainForTheModuleNamedOnTheCommandLine) {
