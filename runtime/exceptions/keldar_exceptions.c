@@ -1,7 +1,9 @@
 /*
  * keldar_exceptions.c: routine and trap cells, events, raising, trap dump.
  *
- * The stack is a chain of cells from the root "ROOTS" through `up` links;
+ * The stack is a chain of cells from the root through `up` links (the root
+ * is named like a trap cell, so that the inline leave of a routine tests
+ * one name to find it, and reports it as a pop at the root);
  * MOLVEN_LIB_CURRENT_CELL is the innermost active cell.  Cells are taken
  * last-in first-out from blocks of MOLVEN_LIB_BLOCK_CELLS: the cell below
  * the current one is the next of its block, and the last cell of a block
@@ -219,7 +221,7 @@ void MOLVEN_LIB_EVENT_INIT (void)
     MOLVEN_LIB_EXCEPTION_ERROR ("memory shortage in MOLVEN_LIB_EVENT_INIT()");
   root = MOLVEN_LIB_STACK_BLOCK ();
   MOLVEN_LIB_CLEAR_CELL (root);
-  root->routine_name = "ROOTS";
+  root->routine_name = MOLVEN_LIB_TRAP_NAME;
   root->up = NULL;
   stackpointer = root;
 }
@@ -251,6 +253,7 @@ MOLVEN_LIB_EVENT MOLVEN_LIB_EVENT_CREATE (jmp_buf context)
   MOLVEN_LIB_EVENT event;
   MOLVEN_LIB_REQUIRE_INIT ();
   assert (stackpointer->routine_name == MOLVEN_LIB_TRAP_NAME);
+  assert (stackpointer->up != NULL);
   if (stackpointer->number_excep_declared == 0)
     stackpointer->context = (jmp_buf *) context;
   event = spare_events;

@@ -134,15 +134,32 @@ static inline void MOLVEN_LIB_ROUTINE_ENTRY (const char *name)
 }
 
 /* Leaves the innermost routine: climbs over the trap cells still open above
-   it, then pops its cell.  Executed at every exit of a generated routine. */
+   it, then pops its cell.  Executed at every exit of a generated routine.
+   (The root cell is named like a trap cell: a leave at the root takes the
+   call too, which reports it.) */
 static inline void MOLVEN_LIB_ROUTINE_LEAVE (void)
 {
   MOLVEN_LIB_CELL cell = MOLVEN_LIB_CURRENT_CELL;
-  if (cell->routine_name == MOLVEN_LIB_TRAP_NAME
-      || cell->up == (MOLVEN_LIB_CELL) 0)
+  if (cell->routine_name == MOLVEN_LIB_TRAP_NAME)
     MOLVEN_LIB_ROUTINE_LEAVING ();
   else
     MOLVEN_LIB_CURRENT_CELL = cell->up;
+}
+
+/* A routine that calls itself last (its tail calls) may take a new cell for
+   each call instead of a new C frame, and leave them all at once: CALLER
+   is the current cell before its entry, and MOLVEN_LIB_ROUTINE_LEAVE_TO
+   (CALLER) leaves the innermost routine, then the routines entered since
+   CALLER was current, which hold no trap. */
+static inline MOLVEN_LIB_CELL MOLVEN_LIB_ROUTINE_CALLER (void)
+{
+  return MOLVEN_LIB_CURRENT_CELL;
+}
+
+static inline void MOLVEN_LIB_ROUTINE_LEAVE_TO (MOLVEN_LIB_CELL caller)
+{
+  MOLVEN_LIB_ROUTINE_LEAVE ();
+  MOLVEN_LIB_CURRENT_CELL = caller;
 }
 
 void MOLVEN_LIB_TRAP_ENTERING (void);

@@ -457,6 +457,51 @@ static void test_cells_kept_after_raise (void)
 }
 
 /* ------------------------------------------------------------------ */
+/* A routine's tail calls take a cell each, which the dump lists, and its
+   leave gives them all back: the caller's cell is the current one again. */
+
+static void tail_calls (MOLVEN_LIB_EVENT event, int calls, int raise_at)
+{
+  MOLVEN_LIB_CELL caller = MOLVEN_LIB_ROUTINE_CALLER ();
+  int call;
+  MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("T"));
+  for (call = 1; call <= calls; call++) {
+    if (call == raise_at)
+      MOLVEN_LIB_EVENT_RAISE (event, MOLVEN_LIB_NO_DATA, "m.kdr", call,
+                              MOLVEN_LIB_KIND_RAISE);
+    MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("T"));
+  }
+  MOLVEN_LIB_ROUTINE_LEAVE_TO (caller);
+}
+
+static void tail_call_scenario (void *arg)
+{
+  const int raise_at = *(const int *) arg;
+  jmp_buf context;
+  MOLVEN_CLOBBERED MOLVEN_LIB_EVENT e;
+  if (MOLVEN_LIB_TRAP_ENTRY (context) == 0) {
+    e = MOLVEN_LIB_EVENT_CREATE (context);
+    MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("A"));
+    tail_calls (e, 3, raise_at);
+    MOLVEN_LIB_EVENT_RAISE (e, MOLVEN_LIB_NO_DATA, "m.kdr", 9,
+                            MOLVEN_LIB_KIND_RAISE);
+  }
+  MOLVEN_LIB_TRAP_DUMP ("E", 1);
+  MOLVEN_LIB_EVENT_DELETE (e);
+  MOLVEN_LIB_TRAP_LEAVE ();
+}
+
+static void test_tail_calls (void)
+{
+  static const int raise_at[] = { 3, 0 };
+  expect_output (tail_call_scenario, &raise_at[0],
+                 "m.kdr:3: \"E\" event raised\nroutine call stack:\n"
+                 "\tA\n\tT\n\tT\n\tT\n");
+  expect_output (tail_call_scenario, &raise_at[1],
+                 "m.kdr:9: \"E\" event raised\nroutine call stack:\n\tA\n");
+}
+
+/* ------------------------------------------------------------------ */
 /* Fatal paths and misuse. */
 
 static void leave_at_root (void *arg)
@@ -470,6 +515,13 @@ static void create_outside_trap (void *arg)
   jmp_buf context;
   (void) arg;
   MOLVEN_LIB_ROUTINE_ENTRY ("R");
+  (void) MOLVEN_LIB_EVENT_CREATE (context);
+}
+
+static void create_at_root (void *arg)
+{
+  jmp_buf context;
+  (void) arg;
   (void) MOLVEN_LIB_EVENT_CREATE (context);
 }
 
@@ -609,6 +661,8 @@ static void test_fatal_paths (void)
       "stackpointer->up != NULL" },
     { "create outside trap", create_outside_trap, "", SIGABRT,
       "stackpointer->routine_name == MOLVEN_LIB_TRAP_NAME" },
+    { "create at the root", create_at_root, "", SIGABRT,
+      "stackpointer->up != NULL" },
     { "delete without events", delete_without_events, "", SIGABRT,
       "stackpointer->number_excep_declared > 0" },
     { "unreachable", unreachable, "unexpected code reached\n", SIGTERM, "" },
@@ -646,6 +700,7 @@ int main (void)
   test_data ();
   test_deep_stacks ();
   test_cells_kept_after_raise ();
+  test_tail_calls ();
   test_fatal_paths ();
   return check_failures () != 0;
 }
