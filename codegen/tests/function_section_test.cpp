@@ -167,6 +167,54 @@ end module
             std::string::npos);
 }
 
+// A "case" whose patterns compare scalar values with constants is a tree of
+// switches: the first alternative, which tests its second value alone, is
+// decided first; one with "where", or with an alternative that no path
+// would reach and that binds a variable, keeps its chain of "if".
+TEST(FunctionSection, CasesOnScalarValuesAreSwitches) {
+  const COMPILATION c = compile_module("switches", R"(module switches is
+   type T is A, B, C end type
+   function TWO (X : T, N : NAT) : NAT is
+      case X, N var M : NAT in
+         any, 0 -> return 0
+      |  A, 1 | B, 1 -> return 1
+      |  C, M -> return M
+      |  any, any -> return 2
+      end case
+   end function
+   function WHERE (N : NAT) : NAT is
+      case N var M : NAT in
+         M where M > 5 -> return 1
+      |  any -> return 2
+      end case
+   end function
+   function NEVER (N : NAT) : NAT is
+      case N var M : NAT in
+         1 -> return 1
+      |  M as 1 -> return M
+      |  any -> return 2
+      end case
+   end function
+   process MAIN [G : any] is
+      G (TWO (A, 0), TWO (B, 1), TWO (C, 7), TWO (C, 1), TWO (A, 3), WHERE (9), NEVER (1))
+   end process
+end module
+)");
+  ASSERT_EQ(c.status, 0) << c.output;
+  const std::string two = definition(c.c_text, "MOLVEN_FUNCTION_TWO_");
+  EXPECT_NE(two.find("switch (MOLVEN_VAR_N) {\ncase 0:\ngoto MOLVEN_CASE_LABEL_"), std::string::npos) << two;
+  EXPECT_NE(two.find("default:\nswitch (MOLVEN_VAR_X) {\ncase 0: /* A */\nswitch (MOLVEN_VAR_N) {\ncase 1:\ngoto "
+                     "MOLVEN_CASE_LABEL_"),
+            std::string::npos)
+      << two;
+  EXPECT_NE(two.find("case 2: /* C */\nMOLVEN_VAR_M = MOLVEN_VAR_N;\ngoto MOLVEN_CASE_LABEL_"), std::string::npos)
+      << two;
+  EXPECT_EQ(count(definition(c.c_text, "MOLVEN_FUNCTION_WHERE_"), "switch ("), 0u);
+  EXPECT_EQ(count(definition(c.c_text, "MOLVEN_FUNCTION_NEVER_"), "switch ("), 0u);
+  const PROGRAM_RUN run = build_and_run(c);
+  EXPECT_EQ(run.output, "\"G !0 !1 !7 !1 !2 !1 !1\"\n");
+}
+
 TEST(FunctionSection, OneMainForTheModuleNamedOnTheCommandLine) {
   const COMPILATION c = compile_module("no_process", "module no_process is\nend module\n");
   ASSERT_EQ(c.status, 0) << c.output;
