@@ -708,8 +708,8 @@ void WRITE_HASH_FUNCTION(TYPE t) {
 }
 
 void WRITE_BODY_ALLOCATION(TYPE t, FUNCTION k, const char *target) {
-  WRITE("MOLVEN_ALLOC (", target, ", MOLVEN_BODY_", C_NAME(t), ", ", C_NAME(t), ", \"", FUNCTION_LOCATED(k), "\", \"",
-        FUNCTION_C_NAME(k), "\");\n");
+  WRITE("MOLVEN_ALLOC_BODY (", target, ", MOLVEN_BODY_", C_NAME(t), ", ", C_NAME(t), ", \"", FUNCTION_LOCATED(k),
+        "\", \"", FUNCTION_C_NAME(k), "\");\n");
 }
 
 void WRITE_HASH_TABLE_ALLOCATION(TYPE t, const char *kind_word) {

@@ -231,7 +231,8 @@ void WRITE_HASH_FUNCTION_FORWARD(TYPE t);
 // base type has no such function.
 void WRITE_VALUE_CODE(TYPE type);
 void WRITE_HASH_FUNCTION(TYPE t);
-// TARGET := a new zero-filled body of T, built by constructor K.
+// TARGET := a new body of T, built by constructor K, which assigns its tag
+// and every field (MOLVEN_ALLOC_BODY: not zero-filled).
 void WRITE_BODY_ALLOCATION(TYPE t, FUNCTION k, const char *target);
 // The table of a hashed type allocated at the first construction; a
 // failure ends the program ("... of ordinary type", of KIND_WORD type).
