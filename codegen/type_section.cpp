@@ -560,12 +560,14 @@ void WRITE_STRUCT_TYPEDEF(TYPE t) {
   WRITE_POINTER_MACROS(t);
 }
 
+void WRITE_STRUCT_FIELD(VARIABLE x) {
+  TYPE type = x->BINDING->TYPE;
+  WRITE("#ifdef MOLVEN_BITS_", C_NAME(type), "\n", "unsigned int MOLVEN_FIELD_", FIELD_NAME(x), " MOLVEN_BITS_",
+        C_NAME(type), ";\n", "#else\n", C_NAME(type), " MOLVEN_FIELD_", FIELD_NAME(x), ";\n", "#endif\n");
+}
+
 void WRITE_STRUCT_FIELDS(FUNCTION k) {
-  for (VARIABLE x : k->BINDING->PARAMETERS) {
-    TYPE type = x->BINDING->TYPE;
-    WRITE("#ifdef MOLVEN_BITS_", C_NAME(type), "\n", "unsigned int MOLVEN_FIELD_", FIELD_NAME(x), " MOLVEN_BITS_",
-          C_NAME(type), ";\n", "#else\n", C_NAME(type), " MOLVEN_FIELD_", FIELD_NAME(x), ";\n", "#endif\n");
-  }
+  for (VARIABLE x : k->BINDING->PARAMETERS) WRITE_STRUCT_FIELD(x);
 }
 
 void WRITE_NUMBERED_PARAMETERS(FUNCTION k) {

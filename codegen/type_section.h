@@ -169,9 +169,11 @@ void WRITE_SINGLETON_CONSTRUCTOR_CALL(TYPE t);
 void WRITE_POINTER_MACROS(TYPE t);
 // PHASE_T0 of those kinds: a separator and the macros.
 void WRITE_STRUCT_TYPEDEF(TYPE t);
-// The members of K's record: one per field, a bit field of unsigned int
-// when the field's type defines a bit width (MOLVEN_BITS_).
+// The members of K's record: one per field (WRITE_STRUCT_FIELD), a bit
+// field of unsigned int when the field's type defines a bit width
+// (MOLVEN_BITS_).
 void WRITE_STRUCT_FIELDS(FUNCTION k);
+void WRITE_STRUCT_FIELD(VARIABLE x);
 void WRITE_NUMBERED_PARAMETERS(FUNCTION k); // MOLVEN_0, MOLVEN_1, ...
 // "molven_use (MOLVEN_i), " for each parameter i of K but KEPT (none by
 // default): in a constructor's macro, the arguments that carry nothing are
