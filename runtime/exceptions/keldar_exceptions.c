@@ -76,6 +76,7 @@ MOLVEN_LIB_CELL MOLVEN_LIB_CURRENT_CELL = &not_initialised[0];
 #define stackpointer MOLVEN_LIB_CURRENT_CELL
 
 static MOLVEN_LIB_EVENT spare_events = NULL;
+static MOLVEN_LIB_EXCEPTION spare_exception = NULL;
 
 /* Prints the text, flushes and ends the process; never returns, even when a
    handler of SIGTERM returns. */
@@ -95,6 +96,19 @@ static void MOLVEN_LIB_REQUIRE_INIT (void)
       ("stack not initialized, was MOLVEN_LIB_EVENT_INIT () called?\n");
 }
 
+/* A free cell holds no event, raise record or kept cells, and counts no
+   event: a trap's entry only names it. */
+static void MOLVEN_LIB_CLEAR_CELL (MOLVEN_LIB_CELL cell)
+{
+  cell->number_excep_declared = 0;
+  cell->context = NULL;
+  cell->events = NULL;
+  cell->last_event = NULL;
+  cell->exception = NULL;
+  cell->kept = NULL;
+  cell->kept_name = NULL;
+}
+
 /* A new block, every cell free but the last, which ends it. */
 static MOLVEN_LIB_CELL MOLVEN_LIB_STACK_BLOCK (void)
 {
@@ -103,8 +117,10 @@ static MOLVEN_LIB_CELL MOLVEN_LIB_STACK_BLOCK (void)
   block = (MOLVEN_LIB_CELL) malloc (MOLVEN_LIB_BLOCK_CELLS * sizeof *block);
   if (block == NULL)
     MOLVEN_LIB_EXCEPTION_ERROR ("memory shortage in MOLVEN_LIB_STACK_CELL()");
-  for (i = 0; i < MOLVEN_LIB_BLOCK_CELLS - 1; i++)
+  for (i = 0; i < MOLVEN_LIB_BLOCK_CELLS - 1; i++) {
     block[i].routine_name = MOLVEN_LIB_TRAP_NAME;
+    MOLVEN_LIB_CLEAR_CELL (&block[i]);
+  }
   end = &block[MOLVEN_LIB_BLOCK_CELLS - 1];
   end->routine_name = MOLVEN_LIB_CELL_TAKEN;
   end->up = NULL;
@@ -123,17 +139,6 @@ static MOLVEN_LIB_CELL MOLVEN_LIB_NEXT_CELL (MOLVEN_LIB_CELL cell)
   return next;
 }
 
-static void MOLVEN_LIB_CLEAR_CELL (MOLVEN_LIB_CELL cell)
-{
-  cell->number_excep_declared = 0;
-  cell->context = NULL;
-  cell->events = NULL;
-  cell->last_event = NULL;
-  cell->exception = NULL;
-  cell->kept = NULL;
-  cell->kept_name = NULL;
-}
-
 /* Gives a list of events linked through `next` back for later creations. */
 static void MOLVEN_LIB_EXCEPTION_FREE (MOLVEN_LIB_EVENT event)
 {
@@ -147,6 +152,18 @@ static void MOLVEN_LIB_EXCEPTION_FREE (MOLVEN_LIB_EVENT event)
 }
 
 static void MOLVEN_LIB_RELEASE_CELL (MOLVEN_LIB_CELL cell);
+
+/* Gives the raise record of CELL back (one is kept for the next raise). */
+static void MOLVEN_LIB_FREE_EXCEPTION (MOLVEN_LIB_CELL cell)
+{
+  if (cell->exception == NULL)
+    return;
+  if (spare_exception == NULL)
+    spare_exception = cell->exception;
+  else
+    free (cell->exception);
+  cell->exception = NULL;
+}
 
 /* Gives back the cells kept below CELL after a raise, with their undeleted
    events and raise records.  Iterative, so that a deep chain left by a raise
@@ -173,11 +190,14 @@ static void MOLVEN_LIB_STACK_FREE (MOLVEN_LIB_CELL cell)
    kept below it. */
 static void MOLVEN_LIB_RELEASE_CELL (MOLVEN_LIB_CELL cell)
 {
-  if (cell->events != NULL)
+  if (cell->events != NULL) {
     MOLVEN_LIB_EXCEPTION_FREE (cell->events);
-  free (cell->exception);
+    cell->events = NULL;
+    cell->last_event = NULL;
+  }
+  cell->number_excep_declared = 0;
+  MOLVEN_LIB_FREE_EXCEPTION (cell);
   MOLVEN_LIB_STACK_FREE (cell);
-  MOLVEN_LIB_CLEAR_CELL (cell);
 }
 
 MOLVEN_LIB_CELL MOLVEN_LIB_STACK_EXTEND (void)
@@ -192,16 +212,6 @@ MOLVEN_LIB_CELL MOLVEN_LIB_STACK_EXTEND (void)
   return cell;
 }
 
-static void MOLVEN_LIB_STACK_PUSH (const char *name)
-{
-  MOLVEN_LIB_CELL cell = stackpointer + 1;
-  if (cell->routine_name == MOLVEN_LIB_CELL_TAKEN)
-    cell = MOLVEN_LIB_STACK_EXTEND ();
-  MOLVEN_LIB_CLEAR_CELL (cell);
-  cell->routine_name = name;
-  cell->up = stackpointer;
-  stackpointer = cell;
-}
 
 /* Pops the current cell, giving back what it holds. */
 static void MOLVEN_LIB_STACK_POP (void)
@@ -235,11 +245,6 @@ void MOLVEN_LIB_ROUTINE_LEAVING (void)
     stackpointer = stackpointer->up;
   }
   MOLVEN_LIB_STACK_POP ();
-}
-
-void MOLVEN_LIB_TRAP_ENTERING (void)
-{
-  MOLVEN_LIB_STACK_PUSH (MOLVEN_LIB_TRAP_NAME);
 }
 
 void MOLVEN_LIB_TRAP_LEAVE (void)
@@ -298,8 +303,7 @@ void MOLVEN_LIB_EVENT_DELETE (MOLVEN_LIB_EVENT event)
   spare_events = event;
   stackpointer->number_excep_declared--;
   if (stackpointer->number_excep_declared == 0) {
-    free (stackpointer->exception);
-    stackpointer->exception = NULL;
+    MOLVEN_LIB_FREE_EXCEPTION (stackpointer);
     stackpointer->events = NULL;
     MOLVEN_LIB_STACK_FREE (stackpointer);
   }
@@ -337,16 +341,21 @@ void MOLVEN_LIB_EVENT_RAISING (MOLVEN_LIB_EVENT event, void *data,
   /* The routine that deferred its cell is the one raising: its cell goes
      below the current one, as if it had been entered. */
   if (MOLVEN_LIB_DEFERRED_ROUTINE != NULL) {
-    MOLVEN_LIB_STACK_PUSH (MOLVEN_LIB_DEFERRED_ROUTINE);
+    MOLVEN_LIB_CELL_ENTRY (MOLVEN_LIB_DEFERRED_ROUTINE);
     MOLVEN_LIB_DEFERRED_ROUTINE = NULL;
   }
-  exception = (MOLVEN_LIB_EXCEPTION) malloc (sizeof *exception);
-  if (exception == NULL)
-    MOLVEN_LIB_EXCEPTION_ERROR
-      ("memory shortage in MOLVEN_LIB_EVENT_RAISING()");
+  exception = spare_exception;
+  if (exception != NULL) {
+    spare_exception = NULL;
+  } else {
+    exception = (MOLVEN_LIB_EXCEPTION) malloc (sizeof *exception);
+    if (exception == NULL)
+      MOLVEN_LIB_EXCEPTION_ERROR
+        ("memory shortage in MOLVEN_LIB_EVENT_RAISING()");
+  }
   MOLVEN_LIB_KEEP_CELLS (event->cell);
   stackpointer = event->cell;
-  free (stackpointer->exception);
+  MOLVEN_LIB_FREE_EXCEPTION (stackpointer);
   stackpointer->exception = exception;
   exception->number = event->number;
   exception->line = line;

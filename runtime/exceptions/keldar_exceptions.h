@@ -120,9 +120,9 @@ void MOLVEN_LIB_ROUTINE_LEAVING (void);
 
 void MOLVEN_LIB_EVENT_INIT (void);
 
-/* Pushes a routine cell named NAME.  First statement of every generated
-   routine. */
-static inline void MOLVEN_LIB_ROUTINE_ENTRY (const char *name)
+/* Pushes a cell named NAME: the library keeps the other fields of a free
+   cell clear. */
+static inline void MOLVEN_LIB_CELL_ENTRY (const char *name)
 {
   MOLVEN_LIB_CELL up = MOLVEN_LIB_CURRENT_CELL;
   MOLVEN_LIB_CELL cell = up + 1;
@@ -131,6 +131,19 @@ static inline void MOLVEN_LIB_ROUTINE_ENTRY (const char *name)
   cell->routine_name = name;
   cell->up = up;
   MOLVEN_LIB_CURRENT_CELL = cell;
+}
+
+/* Pushes a routine cell named NAME.  First statement of every generated
+   routine. */
+static inline void MOLVEN_LIB_ROUTINE_ENTRY (const char *name)
+{
+  MOLVEN_LIB_CELL_ENTRY (name);
+}
+
+/* Pushes a trap cell (named MOLVEN_LIB_TRAP_NAME). */
+static inline void MOLVEN_LIB_TRAP_ENTERING (void)
+{
+  MOLVEN_LIB_CELL_ENTRY (MOLVEN_LIB_TRAP_NAME);
 }
 
 /* Leaves the innermost routine: climbs over the trap cells still open above
@@ -162,7 +175,6 @@ static inline void MOLVEN_LIB_ROUTINE_LEAVE_TO (MOLVEN_LIB_CELL caller)
   MOLVEN_LIB_CURRENT_CELL = caller;
 }
 
-void MOLVEN_LIB_TRAP_ENTERING (void);
 void MOLVEN_LIB_TRAP_LEAVE (void);
 MOLVEN_LIB_EVENT MOLVEN_LIB_EVENT_CREATE (jmp_buf context);
 void MOLVEN_LIB_EVENT_DELETE (MOLVEN_LIB_EVENT event);
