@@ -214,7 +214,7 @@ void WRITE_PASS(PHASE_TYPE pass, TYPE t, void (*t0)(TYPE), void (*t1)(TYPE), voi
 
 // ------------------------------------------------------------ counts
 
-void WRITE_UNSIGNED_TYPE_FOR_COUNT(uint32_t n) {
+void WRITE_UNSIGNED_TYPE_FOR_COUNT(uint64_t n) {
   WRITE_STRING(n <= 256 ? "unsigned char" : n <= 65536 ? "unsigned short" : "unsigned int");
 }
 
