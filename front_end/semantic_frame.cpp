@@ -541,9 +541,17 @@ SPELLING SYMBOL_SPELLING_MADE(int n, SOURCE_LOCATION location) {
   return remembered(TOKEN_SPELLINGS[static_cast<size_t>(entry)], SYMBOL_TEXT(n), location);
 }
 
+// The slot of a fixed text: its address's bits mixed by a multiplication, so
+// that texts whose addresses differ by a multiple of the table's span (as
+// literals laid out by the linker may) do not share a slot and evict each
+// other at every use.
+static size_t fixed_spelling_slot(const char *text) {
+  static_assert(FIXED_SPELLING_SLOTS == 256, "the slot is the product's top byte");
+  return static_cast<size_t>((reinterpret_cast<uintptr_t>(text) * UINT64_C(0x9E3779B97F4A7C15)) >> 56);
+}
+
 SPELLING FIXED_SPELLING(const char *text, SOURCE_LOCATION location) {
-  FIXED_SPELLING_MEMO &memo =
-      FIXED_SPELLINGS[(reinterpret_cast<uintptr_t>(text) >> 2) % FIXED_SPELLING_SLOTS];
+  FIXED_SPELLING_MEMO &memo = FIXED_SPELLINGS[fixed_spelling_slot(text)];
   if (memo.FIXED_TEXT != text) memo = {text, SPELLING_MEMO()};
   return remembered(memo.INDEXES, text, location);
 }
