@@ -25,10 +25,9 @@
 #include "codegen/dependencies.h"
 #include "expansion_binding/expansion_binding.h"
 #include "flow/flow.h"
-#include "front_end/front_end.h"
+#include "front_end/parse.h"
 #include "front_end/semantic_frame.h"
 #include "notation/notation_printer.h"
-#include "parser_runtime/varnok.h"
 #include "front_end/tests/program_harness.h"
 
 namespace {
@@ -161,11 +160,9 @@ struct PHASE {
 const PHASE PHASES[] = {
     {"context checking", CHECK_CONTEXT, false},
     {"expansion",
-     [] { // the scheme libraries are parsed: the driver reopens the parser around it
-       varnok(-3, &GRAMMAR_TABLES);
+     [] { // the scheme libraries are parsed: the parser runtime ends after it
        EXPAND_MODULES();
-       qzincl_mngr(-8);
-       varnok(-8, &GRAMMAR_TABLES, 0);
+       END_PARSING();
      },
      false},
     {"update warnings",
