@@ -18,6 +18,7 @@ if [ "${1:-}" = "--side-by-side" ]; then
   command -v luac >/dev/null || command -v luac5.4 >/dev/null || need+=(lua5.4)
   command -v valgrind >/dev/null                           || need+=(valgrind)
   [ -x /usr/bin/time ]                                     || need+=(time)
+  command -v indent >/dev/null                             || need+=(indent)
 fi
 if [ ${#need[@]} -gt 0 ]; then
   sudo_cmd=""
