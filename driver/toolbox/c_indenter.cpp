@@ -184,13 +184,13 @@ int C_INDENTER::indentation(FIRST first) const {
     return list.outside + 1 + (n.paren > list.saved_paren ? CONTINUATION : 0);
   }
   if (n.paren > 0) return n.start + CONTINUATION;
-  const HEADER *head = n.headers.size() > head_base() ? &n.headers.back() : nullptr;
+  const HEADER *head = live_heads() > head_base() ? &n.headers[live_heads() - 1] : nullptr;
   switch (first) {
   case FIRST::CLOSE:
     return n.braces.empty() ? 0 : n.braces.back().outside;
   case FIRST::ELSE:
-    for (const HEADER &done : n.completed)
-      if (done.kind == HEAD::IF) return done.level;
+    for (size_t i = n.headers.size(); i > live_heads(); --i)
+      if (n.headers[i - 1].kind == HEAD::IF) return n.headers[i - 1].level;
     break;
   case FIRST::IF:
     if (n.after_else && head != nullptr && head->kind == HEAD::ELSE) return head->level;
@@ -287,7 +287,7 @@ void C_INDENTER::word(const char *begin, const char *end, const char *line_end) 
     n.previous = PREVIOUS::WORD;
     return;
   }
-  n.completed.clear();
+  discard_completed();
   n.previous = PREVIOUS::WORD;
   HEADER *head = n.headers.size() > head_base() ? &n.headers.back() : nullptr;
   if (equals(begin, end, "if")) {
@@ -333,7 +333,7 @@ void C_INDENTER::word(const char *begin, const char *end, const char *line_end) 
 
 void C_INDENTER::punctuation(char c, bool single_equals) {
   n.after_else = false;
-  n.completed.clear();
+  discard_completed();
   switch (c) {
   case '(':
   case '[':
@@ -411,8 +411,21 @@ void C_INDENTER::close_paren() {
   if (head.armed || head.paren != n.paren || head.kind == HEAD::ELSE || head.kind == HEAD::DO ||
       head.kind == HEAD::DO_BODY_DONE)
     return;
-  head.armed = true;
+  arm(n.headers.size() - 1);
   if (head.kind != HEAD::DO_TAIL) n.in_statement = false;  // a "do" ends at its ';'
+}
+
+// Arms the head at INDEX; with the armed heads right below it, it forms a
+// run that the next statement completes at once, without a walk down the
+// stack (heads nested without braces may be thousands deep).
+void C_INDENTER::arm(size_t index) {
+  HEADER &head = n.headers[index];
+  head.armed = true;
+  head.run = index;
+  if (index > head_base()) {
+    const HEADER &below = n.headers[index - 1];
+    if (below.armed && below.kind != HEAD::DO && below.kind != HEAD::DO_BODY_DONE) head.run = below.run;
+  }
 }
 
 void C_INDENTER::open_brace() {
@@ -461,49 +474,57 @@ void C_INDENTER::close_brace() {
 }
 
 // A statement is complete: so are the heads that awaited it, up to a "do",
-// which then awaits its "while".  The completed heads are kept for an
-// "else" that may follow.
+// which then awaits its "while".  The completed heads stay on the stack,
+// above the live ones, until the next token: an "else" takes them back.
 void C_INDENTER::complete_statement() {
   n.in_statement = false;
   n.in_label = false;
   n.tag = TAG::NONE;
-  n.completed.clear();
-  size_t base = head_base();
-  while (n.headers.size() > base) {
-    HEADER &head = n.headers.back();
-    if (!head.armed || head.kind == HEAD::DO_BODY_DONE) break;
-    if (head.kind == HEAD::DO) {
-      head.kind = HEAD::DO_BODY_DONE;
-      break;
-    }
-    HEADER done = head;
-    n.headers.pop_back();
-    if (done.kind != HEAD::DO_TAIL && n.completed.size() < SAVED_ENTRIES) n.completed.push_back(done);
+  discard_completed();
+  size_t live = n.headers.size();
+  if (live > head_base()) {
+    const HEADER &top = n.headers[live - 1];
+    if (top.armed && top.kind != HEAD::DO && top.kind != HEAD::DO_BODY_DONE)
+      live = std::clamp(top.run, head_base(), live - 1);
   }
+  if (live > head_base() && n.headers[live - 1].kind == HEAD::DO && n.headers[live - 1].armed)
+    n.headers[live - 1].kind = HEAD::DO_BODY_DONE;
+  n.completed = n.headers.size() - live;
 }
 
-// "else" belongs to the innermost completed "if"; the heads around that
-// "if" await the "else" statement in their turn.
+void C_INDENTER::discard_completed() {
+  n.headers.resize(live_heads());
+  n.completed = 0;
+}
+
+// "else" belongs to the innermost completed "if", whose place it takes; the
+// heads around that "if" are live again and await the "else" statement in
+// their turn; those inside it are done.
 void C_INDENTER::attach_else() {
-  size_t i = 0;
-  while (i < n.completed.size() && n.completed[i].kind != HEAD::IF) ++i;
-  int level = statement_level();
-  if (i < n.completed.size()) {
-    level = n.completed[i].level;
-    for (size_t j = n.completed.size(); j-- > i + 1;) n.headers.push_back(n.completed[j]);
+  size_t i = n.headers.size();
+  while (i > live_heads() && n.headers[i - 1].kind != HEAD::IF) --i;
+  if (i > live_heads()) {
+    int level = n.headers[i - 1].level;
+    n.headers.resize(i - 1);
+    n.completed = 0;
+    n.headers.push_back(HEADER{HEAD::ELSE, false, level, n.paren});
+  } else {
+    discard_completed();
+    n.headers.push_back(HEADER{HEAD::ELSE, false, statement_level(), n.paren});
   }
-  n.headers.push_back(HEADER{HEAD::ELSE, true, level, n.paren});
-  n.completed.clear();
+  arm(n.headers.size() - 1);
   n.in_statement = false;
 }
 
 // ---- nesting queries
 
+size_t C_INDENTER::live_heads() const { return n.headers.size() - n.completed; }
+
 size_t C_INDENTER::head_base() const { return n.braces.empty() ? 0 : n.braces.back().headers; }
 
 const C_INDENTER::HEADER *C_INDENTER::waiting_head() const {
-  if (n.headers.size() <= head_base()) return nullptr;
-  const HEADER &head = n.headers.back();
+  if (live_heads() <= head_base()) return nullptr;
+  const HEADER &head = n.headers[live_heads() - 1];
   bool waits = head.armed && head.kind != HEAD::DO_BODY_DONE && head.kind != HEAD::DO_TAIL;
   return waits ? &head : nullptr;
 }
@@ -511,8 +532,8 @@ const C_INDENTER::HEADER *C_INDENTER::waiting_head() const {
 // The level of a statement that begins here.
 int C_INDENTER::statement_level() const {
   if (const HEADER *waiting = waiting_head()) return waiting->level + 1;
-  if (n.headers.size() > head_base() && n.headers.back().kind == HEAD::DO_BODY_DONE)
-    return n.headers.back().level;
+  if (live_heads() > head_base() && n.headers[live_heads() - 1].kind == HEAD::DO_BODY_DONE)
+    return n.headers[live_heads() - 1].level;
   return n.level;
 }
 
@@ -550,4 +571,5 @@ void C_INDENTER::restore() {
   n = saved.nesting;
   n.headers = std::move(headers);
   n.braces = std::move(braces);
+  n.completed = std::min(n.completed, n.headers.size());
 }

@@ -52,6 +52,7 @@ private:
     bool armed;  // its condition is closed: the next token begins its statement
     int level;   // the level of its line
     int paren;   // parentheses open at its keyword
+    size_t run = 0;  // once armed: where the armed heads below it, that one statement completes with it, begin
   };
   // BLOCK: statements (compound statement, function body); AGGREGATE: the
   // members of a struct or union, after which the declaration goes on;
@@ -76,7 +77,7 @@ private:
   struct NESTING {
     std::vector<HEADER> headers;
     std::vector<OPEN_BRACE> braces;
-    std::vector<HEADER> completed;  // heads that the last statement completed, innermost first
+    size_t completed = 0;           // heads at the top that the last statement completed
     int level = 0;                  // statements of the innermost block
     int paren = 0;                  // parentheses and brackets open in it
     int start = 0;                  // level of the statement in progress
@@ -108,12 +109,15 @@ private:
   void begin_statement();
   void begin_head(HEAD kind);
   void close_paren();
+  void arm(size_t index);
   void open_brace();
   void close_brace();
   void complete_statement();
   void attach_else();
+  void discard_completed();
 
   // Nesting queries.
+  size_t live_heads() const;
   size_t head_base() const;
   const HEADER *waiting_head() const;
   int statement_level() const;
