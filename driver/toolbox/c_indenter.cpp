@@ -322,10 +322,6 @@ void C_INDENTER::word(const char *begin, const char *end, const char *line_end) 
     begin_statement();
     n.tag = TAG::AGGREGATE;
     n.previous = PREVIOUS::TAG;
-  } else if (equals(begin, end, "enum")) {
-    begin_statement();
-    n.tag = TAG::ENUMERATION;
-    n.previous = PREVIOUS::TAG;
   } else {
     begin_statement();
   }

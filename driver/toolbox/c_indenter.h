@@ -38,7 +38,7 @@ public:
   static constexpr int WIDTH = 2;         // blanks a level
   static constexpr int DEEPEST = 40;      // levels shown at most
   static constexpr int CONTINUATION = 2;  // levels added to a statement's further lines
-  static constexpr size_t SAVED_ENTRIES = 64;
+  static constexpr size_t SAVED_ENTRIES = 64;           // of each stack at "#if"
   static constexpr size_t OUTPUT_BUFFER_SIZE = 1 << 18;
   static constexpr size_t DEEPEST_CONDITIONALS = 64;  // "#if" nested deeper are not followed
 
@@ -52,7 +52,8 @@ private:
     bool armed;  // its condition is closed: the next token begins its statement
     int level;   // the level of its line
     int paren;   // parentheses open at its keyword
-    size_t run = 0;  // once armed: where the armed heads below it, that one statement completes with it, begin
+    size_t run = 0;  // once armed: the first of the armed heads right below
+                     // it, which the statement completes with it
   };
   // BLOCK: statements (compound statement, function body); AGGREGATE: the
   // members of a struct or union, after which the declaration goes on;
@@ -68,7 +69,7 @@ private:
   };
   // The token before a '{', which tells a list from a block.
   enum class PREVIOUS : unsigned char { NONE, RPAREN, OPENING, ASSIGN, COMMA, WORD, TAG, OTHER };
-  enum class TAG : unsigned char { NONE, AGGREGATE, ENUMERATION };
+  enum class TAG : unsigned char { NONE, AGGREGATE };  // "struct" or "union" in the statement
   // What a line begins with, for its indentation.
   enum class FIRST : unsigned char { CLOSE, OPEN, ELSE, IF, LABEL, WHILE, OTHER };
   // Where a line ends inside: what the next one begins in.
