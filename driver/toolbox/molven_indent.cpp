@@ -24,6 +24,9 @@ namespace {
 
 constexpr size_t BLOCK_SIZE = 1 << 18;  // read at a time
 
+// The error number of a failed call, EIO where it set none.
+int failure() { return errno != 0 ? errno : EIO; }
+
 int left_as_written(const char *file, const char *why, int error) {
   fprintf(stderr, "molven_indent: \"%s\" is left as written: %s: %s\n", file, why, strerror(error));
   return 1;
@@ -46,10 +49,10 @@ int indent(FILE *in, FILE *out) {
     held = static_cast<size_t>(end - p);
     memmove(block.data(), p, held);
   }
-  if (ferror(in)) return errno;
+  if (ferror(in)) return failure();
   if (held > 0) indenter.line(block.data(), held);
   indenter.finish();
-  return fflush(out) != 0 || ferror(out) ? errno : 0;
+  return fflush(out) != 0 || ferror(out) ? failure() : 0;
 }
 
 } // namespace
@@ -63,14 +66,14 @@ int main(int argc, char **argv) {
   FILE *in = fopen(file, "rb");
   if (in == nullptr) return left_as_written(file, "cannot read it", errno);
   struct stat status;
-  if (fstat(fileno(in), &status) != 0 || !S_ISREG(status.st_mode)) {
-    int error = S_ISREG(status.st_mode) ? errno : EINVAL;
+  int error = fstat(fileno(in), &status) != 0 ? failure() : S_ISREG(status.st_mode) ? 0 : EINVAL;
+  if (error != 0) {
     fclose(in);
     return left_as_written(file, "not a regular file", error);
   }
   char *target = realpath(file, nullptr);
   if (target == nullptr) {
-    int error = errno;
+    error = failure();
     fclose(in);
     return left_as_written(file, "cannot find its folder", error);
   }
@@ -78,7 +81,7 @@ int main(int argc, char **argv) {
   int descriptor = mkstemp(temporary.data());
   FILE *out = descriptor < 0 ? nullptr : fdopen(descriptor, "wb");
   if (out == nullptr) {
-    int error = errno;
+    error = failure();
     if (descriptor >= 0) {
       close(descriptor);
       unlink(temporary.c_str());
@@ -87,11 +90,12 @@ int main(int argc, char **argv) {
     free(target);
     return left_as_written(file, "cannot write beside it", error);
   }
-  int error = indent(in, out);
+  errno = 0;
+  error = indent(in, out);
   fclose(in);
-  if (error == 0 && fchmod(descriptor, status.st_mode & 07777) != 0) error = errno;
-  if (fclose(out) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temporary.c_str(), target) != 0) error = errno;
+  if (error == 0 && fchmod(descriptor, status.st_mode & 07777) != 0) error = failure();
+  if (fclose(out) != 0 && error == 0) error = failure();
+  if (error == 0 && rename(temporary.c_str(), target) != 0) error = failure();
   free(target);
   if (error != 0) {
     unlink(temporary.c_str());
