@@ -5,16 +5,16 @@
 #   setup.sh --tests         also what the test suite needs (GoogleTest,
 #                            clang with its sanitizer and fuzzer runtimes,
 #                            tcc)
-#   setup.sh --side-by-side  also the peers and tools that
-#                            tests/bench/side_by_side.py measures with
-#                            (tcc, luac, valgrind, GNU time)
+#   setup.sh --side-by-side  also the peers and tools that the benchmarks
+#                            of tests/bench measure against or with (tcc,
+#                            luac, GNU indent, valgrind, GNU time)
 # apt-get runs through sudo only when this is not root.
 set -euo pipefail
-packages=(cmake make g++ gcc python3 indent)
+packages=(cmake make g++ gcc python3)
 for option in "$@"; do
   case "$option" in
     --tests) packages+=(libgtest-dev libgmock-dev clang libclang-rt-dev tcc) ;;
-    --side-by-side) packages+=(tcc lua5.4 valgrind time) ;;
+    --side-by-side) packages+=(tcc lua5.4 valgrind time indent) ;;
     *) echo "usage: setup.sh [--tests] [--side-by-side]" >&2; exit 2 ;;
   esac
 done
