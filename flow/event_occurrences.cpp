@@ -675,10 +675,12 @@ template <typename S> bool memoised_breaks(LOOP loop, S s) {
 void RECORD_ROUTINE_BODY(BEHAVIOUR body) {
   pending_uses.name(body);
   pending_breaks.name(body);
+  NAME_SCOPES_BODY(body);
 }
 void RECORD_ROUTINE_BODY(INSTRUCTION body) {
   pending_uses.name(body);
   pending_breaks.name(body);
+  NAME_SCOPES_BODY(body);
 }
 
 bool HAS_BREAK_IN_BEHAVIOUR(LOOP loop, BEHAVIOUR b) { return memoised_breaks(loop, b); }

@@ -152,7 +152,8 @@ bool broken(LOOP_OPTION label, INSTRUCTION body);
 // summaries in must and may mode, 2 the reachable breaks of a loop, 3 the
 // uses of a trap's events, 4 and 5 the summaries' decisions on trapped
 // lists, 6 to 10 the numbers of event declarations and the events of long
-// lists (event_occurrences.cpp, continuation.cpp).
+// lists (event_occurrences.cpp, continuation.cpp), 11 what the scope of a
+// local variable does with it (unused.cpp).
 
 struct MEMO_KEY {
   const void *node;
@@ -168,6 +169,7 @@ constexpr uint8_t DECLARED_END_MEMO_MODE = 7;
 constexpr uint8_t DECLARATION_MEMO_MODE = 8;
 constexpr uint8_t LATEST_DECLARATION_MEMO_MODE = 9;
 constexpr uint8_t HOLDS_EVENT_MEMO_MODE = 10;
+constexpr uint8_t VARIABLE_USES_MEMO_MODE = 11;
 
 bool MEMO_FIND(const MEMO_KEY &key, uint32_t &value);
 void MEMO_STORE(const MEMO_KEY &key, uint32_t value);
@@ -230,5 +232,11 @@ bool lists_declared_event(EVENT_LIST l, DECLARED_SPAN span);
 // E is in L (by binding), as is_event_in answers, the numbers answering
 // for long lists where they can (continuation.cpp).
 bool holds_event(EVENT_LIST l, EVENT e);
+
+// Names BODY for the walk that finds, for the local variables of every
+// "var" and "case" of a routine, whether their scope reads or assigns them
+// (unused.cpp).
+void NAME_SCOPES_BODY(BEHAVIOUR body);
+void NAME_SCOPES_BODY(INSTRUCTION body);
 
 } // namespace flow
