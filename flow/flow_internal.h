@@ -153,7 +153,8 @@ bool broken(LOOP_OPTION label, INSTRUCTION body);
 // uses of a trap's events, 4 and 5 the summaries' decisions on trapped
 // lists, 6 to 10 the numbers of event declarations and the events of long
 // lists (event_occurrences.cpp, continuation.cpp), 11 what the scope of a
-// local variable does with it (unused.cpp).
+// local variable does with it, 12 and 13 the behaviours that the body and
+// the branches of a "par" of a process span (unused.cpp).
 
 struct MEMO_KEY {
   const void *node;
@@ -170,6 +171,8 @@ constexpr uint8_t DECLARATION_MEMO_MODE = 8;
 constexpr uint8_t LATEST_DECLARATION_MEMO_MODE = 9;
 constexpr uint8_t HOLDS_EVENT_MEMO_MODE = 10;
 constexpr uint8_t VARIABLE_USES_MEMO_MODE = 11;
+constexpr uint8_t ASSIGNING_FIRST_MEMO_MODE = 12;
+constexpr uint8_t ASSIGNING_END_MEMO_MODE = 13;
 
 bool MEMO_FIND(const MEMO_KEY &key, uint32_t &value);
 void MEMO_STORE(const MEMO_KEY &key, uint32_t value);
@@ -238,5 +241,9 @@ bool holds_event(EVENT_LIST l, EVENT e);
 // (unused.cpp).
 void NAME_SCOPES_BODY(BEHAVIOUR body);
 void NAME_SCOPES_BODY(INSTRUCTION body);
+// Whether B, the body of the process named or a branch of one of its "par",
+// may assign X, found by the same walk; false when B is not one of those
+// (or no cache is open).
+bool assigned_in_branch(VARIABLE x, BEHAVIOUR b, bool &assigned);
 
 } // namespace flow

@@ -17,6 +17,15 @@
 // scope.  Where a query stops at an inner declaration of X's name (an
 // instruction "var" or "case"), X is hidden: in a function an occurrence
 // counts only for the innermost scope declaring its name.
+//
+// In a process the same walk numbers the behaviours it visits, notes the
+// number of each place that may assign a variable (where
+// IS_VARIABLE_MODIFIED_IN_BEHAVIOUR looks) and keeps the numbers that the
+// body and each branch of a "par" span, so that whether a branch may
+// assign a variable is a search among that variable's places: the checks
+// of "par" ask it of each initialised variable and each branch, which for
+// N nested "par" cost N*N/2 steps by walking the branches.
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <unordered_map>
@@ -29,6 +38,12 @@
 using namespace flow;
 
 namespace {
+
+// By binding, the numbers of the behaviours of the process walked last that
+// may assign the variable, in increasing order.  Asked only for a
+// behaviour whose span the memo holds, which the walk of that process put
+// there.
+std::unordered_map<const void *, std::vector<uint32_t>> assigning_places;
 
 // What the walk found for one variable, in the memo (mode
 // VARIABLE_USES_MEMO_MODE, keyed by its binding).
@@ -192,6 +207,7 @@ public:
   }
 
   void statement(BEHAVIOUR b) {
+    visited_++;
     switch (b->TAG) {
     case TAG_B_STOP:
     case TAG_B_NULL:
@@ -219,7 +235,9 @@ public:
     case TAG_B_SEQUENCE: return statements(b->B_SEQUENCE.BEHAVIOURS);
     case TAG_B_IF: reads(b->B_IF.CONDITIONS); return statements(b->B_IF.BRANCHES);
     case TAG_B_ALT: return statements(b->B_ALT.BRANCHES);
-    case TAG_B_PAR: return statements(b->B_PAR.BRANCHES);
+    case TAG_B_PAR:
+      for (BEHAVIOUR branch : b->B_PAR.BRANCHES) spanned(branch);
+      return;
     case TAG_B_CASE:
       return case_(b->B_CASE.VALUES, b->B_CASE.VARIABLES, b->B_CASE.PATTERNS, b->B_CASE.BRANCHES);
     case TAG_B_TRAP: statement(b->B_TRAP.BODY); return statements(b->B_TRAP.BRANCHES);
@@ -236,6 +254,16 @@ public:
       return argument_assigns(b->B_PROCESS.ARGUMENTS);
     }
     FLOW_IMPOSSIBLE();
+  }
+
+  // B walked, and the numbers of the behaviours it spans kept.  A behaviour
+  // notes its places before walking the behaviours inside it, so that each
+  // place has the number of its own behaviour.
+  void spanned(BEHAVIOUR b) {
+    const uint32_t first = visited_ + 1;
+    statement(b);
+    MEMO_STORE(MEMO_KEY{b, nullptr, ASSIGNING_FIRST_MEMO_MODE}, first);
+    MEMO_STORE(MEMO_KEY{b, nullptr, ASSIGNING_END_MEMO_MODE}, visited_ + 1);
   }
 
   void statement(INSTRUCTION i) {
@@ -329,8 +357,13 @@ private:
   }
 
   // An occurrence of Y counts for the variable of its binding, inside its
-  // scope and unless its name is hidden here.
+  // scope and unless its name is hidden here; in a process, a place that
+  // may assign Y is noted.
   void occurs(VARIABLE y, USE use) {
+    if (use == ASSIGNED && !hiding_) {
+      std::vector<uint32_t> &places = assigning_places[y->BINDING];
+      if (places.empty() || places.back() != visited_) places.push_back(visited_);
+    }
     const auto found = by_binding_.find(y->BINDING);
     if (found == by_binding_.end()) return;
     const uint32_t p = found->second;
@@ -356,6 +389,7 @@ private:
   }
 
   const bool hiding_;
+  uint32_t visited_ = 0; // the number of the behaviour visited
   std::vector<VARIABLE_FOUND> variables_; // of every scope met, in the order met
   std::unordered_map<const void *, uint32_t> by_binding_;
   std::unordered_map<uint64_t, NAMED> by_name_;
@@ -366,12 +400,21 @@ private:
 // question (a routine without "var" or "case" is never walked).
 PENDING_BODY pending_scopes;
 
+void walk_routine(INSTRUCTION body) {
+  USES_IN_SCOPES u(true);
+  u.statement(body);
+  u.keep();
+}
+
+void walk_routine(BEHAVIOUR body) {
+  assigning_places.clear();
+  USES_IN_SCOPES u(false);
+  u.spanned(body);
+  u.keep();
+}
+
 bool record_pending_scopes() {
-  return pending_scopes.walk([](auto body) {
-    USES_IN_SCOPES u(std::is_same_v<decltype(body), INSTRUCTION>);
-    u.statement(body);
-    u.keep();
-  });
+  return pending_scopes.walk([](auto body) { walk_routine(body); });
 }
 
 // The answers for VARIABLES kept in the memo, if all are there.
@@ -430,6 +473,21 @@ void report_unused(VARIABLE_LIST variables, const std::vector<uint8_t> &found) {
 }
 
 } // namespace
+
+bool flow::assigned_in_branch(VARIABLE x, BEHAVIOUR b, bool &assigned) {
+  const MEMO_KEY first_key{b, nullptr, ASSIGNING_FIRST_MEMO_MODE};
+  uint32_t first = 0, end = 0;
+  if (!MEMO_FIND(first_key, first) && !(record_pending_scopes() && MEMO_FIND(first_key, first))) return false;
+  if (!MEMO_FIND(MEMO_KEY{b, nullptr, ASSIGNING_END_MEMO_MODE}, end)) return false;
+  const auto found = assigning_places.find(x->BINDING);
+  if (found == assigning_places.end()) {
+    assigned = false;
+    return true;
+  }
+  const auto place = std::lower_bound(found->second.begin(), found->second.end(), first);
+  assigned = place != found->second.end() && *place < end;
+  return true;
+}
 
 void flow::NAME_SCOPES_BODY(BEHAVIOUR body) { pending_scopes.name(body); }
 void flow::NAME_SCOPES_BODY(INSTRUCTION body) { pending_scopes.name(body); }

@@ -273,3 +273,40 @@ TEST(OccurrenceQueries, VariableUsesRecordedForEveryScope) {
     ask("inner scopes kept from the walk of the outer one");
   }
 }
+
+// Whether the body of a process or a branch of one of its "par" may assign
+// a variable, found from the places that one walk of the body keeps, is
+// what the walk of that branch finds: each kind of place counts for the
+// branches around it and for no other.
+TEST(OccurrenceQueries, BranchAssignmentsRecordedForEveryPar) {
+  VARIABLE x = variable("X"), y = variable("Y"), z = variable("Z"), w = variable("W");
+  VARIABLE formal = variable("R", MODE_OUT);
+  EVENT g = event("G");
+  auto par_of = [](std::initializer_list<BEHAVIOUR> branches) {
+    return beh::par(events({}), event_lists({}), behaviours(branches));
+  };
+  BEHAVIOUR offering = beh::action(g, arguments({offer(P(y))}));
+  BEHAVIOUR binding = beh::case_(values({V(x)}), variables({}), branch_patterns({alternatives({patterns({P(z)})})}),
+                                 behaviours({beh::null()}));
+  BEHAVIOUR assigning = beh::seq({beh::assign(x, number("1")), par_of({offering, binding})});
+  BEHAVIOUR calling = beh::call(nullptr, function("F"), junctions({}), arguments({out(w, formal)}));
+  BEHAVIOUR body = beh::seq({par_of({assigning, calling}), beh::any(y)});
+  const std::vector<BEHAVIOUR> asked = {body, assigning, calling, offering, binding};
+  const std::vector<std::vector<bool>> expected = {{true, true, true, true},
+                                                   {true, true, true, false},
+                                                   {false, false, false, true},
+                                                   {false, true, false, false},
+                                                   {false, false, true, false}};
+  auto answers = [&] {
+    std::vector<std::vector<bool>> found;
+    for (BEHAVIOUR b : asked) {
+      found.emplace_back();
+      for (VARIABLE v : {x, y, z, w}) found.back().push_back(IS_VARIABLE_MODIFIED_IN_BEHAVIOUR(v, b));
+    }
+    return found;
+  };
+  EXPECT_EQ(answers(), expected) << "each branch walked";
+  CONTINUATION_CACHE cache;
+  RECORD_ROUTINE_BODY(body);
+  EXPECT_EQ(answers(), expected) << "places kept by one walk";
+}
