@@ -129,6 +129,13 @@ VARIABLE_LIST with(VARIABLE x, VARIABLE_LIST l);
 // removes each variable near the front of the live set).  Only liveness
 // removes, and only asks membership of its sets, never their order.
 VARIABLE_LIST without(VARIABLE x, VARIABLE_LIST l);
+// L without the variables of DECLARED, the cells before the last one
+// removed copied in order and those after it shared: the leaving of a
+// scope, whose variables came in last, costs little.  The order differs
+// from that of difference (), so only for sets whose order nothing reads
+// (not the initialised set of a process, whose order is that of the
+// messages on conflicts between parallel branches).
+VARIABLE_LIST without_all(VARIABLE_LIST l, VARIABLE_LIST declared);
 inline VARIABLE_LIST union_of(VARIABLE_LIST l1, VARIABLE_LIST l2) {
   return VARIABLE_LIST_UNION(l1, l2, COMPARISON_BINDING);
 }

@@ -353,8 +353,8 @@ void walk(INSTRUCTION i, const WALK &w, VARIABLE_LIST &initialized, VARIABLE_LIS
   case TAG_I_VAR:
     CHECK_UNUSED_INSTRUCTION_VARIABLES(i->I_VAR.VARIABLES, i->I_VAR.BODY);
     walk(i->I_VAR.BODY, w, initialized, assigned, reachable);
-    initialized = difference(initialized, i->I_VAR.VARIABLES);
-    assigned = difference(assigned, i->I_VAR.VARIABLES);
+    initialized = without_all(initialized, i->I_VAR.VARIABLES);
+    assigned = without_all(assigned, i->I_VAR.VARIABLES);
     return;
   case TAG_I_SEQUENCE:
     check_sequence(i->I_SEQUENCE.INSTRUCTIONS, w, initialized, assigned, reachable);

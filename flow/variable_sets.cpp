@@ -13,6 +13,7 @@
 // the assigned ones).
 #include <array>
 #include <unordered_set>
+#include <vector>
 
 #include "flow/flow_internal.h"
 
@@ -83,6 +84,32 @@ VARIABLE_LIST flow::without(VARIABLE x, VARIABLE_LIST l) {
   if (HASHED_SET *s = cached(l)) {
     s->list = result;
     s->bindings.erase(x->BINDING);
+  }
+  return result;
+}
+
+// The variables of DECLARED in L, found through L's hash when it is long;
+// the cells of L before the last of them are copied, the rest shared, and
+// L's hash, if kept, moves to the result.
+VARIABLE_LIST flow::without_all(VARIABLE_LIST l, VARIABLE_LIST declared) {
+  std::unordered_set<const void *> removed;
+  for (VARIABLE x : declared)
+    if (is_member(x, l)) removed.insert(x->BINDING);
+  if (removed.empty()) return l;
+  size_t left = removed.size();
+  VARIABLE_LIST rest = l;
+  std::vector<VARIABLE> kept;
+  for (; left > 0; rest = rest->TAIL) {
+    if (removed.count(rest->HEAD->BINDING) != 0)
+      left--;
+    else
+      kept.push_back(rest->HEAD);
+  }
+  VARIABLE_LIST result = rest;
+  for (auto x = kept.rbegin(); x != kept.rend(); ++x) result = xVARIABLE_LIST_CONS(*x, result);
+  if (HASHED_SET *s = cached(l)) {
+    s->list = result;
+    for (const void *b : removed) s->bindings.erase(b);
   }
   return result;
 }
