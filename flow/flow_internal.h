@@ -136,6 +136,11 @@ VARIABLE_LIST without(VARIABLE x, VARIABLE_LIST l);
 // (not the initialised set of a process, whose order is that of the
 // messages on conflicts between parallel branches).
 VARIABLE_LIST without_all(VARIABLE_LIST l, VARIABLE_LIST declared);
+// L1 and L2 as sets, sharing the cells of the tail they share: the join of
+// a state with one kept where it parted from it costs the parts in front.
+// Its order differs from that of intersection (), so likewise only for
+// sets whose order nothing reads.
+VARIABLE_LIST common(VARIABLE_LIST l1, VARIABLE_LIST l2);
 inline VARIABLE_LIST union_of(VARIABLE_LIST l1, VARIABLE_LIST l2) {
   return VARIABLE_LIST_UNION(l1, l2, COMPARISON_BINDING);
 }

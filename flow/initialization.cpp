@@ -272,9 +272,9 @@ void check_trap_handlers(EVENT_LIST events, INSTRUCTION_LIST handlers, INSTRUCTI
       REPORT(MSG_HANDLER_NEVER_EXECUTED, e->NAME.LOCATION, SPELLING_TEXT(e->NAME));
     walk(handler, w, i, a, reachable);
     if (!IS_EMPTY_CONTINUATION(must(handler, w))) return;
-    initialized = terminated ? intersection(initialized, i) : i;
+    initialized = terminated ? common(initialized, i) : i;
     terminated = true;
-    assigned = intersection(assigned, a);
+    assigned = common(assigned, a);
   });
   if (!paired) FLOW_IMPOSSIBLE();
 }

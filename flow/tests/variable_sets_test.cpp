@@ -30,3 +30,21 @@ TEST(VariableSets, WithoutAllSharesTheCellsAfterTheLastRemoved) {
     EXPECT_EQ(flow::without_all(left, variables({absent})), left);
   }
 }
+
+// The join of two states shares the tail they share, and holds what both
+// hold; states that share nothing are intersected as lists.
+TEST(VariableSets, CommonSharesTheTailOfBothSets) {
+  std::vector<VARIABLE> v;
+  for (int k = 0; k < 50; k++) v.push_back(variable("V"));
+  VARIABLE_LIST tail = xVARIABLE_LIST_NIL();
+  for (int k = 0; k < 40; k++) tail = flow::with(v[k], tail);
+  const VARIABLE_LIST l1 = flow::with(v[40], flow::with(v[41], flow::with(v[42], tail)));
+  const VARIABLE_LIST l2 = flow::with(v[42], flow::with(v[43], tail));
+  const VARIABLE_LIST joined = flow::common(l1, l2);
+  EXPECT_EQ(joined->TAIL, tail);
+  for (int k = 0; k < 50; k++) EXPECT_EQ(flow::is_member(v[k], joined), k < 40 || k == 42) << k;
+  VARIABLE_LIST apart = xVARIABLE_LIST_NIL();
+  for (int k = 39; k >= 30; k--) apart = xVARIABLE_LIST_CONS(v[k], apart);
+  const VARIABLE_LIST few = flow::common(apart, l1);
+  for (int k = 0; k < 50; k++) EXPECT_EQ(flow::is_member(v[k], few), k >= 30 && k < 40) << k;
+}
