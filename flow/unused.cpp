@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "flow/flow_internal.h"
@@ -39,11 +40,12 @@ using namespace flow;
 
 namespace {
 
-// By binding, the numbers of the behaviours of the process walked last that
-// may assign the variable, in increasing order.  Asked only for a
-// behaviour whose span the memo holds, which the walk of that process put
-// there.
-std::unordered_map<const void *, std::vector<uint32_t>> assigning_places;
+// The places of the process walked last that may assign a variable: its
+// binding and the number of the behaviour, in the order walked, sorted at
+// the first question.  Asked only for a behaviour whose span the memo
+// holds, which the walk of that process put there.
+std::vector<std::pair<const void *, uint32_t>> assigning_places;
+bool places_sorted = false;
 
 // What the walk found for one variable, in the memo (mode
 // VARIABLE_USES_MEMO_MODE, keyed by its binding).
@@ -87,7 +89,9 @@ public:
 
   // ------------------------------------------------ values and patterns
 
+  // Reads count only inside a scope.
   void reads(VALUE v) {
+    if (scopes_open_ == 0) return;
     switch (v->TAG) {
     case TAG_V_CONSTANT:
     case TAG_V_RESULT: return;
@@ -105,16 +109,18 @@ public:
   }
 
   void reads(VALUE_OPTION o) {
-    if (o.TAG == TAG_PRESENT) reads(o.VALUE);
+    if (scopes_open_ != 0 && o.TAG == TAG_PRESENT) reads(o.VALUE);
   }
 
   void reads(VALUE_LIST l) {
+    if (scopes_open_ == 0) return;
     for (VALUE v : l) reads(v);
   }
 
   // The reads of an argument list counting every occurrence, conditions
   // of patterns included.
   void argument_reads(ARGUMENT_LIST l) {
+    if (scopes_open_ == 0) return;
     for (const ARGUMENT &a : l) {
       switch (a.TAG) {
       case TAG_A_VALUE: reads(a.A_VALUE.VALUE); break;
@@ -126,6 +132,7 @@ public:
   }
 
   void pattern_reads(PATTERN p) {
+    if (scopes_open_ == 0) return;
     switch (p->TAG) {
     case TAG_D_ANY:
     case TAG_D_CONSTANT:
@@ -323,6 +330,7 @@ private:
 
   // Opens the scope of VARIABLES: the position of its first variable.
   uint32_t open(VARIABLE_LIST variables) {
+    scopes_open_++;
     const uint32_t first = static_cast<uint32_t>(variables_.size());
     for (VARIABLE x : variables) {
       const uint32_t p = static_cast<uint32_t>(variables_.size());
@@ -335,6 +343,7 @@ private:
 
   // Closes the scope of the variables from FIRST to END.
   void close(uint32_t first, uint32_t end) {
+    scopes_open_--;
     for (uint32_t p = end; p-- > first;) {
       variables_[p].open = false;
       NAMED &named = by_name_[variables_[p].name];
@@ -360,10 +369,7 @@ private:
   // scope and unless its name is hidden here; in a process, a place that
   // may assign Y is noted.
   void occurs(VARIABLE y, USE use) {
-    if (use == ASSIGNED && !hiding_) {
-      std::vector<uint32_t> &places = assigning_places[y->BINDING];
-      if (places.empty() || places.back() != visited_) places.push_back(visited_);
-    }
+    if (use == ASSIGNED && !hiding_) assigning_places.emplace_back(y->BINDING, visited_);
     const auto found = by_binding_.find(y->BINDING);
     if (found == by_binding_.end()) return;
     const uint32_t p = found->second;
@@ -373,6 +379,7 @@ private:
   // A "use" list reads the variables of each name whose scope is open:
   // in a function those of the innermost such scope only.
   void named(VARIABLE_LIST l) {
+    if (scopes_open_ == 0) return;
     for (VARIABLE y : l) {
       const auto found = by_name_.find(y->NAME.UPPER);
       if (found == by_name_.end() || found->second.open.empty()) continue;
@@ -390,6 +397,7 @@ private:
 
   const bool hiding_;
   uint32_t visited_ = 0; // the number of the behaviour visited
+  uint32_t scopes_open_ = 0;
   std::vector<VARIABLE_FOUND> variables_; // of every scope met, in the order met
   std::unordered_map<const void *, uint32_t> by_binding_;
   std::unordered_map<uint64_t, NAMED> by_name_;
@@ -408,6 +416,7 @@ void walk_routine(INSTRUCTION body) {
 
 void walk_routine(BEHAVIOUR body) {
   assigning_places.clear();
+  places_sorted = false;
   USES_IN_SCOPES u(false);
   u.spanned(body);
   u.keep();
@@ -479,13 +488,11 @@ bool flow::assigned_in_branch(VARIABLE x, BEHAVIOUR b, bool &assigned) {
   uint32_t first = 0, end = 0;
   if (!MEMO_FIND(first_key, first) && !(record_pending_scopes() && MEMO_FIND(first_key, first))) return false;
   if (!MEMO_FIND(MEMO_KEY{b, nullptr, ASSIGNING_END_MEMO_MODE}, end)) return false;
-  const auto found = assigning_places.find(x->BINDING);
-  if (found == assigning_places.end()) {
-    assigned = false;
-    return true;
-  }
-  const auto place = std::lower_bound(found->second.begin(), found->second.end(), first);
-  assigned = place != found->second.end() && *place < end;
+  if (!places_sorted) std::sort(assigning_places.begin(), assigning_places.end());
+  places_sorted = true;
+  const auto place = std::lower_bound(assigning_places.begin(), assigning_places.end(),
+                                      std::pair<const void *, uint32_t>{x->BINDING, first});
+  assigned = place != assigning_places.end() && place->first == x->BINDING && place->second < end;
   return true;
 }
 
