@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/messages.h"
-#include "codegen/dependencies.h"
+#include "types/dependencies.h"
 #include "codegen/walk.h"
 #include "front_end/semantic_frame.h"
 #include "notation/explanations.h"

@@ -11,7 +11,7 @@
 // around the value.
 #include <cstring>
 
-#include "codegen/kinds.h"
+#include "types/kinds.h"
 #include "codegen/pieces.h"
 #include "codegen/type_section.h"
 #include "codegen/walk.h"

@@ -13,6 +13,10 @@
 // program does not have, and such a function is then never called.  The
 // other references are reported each time, but in the bodies of generated
 // functions once per record.
+//
+// The type kinds (types/kinds.h), which function binding and the later
+// phases read, are computed right after, once type binding has left no
+// delayed error.
 #include <iterator>
 #include <unordered_set>
 
@@ -22,6 +26,7 @@
 #include "expansion_binding/bind_walk.h"
 #include "expansion_binding/expansion_binding.h"
 #include "front_end/semantic_frame.h"
+#include "types/kinds.h"
 
 using namespace binding;
 
@@ -80,6 +85,8 @@ void BIND_TYPES() {
     for (TYPE t : m->BINDING->TYPES) declare_type(t);
   RECORD_OCCURRENCES(resolve);
   find_predefined_types();
+  STOP_IF_DELAYED_ERRORS();
+  COMPUTE_KINDS();
 }
 
 TYPE GET_BOOL_TYPE() { return predefined_types[0]; }

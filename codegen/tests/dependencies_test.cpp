@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <random>
 
-#include "codegen/dependencies.h"
+#include "types/dependencies.h"
 #include "codegen/tests/program_builder.h"
 #include "codegen/walk.h"
 #include "front_end/semantic_frame.h"

@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "codegen/kinds.h"
+#include "types/kinds.h"
 #include "codegen/pieces.h"
 #include "codegen/tests/c_program.h"
 #include "codegen/tests/compiled_program.h"

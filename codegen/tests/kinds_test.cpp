@@ -1,7 +1,7 @@
 // Type kinds, the isomorphic base type and the pragmas a kind forbids.
 #include <gtest/gtest.h>
 
-#include "codegen/kinds.h"
+#include "types/kinds.h"
 #include "codegen/tests/program_builder.h"
 #include "codegen/walk.h"
 #include "base/messages.h"

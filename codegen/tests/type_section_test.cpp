@@ -8,7 +8,7 @@
 #include "base/options.h"
 #include "codegen/boxing.h"
 #include "codegen/external.h"
-#include "codegen/kinds.h"
+#include "types/kinds.h"
 #include "codegen/tests/c_program.h"
 #include "codegen/tests/program_builder.h"
 #include "codegen/type_section.h"
