@@ -57,23 +57,6 @@ struct SHARED_TYPE_LIST {
   std::unordered_map<uint64_t, uint32_t> places;
 };
 
-std::unordered_map<TYPE_LIST, SHARED_TYPE_LIST> shared_lists;
-
-const SHARED_TYPE_LIST *shared(TYPE_LIST l) {
-  if (shared_lists.empty() || !is_long(l)) return nullptr;
-  const auto found = shared_lists.find(l);
-  return found != shared_lists.end() ? &found->second : nullptr;
-}
-
-void SHARE_TYPE_LIST(TYPE_LIST l) {
-  if (!is_long(l) || shared_lists.count(l) != 0) return;
-  SHARED_TYPE_LIST &s = shared_lists[l];
-  for (TYPE t : l) {
-    s.places.emplace(t->NAME.UPPER, s.types.size());
-    s.types.push_back(t);
-  }
-}
-
 // The sets of single_type_set, in a table indexed by the TYPE node's
 // address, one set per slot: a slot taken by another type gets a new list.
 // Few types are used often (the declared types of variables and formals),
@@ -86,18 +69,52 @@ struct SINGLE_TYPE_SET {
   TYPE_SET set;
 };
 constexpr size_t SINGLE_TYPE_SLOTS = 1024;
-SINGLE_TYPE_SET single_type_sets[SINGLE_TYPE_SLOTS];
 
-TYPE_SET single_type_set(TYPE t) {
-  // References count 8-byte units; nodes are at least two units apart.
-  SINGLE_TYPE_SET &s = single_type_sets[t.OFFSET() % SINGLE_TYPE_SLOTS];
-  if (s.type != t) s = {t, SOME_TYPES(xTYPE_LIST_CONS(t, xTYPE_LIST_NIL()))};
-  return s.set;
+// The run's part: the shared lists and the single-type sets.
+struct TYPE_SET_CACHES {
+  std::unordered_map<TYPE_LIST, SHARED_TYPE_LIST> shared_lists;
+  SINGLE_TYPE_SET single_type_sets[SINGLE_TYPE_SLOTS] = {};
+};
+
+RUN_PART<TYPE_SET_CACHES> NEW_TYPE_SET_CACHES() { return RUN_PART<TYPE_SET_CACHES>(new TYPE_SET_CACHES()); }
+void DROP_PART::operator()(TYPE_SET_CACHES *part) const { delete part; }
+
+namespace {
+
+// The context of the run in progress: set by TYPING_RUN for its length, so
+// that the typing services, which call one another through the whole walk
+// of the program, reach it without its being passed through every call.
+TYPING_CONTEXT *current_run = nullptr;
+
+} // namespace
+
+TYPING_CONTEXT *context() { return current_run; }
+
+const SHARED_TYPE_LIST *shared(TYPE_LIST l) {
+  const TYPING_CONTEXT *run = context();
+  if (run == nullptr || run->type_sets->shared_lists.empty() || !is_long(l)) return nullptr;
+  const auto &lists = run->type_sets->shared_lists;
+  const auto found = lists.find(l);
+  return found != lists.end() ? &found->second : nullptr;
 }
 
-void FORGET_SHARED_TYPE_LISTS() {
-  shared_lists.clear();
-  for (SINGLE_TYPE_SET &s : single_type_sets) s.type = nullptr;
+void SHARE_TYPE_LIST(TYPE_LIST l) {
+  TYPING_CONTEXT *run = context();
+  if (run == nullptr || !is_long(l) || run->type_sets->shared_lists.count(l) != 0) return;
+  SHARED_TYPE_LIST &s = run->type_sets->shared_lists[l];
+  for (TYPE t : l) {
+    s.places.emplace(t->NAME.UPPER, s.types.size());
+    s.types.push_back(t);
+  }
+}
+
+TYPE_SET single_type_set(TYPE t) {
+  TYPING_CONTEXT *run = context();
+  if (run == nullptr) return SOME_TYPES(xTYPE_LIST_CONS(t, xTYPE_LIST_NIL()));
+  // References count 8-byte units; nodes are at least two units apart.
+  SINGLE_TYPE_SET &s = run->type_sets->single_type_sets[t.OFFSET() % SINGLE_TYPE_SLOTS];
+  if (s.type != t) s = {t, SOME_TYPES(xTYPE_LIST_CONS(t, xTYPE_LIST_NIL()))};
+  return s.set;
 }
 
 void TYPE_LIST_BUILDER::insert(TYPE t) {
@@ -134,6 +151,12 @@ bool TYPE_SET_INDEX::contains(TYPE t) const {
 } // namespace typing
 
 using namespace typing;
+
+TYPING_RUN::TYPING_RUN() : context_(std::make_unique<TYPING_CONTEXT>()), outer_(current_run) {
+  current_run = context_.get();
+}
+
+TYPING_RUN::~TYPING_RUN() { current_run = outer_; }
 
 TYPE_SET EMPTY_TYPE_SET() {
   // Made once: typing asks for it for every overload selection.

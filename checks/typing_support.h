@@ -85,10 +85,50 @@ private:
 // Long candidate lists that many constructs share (those of the calls
 // without parameters, such as every NIL, which may be of every list type),
 // with the place of each name in them, so that testing or intersecting
-// them does not walk them.  Kept while the phase runs; the phase forgets
-// them, and the lists of single_type_set, when it starts and ends.
+// them does not walk them.  Kept while the phase runs.
 void SHARE_TYPE_LIST(TYPE_LIST l);
-void FORGET_SHARED_TYPE_LISTS();
+
+// ------------------------------------------------------ the run's context
+// What one run of type checking keeps while it runs (TYPING_RUN, typing.h,
+// makes it and drops it at its end): the caches of overload resolution
+// (typing_calls.cpp), of candidate type sets (typing_support.cpp) and of
+// record fields (typing_queries.cpp), the numerals' candidate lists
+// (typing_numerals.cpp) and the survey of the calls' events.  Each file
+// defines its own part.  Outside a run there is none, and the services
+// compute without caches.
+
+struct CALL_CACHES;
+struct TYPE_SET_CACHES;
+struct FIELD_INDEXES;
+struct DROP_PART {
+  void operator()(CALL_CACHES *part) const;
+  void operator()(TYPE_SET_CACHES *part) const;
+  void operator()(FIELD_INDEXES *part) const;
+};
+template <typename PART> using RUN_PART = std::unique_ptr<PART, DROP_PART>;
+RUN_PART<CALL_CACHES> NEW_CALL_CACHES();
+RUN_PART<TYPE_SET_CACHES> NEW_TYPE_SET_CACHES();
+RUN_PART<FIELD_INDEXES> NEW_FIELD_INDEXES();
+
+// The predefined types of a literal, as candidate lists: NAT, INT for a
+// natural numeral, REAL for a real one, CHAR, STRING.  Made once per run
+// for the types that type binding found, and shared by every literal
+// (candidate lists are never changed in place).
+struct NUMERAL_LISTS {
+  TYPE nat = nullptr; // null: not made yet
+  TYPE_LIST nat_int, real, character, string;
+};
+
+struct TYPING_CONTEXT {
+  RUN_PART<CALL_CACHES> calls = NEW_CALL_CACHES();
+  RUN_PART<TYPE_SET_CACHES> type_sets = NEW_TYPE_SET_CACHES();
+  RUN_PART<FIELD_INDEXES> fields = NEW_FIELD_INDEXES();
+  NUMERAL_LISTS numerals;
+  bool junctions_all_positional = true; // of the calls typed so far
+};
+
+// The context of the run in progress, or null outside one.
+TYPING_CONTEXT *context();
 
 inline bool same_declaration(TYPE a, TYPE b) { return a->BINDING == b->BINDING; }
 inline bool same_name(TYPE a, TYPE b) { return a->NAME.UPPER == b->NAME.UPPER; }

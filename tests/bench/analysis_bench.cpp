@@ -170,7 +170,7 @@ const PHASE PHASES[] = {
      },
      false},
     {"binding table", [] { BIND_TABLE_ALLOCATE(static_cast<uint64_t>(NAME_TABLE.top)); }, true},
-    {"type binding, kinds", BIND_TYPES, true},
+    {"type binding+kinds", BIND_TYPES, true},
     {"channel binding", BIND_CHANNELS, true},
     {"variable binding", BIND_VARIABLES, true},
     {"event binding", BIND_EVENTS, true},
