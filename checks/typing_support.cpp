@@ -79,16 +79,7 @@ struct TYPE_SET_CACHES {
 RUN_PART<TYPE_SET_CACHES> NEW_TYPE_SET_CACHES() { return RUN_PART<TYPE_SET_CACHES>(new TYPE_SET_CACHES()); }
 void DROP_PART::operator()(TYPE_SET_CACHES *part) const { delete part; }
 
-namespace {
-
-// The context of the run in progress: set by TYPING_RUN for its length, so
-// that the typing services, which call one another through the whole walk
-// of the program, reach it without its being passed through every call.
 TYPING_CONTEXT *current_run = nullptr;
-
-} // namespace
-
-TYPING_CONTEXT *context() { return current_run; }
 
 const SHARED_TYPE_LIST *shared(TYPE_LIST l) {
   const TYPING_CONTEXT *run = context();

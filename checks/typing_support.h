@@ -127,8 +127,13 @@ struct TYPING_CONTEXT {
   bool junctions_all_positional = true; // of the calls typed so far
 };
 
-// The context of the run in progress, or null outside one.
-TYPING_CONTEXT *context();
+// The context of the run in progress, or null outside one: set by
+// TYPING_RUN for its length, so that the typing services, which call one
+// another through the whole walk of the program, reach it without its
+// being passed through every call.  Read in line, since typing asks for it
+// at every call it types.
+extern TYPING_CONTEXT *current_run;
+inline TYPING_CONTEXT *context() { return current_run; }
 
 inline bool same_declaration(TYPE a, TYPE b) { return a->BINDING == b->BINDING; }
 inline bool same_name(TYPE a, TYPE b) { return a->NAME.UPPER == b->NAME.UPPER; }
