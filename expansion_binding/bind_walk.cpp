@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <new>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -545,7 +544,6 @@ private:
 };
 
 } // namespace
-
 
 void RECORD_OCCURRENCES(TYPE_RESOLVER &types) {
   FORGET_OCCURRENCES();
