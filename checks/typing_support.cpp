@@ -57,23 +57,9 @@ struct SHARED_TYPE_LIST {
   std::unordered_map<uint64_t, uint32_t> places;
 };
 
-// The sets of single_type_set, in a table indexed by the TYPE node's
-// address, one set per slot: a slot taken by another type gets a new list.
-// Few types are used often (the declared types of variables and formals),
-// so nearly every request finds its set, at the cost of an array access
-// rather than a hash.  A list is never changed, so which one is handed out
-// makes no difference to the result.  The set is kept whole: copying it
-// costs less than building the value again.
-struct SINGLE_TYPE_SET {
-  TYPE type;
-  TYPE_SET set;
-};
-constexpr size_t SINGLE_TYPE_SLOTS = 1024;
-
-// The run's part: the shared lists and the single-type sets.
+// The run's part: the shared lists.
 struct TYPE_SET_CACHES {
   std::unordered_map<TYPE_LIST, SHARED_TYPE_LIST> shared_lists;
-  SINGLE_TYPE_SET single_type_sets[SINGLE_TYPE_SLOTS] = {};
 };
 
 RUN_PART<TYPE_SET_CACHES> NEW_TYPE_SET_CACHES() { return RUN_PART<TYPE_SET_CACHES>(new TYPE_SET_CACHES()); }
@@ -99,13 +85,10 @@ void SHARE_TYPE_LIST(TYPE_LIST l) {
   }
 }
 
-TYPE_SET single_type_set(TYPE t) {
-  TYPING_CONTEXT *run = context();
-  if (run == nullptr) return SOME_TYPES(xTYPE_LIST_CONS(t, xTYPE_LIST_NIL()));
-  // References count 8-byte units; nodes are at least two units apart.
-  SINGLE_TYPE_SET &s = run->type_sets->single_type_sets[t.OFFSET() % SINGLE_TYPE_SLOTS];
-  if (s.type != t) s = {t, SOME_TYPES(xTYPE_LIST_CONS(t, xTYPE_LIST_NIL()))};
-  return s.set;
+TYPE_SET single_type_set_filled(TYPE t) {
+  const TYPE_SET set = SOME_TYPES(xTYPE_LIST_CONS(t, xTYPE_LIST_NIL()));
+  if (TYPING_CONTEXT *run = context()) run->single_type_sets[t.OFFSET() % SINGLE_TYPE_SLOTS] = {t, set};
+  return set;
 }
 
 void TYPE_LIST_BUILDER::insert(TYPE t) {

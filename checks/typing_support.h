@@ -32,11 +32,8 @@ template <typename ENTITY> const char *name_of(ENTITY x) { return SPELLING_TEXT(
 
 // ------------------------------------------------------------- type sets
 
-// The set of the one type T.  Typing asks for one for nearly every value it
-// types or resolves, so the list is made once per TYPE node and shared while
-// the phase runs (candidate lists are never changed in place): the tree does
-// not grow by a list cell per value.
-TYPE_SET single_type_set(TYPE t);
+// The set of the one type T (below, with the run's context).
+inline TYPE_SET single_type_set(TYPE t);
 inline TYPE_LIST types_of(TYPE_SET s) { return s.SOME_TYPES.TYPES; }
 
 // The predefined types, found by type binding.
@@ -119,7 +116,21 @@ struct NUMERAL_LISTS {
   TYPE_LIST nat_int, real, character, string;
 };
 
+// The sets of single_type_set, in a table indexed by the TYPE node's
+// address, one set per slot: a slot taken by another type gets a new list.
+// Few types are used often (the declared types of variables and formals),
+// so nearly every request finds its set, at the cost of an array access
+// rather than a hash.  A list is never changed, so which one is handed out
+// makes no difference to the result.  The set is kept whole: copying it
+// costs less than building the value again.
+struct SINGLE_TYPE_SET {
+  TYPE type;
+  TYPE_SET set;
+};
+inline constexpr size_t SINGLE_TYPE_SLOTS = 1024;
+
 struct TYPING_CONTEXT {
+  SINGLE_TYPE_SET single_type_sets[SINGLE_TYPE_SLOTS] = {};
   RUN_PART<CALL_CACHES> calls = NEW_CALL_CACHES();
   RUN_PART<TYPE_SET_CACHES> type_sets = NEW_TYPE_SET_CACHES();
   RUN_PART<FIELD_INDEXES> fields = NEW_FIELD_INDEXES();
@@ -134,6 +145,22 @@ struct TYPING_CONTEXT {
 // at every call it types.
 extern TYPING_CONTEXT *current_run;
 inline TYPING_CONTEXT *context() { return current_run; }
+
+// The set of T in a new list, kept in T's slot during a run: the rare case,
+// out of line.
+TYPE_SET single_type_set_filled(TYPE t);
+// Typing asks for the set of one type for nearly every value it types or
+// resolves, so the list is made once per TYPE node and shared while the
+// phase runs (candidate lists are never changed in place): the tree does
+// not grow by a list cell per value.  Outside a run, a new list.
+inline TYPE_SET single_type_set(TYPE t) {
+  if (const TYPING_CONTEXT *run = context()) {
+    // References count 8-byte units; nodes are at least two units apart.
+    const SINGLE_TYPE_SET &s = run->single_type_sets[t.OFFSET() % SINGLE_TYPE_SLOTS];
+    if (s.type == t) return s.set;
+  }
+  return single_type_set_filled(t);
+}
 
 inline bool same_declaration(TYPE a, TYPE b) { return a->BINDING == b->BINDING; }
 inline bool same_name(TYPE a, TYPE b) { return a->NAME.UPPER == b->NAME.UPPER; }

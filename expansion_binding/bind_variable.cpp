@@ -41,6 +41,13 @@ namespace {
 constexpr uint32_t PARAMETER_LEVEL = 1;
 constexpr uint32_t BODY_LEVEL = 2;
 
+// Keeps a message of this phase.  Out of line: messages are rare, and the
+// walk's calls that bind a variable then need no registers saved for them.
+[[gnu::cold, gnu::noinline]] void keep_message(std::vector<VARIABLE_MESSAGE> &messages, VARIABLE variable,
+                                               VARIABLE earlier) {
+  messages.push_back({variable, earlier});
+}
+
 // ------------------------------------------------------------ reporting
 
 void report(LISTED<VARIABLE_MESSAGE> messages) {
@@ -102,7 +109,7 @@ VARIABLE VARIABLE_SCOPES::visible(VARIABLE x) const {
 void VARIABLE_SCOPES::declare(VARIABLE v, uint32_t at) {
   uint32_t earlier_level;
   if (const VARIABLE earlier = visible(v, earlier_level); earlier != nullptr && earlier_level == at)
-    messages_.push_back({v, earlier});
+    keep_message(messages_, v, earlier);
   const uint64_t n = v->NAME.UPPER;
   if (n >= slots_.size()) slots_.resize(n + 1, SLOT{0, 0});
   declarations_.push_back({v, slots_[n].innermost});
@@ -135,7 +142,7 @@ void VARIABLE_SCOPES::resolve(VARIABLE x) {
   if (const VARIABLE d = visible(x)) {
     x->BINDING = d->BINDING;
   } else {
-    messages_.push_back({x, nullptr});
+    keep_message(messages_, x, nullptr);
   }
 }
 
@@ -172,7 +179,7 @@ bool VARIABLE_SCOPES::BIND_NAME_IN_VALUE(VALUE v) {
   if (const VARIABLE d = visible(x)) {
     x->BINDING = d->BINDING;
   } else if (v->V_VARIABLE.QUALIFIER != QUALIFIER_NONE) {
-    messages_.push_back({x, nullptr});
+    keep_message(messages_, x, nullptr);
   } else {
     SET_V_CONSTANT_CALL(v, v->V_VARIABLE.LOCATION, x->NAME);
     return true;

@@ -213,13 +213,14 @@ private:
     uint32_t level;
   };
 
-  VARIABLE visible(VARIABLE x, uint32_t &level_found) const;
-  VARIABLE visible(VARIABLE x) const;
-  void declare(VARIABLE v, uint32_t at);
-  void declare(VARIABLE_LIST l, uint32_t at);
-  void pop(VARIABLE v);
-  void undeclare(VARIABLE_LIST l);
-  void resolve(VARIABLE x);
+  // Defined in bind_variable.cpp, in line where the walk calls them.
+  inline VARIABLE visible(VARIABLE x, uint32_t &level_found) const;
+  inline VARIABLE visible(VARIABLE x) const;
+  inline void declare(VARIABLE v, uint32_t at);
+  inline void declare(VARIABLE_LIST l, uint32_t at);
+  inline void pop(VARIABLE v);
+  inline void undeclare(VARIABLE_LIST l);
+  inline void resolve(VARIABLE x);
 
   std::vector<VARIABLE_MESSAGE> &messages_;
   std::vector<SLOT> slots_;
