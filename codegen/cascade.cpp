@@ -13,10 +13,10 @@
 // and remainder, in unsigned int whatever the field's type.
 #include <vector>
 
-#include "codegen/kinds.h"
 #include "codegen/pieces.h"
 #include "codegen/type_section.h"
 #include "codegen/walk.h"
+#include "types/kinds.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "codegen/boxing.h"
 #include "codegen/declarations.h"
 #include "codegen/external.h"
-#include "codegen/kinds.h"
 #include "codegen/pieces.h"
 #include "codegen/walk.h"
 #include "front_end/semantic_frame.h"
+#include "types/kinds.h"
 
 namespace {
 

@@ -199,9 +199,7 @@ void binding() {
     progress("%s: binding analysis of ``%s''\n");
     progress("%s:    - type binding\n");
   }
-  BIND_TYPES();
-  STOP_IF_DELAYED_ERRORS();
-  COMPUTE_KINDS();
+  BIND_TYPES(); // with the type kinds, after a stop of its own
   STOP_IF_DELAYED_ERRORS();
   sub_phase("%s:    - channel binding\n", BIND_CHANNELS);
   sub_phase("%s:    - variable binding\n", BIND_VARIABLES);
@@ -211,18 +209,11 @@ void binding() {
   sub_phase("%s:    - function binding\n", BIND_FUNCTIONS);
 }
 
-// The dependency order of types that the constructor checks work by (the
-// predefined types' dependencies left out), computed by the C generator.
-void sort_types_for_constructor_checks() {
-  COMPUTE_TYPE_DEPENDENCIES(PROGRAM_MODULE_LIST, false);
-  SORT_TYPES_BY_DEPENDENCY(PROGRAM_MODULE_LIST);
-}
-
 void static_analysis() {
   if (VERBOSE_FLAG) progress("%s: static analysis of ``%s''\n");
   sub_phase("%s:    - case checking\n", CHECK_CASES);
   sub_phase("%s:    - variable checking\n", [] { CHECK_VARIABLES(identifier_count()); });
-  sub_phase("%s:    - constructor checking\n", [] { CHECK_CONSTRUCTORS(sort_types_for_constructor_checks); });
+  sub_phase("%s:    - constructor checking\n", CHECK_CONSTRUCTORS);
   sub_phase("%s:    - function checking\n", CHECK_FUNCTIONS);
   sub_phase("%s:    - channel checking\n", CHECK_CHANNELS);
   sub_phase("%s:    - type checking\n", CHECK_TYPES);

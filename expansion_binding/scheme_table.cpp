@@ -34,7 +34,8 @@ struct SCHEME_ENTRY {
 };
 
 // The entries by tag of the kind's SCHEME: general, list, sorted_list, set,
-// array, range, where (ORDER SCHEME_TAG).
+// array, range, where (ORDER SCHEME_TAG).  Loaded by the expansion, read by
+// the expansion and the C generator for the rest of the run.
 constexpr int SCHEME_KINDS = 7;
 SCHEME_ENTRY SCHEME_TABLE[SCHEME_KINDS];
 
@@ -169,7 +170,9 @@ FUNCTION_OPTION NTH_FUNCTION_NAMED(FUNCTION f, FUNCTION_LIST l, uint32_t i) {
   return ABSENT_FUNCTION();
 }
 
-// Each getter makes its record on its first call and keeps it.
+// Each getter makes its record on its first call and keeps it for the rest
+// of the run: a name record that the expansion's copies of library
+// declarations share.
 #define SCHEME_NAME_GETTER(getter, record_type, text)   \
   record_type getter() {                                \
     static record_type record = nullptr;                \

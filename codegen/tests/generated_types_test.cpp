@@ -11,13 +11,13 @@
 #include <set>
 #include <sstream>
 
-#include "codegen/kinds.h"
 #include "codegen/pieces.h"
 #include "codegen/tests/c_program.h"
 #include "codegen/tests/compiled_program.h"
 #include "codegen/tests/program_builder.h"
 #include "codegen/walk.h"
 #include "front_end/semantic_frame.h"
+#include "types/kinds.h"
 
 namespace codegen_test {
 namespace {

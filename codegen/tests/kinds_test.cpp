@@ -1,11 +1,11 @@
 // Type kinds, the isomorphic base type and the pragmas a kind forbids.
 #include <gtest/gtest.h>
 
-#include "codegen/kinds.h"
 #include "codegen/tests/program_builder.h"
 #include "codegen/walk.h"
 #include "base/messages.h"
 #include "front_end/semantic_frame.h"
+#include "types/kinds.h"
 
 namespace codegen_test {
 namespace {

@@ -8,13 +8,13 @@
 #include "base/options.h"
 #include "codegen/boxing.h"
 #include "codegen/external.h"
-#include "codegen/kinds.h"
 #include "codegen/tests/c_program.h"
 #include "codegen/tests/program_builder.h"
 #include "codegen/type_section.h"
 #include "codegen/walk.h"
 #include "front_end/semantic_frame.h"
 #include "notation/notation_printer.h"
+#include "types/kinds.h"
 
 namespace codegen_test {
 namespace {

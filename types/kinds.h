@@ -9,9 +9,10 @@
 //   KIND_TUPLE        one constructor with several fields: a plain struct
 //   KIND_ISOMORPHIC   one field that carries information: that field's type
 //
-// COMPUTE_KINDS runs right after type binding (also under "-analysis"); the
-// type section may later turn a one-constructor ordinary type into an
-// isomorphic one, and nothing else changes a kind.
+// Type binding (BIND_TYPES) calls COMPUTE_KINDS at its end, so kinds exist
+// also under "-analysis"; the generator's type section may later turn a
+// one-constructor ordinary type into an isomorphic one, and nothing else
+// changes a kind.
 #pragma once
 
 #include "tree/tree.h"

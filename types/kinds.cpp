@@ -1,14 +1,14 @@
 // Type kinds (see kinds.h): the decision table and the pragmas each kind
 // forbids.
-#include "codegen/kinds.h"
+#include "types/kinds.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "codegen/dependencies.h"
 #include "base/messages.h"
-#include "codegen/walk.h"
 #include "front_end/semantic_frame.h"
+#include "types/dependencies.h"
+#include "types/impossible.h"
 
 namespace {
 
@@ -143,9 +143,9 @@ void CHECK_KIND_PRAGMAS(TYPE t) {
 
 TYPE GET_ISOMORPHIC_BASE_TYPE(TYPE t) {
   FUNCTION_LIST constructors = t->BINDING->CONSTRUCTORS;
-  if (constructors->TAG != TAG_CONS || constructors->TAIL->TAG == TAG_CONS) GENERATOR_IMPOSSIBLE();
+  if (constructors->TAG != TAG_CONS || constructors->TAIL->TAG == TAG_CONS) TYPES_IMPOSSIBLE();
   for (VARIABLE x : constructors->HEAD->BINDING->PARAMETERS) {
     if (x->BINDING->TYPE->BINDING->KIND != KIND_SINGLETON) return x->BINDING->TYPE;
   }
-  GENERATOR_IMPOSSIBLE();
+  TYPES_IMPOSSIBLE();
 }
