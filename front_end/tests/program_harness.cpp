@@ -40,6 +40,8 @@ double seconds_between(const timespec &start, const timespec &end) {
   qzerr_mngr(QZ_ERR_CLEAR_COUNTS);
   varnok(QZ_VARNOK_OPEN, &GRAMMAR_TABLES, 1);
   qzstr_mngr(QZ_STR_INIT, &NAME_TABLE);
+  // Constants the parent interned into its own table are not in this one.
+  FORGET_NAME_CONSTANTS();
   varnok(QZ_VARNOK_START_SOURCE, &GRAMMAR_TABLES, library, PREDEFINED_LIBRARY);
   qzstr_mngr(QZ_STR_INIT, &INCLUDED_FILE_TABLE);
   qzincl_mngr(QZ_INCL_SEPARATE, &INCLUDED_FILE_TABLE, PREDEFINED_LIBRARY);

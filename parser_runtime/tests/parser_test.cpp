@@ -273,7 +273,9 @@ TEST(Parser, RowsOfActionCodeZeroCallNoSlot) {
         EXPECT_EQ(expr.actions, kept.actions) << text;
         EXPECT_EQ(expr.scanned_at, kept.scanned_at) << text;
         EXPECT_EQ(expr.first_terminals, kept.first_terminals) << text;
-        if (v.same_value) EXPECT_EQ(expr.result, all.result) << text;
+        if (v.same_value) {
+          EXPECT_EQ(expr.result, all.result) << text;
+        }
         ASSERT_EQ(expr.lhs.size(), kept.lhs.size()) << text;
         for (std::size_t i = 0; i < expr.lhs.size(); i++) {
           EXPECT_EQ(expr.lhs[i].line, kept.lhs[i].line) << text;
