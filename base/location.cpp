@@ -9,7 +9,7 @@
 
 SOURCE_LOCATION MAKE_LOCATION_OF_LONG_LINE(uint32_t file, uint32_t line) {
   const uint32_t file_byte = file <= LOCATION_FILE_MAX ? file : LOCATION_FILE_MAX;
-  return file_byte | (CLAMP_LINE_NUMBER(line, GET_FILE_NAME(file)) << 8);
+  return PACK_LOCATION(file_byte, CLAMP_LINE_NUMBER(line, GET_FILE_NAME(file)));
 }
 
 SOURCE_LOCATION NO_LOCATION() { return MAKE_LOCATION(0, 0); }

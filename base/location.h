@@ -36,6 +36,10 @@ inline uint32_t CLAMP_LINE_NUMBER(uint64_t line, const char *file_name) {
   return line <= LOCATION_LINE_MAX ? static_cast<uint32_t>(line) : CLAMP_LONG_LINE_NUMBER(line, file_name);
 }
 
+// FILE and LINE packed as they are: for a caller that knows FILE to be at
+// most LOCATION_FILE_MAX and LINE at most LOCATION_LINE_MAX.
+inline SOURCE_LOCATION PACK_LOCATION(uint32_t file, uint32_t line) { return file | line << 8; }
+
 // MAKE_LOCATION for a line beyond the field (its rare path).
 SOURCE_LOCATION MAKE_LOCATION_OF_LONG_LINE(uint32_t file, uint32_t line);
 
@@ -44,7 +48,7 @@ SOURCE_LOCATION MAKE_LOCATION_OF_LONG_LINE(uint32_t file, uint32_t line);
 // every node made from the source gets one.
 inline SOURCE_LOCATION MAKE_LOCATION(uint32_t file, uint32_t line) {
   if (line >= LOCATION_LINE_MAX) return MAKE_LOCATION_OF_LONG_LINE(file, line);
-  return (file <= LOCATION_FILE_MAX ? file : LOCATION_FILE_MAX) | (line << 8);
+  return PACK_LOCATION(file <= LOCATION_FILE_MAX ? file : LOCATION_FILE_MAX, line);
 }
 
 // The location of what the compiler makes itself: 0.

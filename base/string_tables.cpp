@@ -1,6 +1,9 @@
 // The string tables (IDENTIFIER_TABLE is the parser runtime's own).
 #include "base/string_tables.h"
 
+#include <cstring>
+#include <initializer_list>
+
 #include "base/outermost_trap.h"
 
 qz_string_table NAME_TABLE;
@@ -20,13 +23,32 @@ const char *text_at(const qz_string_table &table, uint64_t index, int line) {
   return table.entries[index].text;
 }
 
+void save(qz_string_table &table, const char *text) {
+  qz_string_save(&table, text, static_cast<QZINT>(strlen(text)));
+}
+
 } // namespace
 
+void OPEN_STRING_TABLES() {
+  qzstr_mngr(QZ_STR_INIT, &NAME_TABLE);
+  for (const char *text : {"i", "UNEXPECTED", "AND THEN", "OR ELSE"}) save(IDENTIFIER_TABLE, text);
+  for (const char *text : {"I", "UNEXPECTED", "AND THEN", "OR ELSE"}) save(NAME_TABLE, text);
+  OPEN_RESERVED_WORD_TABLES();
+}
+
+void CLOSE_STRING_TABLES() {
+  qzstr_mngr(QZ_STR_RELEASE, &INCLUDED_FILE_TABLE);
+  qzstr_mngr(QZ_STR_RELEASE, &LOTOS_IDENTIFIER_TABLE);
+  qzstr_mngr(QZ_STR_RELEASE, &C_IDENTIFIER_TABLE);
+  qzstr_mngr(QZ_STR_RELEASE, &NAME_TABLE);
+  qzstr_mngr(QZ_STR_RELEASE_GLOBAL, nullptr);
+}
+
 void OPEN_RESERVED_WORD_TABLES() {
-  qzstr_mngr(-3, &C_IDENTIFIER_TABLE);
+  qzstr_mngr(QZ_STR_INIT, &C_IDENTIFIER_TABLE);
   qz_save_reserved_words(&C_IDENTIFIER_TABLE, "C");
   C_RESERVED_LAST = C_IDENTIFIER_TABLE.top - 1;
-  qzstr_mngr(-3, &LOTOS_IDENTIFIER_TABLE);
+  qzstr_mngr(QZ_STR_INIT, &LOTOS_IDENTIFIER_TABLE);
   qz_save_reserved_words(&LOTOS_IDENTIFIER_TABLE, "LOTOS");
   LOTOS_RESERVED_LAST = LOTOS_IDENTIFIER_TABLE.top - 1;
 }

@@ -8,8 +8,10 @@
 //   LOTOS_IDENTIFIER_TABLE  the same for LOTOS (LOTOS_RESERVED_LAST)
 //   INCLUDED_FILE_TABLE     the path of every file read, predefined library
 //                           first
-// The driver opens them before the parse and closes them at the end of the
-// run; they only grow in between.
+// The front end's parse entry opens them (OPEN_STRING_TABLES, after the
+// parser runtime has opened IDENTIFIER_TABLE; INCLUDED_FILE_TABLE with the
+// first source) and the driver closes them at the end of the run
+// (CLOSE_STRING_TABLES); they only grow in between.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,15 @@ extern qz_string_table LOTOS_IDENTIFIER_TABLE;
 extern qz_string_table INCLUDED_FILE_TABLE;
 extern QZINT C_RESERVED_LAST;
 extern QZINT LOTOS_RESERVED_LAST;
+
+// Opens NAME_TABLE, enters the names that must have the first indexes of
+// IDENTIFIER_TABLE and NAME_TABLE before any source text ("i",
+// "UNEXPECTED", "AND THEN", "OR ELSE"), then opens the reserved-word
+// tables (OPEN_RESERVED_WORD_TABLES).  IDENTIFIER_TABLE must be open.
+void OPEN_STRING_TABLES();
+
+// Frees every table, IDENTIFIER_TABLE last.
+void CLOSE_STRING_TABLES();
 
 // Opens C_IDENTIFIER_TABLE and LOTOS_IDENTIFIER_TABLE with the reserved
 // words of C and of LOTOS, and sets C_RESERVED_LAST and LOTOS_RESERVED_LAST

@@ -3,16 +3,16 @@
 // different types among the constructors of a type (message 112).
 //
 // Both flags follow the strongly connected components of the dependency
-// graph of types.  The C generator computes them (dependency lists without
-// those of the predefined types, every module's types sorted by component);
-// the driver, which sits above both, hands that computation in.  The
-// module's type lists are given back the order they had on entry before any
+// graph of types, which types/dependencies.h computes (dependency lists
+// without those of the predefined types, every module's types sorted by
+// component).  The module's type lists are given back the order they had on entry before any
 // message, so the messages follow the order the type kinds left.
 #include "expansion_binding/bind.h"
 #include "checks/checks.h"
 #include "checks/field_types.h"
 #include "checks/check_support.h"
 #include "front_end/semantic_frame.h"
+#include "types/dependencies.h"
 
 namespace {
 
@@ -129,11 +129,12 @@ void CHECK_FIELD_TYPE(VARIABLE p, FIELD_TYPE_CHECK &check) {
   seen.push_back(p);
 }
 
-void CHECK_CONSTRUCTORS(void (*sort_types)()) {
+void CHECK_CONSTRUCTORS() {
   std::vector<TYPE_LIST> saved;
   for (MODULE_LIST m = PROGRAM_MODULE_LIST; m->TAG == TAG_CONS; m = m->TAIL)
     saved.push_back(m->HEAD->BINDING->TYPES);
-  sort_types();
+  COMPUTE_TYPE_DEPENDENCIES(PROGRAM_MODULE_LIST, false);
+  SORT_TYPES_BY_DEPENDENCY(PROGRAM_MODULE_LIST);
   compute_finite_and_productive_types();
   auto s = saved.begin();
   for (MODULE_LIST m = PROGRAM_MODULE_LIST; m->TAG == TAG_CONS; m = m->TAIL)

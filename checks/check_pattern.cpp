@@ -88,6 +88,8 @@ void clear_pattern_marks(PATTERN p) {
 // nested in it.
 class PATTERN_CHECK {
 public:
+  explicit PATTERN_CHECK(CASE_STORE &cases) : cases(cases) {}
+
   bool operator()(INSTRUCTION i) {
     if (i->TAG == TAG_I_CASE && check_case(i->I_CASE.VALUES, i->I_CASE.PATTERNS, i->I_CASE.LOCATION))
       SET_I_CASE_COMPLETE(i);
@@ -106,6 +108,7 @@ public:
   template <typename T> bool operator()(T &) { return false; }
 
 private:
+  CASE_STORE &cases;         // the phase's, lent to each case's analysis
   bool no_duplicate = true; // of the case being checked
 
   // The patterns of every alternative, then, when no variable pattern
@@ -118,7 +121,7 @@ private:
         check_pattern_list(alternative, CONTEXT{"pattern", 0, false, false, false});
       }
     }
-    return no_duplicate && CHECK_CASE_EXHAUSTIVENESS(values, branches, location);
+    return no_duplicate && CHECK_CASE_EXHAUSTIVENESS(cases, values, branches, location);
   }
 
   // The context of the element COUNTER of a list checked in context C,
@@ -237,6 +240,7 @@ private:
 
 void CHECK_PATTERNS(uint32_t identifier_count) {
   MARK_TABLE_ALLOCATE(identifier_count);
-  INSPECT_ROUTINE_BODIES(PATTERN_CHECK());
+  CASE_STORE cases;
+  INSPECT_ROUTINE_BODIES(PATTERN_CHECK(cases));
   MARK_TABLE_FREE();
 }

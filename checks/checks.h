@@ -4,10 +4,7 @@
 
 void CHECK_CASES();
 void CHECK_VARIABLES(uint32_t identifier_count);
-// SORT_TYPES computes the dependency lists of the types (without those of
-// the predefined types) and sorts every module's types by component: the C
-// generator's computation, which the driver hands in.
-void CHECK_CONSTRUCTORS(void (*sort_types)());
+void CHECK_CONSTRUCTORS();
 void CHECK_FUNCTIONS();
 void CHECK_CHANNELS();
 void CHECK_TYPES();

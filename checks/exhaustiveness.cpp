@@ -413,11 +413,10 @@ bool exhaustive_by_irrefutable_alternative(const COVERAGE_PASS &pass) {
 // The analysis of one case: the types of its values, the undecided
 // patterns it holds, and its sub-domains, starting from the tuple of "any
 // value" of each type.
-SUB_DOMAIN_STORE shared_store;
-
 class CASE_COVERAGE {
 public:
-  CASE_COVERAGE(VALUE_LIST values, PATTERN_LIST_LIST_LIST patterns) : patterns(patterns), store(shared_store) {
+  CASE_COVERAGE(SUB_DOMAIN_STORE &store, VALUE_LIST values, PATTERN_LIST_LIST_LIST patterns)
+      : patterns(patterns), store(store) {
     store.reset();
     for (VALUE_LIST v = values; v->TAG == TAG_CONS; v = v->TAIL) types.push_back(TYPE_OF_VALUE(v->HEAD));
     std::vector<uint32_t> anys;
@@ -445,8 +444,15 @@ public:
 
 } // namespace
 
-COVERAGE REMAINING_VALUES(VALUE_LIST values, PATTERN_LIST_LIST_LIST patterns, bool strict) {
-  CASE_COVERAGE c(values, patterns);
+struct CASE_STORE::CONTENTS {
+  SUB_DOMAIN_STORE store;
+};
+
+CASE_STORE::CASE_STORE() : contents_(std::make_unique<CONTENTS>()) {}
+CASE_STORE::~CASE_STORE() = default;
+
+COVERAGE REMAINING_VALUES(CASE_STORE &store, VALUE_LIST values, PATTERN_LIST_LIST_LIST patterns, bool strict) {
+  CASE_COVERAGE c(store.contents().store, values, patterns);
   COVERAGE result{MOLVEN_FUNCTION_NIL_560(), c.undecided.conditions, c.undecided.constants, true};
   try {
     result.REMAINING = c.store.to_tree(COVERAGE_PASS(c.store, strict).remaining_after_branches(patterns, c.universe));
@@ -456,8 +462,9 @@ COVERAGE REMAINING_VALUES(VALUE_LIST values, PATTERN_LIST_LIST_LIST patterns, bo
   return result;
 }
 
-bool CHECK_CASE_EXHAUSTIVENESS(VALUE_LIST values, PATTERN_LIST_LIST_LIST patterns, SOURCE_LOCATION location) {
-  CASE_COVERAGE c(values, patterns);
+bool CHECK_CASE_EXHAUSTIVENESS(CASE_STORE &store, VALUE_LIST values, PATTERN_LIST_LIST_LIST patterns,
+                               SOURCE_LOCATION location) {
+  CASE_COVERAGE c(store.contents().store, values, patterns);
   COVERAGE_PASS strict(c.store, true);
   DOMAINS strict_remainder;
   try {

@@ -25,9 +25,30 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "checks/remaining_formals.h"
 #include "tree/tree.h"
+
+namespace typing {
+struct TYPING_CONTEXT;
+}
+
+// One run of type checking: while it lives, the context that the typing
+// services share (typing_support.h), which it makes and drops.  CHECK_TYPES
+// makes one for its walk; outside a run the services compute the same
+// results without their caches.
+class TYPING_RUN {
+public:
+  TYPING_RUN();
+  ~TYPING_RUN();
+  TYPING_RUN(const TYPING_RUN &) = delete;
+  TYPING_RUN &operator=(const TYPING_RUN &) = delete;
+
+private:
+  std::unique_ptr<typing::TYPING_CONTEXT> context_;
+  typing::TYPING_CONTEXT *outer_;
+};
 
 // ------------------------------------------------------------- type sets
 
@@ -119,11 +140,6 @@ TYPE_SET COMPUTE_CALL_TYPES(const CALL_SITE &call, TYPE_SET expected);
 // checking then reports nothing, since typing matched each call's events
 // with its callee's one for one.  False before the phase has run.
 bool JUNCTIONS_ALL_POSITIONAL();
-// Overload resolution keeps, while the phase runs (the overloads of a name
-// do not change meanwhile), the candidate types of calls without parameters
-// and an index of each long list of overloads; the phase forgets them when
-// it starts and ends.
-void FORGET_OVERLOAD_CACHES();
 // The start and the end of the phase, for JUNCTIONS_ALL_POSITIONAL; and a
 // call's events, typed in between.
 void START_JUNCTION_SURVEY();

@@ -196,13 +196,90 @@ private:
 // Lists of overloads longer than this are indexed.
 constexpr uint32_t INDEXED_OVERLOADS = 16;
 
-std::unordered_map<FUNCTION_LIST, OVERLOAD_INDEX> overload_indexes;
+// The candidate types of the calls without parameters of each name with
+// many overloads (every NIL is one, and may be of every list type),
+// computed once per name while the phase runs: candidate lists are never
+// changed in place, so the calls share them.
+class CONSTANT_CALL_TYPES {
+public:
+  bool find(uint64_t name, TYPE_SET &types) const {
+    const auto found = types_.find(name);
+    if (found == types_.end()) return false;
+    types = found->second;
+    return true;
+  }
+  void add(uint64_t name, TYPE_SET types) {
+    types_.emplace(name, types);
+    if (types.TAG == TAG_SOME_TYPES) SHARE_TYPE_LIST(types_of(types));
+  }
+
+private:
+  std::unordered_map<uint64_t, TYPE_SET> types_;
+};
+
+// The overload that the upward pass found for a call when it was the only
+// one that the call's events and arguments fit, whatever the context
+// (computed against ANY_TYPE): the downward pass then chooses it, if the
+// context admits its result type, or nothing, without selecting again
+// (the overloads and the candidates of the arguments are the same).  Kept
+// in a table indexed by the address of the call's FUNCTION node, one call
+// per slot: a call whose slot another call took is selected again.  A call
+// is known by its FUNCTION node and its lists: the calls that typing makes
+// for coercions share the conversion function's node.
+class ONLY_FITTING {
+public:
+  // CALL's only fitting overload F, or none when F is null.
+  void remember(const CALL_SITE &call, FUNCTION f) {
+    SLOT &s = slots_[index(call.function)];
+    if (f != nullptr) {
+      s = {call.function, call.junctions, call.arguments, f};
+    } else if (holds(s, call)) {
+      s = {};
+    }
+  }
+  FUNCTION find(const CALL_SITE &call) const {
+    const SLOT &s = slots_[index(call.function)];
+    return holds(s, call) ? s.overload : nullptr;
+  }
+
+private:
+  struct SLOT {
+    FUNCTION function;
+    JUNCTION_LIST junctions;
+    ARGUMENT_LIST arguments;
+    FUNCTION overload;
+  };
+  static constexpr size_t SLOTS = 4096;
+  // References count 8-byte units; nodes are at least two units apart.
+  static size_t index(FUNCTION f) { return f.OFFSET() % SLOTS; }
+  static bool holds(const SLOT &s, const CALL_SITE &call) {
+    return s.function == call.function && s.junctions == call.junctions &&
+           s.arguments == call.arguments;
+  }
+
+  SLOT slots_[SLOTS] = {};
+};
+
+} // namespace
+
+// The run's part: the index of each long list of overloads, the candidate
+// types of calls without parameters and the only fitting overloads.
+struct typing::CALL_CACHES {
+  std::unordered_map<FUNCTION_LIST, OVERLOAD_INDEX> overload_indexes;
+  CONSTANT_CALL_TYPES constant_call_types;
+  ONLY_FITTING only_fitting;
+};
+
+RUN_PART<CALL_CACHES> typing::NEW_CALL_CACHES() { return RUN_PART<CALL_CACHES>(new CALL_CACHES()); }
+void typing::DROP_PART::operator()(CALL_CACHES *part) const { delete part; }
+
+namespace {
 
 // The index of a long list of overloads, made on first use.
-const OVERLOAD_INDEX &index_of(FUNCTION_LIST overloads) {
-  auto found = overload_indexes.find(overloads);
-  if (found == overload_indexes.end())
-    found = overload_indexes.emplace(overloads, OVERLOAD_INDEX(overloads)).first;
+const OVERLOAD_INDEX &index_of(CALL_CACHES &calls, FUNCTION_LIST overloads) {
+  auto found = calls.overload_indexes.find(overloads);
+  if (found == calls.overload_indexes.end())
+    found = calls.overload_indexes.emplace(overloads, OVERLOAD_INDEX(overloads)).first;
   return found->second;
 }
 
@@ -269,7 +346,8 @@ SELECTION select_by_profile(FUNCTION_LIST candidates, JUNCTION_LIST j, ARGUMENT_
   };
   std::vector<FUNCTION> fitting;
   fitting.reserve(INDEXED_OVERLOADS);
-  if (index_of(candidates).narrow(a, argument_ellipsis, expected, fitting))
+  TYPING_CONTEXT *run = context();
+  if (run != nullptr && index_of(*run->calls, candidates).narrow(a, argument_ellipsis, expected, fitting))
     return select_from(fitting, j, a, junction_ellipsis, argument_ellipsis, expected,
                        non_predefined_only, keep_matches, admits);
   return select_from(candidates, j, a, junction_ellipsis, argument_ellipsis, expected,
@@ -379,73 +457,6 @@ void report_missing_type_function(const CALL_SITE &call, TYPE_SET expected, TYPE
   }
 }
 
-// The candidate types of the calls without parameters of each name with
-// many overloads (every NIL is one, and may be of every list type),
-// computed once per name while the phase runs: candidate lists are never
-// changed in place, so the calls share them.
-class CONSTANT_CALL_TYPES {
-public:
-  bool find(uint64_t name, TYPE_SET &types) const {
-    const auto found = types_.find(name);
-    if (found == types_.end()) return false;
-    types = found->second;
-    return true;
-  }
-  void add(uint64_t name, TYPE_SET types) {
-    types_.emplace(name, types);
-    if (types.TAG == TAG_SOME_TYPES) SHARE_TYPE_LIST(types_of(types));
-  }
-  void clear() { types_.clear(); }
-
-private:
-  std::unordered_map<uint64_t, TYPE_SET> types_;
-} constant_call_types;
-
-// The overload that the upward pass found for a call when it was the only
-// one that the call's events and arguments fit, whatever the context
-// (computed against ANY_TYPE): the downward pass then chooses it, if the
-// context admits its result type, or nothing, without selecting again
-// (the overloads and the candidates of the arguments are the same).  Kept
-// in a table indexed by the address of the call's FUNCTION node, one call
-// per slot: a call whose slot another call took is selected again.  A call
-// is known by its FUNCTION node and its lists: the calls that typing makes
-// for coercions share the conversion function's node.
-class ONLY_FITTING {
-public:
-  // CALL's only fitting overload F, or none when F is null.
-  void remember(const CALL_SITE &call, FUNCTION f) {
-    SLOT &s = slots_[index(call.function)];
-    if (f != nullptr) {
-      s = {call.function, call.junctions, call.arguments, f};
-    } else if (holds(s, call)) {
-      s = {};
-    }
-  }
-  FUNCTION find(const CALL_SITE &call) const {
-    const SLOT &s = slots_[index(call.function)];
-    return holds(s, call) ? s.overload : nullptr;
-  }
-  void clear() {
-    for (SLOT &s : slots_) s = {};
-  }
-
-private:
-  struct SLOT {
-    FUNCTION function;
-    JUNCTION_LIST junctions;
-    ARGUMENT_LIST arguments;
-    FUNCTION overload;
-  };
-  static constexpr size_t SLOTS = 4096;
-  // References count 8-byte units; nodes are at least two units apart.
-  static size_t index(FUNCTION f) { return f.OFFSET() % SLOTS; }
-  static bool holds(const SLOT &s, const CALL_SITE &call) {
-    return s.function == call.function && s.junctions == call.junctions &&
-           s.arguments == call.arguments;
-  }
-
-  SLOT slots_[SLOTS] = {};
-} only_fitting;
 
 } // namespace
 
@@ -542,54 +553,48 @@ TYPE_SET COMPUTE_CALL_TYPES(const CALL_SITE &call, TYPE_SET expected) {
   const bool constant = call.junctions->TAG == TAG_NIL && call.arguments->TAG == TAG_NIL &&
                         !call.junction_ellipsis && !call.argument_ellipsis &&
                         expected.TAG == TAG_ANY_TYPE && is_long_list(overloads);
+  CALL_CACHES *calls = context() != nullptr ? context()->calls.get() : nullptr;
   TYPE_SET types;
   FUNCTION single = nullptr;
-  if (!constant || !constant_call_types.find(call.function->NAME.UPPER, types)) {
+  if (!constant || calls == nullptr || !calls->constant_call_types.find(call.function->NAME.UPPER, types)) {
     const SELECTION found = select_by_profile(overloads, call.junctions, call.arguments,
                                               call.junction_ellipsis, call.argument_ellipsis,
                                               expected, false, false);
     types = found.types;
     single = found.single;
-    if (constant) constant_call_types.add(call.function->NAME.UPPER, types);
+    if (constant && calls != nullptr) calls->constant_call_types.add(call.function->NAME.UPPER, types);
   }
-  only_fitting.remember(call, expected.TAG == TAG_ANY_TYPE ? single : nullptr);
+  if (calls != nullptr) calls->only_fitting.remember(call, expected.TAG == TAG_ANY_TYPE ? single : nullptr);
   if (IS_EMPTY_TYPE_SET(types)) report_no_overload(call, expected);
   return types;
 }
 
 namespace {
 
-// What JUNCTIONS_ALL_POSITIONAL answers: the survey of the phase's last run.
-bool junction_survey_done = false;
-bool junctions_all_positional = false;
+// What JUNCTIONS_ALL_POSITIONAL answers: the survey of the last complete
+// run of type checking, a result that the argument check reads after it.
+bool surveyed_all_positional = false;
 
 } // namespace
 
-void START_JUNCTION_SURVEY() {
-  junction_survey_done = false;
-  junctions_all_positional = true;
-}
+void START_JUNCTION_SURVEY() { surveyed_all_positional = false; }
 
-void END_JUNCTION_SURVEY() { junction_survey_done = true; }
+void END_JUNCTION_SURVEY() { surveyed_all_positional = context()->junctions_all_positional; }
 
 void NOTE_CALL_JUNCTIONS(JUNCTION_LIST junctions, bool ellipsis) {
-  if (ellipsis) junctions_all_positional = false;
+  TYPING_CONTEXT *run = context();
+  if (run == nullptr) return;
+  if (ellipsis) run->junctions_all_positional = false;
   for (const JUNCTION &j : junctions)
-    if (j.FORMAL.TAG == TAG_PRESENT) junctions_all_positional = false;
+    if (j.FORMAL.TAG == TAG_PRESENT) run->junctions_all_positional = false;
 }
 
-bool JUNCTIONS_ALL_POSITIONAL() { return junction_survey_done && junctions_all_positional; }
-
-void FORGET_OVERLOAD_CACHES() {
-  only_fitting.clear();
-  constant_call_types.clear();
-  overload_indexes.clear();
-  FORGET_SHARED_TYPE_LISTS();
-}
+bool JUNCTIONS_ALL_POSITIONAL() { return surveyed_all_positional; }
 
 void RESOLVE_CALL(const CALL_SITE &call, FUNCTION_OPTION enclosing, TYPE_SET expected) {
   FUNCTION_LIST matches;
-  const FUNCTION f = expected.TAG != TAG_VOID_TYPE ? only_fitting.find(call) : nullptr;
+  const TYPING_CONTEXT *run = context();
+  const FUNCTION f = expected.TAG != TAG_VOID_TYPE && run != nullptr ? run->calls->only_fitting.find(call) : nullptr;
   if (f != nullptr) {
     // The selection below would find F, when the context admits its type,
     // and nothing else (procedures fit no context but VOID_TYPE).

@@ -151,11 +151,10 @@ void check_module_types(MODULE m) {
 
 void CHECK_TYPES() {
   leave_routine();
-  FORGET_OVERLOAD_CACHES();
   START_JUNCTION_SURVEY();
+  const TYPING_RUN run;
   for (MODULE m : PROGRAM_MODULE_LIST) check_module_types(m);
   END_JUNCTION_SURVEY();
-  FORGET_OVERLOAD_CACHES();
 }
 
 // ---------------------------------------------------------- event channels

@@ -17,17 +17,12 @@ using namespace typing;
 
 namespace {
 
-// The predefined types of an unsigned numeral, as candidate lists: NAT, INT
-// for a natural one, REAL for a real one.  Made once for the types that type
-// binding found, and shared by every literal (candidate lists are never
-// changed in place).
-struct NUMERAL_LISTS {
-  TYPE nat = nullptr;
-  TYPE_LIST nat_int, real, character, string;
-};
-
-const NUMERAL_LISTS &numeral_lists() {
-  static NUMERAL_LISTS lists;
+// The run's candidate lists of literals (NUMERAL_LISTS, typing_support.h),
+// made on first use; without a run, made anew.
+NUMERAL_LISTS numeral_lists() {
+  TYPING_CONTEXT *run = context();
+  NUMERAL_LISTS made;
+  NUMERAL_LISTS &lists = run != nullptr ? run->numerals : made;
   if (lists.nat != nat_type()) {
     lists.nat = nat_type();
     lists.nat_int = xTYPE_LIST_CONS(nat_type(), xTYPE_LIST_CONS(int_type(), xTYPE_LIST_NIL()));

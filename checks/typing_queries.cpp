@@ -10,23 +10,36 @@
 
 using namespace typing;
 
+// The run's part: the index of each long record's fields.
+struct typing::FIELD_INDEXES {
+  struct INDEX {
+    VARIABLE_LIST fields = nullptr;
+    std::unordered_map<uint64_t, VARIABLE> by_name;
+  };
+  std::unordered_map<FUNCTION_BINDING, INDEX> indexes;
+};
+
+RUN_PART<FIELD_INDEXES> typing::NEW_FIELD_INDEXES() { return RUN_PART<FIELD_INDEXES>(new FIELD_INDEXES()); }
+void typing::DROP_PART::operator()(FIELD_INDEXES *part) const { delete part; }
+
 namespace {
 
 // The fields of a constructor by name: a record of many fields is hashed
-// once (kept while the compiler runs, bindings being never freed), so that
-// each selection or update of one of its fields costs the same whatever
-// their number.
+// once per run of the phase, so that each selection or update of one of
+// its fields costs the same whatever their number.
 class FIELD_INDEX {
 public:
-  // C's first field named NAME (an upper-case name), or null.
-  VARIABLE find(FUNCTION c, uint64_t name) {
+  // C's first field named NAME (an upper-case name), or null; without a
+  // run, its fields are walked.
+  static VARIABLE find(FUNCTION c, uint64_t name) {
     const VARIABLE_LIST fields = c->BINDING->PARAMETERS;
-    if (!is_long(fields)) {
+    TYPING_CONTEXT *run = context();
+    if (!is_long(fields) || run == nullptr) {
       for (VARIABLE field : fields)
         if (field->NAME.UPPER == name) return field;
       return nullptr;
     }
-    INDEX &index = indexes_[c->BINDING];
+    FIELD_INDEXES::INDEX &index = run->fields->indexes[c->BINDING];
     if (index.fields != fields) {
       index.fields = fields;
       index.by_name.clear();
@@ -42,13 +55,7 @@ private:
       if (l->TAG == TAG_NIL) return false;
     return true;
   }
-
-  struct INDEX {
-    VARIABLE_LIST fields = nullptr;
-    std::unordered_map<uint64_t, VARIABLE> by_name;
-  };
-  std::unordered_map<FUNCTION_BINDING, INDEX> indexes_;
-} field_index;
+};
 
 // "N of T" for values and patterns, written once: a plain coercion when T
 // is among N's types, else the conversion function of T applied to N
@@ -192,7 +199,7 @@ bool FIND_FIELD_TYPE(FUNCTION_LIST constructors, VARIABLE x, TYPE_SET field_type
                      TYPE_OPTION &field_type) {
   field_type = ABSENT_TYPE();
   for (FUNCTION c : constructors)
-    if (const VARIABLE field = field_index.find(c, x->NAME.UPPER)) {
+    if (const VARIABLE field = FIELD_INDEX::find(c, x->NAME.UPPER)) {
       field_type = PRESENT_TYPE(type_of(field));
       return TYPE_SET_CONTAINS(type_of(field), field_types);
     }
@@ -216,7 +223,7 @@ bool HAS_MATCHING_CONSTRUCTOR(FUNCTION_LIST constructors, ARGUMENT_LIST argument
 bool ALL_CONSTRUCTORS_HAVE_FIELDS(FUNCTION_LIST constructors, VARIABLE_LIST fields) {
   for (FUNCTION c : constructors)
     for (VARIABLE x : fields)
-      if (field_index.find(c, x->NAME.UPPER) == nullptr) return false;
+      if (FIELD_INDEX::find(c, x->NAME.UPPER) == nullptr) return false;
   return true;
 }
 

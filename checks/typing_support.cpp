@@ -57,47 +57,38 @@ struct SHARED_TYPE_LIST {
   std::unordered_map<uint64_t, uint32_t> places;
 };
 
-std::unordered_map<TYPE_LIST, SHARED_TYPE_LIST> shared_lists;
+// The run's part: the shared lists.
+struct TYPE_SET_CACHES {
+  std::unordered_map<TYPE_LIST, SHARED_TYPE_LIST> shared_lists;
+};
+
+RUN_PART<TYPE_SET_CACHES> NEW_TYPE_SET_CACHES() { return RUN_PART<TYPE_SET_CACHES>(new TYPE_SET_CACHES()); }
+void DROP_PART::operator()(TYPE_SET_CACHES *part) const { delete part; }
+
+TYPING_CONTEXT *current_run = nullptr;
 
 const SHARED_TYPE_LIST *shared(TYPE_LIST l) {
-  if (shared_lists.empty() || !is_long(l)) return nullptr;
-  const auto found = shared_lists.find(l);
-  return found != shared_lists.end() ? &found->second : nullptr;
+  const TYPING_CONTEXT *run = context();
+  if (run == nullptr || run->type_sets->shared_lists.empty() || !is_long(l)) return nullptr;
+  const auto &lists = run->type_sets->shared_lists;
+  const auto found = lists.find(l);
+  return found != lists.end() ? &found->second : nullptr;
 }
 
 void SHARE_TYPE_LIST(TYPE_LIST l) {
-  if (!is_long(l) || shared_lists.count(l) != 0) return;
-  SHARED_TYPE_LIST &s = shared_lists[l];
+  TYPING_CONTEXT *run = context();
+  if (run == nullptr || !is_long(l) || run->type_sets->shared_lists.count(l) != 0) return;
+  SHARED_TYPE_LIST &s = run->type_sets->shared_lists[l];
   for (TYPE t : l) {
     s.places.emplace(t->NAME.UPPER, s.types.size());
     s.types.push_back(t);
   }
 }
 
-// The sets of single_type_set, in a table indexed by the TYPE node's
-// address, one set per slot: a slot taken by another type gets a new list.
-// Few types are used often (the declared types of variables and formals),
-// so nearly every request finds its set, at the cost of an array access
-// rather than a hash.  A list is never changed, so which one is handed out
-// makes no difference to the result.  The set is kept whole: copying it
-// costs less than building the value again.
-struct SINGLE_TYPE_SET {
-  TYPE type;
-  TYPE_SET set;
-};
-constexpr size_t SINGLE_TYPE_SLOTS = 1024;
-SINGLE_TYPE_SET single_type_sets[SINGLE_TYPE_SLOTS];
-
-TYPE_SET single_type_set(TYPE t) {
-  // References count 8-byte units; nodes are at least two units apart.
-  SINGLE_TYPE_SET &s = single_type_sets[t.OFFSET() % SINGLE_TYPE_SLOTS];
-  if (s.type != t) s = {t, SOME_TYPES(xTYPE_LIST_CONS(t, xTYPE_LIST_NIL()))};
-  return s.set;
-}
-
-void FORGET_SHARED_TYPE_LISTS() {
-  shared_lists.clear();
-  for (SINGLE_TYPE_SET &s : single_type_sets) s.type = nullptr;
+TYPE_SET single_type_set_filled(TYPE t) {
+  const TYPE_SET set = SOME_TYPES(xTYPE_LIST_CONS(t, xTYPE_LIST_NIL()));
+  if (TYPING_CONTEXT *run = context()) run->single_type_sets[t.OFFSET() % SINGLE_TYPE_SLOTS] = {t, set};
+  return set;
 }
 
 void TYPE_LIST_BUILDER::insert(TYPE t) {
@@ -134,6 +125,12 @@ bool TYPE_SET_INDEX::contains(TYPE t) const {
 } // namespace typing
 
 using namespace typing;
+
+TYPING_RUN::TYPING_RUN() : context_(std::make_unique<TYPING_CONTEXT>()), outer_(current_run) {
+  current_run = context_.get();
+}
+
+TYPING_RUN::~TYPING_RUN() { current_run = outer_; }
 
 TYPE_SET EMPTY_TYPE_SET() {
   // Made once: typing asks for it for every overload selection.

@@ -32,11 +32,8 @@ template <typename ENTITY> const char *name_of(ENTITY x) { return SPELLING_TEXT(
 
 // ------------------------------------------------------------- type sets
 
-// The set of the one type T.  Typing asks for one for nearly every value it
-// types or resolves, so the list is made once per TYPE node and shared while
-// the phase runs (candidate lists are never changed in place): the tree does
-// not grow by a list cell per value.
-TYPE_SET single_type_set(TYPE t);
+// The set of the one type T (below, with the run's context).
+inline TYPE_SET single_type_set(TYPE t);
 inline TYPE_LIST types_of(TYPE_SET s) { return s.SOME_TYPES.TYPES; }
 
 // The predefined types, found by type binding.
@@ -85,10 +82,85 @@ private:
 // Long candidate lists that many constructs share (those of the calls
 // without parameters, such as every NIL, which may be of every list type),
 // with the place of each name in them, so that testing or intersecting
-// them does not walk them.  Kept while the phase runs; the phase forgets
-// them, and the lists of single_type_set, when it starts and ends.
+// them does not walk them.  Kept while the phase runs.
 void SHARE_TYPE_LIST(TYPE_LIST l);
-void FORGET_SHARED_TYPE_LISTS();
+
+// ------------------------------------------------------ the run's context
+// What one run of type checking keeps while it runs (TYPING_RUN, typing.h,
+// makes it and drops it at its end): the caches of overload resolution
+// (typing_calls.cpp), of candidate type sets (typing_support.cpp) and of
+// record fields (typing_queries.cpp), the numerals' candidate lists
+// (typing_numerals.cpp) and the survey of the calls' events.  Each file
+// defines its own part.  Outside a run there is none, and the services
+// compute without caches.
+
+struct CALL_CACHES;
+struct TYPE_SET_CACHES;
+struct FIELD_INDEXES;
+struct DROP_PART {
+  void operator()(CALL_CACHES *part) const;
+  void operator()(TYPE_SET_CACHES *part) const;
+  void operator()(FIELD_INDEXES *part) const;
+};
+template <typename PART> using RUN_PART = std::unique_ptr<PART, DROP_PART>;
+RUN_PART<CALL_CACHES> NEW_CALL_CACHES();
+RUN_PART<TYPE_SET_CACHES> NEW_TYPE_SET_CACHES();
+RUN_PART<FIELD_INDEXES> NEW_FIELD_INDEXES();
+
+// The predefined types of a literal, as candidate lists: NAT, INT for a
+// natural numeral, REAL for a real one, CHAR, STRING.  Made once per run
+// for the types that type binding found, and shared by every literal
+// (candidate lists are never changed in place).
+struct NUMERAL_LISTS {
+  TYPE nat = nullptr; // null: not made yet
+  TYPE_LIST nat_int, real, character, string;
+};
+
+// The sets of single_type_set, in a table indexed by the TYPE node's
+// address, one set per slot: a slot taken by another type gets a new list.
+// Few types are used often (the declared types of variables and formals),
+// so nearly every request finds its set, at the cost of an array access
+// rather than a hash.  A list is never changed, so which one is handed out
+// makes no difference to the result.  The set is kept whole: copying it
+// costs less than building the value again.
+struct SINGLE_TYPE_SET {
+  TYPE type;
+  TYPE_SET set;
+};
+inline constexpr size_t SINGLE_TYPE_SLOTS = 1024;
+
+struct TYPING_CONTEXT {
+  SINGLE_TYPE_SET single_type_sets[SINGLE_TYPE_SLOTS] = {};
+  RUN_PART<CALL_CACHES> calls = NEW_CALL_CACHES();
+  RUN_PART<TYPE_SET_CACHES> type_sets = NEW_TYPE_SET_CACHES();
+  RUN_PART<FIELD_INDEXES> fields = NEW_FIELD_INDEXES();
+  NUMERAL_LISTS numerals;
+  bool junctions_all_positional = true; // of the calls typed so far
+};
+
+// The context of the run in progress, or null outside one: set by
+// TYPING_RUN for its length, so that the typing services, which call one
+// another through the whole walk of the program, reach it without its
+// being passed through every call.  Read in line, since typing asks for it
+// at every call it types.
+extern TYPING_CONTEXT *current_run;
+inline TYPING_CONTEXT *context() { return current_run; }
+
+// The set of T in a new list, kept in T's slot during a run: the rare case,
+// out of line.
+TYPE_SET single_type_set_filled(TYPE t);
+// Typing asks for the set of one type for nearly every value it types or
+// resolves, so the list is made once per TYPE node and shared while the
+// phase runs (candidate lists are never changed in place): the tree does
+// not grow by a list cell per value.  Outside a run, a new list.
+inline TYPE_SET single_type_set(TYPE t) {
+  if (const TYPING_CONTEXT *run = context()) {
+    // References count 8-byte units; nodes are at least two units apart.
+    const SINGLE_TYPE_SET &s = run->single_type_sets[t.OFFSET() % SINGLE_TYPE_SLOTS];
+    if (s.type == t) return s.set;
+  }
+  return single_type_set_filled(t);
+}
 
 inline bool same_declaration(TYPE a, TYPE b) { return a->BINDING == b->BINDING; }
 inline bool same_name(TYPE a, TYPE b) { return a->NAME.UPPER == b->NAME.UPPER; }

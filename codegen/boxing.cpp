@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/messages.h"
-#include "codegen/dependencies.h"
 #include "codegen/walk.h"
 #include "front_end/semantic_frame.h"
 #include "notation/explanations.h"
+#include "types/dependencies.h"
 
 namespace {
 

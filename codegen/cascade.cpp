@@ -16,44 +16,27 @@
 #include "codegen/pieces.h"
 #include "codegen/type_section.h"
 #include "codegen/walk.h"
+#include "types/kinds.h"
 
 namespace {
 
 bool is_singleton(TYPE type) { return type->BINDING->KIND == KIND_SINGLETON; }
 
-// The number of values of a parameter: 1 for a singleton type, the number
-// of constructors of an enumeration type.
-uint32_t radix(VARIABLE x) {
-  TYPE type = x->BINDING->TYPE;
-  return is_singleton(type) ? 1 : FUNCTION_LIST_LENGTH(type->BINDING->CONSTRUCTORS);
-}
-
-uint32_t constructor_values(FUNCTION k) {
-  uint32_t n = 1;
-  for (VARIABLE x : k->BINDING->PARAMETERS) n *= radix(x);
-  return n;
-}
-
-// The number of values of the type (M), with every constructor's bound set.
-uint32_t set_bounds(TYPE t) {
-  uint32_t sum = 0;
+// The number of values of the type (M, at most CASCADE_CODES), with every
+// constructor's bound set: each bound is below M, so it fits a NAT.
+uint64_t set_bounds(TYPE t) {
+  uint64_t sum = 0;
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    k->BINDING->BOUND = sum;
-    sum += constructor_values(k);
+    k->BINDING->BOUND = static_cast<uint32_t>(sum);
+    sum += COUNT_CONSTRUCTOR_VALUES(k);
   }
   return sum;
 }
 
-uint32_t value_count(TYPE t) {
-  uint32_t m = 0;
-  for (FUNCTION k : t->BINDING->CONSTRUCTORS) m += constructor_values(k);
-  return m;
-}
-
 uint32_t largest_value(TYPE t) {
-  const uint32_t m = value_count(t);
-  if (m == 0) GENERATOR_IMPOSSIBLE();
-  return m - 1;
+  const uint64_t m = COUNT_CASCADE_VALUES(t);
+  if (m == 0 || m > CASCADE_CODES) GENERATOR_IMPOSSIBLE();
+  return static_cast<uint32_t>(m - 1);
 }
 
 auto BOUND_NAME(FUNCTION k) {
@@ -96,8 +79,8 @@ void write_encoding(VARIABLE_LIST parameters) {
 }
 
 void generate_t0(TYPE t) {
-  const uint32_t m = set_bounds(t);
-  if (m != value_count(t)) GENERATOR_IMPOSSIBLE();
+  const uint64_t m = set_bounds(t);
+  if (m != static_cast<uint64_t>(largest_value(t)) + 1) GENERATOR_IMPOSSIBLE();
   WRITE_EQUAL_SEPARATOR();
   WRITE("\ntypedef ", [m] { WRITE_UNSIGNED_TYPE_FOR_COUNT(m); }, " ", C_NAME(t), ";\n", "\n#define MOLVEN_SCALAR_",
         C_NAME(t), "\n\n#ifndef lint", "\n#define MOLVEN_BITS_", C_NAME(t), " : ", COMPUTE_BIT_WIDTH(m),
@@ -112,7 +95,7 @@ void write_match_macros(TYPE t) {
     FUNCTION k = l->HEAD;
     const bool first = l == constructors;
     WRITE("\n#define ", MATCH_NAME(k), "(MOLVEN_0) (");
-    if (constructor_values(k) == 1) {
+    if (COUNT_CONSTRUCTOR_VALUES(k) == 1) {
       WRITE("(MOLVEN_0) == ", BOUND_NAME(k));
     } else if (l->TAIL->TAG == TAG_CONS) {
       if (!first) WRITE("((MOLVEN_0) >= ", BOUND_NAME(k), ") && (");

@@ -673,7 +673,7 @@ void WRITE_OUTERMOST_TRAP(const std::function<void()> &write_body) {
         [] { WRITE_SPELLING_UPPER_TEXT(GET_UNEXPECTED_EVENT()->NAME); }, "\", MOLVEN_LIB_ROUTINE_DIAGNOSTICS);\n",
         "MOLVEN_LIB_TRAP_LEAVE ();\n", "}", " else {\n", "/* NOTREACHED */\n", "MOLVEN_LIB_UNREACHEABLE ();\n", "}\n",
         SIGNAL_STOP, "} else {\n",
-        "MOLVEN_EVENT_UNEXPECTED_0 = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);\n");
+        UNEXPECTED_EVENT, " = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);\n");
   write_body();
   WRITE_STRING("}\n}\n");
 }

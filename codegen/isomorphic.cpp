@@ -11,10 +11,10 @@
 // around the value.
 #include <cstring>
 
-#include "codegen/kinds.h"
 #include "codegen/pieces.h"
 #include "codegen/type_section.h"
 #include "codegen/walk.h"
+#include "types/kinds.h"
 
 namespace {
 

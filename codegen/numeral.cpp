@@ -2,12 +2,15 @@
 // recursive constructor R with a field of the type itself, like a zero and
 // a successor.  A value is an ADT_INT: R applied k times to the base
 // constructor numbered b is k * STEP + b, STEP being the number of base
-// constructors:
+// constructors; R raises UNEXPECTED where the sum would pass ADT_INT_MAX,
+// as INT_SUCC does:
 //
 //   typedef ADT_INT MOLVEN_TYPE_N;
 //   #define MOLVEN_STEP_MOLVEN_TYPE_N 1
-//   #define MOLVEN_FUNCTION_ZERO_3() 0
-//   #define MOLVEN_FUNCTION_SUCC_4(MOLVEN_0) ((MOLVEN_0) + MOLVEN_STEP_MOLVEN_TYPE_N)
+//   extern MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;
+//   #define MOLVEN_FUNCTION_ZERO_3() (0)
+//   #define MOLVEN_FUNCTION_SUCC_4(MOLVEN_0) (MOLVEN_NUMERAL_PLUS ((MOLVEN_0),
+//     MOLVEN_STEP_MOLVEN_TYPE_N, MOLVEN_EVENT_UNEXPECTED_0))
 //
 // A list, set or sorted list of a single-value type is one too (NIL and
 // CONS (HEAD, TAIL)): its value is its length.
@@ -65,8 +68,10 @@ void write_field_value(TYPE t, TYPE field_type) {
 
 void generate_t0(TYPE t) {
   WRITE_EQUAL_SEPARATOR();
+  // The event is declared here for R and the set function, which the type
+  // section and the user's C files use before the function section.
   WRITE("\ntypedef ADT_INT ", C_NAME(t), ";\n", "\n#define MOLVEN_SCALAR_", C_NAME(t), "\n\n#define MOLVEN_STEP_",
-        C_NAME(t), " ", step(t), "\n\n");
+        C_NAME(t), " ", step(t), "\n\nextern MOLVEN_LIB_EVENT ", UNEXPECTED_EVENT, ";\n\n");
 }
 
 void write_constructor_macros(TYPE t) {
@@ -76,8 +81,8 @@ void write_constructor_macros(TYPE t) {
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     if (k == r) {
       WRITE("\n#define ", FUNCTION_C_NAME(k), "(", [k] { WRITE_NUMBERED_PARAMETERS(k); }, ") (",
-            [&] { WRITE_UNUSED_NUMBERED_ARGUMENTS(k, recursive_field); }, "(MOLVEN_", recursive_field, ") + ",
-            STEP(t), ")\n");
+            [&] { WRITE_UNUSED_NUMBERED_ARGUMENTS(k, recursive_field); }, "MOLVEN_NUMERAL_PLUS ((MOLVEN_",
+            recursive_field, "), ", STEP(t), ", ", UNEXPECTED_EVENT, "))\n");
     } else {
       // A base constructor's arguments carry nothing but are evaluated.
       WRITE("\n#define ", FUNCTION_C_NAME(k), "(", [k] { WRITE_PARAMETER_NAMES(k->BINDING->PARAMETERS); }, ") (");
@@ -133,7 +138,7 @@ void write_updaters(TYPE t) {
     if (singleton) {
       WRITE_STRING("MOLVEN_0;\n");
     } else {
-      WRITE("(MOLVEN_1 + ", STEP(t), ");\n");
+      WRITE("MOLVEN_NUMERAL_PLUS (MOLVEN_1, ", STEP(t), ", ", UNEXPECTED_EVENT, ");\n");
     }
     WRITE_STRING("else\n");
     WRITE_FINAL_RAISE("MOLVEN_2");
@@ -158,8 +163,10 @@ void generate_t2(TYPE t) {
   WRITE("#define ", CMP_NAME(t), "(MOLVEN_1,MOLVEN_2) ((MOLVEN_1) == (MOLVEN_2))\n");
   WRITE_OUTPUT_FORWARDS(t);
   WRITE("\n", "#ifndef ", FIRST_NAME(t), "\n#define ", FIRST_NAME(t), "() (0)\n", "#endif\n");
-  WRITE("\n#ifndef ", NEXT_NAME(t), "\n#define ", NEXT_NAME(t), "(MOLVEN_0) ((MOLVEN_0)++ < (ADT_INT_MAX-1))\n",
-        "#endif\n");
+  // The largest value is ADT_INT_MAX, which the next-iterator yields and
+  // never passes, as the INT one.
+  WRITE("\n#ifndef ", NEXT_NAME(t), "\n#define ", NEXT_NAME(t),
+        "(MOLVEN_0) ((MOLVEN_0) < ADT_INT_MAX ? ((MOLVEN_0)++, 1) : 0)\n", "#endif\n");
 }
 
 // The count of R in a value, as an unsigned number (the value is never

@@ -25,6 +25,11 @@ template <class... PIECES> void WRITE(const PIECES &...pieces) { (WRITE_PIECE(pi
 // raise () returns and the program would go on (main with status 0).
 constexpr const char *SIGNAL_STOP = "fflush (stdout);\nraise (15);\nabort ();\n";
 
+// The C name of the program's UNEXPECTED event: created by the outermost
+// trap of main, declared by the function section, and before it by every
+// numeral type, whose constructor raises it for a value beyond ADT_INT_MAX.
+constexpr const char *UNEXPECTED_EVENT = "MOLVEN_EVENT_UNEXPECTED_0";
+
 // Name pieces (identifiers.h).
 inline auto C_NAME(TYPE t) { return [t] { WRITE_TYPE_C_NAME(t); }; }
 inline auto CMP_NAME(TYPE t) { return [t] { WRITE_CMP_NAME(t); }; }

@@ -13,10 +13,10 @@
 #include "codegen/boxing.h"
 #include "codegen/declarations.h"
 #include "codegen/external.h"
-#include "codegen/kinds.h"
 #include "codegen/pieces.h"
 #include "codegen/walk.h"
 #include "front_end/semantic_frame.h"
+#include "types/kinds.h"
 
 namespace {
 
@@ -214,7 +214,7 @@ void WRITE_PASS(PHASE_TYPE pass, TYPE t, void (*t0)(TYPE), void (*t1)(TYPE), voi
 
 // ------------------------------------------------------------ counts
 
-void WRITE_UNSIGNED_TYPE_FOR_COUNT(uint32_t n) {
+void WRITE_UNSIGNED_TYPE_FOR_COUNT(uint64_t n) {
   WRITE_STRING(n <= 256 ? "unsigned char" : n <= 65536 ? "unsigned short" : "unsigned int");
 }
 
@@ -485,8 +485,10 @@ void GENERATE_NUMBER_FUNCTION(FUNCTION f, TYPE t, bool numeral) {
   } else if (name == NAME_KDR_REVAPPEND() && numeral) {
     // Only a list, set or sorted list of a single-value type has it: NIL is
     // its only base value (0, STEP 1), so a list is its length and putting
-    // the first list's cells before the second adds the lengths.
-    write_function_macro(f, "(MOLVEN_1,MOLVEN_2)", "(*(MOLVEN_1) += (MOLVEN_2))");
+    // the first list's cells before the second adds the lengths, as many
+    // applications of CONS (which raises UNEXPECTED beyond ADT_INT_MAX).
+    write_function_macro(f, "(MOLVEN_1,MOLVEN_2)", "(*(MOLVEN_1) = MOLVEN_NUMERAL_PLUS (*(MOLVEN_1), (MOLVEN_2), ",
+                         UNEXPECTED_EVENT, "))");
   }
 }
 

@@ -71,7 +71,7 @@ void WRITE_PASS(PHASE_TYPE pass, TYPE t, void (*t0)(TYPE), void (*t1)(TYPE), voi
 
 // "unsigned char" up to 256 values, "unsigned short" up to 65536, else
 // "unsigned int".
-void WRITE_UNSIGNED_TYPE_FOR_COUNT(uint32_t n);
+void WRITE_UNSIGNED_TYPE_FOR_COUNT(uint64_t n);
 uint32_t MAX_CONSTRUCTOR_ARITY(FUNCTION_LIST constructors);
 // Parameters from the first on whose type is of KIND_SINGLETON.
 uint32_t COUNT_LEADING_SINGLETON_PARAMETERS(VARIABLE_LIST parameters);

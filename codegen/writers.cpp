@@ -311,8 +311,9 @@ void WRITE_C_CHARACTER_LITERAL(const char *keldar_literal) {
 
 bool IS_ALPHABETIC_NAME(const char *text) { return isalpha(static_cast<unsigned char>(text[0])) != 0; }
 
-uint32_t COMPUTE_BIT_WIDTH(uint32_t n) {
-  uint32_t width = 1, power = 2;
+uint32_t COMPUTE_BIT_WIDTH(uint64_t n) {
+  uint32_t width = 1;
+  uint64_t power = 2;
   while (power < n && width < 32) {
     power *= 2;
     ++width;

@@ -150,7 +150,7 @@ bool IS_ALPHABETIC_NAME(const char *text);
 
 // The bits that hold N distinct values: the smallest n >= 1 with 2^n >= N,
 // at most 32.
-uint32_t COMPUTE_BIT_WIDTH(uint32_t n);
+uint32_t COMPUTE_BIT_WIDTH(uint64_t n);
 
 // ------------------------------------------------------------- the header
 

@@ -24,7 +24,7 @@
 #include "codegen/codegen.h"
 #include "expansion_binding/expansion_binding.h"
 #include "flow/flow.h"
-#include "front_end/front_end.h"
+#include "front_end/parse.h"
 #include "front_end/semantic_frame.h"
 #include "notation/notation_printer.h"
 
@@ -151,52 +151,16 @@ uint32_t identifier_count() { return static_cast<uint32_t>(NAME_TABLE.top); }
 
 void progress(const char *line) { printf(line, PROGRAM_NAME, SOURCE_FILE_NAME); }
 
-void save(qz_string_table &table, const char *text) {
-  qz_string_save(&table, text, static_cast<QZINT>(strlen(text)));
-}
-
-// The names that must have the first indexes, before any source text.
-void fill_string_tables() {
-  qzstr_mngr(-3, &NAME_TABLE);
-  for (const char *text : {"i", "UNEXPECTED", "AND THEN", "OR ELSE"}) save(IDENTIFIER_TABLE, text);
-  for (const char *text : {"I", "UNEXPECTED", "AND THEN", "OR ELSE"}) save(NAME_TABLE, text);
-  OPEN_RESERVED_WORD_TABLES();
-}
-
-// Parses the predefined library, the user's source and everything they
-// include (the front end's scanner actions push the user's source when the
-// predefined library ends, and every library or imported module after it);
-// the semantic actions leave the tree in PROGRAM_MODULE_LIST.  This is the
-// one place where the parser runtime and the grammar tables are driven.
+// The predefined library, the user's source and everything they include,
+// through the front end's parse entry, which leaves the tree in
+// PROGRAM_MODULE_LIST.
 void syntax_analysis() {
   if (VERBOSE_FLAG) progress("%s: syntax analysis of ``%s''\n");
   const char *predefined = PREDEFINED_LIBRARY_PATH();
   FILE *library = qz_open_regular_file(predefined); // no directory, FIFO or device
   if (library == nullptr) REPORT_UNLOCATED(MSG_STANDARD_LIBRARY_UNREADABLE, predefined);
-  varnok(-4, &GRAMMAR_TABLES, 1); // also opens IDENTIFIER_TABLE
-  fill_string_tables();
-  varnok(-2, &GRAMMAR_TABLES, library, predefined);
-  qzstr_mngr(-3, &INCLUDED_FILE_TABLE);
-  qzincl_mngr(-18, &INCLUDED_FILE_TABLE, predefined);
-  // The parser's messages carry their file and line.  Under "-depend" they
-  // go to the null device but are still counted (the silent header mode
-  // would count nothing), so that a repaired error still fails the listing.
-  qzerr_mngr(-16, 3, "%s:%lu: ");
   if (VERBOSE_FLAG) progress("%s:    - context-free parsing\n");
-  varnok(-5, &GRAMMAR_TABLES);
-  fclose(library);
-  qzsrc_mngr(-8);
-  qzerr_mngr(-11);
-  varnok(-10, &GRAMMAR_TABLES);
-}
-
-// Frees the string tables, IDENTIFIER_TABLE last.
-void close_string_tables() {
-  qzstr_mngr(-10, &INCLUDED_FILE_TABLE);
-  qzstr_mngr(-10, &LOTOS_IDENTIFIER_TABLE);
-  qzstr_mngr(-10, &C_IDENTIFIER_TABLE);
-  qzstr_mngr(-10, &NAME_TABLE);
-  qzstr_mngr(-11, nullptr);
+  PARSE_PROGRAM(library, predefined);
 }
 
 // "-depend": the files read, the user's source excepted, then the verdict.
@@ -220,15 +184,13 @@ void sub_phase(const char *line, void (*run)()) {
   STOP_IF_DELAYED_ERRORS();
 }
 
-// The scheme libraries are parsed during the expansion, so the analysers are
-// opened again around it; closing them afterwards keeps IDENTIFIER_TABLE.
+// The scheme libraries are parsed during the expansion; the parser runtime
+// ends after it (keeping IDENTIFIER_TABLE).
 void expansion() {
   if (VERBOSE_FLAG) progress("%s: expansion of ``%s''\n");
-  varnok(-3, &GRAMMAR_TABLES);
   EXPAND_MODULES();
   STOP_IF_DELAYED_ERRORS();
-  qzincl_mngr(-8);
-  varnok(-8, &GRAMMAR_TABLES, 0);
+  END_PARSING();
 }
 
 void binding() {
@@ -237,9 +199,7 @@ void binding() {
     progress("%s: binding analysis of ``%s''\n");
     progress("%s:    - type binding\n");
   }
-  BIND_TYPES();
-  STOP_IF_DELAYED_ERRORS();
-  COMPUTE_KINDS();
+  BIND_TYPES(); // with the type kinds, after a stop of its own
   STOP_IF_DELAYED_ERRORS();
   sub_phase("%s:    - channel binding\n", BIND_CHANNELS);
   sub_phase("%s:    - variable binding\n", BIND_VARIABLES);
@@ -249,18 +209,11 @@ void binding() {
   sub_phase("%s:    - function binding\n", BIND_FUNCTIONS);
 }
 
-// The dependency order of types that the constructor checks work by (the
-// predefined types' dependencies left out), computed by the C generator.
-void sort_types_for_constructor_checks() {
-  COMPUTE_TYPE_DEPENDENCIES(PROGRAM_MODULE_LIST, false);
-  SORT_TYPES_BY_DEPENDENCY(PROGRAM_MODULE_LIST);
-}
-
 void static_analysis() {
   if (VERBOSE_FLAG) progress("%s: static analysis of ``%s''\n");
   sub_phase("%s:    - case checking\n", CHECK_CASES);
   sub_phase("%s:    - variable checking\n", [] { CHECK_VARIABLES(identifier_count()); });
-  sub_phase("%s:    - constructor checking\n", [] { CHECK_CONSTRUCTORS(sort_types_for_constructor_checks); });
+  sub_phase("%s:    - constructor checking\n", CHECK_CONSTRUCTORS);
   sub_phase("%s:    - function checking\n", CHECK_FUNCTIONS);
   sub_phase("%s:    - channel checking\n", CHECK_CHANNELS);
   sub_phase("%s:    - type checking\n", CHECK_TYPES);
@@ -308,7 +261,7 @@ const char *file_argument = nullptr;
   binding();
   static_analysis();
   if (C_GENERATION_FLAG && !ANALYSIS_FLAG) generation();
-  close_string_tables();
+  CLOSE_STRING_TABLES();
   exit(0);
 }
 

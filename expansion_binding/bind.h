@@ -58,10 +58,6 @@ void UNDECLARE_EVENTS(EVENT_LIST l);
 
 // -------------------------------------------------------------- functions
 
-// Declares F among the overloads of its name (W: the functions named in
-// the "with" clause of F's module header); see bind_function.cpp.
-void DECLARE_FUNCTION(FUNCTION f, FUNCTION_LIST w);
-
 // Records a user function that is a standard operation of a type ("==",
 // "<", HASH, ORD, PRED, SUCC, STRING with the expected profile) in that
 // type's TYPE_FUNCTIONS.

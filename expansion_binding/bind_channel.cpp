@@ -18,6 +18,8 @@ using namespace binding;
 
 namespace {
 
+// The predefined channels, found at the end of channel binding: a result of
+// this phase that the later phases read for the rest of the run.
 CHANNEL none_channel = nullptr;
 CHANNEL exit_channel = nullptr;
 

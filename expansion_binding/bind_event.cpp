@@ -30,6 +30,8 @@ namespace {
 constexpr uint32_t PARAMETER_LEVEL = 1;
 constexpr uint32_t BODY_LEVEL = 2;
 
+// The predefined events, each made on its first request (by event binding
+// or a later phase) and then the same for the rest of the run.
 EVENT unexpected_event = nullptr;
 EVENT i_event = nullptr;
 

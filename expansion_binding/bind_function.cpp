@@ -35,16 +35,6 @@ namespace {
 
 // ------------------------------------------------------------ profiles
 
-// The functions declared so far, each with the one declared before it
-// under the same profile hash (an index into FILED plus one, 0 for none),
-// and the latest under each hash.
-struct FILED_FUNCTION {
-  FUNCTION function;
-  uint32_t previous;
-};
-std::vector<FILED_FUNCTION> filed;
-HASH_INDEX latest_by_profile;
-
 uint64_t mix(uint64_t h, uint64_t n) { return (h ^ n) * 0x100000001B3ull; }
 
 uint64_t count(EVENT_LIST l) {
@@ -67,61 +57,12 @@ uint64_t profile_hash(FUNCTION f) {
   return h != 0 ? h : 1;
 }
 
-// Files F under its profile hash, after the one filed last there.
-void file(FUNCTION f) {
-  uint32_t &latest = latest_by_profile.at(profile_hash(f), 0);
-  filed.push_back({f, latest});
-  latest = static_cast<uint32_t>(filed.size());
-}
-
-// Message 71 at F for each function of its name and profile declared
-// before it, the latest first.  A function is filed only once its name has
-// a second function: most names have one.
-void check_profile(FUNCTION f) {
-  const FUNCTION_LIST earlier = BIND_TABLE_GET_FUNCTIONS(f->NAME.UPPER);
-  if (earlier->TAG == TAG_NIL) return;
-  if (earlier->TAIL->TAG == TAG_NIL) file(earlier->HEAD);
-  const bool constructor = f->BINDING->CONSTRUCTOR;
-  const uint32_t *latest = latest_by_profile.find(profile_hash(f));
-  for (uint32_t k = latest != nullptr ? *latest : 0; k != 0; k = filed[k - 1].previous) {
-    const FUNCTION g = filed[k - 1].function;
-    if (g->NAME.UPPER != f->NAME.UPPER || !IS_SAME_PROFILE(f->BINDING, g->BINDING)) continue;
-    const SOURCE_LOCATION at = g->NAME.LOCATION;
-    REPORT(MSG_ALREADY_DEFINED, f->NAME.LOCATION, constructor ? "constructor function" : "function",
-           SPELLING_TEXT(f->NAME), constructor ? "" : " with the same profile", file_of(at), line_of(at));
-  }
-  file(f);
-}
-
 // --------------------------------------------------- refused "with" functions
-
-// Whether a function was removed from the "with" functions of a type.
-bool removed_any = false;
 
 bool allowed_kind(uint64_t name, KIND kind) {
   if (name == NAME_SUCC() || name == NAME_PRED())
     return kind == KIND_ENUMERATION || kind == KIND_CASCADE || kind == KIND_NUMERAL;
   return kind == KIND_ENUMERATION || kind == KIND_CASCADE || kind == KIND_SINGLETON; // FIRST, LAST
-}
-
-// A generated SUCC, PRED, FIRST or LAST of a constructor type whose kind
-// cannot have it: true when F is refused, after dropping it (when W, the
-// module header's "with" clause, asked for it) or reporting it.
-bool refused(FUNCTION f, FUNCTION_LIST w) {
-  const FUNCTION_BINDING b = f->BINDING;
-  const uint64_t name = f->NAME.UPPER;
-  if (b->ORIGIN != ORIGIN_GENERATED || b->RESULT_TYPE.TAG != TAG_PRESENT) return false;
-  if (name != NAME_SUCC() && name != NAME_PRED() && name != NAME_FIRST() && name != NAME_LAST()) return false;
-  const TYPE t = b->RESULT_TYPE.TYPE;
-  const TYPE_BINDING tb = t->BINDING;
-  if (tb == nullptr || tb->SCHEME.TAG != TAG_SCHEME_GENERAL || allowed_kind(name, tb->KIND)) return false;
-  if (FUNCTION_LIST_MEMBER(f, w, COMPARISON_SPELLING)) {
-    tb->WITH_FUNCTIONS = FUNCTION_LIST_REMOVE(f, tb->WITH_FUNCTIONS, COMPARISON_SPELLING);
-    removed_any = true;
-  } else {
-    REPORT(MSG_FORBIDDEN_WITH_FUNCTION, f->NAME.LOCATION, "forbidden", SPELLING_TEXT(f->NAME), "type", SPELLING_TEXT(t->NAME));
-  }
-  return true;
 }
 
 // ----------------------------------------------------- operator names
@@ -215,49 +156,115 @@ void check_calls_in(OCCURRENCES<FUNCTION_OCCURRENCE> occurrences) {
   }
 }
 
-void declare_module_functions(MODULE_BINDING b) {
-  const FUNCTION_LIST w = b->WITH_FUNCTIONS;
-  const auto declare = [w](FUNCTION f) { DECLARE_FUNCTION(f, w); };
-  for (TYPE t : b->TYPES) {
-    VISIT_ROUTINES(t->BINDING->CONSTRUCTORS, declare);
-    // Walks the list as it was: a refused function may be removed from it.
-    VISIT_ROUTINES(t->BINDING->WITH_FUNCTIONS, declare);
-  }
-  VISIT_ROUTINES(b->FUNCTIONS, declare);
-}
-
-// The calls of a module's routines.  The "with" functions of a type are
-// those of its list, from which the declaration pass may have removed
-// some: when it removed none, they are those that the walk met.
-void check_module_calls(MODULE_BINDING b) {
-  for (TYPE t : b->TYPES) {
-    const TYPE_BINDING tb = t->BINDING;
-    for (uint32_t condition : WALKED_CONDITION(tb)) check_calls_in(OCCURRENCES_AT<FUNCTION_OCCURRENCE>(condition));
-    if (removed_any) {
-      for (FUNCTION f : tb->WITH_FUNCTIONS) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(f->BINDING));
-    } else {
-      for (uint32_t f : WALKED_WITH_FUNCTIONS(tb)) check_calls_in(OCCURRENCES_AT<FUNCTION_OCCURRENCE>(f));
+// The phase's run: the functions filed by profile hash so far, and whether
+// a refused "with" function was removed from its type's list.
+class FUNCTION_DECLARATIONS {
+public:
+  void declare_module_functions(MODULE_BINDING b) {
+    const FUNCTION_LIST w = b->WITH_FUNCTIONS;
+    const auto declare_one = [this, w](FUNCTION f) { declare(f, w); };
+    for (TYPE t : b->TYPES) {
+      VISIT_ROUTINES(t->BINDING->CONSTRUCTORS, declare_one);
+      // Walks the list as it was: a refused function may be removed from it.
+      VISIT_ROUTINES(t->BINDING->WITH_FUNCTIONS, declare_one);
     }
+    VISIT_ROUTINES(b->FUNCTIONS, declare_one);
   }
-  for (uint32_t f : WALKED_FUNCTIONS(b)) check_calls_in(OCCURRENCES_AT<FUNCTION_OCCURRENCE>(f));
-  for (uint32_t p : WALKED_PROCESSES(b)) check_calls_in(OCCURRENCES_AT<FUNCTION_OCCURRENCE>(p));
-}
+
+  // The calls of a module's routines.  The "with" functions of a type are
+  // those of its list, from which the declaration pass may have removed
+  // some: when it removed none, they are those that the walk met.
+  void check_module_calls(MODULE_BINDING b) const {
+    for (TYPE t : b->TYPES) {
+      const TYPE_BINDING tb = t->BINDING;
+      for (uint32_t condition : WALKED_CONDITION(tb)) check_calls_in(OCCURRENCES_AT<FUNCTION_OCCURRENCE>(condition));
+      if (removed_any_) {
+        for (FUNCTION f : tb->WITH_FUNCTIONS) check_calls_in(OCCURRENCES_OF<FUNCTION_OCCURRENCE>(f->BINDING));
+      } else {
+        for (uint32_t f : WALKED_WITH_FUNCTIONS(tb)) check_calls_in(OCCURRENCES_AT<FUNCTION_OCCURRENCE>(f));
+      }
+    }
+    for (uint32_t f : WALKED_FUNCTIONS(b)) check_calls_in(OCCURRENCES_AT<FUNCTION_OCCURRENCE>(f));
+    for (uint32_t p : WALKED_PROCESSES(b)) check_calls_in(OCCURRENCES_AT<FUNCTION_OCCURRENCE>(p));
+  }
+
+private:
+  // Declares F among the overloads of its name (W: the functions named in
+  // the "with" clause of F's module header).
+  void declare(FUNCTION f, FUNCTION_LIST w) {
+    if (refused(f, w)) return;
+    switch (f->BINDING->ORIGIN) {
+    case ORIGIN_PREDEFINED: name_short_circuit_operator(f); break;
+    case ORIGIN_USER_DEFINED:
+      if (!f->BINDING->CONSTRUCTOR) ADD_TYPE_FUNCTION(f);
+      break;
+    case ORIGIN_GENERATED: break;
+    }
+    check_profile(f);
+    f->BINDING->NUMBER = TAKE_BINDING_NUMBER();
+    BIND_TABLE_PUSH_FUNCTION(f->NAME.UPPER, f, 0);
+  }
+
+  // Files F under its profile hash, after the one filed last there.
+  void file(FUNCTION f) {
+    uint32_t &latest = latest_by_profile_.at(profile_hash(f), 0);
+    filed_.push_back({f, latest});
+    latest = static_cast<uint32_t>(filed_.size());
+  }
+
+  // Message 71 at F for each function of its name and profile declared
+  // before it, the latest first.  A function is filed only once its name
+  // has a second function: most names have one.
+  void check_profile(FUNCTION f) {
+    const FUNCTION_LIST earlier = BIND_TABLE_GET_FUNCTIONS(f->NAME.UPPER);
+    if (earlier->TAG == TAG_NIL) return;
+    if (earlier->TAIL->TAG == TAG_NIL) file(earlier->HEAD);
+    const bool constructor = f->BINDING->CONSTRUCTOR;
+    const uint32_t *latest = latest_by_profile_.find(profile_hash(f));
+    for (uint32_t k = latest != nullptr ? *latest : 0; k != 0; k = filed_[k - 1].previous) {
+      const FUNCTION g = filed_[k - 1].function;
+      if (g->NAME.UPPER != f->NAME.UPPER || !IS_SAME_PROFILE(f->BINDING, g->BINDING)) continue;
+      const SOURCE_LOCATION at = g->NAME.LOCATION;
+      REPORT(MSG_ALREADY_DEFINED, f->NAME.LOCATION, constructor ? "constructor function" : "function",
+             SPELLING_TEXT(f->NAME), constructor ? "" : " with the same profile", file_of(at), line_of(at));
+    }
+    file(f);
+  }
+
+  // A generated SUCC, PRED, FIRST or LAST of a constructor type whose kind
+  // cannot have it: true when F is refused, after dropping it (when W, the
+  // module header's "with" clause, asked for it) or reporting it.
+  bool refused(FUNCTION f, FUNCTION_LIST w) {
+    const FUNCTION_BINDING b = f->BINDING;
+    const uint64_t name = f->NAME.UPPER;
+    if (b->ORIGIN != ORIGIN_GENERATED || b->RESULT_TYPE.TAG != TAG_PRESENT) return false;
+    if (name != NAME_SUCC() && name != NAME_PRED() && name != NAME_FIRST() && name != NAME_LAST()) return false;
+    const TYPE t = b->RESULT_TYPE.TYPE;
+    const TYPE_BINDING tb = t->BINDING;
+    if (tb == nullptr || tb->SCHEME.TAG != TAG_SCHEME_GENERAL || allowed_kind(name, tb->KIND)) return false;
+    if (FUNCTION_LIST_MEMBER(f, w, COMPARISON_SPELLING)) {
+      tb->WITH_FUNCTIONS = FUNCTION_LIST_REMOVE(f, tb->WITH_FUNCTIONS, COMPARISON_SPELLING);
+      removed_any_ = true;
+    } else {
+      REPORT(MSG_FORBIDDEN_WITH_FUNCTION, f->NAME.LOCATION, "forbidden", SPELLING_TEXT(f->NAME), "type",
+             SPELLING_TEXT(t->NAME));
+    }
+    return true;
+  }
+
+  // The functions declared so far, each with the one declared before it
+  // under the same profile hash (an index into FILED_ plus one, 0 for
+  // none), and the latest under each hash.
+  struct FILED_FUNCTION {
+    FUNCTION function;
+    uint32_t previous;
+  };
+  std::vector<FILED_FUNCTION> filed_;
+  HASH_INDEX latest_by_profile_;
+  bool removed_any_ = false;
+};
 
 } // namespace
-
-void DECLARE_FUNCTION(FUNCTION f, FUNCTION_LIST w) {
-  if (refused(f, w)) return;
-  switch (f->BINDING->ORIGIN) {
-  case ORIGIN_PREDEFINED: name_short_circuit_operator(f); break;
-  case ORIGIN_USER_DEFINED:
-    if (!f->BINDING->CONSTRUCTOR) ADD_TYPE_FUNCTION(f);
-    break;
-  case ORIGIN_GENERATED: break;
-  }
-  check_profile(f);
-  f->BINDING->NUMBER = TAKE_BINDING_NUMBER();
-  BIND_TABLE_PUSH_FUNCTION(f->NAME.UPPER, f, 0);
-}
 
 void ADD_TYPE_FUNCTION(FUNCTION f) {
   if (const TYPE owner = owner_of_type_function(f))
@@ -281,10 +288,8 @@ void CHECK_INFIX_OPERATOR_PRIORITY(bool infix, SPELLING use, SPELLING declaratio
 void BIND_FUNCTIONS() {
   BIND_TABLE_RESET_FUNCTIONS();
   RESET_BINDING_COUNTER();
-  filed.clear();
-  latest_by_profile.clear();
-  removed_any = false;
-  for (MODULE m : PROGRAM_MODULE_LIST) declare_module_functions(m->BINDING);
-  for (MODULE m : PROGRAM_MODULE_LIST) check_module_calls(m->BINDING);
+  FUNCTION_DECLARATIONS run;
+  for (MODULE m : PROGRAM_MODULE_LIST) run.declare_module_functions(m->BINDING);
+  for (MODULE m : PROGRAM_MODULE_LIST) run.check_module_calls(m->BINDING);
   FORGET_OCCURRENCES(); // the last phase that reads them
 }

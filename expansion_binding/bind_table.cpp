@@ -26,14 +26,21 @@ struct SLOT {
   uint32_t level;
 };
 
+// State of the whole run, shared by several phases (see the header):
+// BIND_TABLE with the kind it was last reset for, from BIND_TABLE_ALLOCATE
+// to BIND_TABLE_FREE (binding, then the checks that declare names again);
 std::vector<SLOT> table;
 SLOT_KIND current_kind = SLOT_KIND::NONE;
 uint32_t current_empty = 0; // the empty list of the current kind
 
+// BINDING_COUNTER, reset by each binding phase that numbers;
 uint32_t binding_counter = 0;
 
+// MARK_TABLE, allocated and freed by each check that marks names;
 std::vector<uint8_t> mark_table;
 
+// the routine context that type checking and the argument checks set
+// before each routine they type and read inside it.
 struct ROUTINE_CONTEXT {
   bool in_ensure = false;
   TYPE_OPTION result_type = ABSENT_TYPE();

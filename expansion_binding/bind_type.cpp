@@ -13,8 +13,11 @@
 // program does not have, and such a function is then never called.  The
 // other references are reported each time, but in the bodies of generated
 // functions once per record.
+//
+// The type kinds (types/kinds.h), which function binding and the later
+// phases read, are computed right after, once type binding has left no
+// delayed error.
 #include <iterator>
-#include <unordered_set>
 
 #include "expansion_binding/bind.h"
 #include "expansion_binding/bind_support.h"
@@ -22,6 +25,7 @@
 #include "expansion_binding/bind_walk.h"
 #include "expansion_binding/expansion_binding.h"
 #include "front_end/semantic_frame.h"
+#include "types/kinds.h"
 
 using namespace binding;
 
@@ -29,6 +33,8 @@ namespace {
 
 // BOOL, NAT, INT, REAL, CHAR, STRING, in this order.
 constexpr const char *PREDEFINED_TYPE_NAMES[] = {"BOOL", "NAT", "INT", "REAL", "CHAR", "STRING"};
+// The predefined types that type binding finds: a result of this phase that
+// the later phases read (GET_BOOL_TYPE ...) for the rest of the run.
 TYPE predefined_types[std::size(PREDEFINED_TYPE_NAMES)] = {};
 
 void declare_type(TYPE t) {
@@ -41,29 +47,6 @@ void declare_type(TYPE t) {
   BIND_TABLE_PUSH_TYPE(t->NAME.UPPER, t, 0);
 }
 
-// The references reported undefined.  Expansion puts the element type
-// written in a scheme declaration into the copies of its library's bodies,
-// so that one record is met many times there: it is reported once.
-std::unordered_set<TYPE> reported_undefined;
-
-// Binds the reference T, or reports it as WHERE says.
-void resolve(TYPE t, TYPE_REFERENCE where) {
-  TYPE declaration;
-  uint32_t level;
-  if (BIND_TABLE_LOOKUP_TYPE(t->NAME.UPPER, declaration, level)) {
-    t->BINDING = declaration->BINDING;
-    return;
-  }
-  switch (where) {
-  case TYPE_REFERENCE::GENERATED_PROFILE: return;
-  case TYPE_REFERENCE::GENERATED_BODY:
-    if (!reported_undefined.insert(t).second) return;
-    break;
-  case TYPE_REFERENCE::WRITTEN: reported_undefined.insert(t); break;
-  }
-  REPORT(MSG_NOT_DEFINED, t->NAME.LOCATION, "type", SPELLING_TEXT(t->NAME));
-}
-
 void find_predefined_types() {
   for (size_t k = 0; k < std::size(PREDEFINED_TYPE_NAMES); ++k) {
     TYPE t;
@@ -74,12 +57,34 @@ void find_predefined_types() {
 
 } // namespace
 
+void TYPE_RESOLVER::RESOLVE(TYPE t, TYPE_REFERENCE where) {
+  TYPE declaration;
+  uint32_t level;
+  if (BIND_TABLE_LOOKUP_TYPE(t->NAME.UPPER, declaration, level)) {
+    t->BINDING = declaration->BINDING;
+    return;
+  }
+  switch (where) {
+  case TYPE_REFERENCE::GENERATED_PROFILE: return;
+  case TYPE_REFERENCE::GENERATED_BODY:
+    if (!reported_undefined_.insert(t).second) return;
+    break;
+  case TYPE_REFERENCE::WRITTEN: reported_undefined_.insert(t); break;
+  }
+  REPORT(MSG_NOT_DEFINED, t->NAME.LOCATION, "type", SPELLING_TEXT(t->NAME));
+}
+
 void BIND_TYPES() {
   BIND_TABLE_RESET_TYPES();
   for (MODULE m : PROGRAM_MODULE_LIST)
     for (TYPE t : m->BINDING->TYPES) declare_type(t);
-  RECORD_OCCURRENCES(resolve);
+  {
+    TYPE_RESOLVER types;
+    RECORD_OCCURRENCES(types);
+  }
   find_predefined_types();
+  STOP_IF_DELAYED_ERRORS();
+  COMPUTE_KINDS();
 }
 
 TYPE GET_BOOL_TYPE() { return predefined_types[0]; }

@@ -41,82 +41,11 @@ namespace {
 constexpr uint32_t PARAMETER_LEVEL = 1;
 constexpr uint32_t BODY_LEVEL = 2;
 
-// ------------------------------------------------- scopes during the walk
-// The binding table holds the types while the walk runs, so the variables
-// have a table of their own with its operations: one slot per identifier
-// number with the innermost declaration and the level of the latest push
-// (0 after a pop), each declaration linked to the one it hides.  A scope's
-// declarations are the last ones made when it ends (inner scopes have
-// ended before), so they are dropped from the end then.
-
-struct DECLARATION {
-  VARIABLE variable;
-  uint32_t hidden; // the declaration of the same name it hides, plus one; 0: none
-};
-struct SLOT {
-  uint32_t innermost; // a declaration, plus one; 0: none
-  uint32_t level;
-};
-std::vector<SLOT> slots;
-std::vector<DECLARATION> declarations;
-uint32_t level = 0; // where the walk is
-
-// The declaration of X's name visible now, or null; LEVEL_FOUND its slot's.
-VARIABLE visible(VARIABLE x, uint32_t &level_found) {
-  const uint64_t n = x->NAME.UPPER;
-  if (n >= slots.size() || slots[n].innermost == 0) {
-    level_found = n < slots.size() ? slots[n].level : 0;
-    return nullptr;
-  }
-  level_found = slots[n].level;
-  return declarations[slots[n].innermost - 1].variable;
-}
-
-VARIABLE visible(VARIABLE x) {
-  uint32_t ignored;
-  return visible(x, ignored);
-}
-
-// Declares V at LEVEL; message 70 kept when a variable of that name is
-// visible at the same level.
-void declare(VARIABLE v, uint32_t at) {
-  uint32_t earlier_level;
-  if (const VARIABLE earlier = visible(v, earlier_level); earlier != nullptr && earlier_level == at)
-    NOTE_VARIABLE_MESSAGE(v, earlier);
-  const uint64_t n = v->NAME.UPPER;
-  if (n >= slots.size()) slots.resize(n + 1, SLOT{0, 0});
-  declarations.push_back({v, slots[n].innermost});
-  slots[n] = {static_cast<uint32_t>(declarations.size()), at};
-}
-
-void declare(VARIABLE_LIST l, uint32_t at) {
-  for (VARIABLE v : l) declare(v, at);
-}
-
-// Makes the declaration that V's innermost one hides visible again; the
-// caller drops V's from the end of DECLARATIONS.
-void pop(VARIABLE v) {
-  SLOT &s = slots[v->NAME.UPPER];
-  s = {declarations[s.innermost - 1].hidden, 0};
-}
-
-// Ends the scope of the variables of L, declared last.
-void undeclare(VARIABLE_LIST l) {
-  size_t count = 0;
-  for (VARIABLE v : l) {
-    pop(v);
-    ++count;
-  }
-  declarations.resize(declarations.size() - count);
-}
-
-// Binds the use X, or keeps message 72.
-void resolve(VARIABLE x) {
-  if (const VARIABLE d = visible(x)) {
-    x->BINDING = d->BINDING;
-  } else {
-    NOTE_VARIABLE_MESSAGE(x, nullptr);
-  }
+// Keeps a message of this phase.  Out of line: messages are rare, and the
+// walk's calls that bind a variable then need no registers saved for them.
+[[gnu::cold, gnu::noinline]] void keep_message(std::vector<VARIABLE_MESSAGE> &messages, VARIABLE variable,
+                                               VARIABLE earlier) {
+  messages.push_back({variable, earlier});
 }
 
 // ------------------------------------------------------------ reporting
@@ -150,53 +79,107 @@ void report_type(TYPE t) {
 
 } // namespace
 
-// ------------------------------------------------------ during the walk
+// ------------------------------------------------- scopes during the walk
+// The binding table holds the types while the walk runs, so the variables
+// have a table of their own.  A scope's declarations are the last ones made
+// when it ends (inner scopes have ended before), so they are dropped from
+// the end then.
 
-void binding::START_WALK_VARIABLES() {
-  slots.assign(static_cast<size_t>(NAME_TABLE.top), SLOT{0, 0});
-  declarations.clear();
-  level = 0;
+VARIABLE_SCOPES::VARIABLE_SCOPES(std::vector<VARIABLE_MESSAGE> &messages)
+    : messages_(messages), slots_(static_cast<size_t>(NAME_TABLE.top), SLOT{0, 0}) {}
+
+// The declaration of X's name visible now, or null; LEVEL_FOUND its slot's.
+VARIABLE VARIABLE_SCOPES::visible(VARIABLE x, uint32_t &level_found) const {
+  const uint64_t n = x->NAME.UPPER;
+  if (n >= slots_.size() || slots_[n].innermost == 0) {
+    level_found = n < slots_.size() ? slots_[n].level : 0;
+    return nullptr;
+  }
+  level_found = slots_[n].level;
+  return declarations_[slots_[n].innermost - 1].variable;
 }
 
-void binding::END_WALK_VARIABLES() {
-  std::vector<SLOT>().swap(slots);
-  std::vector<DECLARATION>().swap(declarations);
+VARIABLE VARIABLE_SCOPES::visible(VARIABLE x) const {
+  uint32_t ignored;
+  return visible(x, ignored);
 }
 
-void binding::ENTER_ROUTINE_VARIABLES(VARIABLE_LIST parameters) {
+// Declares V at LEVEL; message 70 kept when a variable of that name is
+// visible at the same level.
+void VARIABLE_SCOPES::declare(VARIABLE v, uint32_t at) {
+  uint32_t earlier_level;
+  if (const VARIABLE earlier = visible(v, earlier_level); earlier != nullptr && earlier_level == at)
+    keep_message(messages_, v, earlier);
+  const uint64_t n = v->NAME.UPPER;
+  if (n >= slots_.size()) slots_.resize(n + 1, SLOT{0, 0});
+  declarations_.push_back({v, slots_[n].innermost});
+  slots_[n] = {static_cast<uint32_t>(declarations_.size()), at};
+}
+
+void VARIABLE_SCOPES::declare(VARIABLE_LIST l, uint32_t at) {
+  for (VARIABLE v : l) declare(v, at);
+}
+
+// Makes the declaration that V's innermost one hides visible again; the
+// caller drops V's from the end of DECLARATIONS.
+void VARIABLE_SCOPES::pop(VARIABLE v) {
+  SLOT &s = slots_[v->NAME.UPPER];
+  s = {declarations_[s.innermost - 1].hidden, 0};
+}
+
+// Ends the scope of the variables of L, declared last.
+void VARIABLE_SCOPES::undeclare(VARIABLE_LIST l) {
+  size_t count = 0;
+  for (VARIABLE v : l) {
+    pop(v);
+    ++count;
+  }
+  declarations_.resize(declarations_.size() - count);
+}
+
+// Binds the use X, or keeps message 72.
+void VARIABLE_SCOPES::resolve(VARIABLE x) {
+  if (const VARIABLE d = visible(x)) {
+    x->BINDING = d->BINDING;
+  } else {
+    keep_message(messages_, x, nullptr);
+  }
+}
+
+void VARIABLE_SCOPES::ENTER_ROUTINE_VARIABLES(VARIABLE_LIST parameters) {
   declare(parameters, PARAMETER_LEVEL);
-  level = BODY_LEVEL;
+  level_ = BODY_LEVEL;
 }
 
-void binding::LEAVE_ROUTINE_VARIABLES(VARIABLE_LIST parameters) { undeclare(parameters); }
+void VARIABLE_SCOPES::LEAVE_ROUTINE_VARIABLES(VARIABLE_LIST parameters) { undeclare(parameters); }
 
-void binding::ENTER_CONDITION_VARIABLE(VARIABLE x) {
+void VARIABLE_SCOPES::ENTER_CONDITION_VARIABLE(VARIABLE x) {
   declare(x, PARAMETER_LEVEL);
-  level = BODY_LEVEL;
+  level_ = BODY_LEVEL;
 }
 
-void binding::LEAVE_CONDITION_VARIABLE(VARIABLE x) {
+void VARIABLE_SCOPES::LEAVE_CONDITION_VARIABLE(VARIABLE x) {
   pop(x);
-  declarations.pop_back();
+  declarations_.pop_back();
 }
 
-void binding::BEGIN_VARIABLE_SCOPE(VARIABLE_LIST l) { declare(l, level++); }
+void VARIABLE_SCOPES::BEGIN_VARIABLE_SCOPE(VARIABLE_LIST l) { declare(l, level_++); }
 
-void binding::END_VARIABLE_SCOPE(VARIABLE_LIST l) {
+void VARIABLE_SCOPES::END_VARIABLE_SCOPE(VARIABLE_LIST l) {
   undeclare(l);
-  --level;
+  --level_;
 }
 
-void binding::BIND_VARIABLE_USE(VARIABLE x) { resolve(x); }
+void VARIABLE_SCOPES::BIND_VARIABLE_USE(VARIABLE x) { resolve(x); }
 
 // The variable X when one is visible, else X written with ".in" or ".out"
 // is undeclared, and X alone is a constant.
-bool binding::BIND_NAME_IN_VALUE(VALUE v) {
+bool VARIABLE_SCOPES::BIND_NAME_IN_VALUE(VALUE v) {
   const VARIABLE x = v->V_VARIABLE.VARIABLE;
   if (const VARIABLE d = visible(x)) {
     x->BINDING = d->BINDING;
   } else if (v->V_VARIABLE.QUALIFIER != QUALIFIER_NONE) {
-    NOTE_VARIABLE_MESSAGE(x, nullptr);
+    keep_message(messages_, x, nullptr);
   } else {
     SET_V_CONSTANT_CALL(v, v->V_VARIABLE.LOCATION, x->NAME);
     return true;
@@ -205,7 +188,7 @@ bool binding::BIND_NAME_IN_VALUE(VALUE v) {
 }
 
 // The variable X when one is visible, else a constant.
-bool binding::BIND_NAME_IN_PATTERN(PATTERN p) {
+bool VARIABLE_SCOPES::BIND_NAME_IN_PATTERN(PATTERN p) {
   const VARIABLE x = p->D_VARIABLE.VARIABLE;
   if (const VARIABLE d = visible(x)) {
     x->BINDING = d->BINDING;

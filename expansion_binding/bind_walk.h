@@ -29,10 +29,13 @@
 // its occurrences in the order of a walk of its own.  A node that a phase
 // rewrites in place (an action into a process call) stays listed by its
 // address, and a later phase finds it rewritten.  The lists live from type
-// binding to the end of function binding.
+// binding to the end of function binding (FORGET_OCCURRENCES): they are
+// the one state that the binding phases hand on to one another.
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 #include "tree/tree.h"
 
@@ -116,12 +119,27 @@ enum class TYPE_REFERENCE : uint8_t {
                      // expansion may have put one record many times: reported once
 };
 
+// Type binding's side of the walk (bind_type.cpp): it resolves every type
+// reference that the walk meets, and keeps for the length of the walk the
+// references it reported undefined.
+class TYPE_RESOLVER {
+public:
+  // Binds the reference T, or reports it as WHERE says.
+  void RESOLVE(TYPE reference, TYPE_REFERENCE where);
+
+private:
+  // Expansion puts the element type written in a scheme declaration into
+  // the copies of its library's bodies, so that one record is met many
+  // times there: it is reported once.
+  std::unordered_set<TYPE> reported_undefined_;
+};
+
 // Walks every module and lists its occurrences; called by type binding,
-// whose walk it is: it calls RESOLVE_TYPE for every type reference as it
-// meets it, per module in the order of its types (the types of their
-// schemes, their constructors and "with" functions), channels, functions
-// and processes.
-void RECORD_OCCURRENCES(void (*resolve_type)(TYPE reference, TYPE_REFERENCE where));
+// whose walk it is: it has TYPES resolve every type reference as it meets
+// it, per module in the order of its types (the types of their schemes,
+// their constructors and "with" functions), channels, functions and
+// processes.
+void RECORD_OCCURRENCES(TYPE_RESOLVER &types);
 
 // The occurrences of one phase in a function or a process (its "require"
 // then "ensure" clauses, its body), or in the condition V of a predicate
@@ -152,35 +170,62 @@ void FORGET_OCCURRENCES();
 
 // ------------------------------------------- variable binding in the walk
 // Done by bind_variable.cpp as the walk meets them, with a scope table of
-// its own (the binding table holds the types during the walk).  A message is
-// kept with NOTE_VARIABLE_MESSAGE for the routine being walked.
+// its own (the binding table holds the types during the walk), which the
+// walk makes for its length.  A message is kept in MESSAGES, where the walk
+// gives it to the routine being walked.
 
 namespace binding {
 
-void NOTE_VARIABLE_MESSAGE(VARIABLE variable, VARIABLE earlier);
+class VARIABLE_SCOPES {
+public:
+  explicit VARIABLE_SCOPES(std::vector<VARIABLE_MESSAGE> &messages);
 
-// Before the walk, and after it (which releases the scope table).
-void START_WALK_VARIABLES();
-void END_WALK_VARIABLES();
+  // A routine: its parameters (the variable of a predicate type) are
+  // declared at level 1 for its clauses and body, which begin at level 2.
+  void ENTER_ROUTINE_VARIABLES(VARIABLE_LIST parameters);
+  void LEAVE_ROUTINE_VARIABLES(VARIABLE_LIST parameters);
+  void ENTER_CONDITION_VARIABLE(VARIABLE x);
+  void LEAVE_CONDITION_VARIABLE(VARIABLE x);
 
-// A routine: its parameters (the variable of a predicate type) are
-// declared at level 1 for its clauses and body, which begin at level 2.
-void ENTER_ROUTINE_VARIABLES(VARIABLE_LIST parameters);
-void LEAVE_ROUTINE_VARIABLES(VARIABLE_LIST parameters);
-void ENTER_CONDITION_VARIABLE(VARIABLE x);
-void LEAVE_CONDITION_VARIABLE(VARIABLE x);
+  // A "var" or a "case": its variables declared at the current level for
+  // what follows, one level deeper, until the end of their scope.
+  void BEGIN_VARIABLE_SCOPE(VARIABLE_LIST l);
+  void END_VARIABLE_SCOPE(VARIABLE_LIST l);
 
-// A "var" or a "case": its variables declared at the current level for
-// what follows, one level deeper, until the end of their scope.
-void BEGIN_VARIABLE_SCOPE(VARIABLE_LIST l);
-void END_VARIABLE_SCOPE(VARIABLE_LIST l);
+  // A variable assigned, received, listed by "use" or named by "as".
+  void BIND_VARIABLE_USE(VARIABLE x);
 
-// A variable assigned, received, listed by "use" or named by "as".
-void BIND_VARIABLE_USE(VARIABLE x);
+  // A bare name in a value or a pattern: bound to the visible variable of
+  // its name, or rewritten into a constant call (then true).
+  bool BIND_NAME_IN_VALUE(VALUE v);
+  bool BIND_NAME_IN_PATTERN(PATTERN p);
 
-// A bare name in a value or a pattern: bound to the visible variable of
-// its name, or rewritten into a constant call (then true).
-bool BIND_NAME_IN_VALUE(VALUE v);
-bool BIND_NAME_IN_PATTERN(PATTERN p);
+private:
+  // One slot per identifier number with the innermost declaration and the
+  // level of the latest push (0 after a pop), each declaration linked to
+  // the one it hides.
+  struct DECLARATION {
+    VARIABLE variable;
+    uint32_t hidden; // the declaration of the same name it hides, plus one; 0: none
+  };
+  struct SLOT {
+    uint32_t innermost; // a declaration, plus one; 0: none
+    uint32_t level;
+  };
+
+  // Defined in bind_variable.cpp, in line where the walk calls them.
+  inline VARIABLE visible(VARIABLE x, uint32_t &level_found) const;
+  inline VARIABLE visible(VARIABLE x) const;
+  inline void declare(VARIABLE v, uint32_t at);
+  inline void declare(VARIABLE_LIST l, uint32_t at);
+  inline void pop(VARIABLE v);
+  inline void undeclare(VARIABLE_LIST l);
+  inline void resolve(VARIABLE x);
+
+  std::vector<VARIABLE_MESSAGE> &messages_;
+  std::vector<SLOT> slots_;
+  std::vector<DECLARATION> declarations_;
+  uint32_t level_ = 0; // where the walk is
+};
 
 } // namespace binding

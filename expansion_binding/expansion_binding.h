@@ -7,6 +7,8 @@ void EXPAND_MODULES();
 void CHECK_UPDATE();
 void BIND_TABLE_ALLOCATE(uint64_t count);
 void BIND_TABLE_FREE();
+// Type binding; once it has left no delayed error (else the run stops
+// there), the type kinds (types/kinds.h), which the later phases read.
 void BIND_TYPES();
 void BIND_CHANNELS();
 void BIND_VARIABLES();

@@ -30,6 +30,7 @@ namespace {
 // LOTOS_IDENTIFIER_TABLE after the reserved words).  Sized from the count
 // of LOTOS names in the parsed pragmas and grown on demand, since module
 // pragmas and the pragmas that expansion copies from libraries bring more.
+// Lives for the expansion, whose pragma checks share it.
 std::vector<LOTOS_NAME_STATUS> LOTOS_NAME_TABLE;
 
 constexpr const char *LOTOS_OPERATOR_CHARACTERS = "#%&*+-./>=<@\\^~{}";

@@ -21,7 +21,7 @@
 #include "expansion_binding/expand.h"
 #include "base/messages.h"
 #include "front_end/build_tree.h"
-#include "front_end/front_end.h"
+#include "front_end/parse.h"
 #include "front_end/semantic_frame.h"
 #include "parser_runtime/varnok.h"
 
@@ -34,7 +34,8 @@ struct SCHEME_ENTRY {
 };
 
 // The entries by tag of the kind's SCHEME: general, list, sorted_list, set,
-// array, range, where (ORDER SCHEME_TAG).
+// array, range, where (ORDER SCHEME_TAG).  Loaded by the expansion, read by
+// the expansion and the C generator for the rest of the run.
 constexpr int SCHEME_KINDS = 7;
 SCHEME_ENTRY SCHEME_TABLE[SCHEME_KINDS];
 
@@ -52,9 +53,6 @@ FUNCTION new_name_record(FUNCTION, SPELLING s) { return xFUNCTION(s, nullptr); }
 TYPE new_name_record(TYPE, SPELLING s) { return xTYPE(s, nullptr); }
 
 const SCHEME_ENTRY &entry_of(TYPE t) { return SCHEME_TABLE[t->BINDING->SCHEME.TAG]; }
-
-// Parser messages of the current run so far (warnings and errors).
-int32_t parser_message_count() { return qz_error_state.counts[1] + qz_error_state.counts[2]; }
 
 // A copy of the library path that lives through the parse: the source
 // manager keeps it in every token's position.
@@ -79,25 +77,12 @@ void load_scheme(SCHEME_TAG tag, SCHEME_ENTRY &entry) {
   const char *path = library_path(kind);
   FILE *file = open_library(path);
   if (file == nullptr) REPORT_UNLOCATED(MSG_SCHEME_LIBRARY_UNREADABLE, kind);
-  qzsrc_mngr(-4, file, path);
-  qzerr_mngr(-2); // a new store: messages about a library get the runtime's default header
-  // Recorded, so that the library's locations name it.  Include index 0 is
-  // the predefined library's, whose pragmas may use the reserved prefixes;
-  // a library after the program's files never has it.  (The libraries take
-  // the seven indexes after the program's files: in a program that uses
-  // the location's last index already, their locations share that index.)
-  qz_push_include(path);
-  qz_pop_include();
-  if (qz_include_index(path) <= 0) SCHEME_ASSERTION_FAILED();
-  PARSED_SCHEME_TYPE = ABSENT_TYPE();
-  PARSED_SCHEME_FUNCTIONS = xFUNCTION_LIST_NIL();
-  PARSED_SCHEME_VERSION = PRAGMA_VERSION("", NO_LOCATION());
-  const int32_t messages_before = parser_message_count();
-  varnok(-5, &GRAMMAR_TABLES);
+  const bool clean = PARSE_SCHEME_LIBRARY(file, path);
   // A library that is not correct KELDAR ends the run like a user's source.
-  if (parser_message_count() != messages_before || HAS_PARSE_ERRORS()) {
-    REPORT_UNLOCATED(MSG_SYNTAX_INCORRECT, strncmp(path, "./", 2) == 0 ? path + 2 : path);
-  }
+  if (!clean) REPORT_UNLOCATED(MSG_SYNTAX_INCORRECT, strncmp(path, "./", 2) == 0 ? path + 2 : path);
+  // Include index 0 is the predefined library's, whose pragmas may use the
+  // reserved prefixes; a library after the program's files never has it.
+  if (qz_include_index(path) <= 0) SCHEME_ASSERTION_FAILED();
   entry.TYPE = PARSED_SCHEME_TYPE;
   entry.FUNCTIONS = PARSED_SCHEME_FUNCTIONS;
   // Whether a type has a kind does not change during expansion.
@@ -107,9 +92,6 @@ void load_scheme(SCHEME_TAG tag, SCHEME_ENTRY &entry) {
     predefined->PRAGMAS = APPEND_PRAGMA_LISTS(
         predefined->PRAGMAS, xPRAGMA_LIST_CONS(PARSED_SCHEME_VERSION, xPRAGMA_LIST_NIL()));
   }
-  fclose(file);
-  qzsrc_mngr(-8);
-  qzerr_mngr(-11);
 }
 
 // A name record at NO_LOCATION, never bound, made on the first request.
@@ -188,7 +170,9 @@ FUNCTION_OPTION NTH_FUNCTION_NAMED(FUNCTION f, FUNCTION_LIST l, uint32_t i) {
   return ABSENT_FUNCTION();
 }
 
-// Each getter makes its record on its first call and keeps it.
+// Each getter makes its record on its first call and keeps it for the rest
+// of the run: a name record that the expansion's copies of library
+// declarations share.
 #define SCHEME_NAME_GETTER(getter, record_type, text)   \
   record_type getter() {                                \
     static record_type record = nullptr;                \

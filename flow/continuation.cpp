@@ -24,6 +24,7 @@
 // (all answers "no").
 #include "flow/continuation.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <type_traits>
@@ -86,14 +87,36 @@ void grow() {
     if (s.stamp == stamp) slot_of(s.key) = s;
 }
 
-// The decisions of summaries on trapped lists: trees of tests, kept while
-// caches are open like the memo, whose slots of modes 4 and 5 hold their
-// roots.  An inner node tests whether EVENT (any event of its binding) is
-// trapped and goes on to NEXT [answer]; a leaf (EVENT null) holds a
-// summary's bits.
-struct DECISION {
+// A question that a summary asks of its trapped list: is EVENT in it, or,
+// when EVENT is null, does it hold an event declared within DECLARER (a
+// trap or a "hide" whose declarations have the numbers of SPAN).
+struct QUESTION {
   EVENT event;
+  const void *declarer;
+  DECLARED_SPAN span;
+
+  bool same(const QUESTION &q) const {
+    return event != nullptr ? q.event != nullptr && same_event(event, q.event) : declarer == q.declarer;
+  }
+  bool answer(EVENT_LIST trapped) const {
+    return event != nullptr ? holds_event(trapped, event) : lists_declared_event(trapped, span);
+  }
+  // Its answer follows from the answer to the question on SPAN: it asks of
+  // an event declared there, or of a construct within.
+  bool within(const QUESTION &q) const {
+    return event != nullptr ? q.span.holds(declaration_number(event))
+                            : declarer != q.declarer && q.span.holds(span.first);
+  }
+};
+
+// The decisions of summaries on trapped lists: trees of questions, kept
+// while caches are open like the memo, whose slots of modes 4 and 5 hold
+// their roots.  An inner node asks QUESTION and goes on to NEXT [answer]; a
+// leaf (LEAF true) holds a summary's bits.
+struct DECISION {
+  QUESTION question;
   uint32_t next[2];
+  bool leaf;
   uint8_t bits;
 };
 
@@ -144,38 +167,111 @@ uint64_t flow::SUMMARIES_COMPUTED() { return summaries_computed; }
 
 bool flow::is_event_in(EVENT e, EVENT_LIST l) { return EVENT_LIST_MEMBER(e, l, COMPARISON_BINDING); }
 
+// ------------------------------------------- trapped lists and declarations
+// The lists of trapped events that the walks give are the events of the
+// traps around the construct asked about, innermost first: long for deep
+// traps, and never holding an event declared within the construct.
+
+namespace {
+
+// What a list's cell keeps of the events from it on: the largest number,
+// and whether one has none (an event no trap or "hide" of the routine
+// declares).
+constexpr uint32_t HOLDS_UNDECLARED = uint32_t{1} << 31;
+
+uint32_t latest_declaration(EVENT_LIST l) {
+  std::vector<EVENT_LIST> unknown;
+  uint32_t latest = 0;
+  for (; is_cons(l); l = l->TAIL) {
+    if (MEMO_FIND(MEMO_KEY{l, nullptr, LATEST_DECLARATION_MEMO_MODE}, latest)) break;
+    unknown.push_back(l);
+  }
+  for (auto cell = unknown.rbegin(); cell != unknown.rend(); ++cell) {
+    const uint32_t number = declaration_number((*cell)->HEAD);
+    latest = std::max(latest & ~HOLDS_UNDECLARED, number) | (latest & HOLDS_UNDECLARED) |
+             (number == 0 ? HOLDS_UNDECLARED : 0);
+    MEMO_STORE(MEMO_KEY{*cell, nullptr, LATEST_DECLARATION_MEMO_MODE}, latest);
+  }
+  return latest;
+}
+
+// The cells of a list searched before its numbers are looked at.
+constexpr int SEARCHED_FIRST = 8;
+
+} // namespace
+
+bool flow::lists_declared_event(EVENT_LIST l, DECLARED_SPAN span) {
+  if ((latest_declaration(l) & ~HOLDS_UNDECLARED) < span.first) return false;
+  return some(l, [&](EVENT e) { return span.holds(declaration_number(e)); });
+}
+
+// The events of the traps around a construct, innermost first, make the
+// long lists; an event that a trap within declares, or that no trap
+// declares, is then found absent from the numbers alone.  Beyond the first
+// cells the answer is kept for the cell the search started from, so that
+// the search from a longer list sharing that cell stops there (the event
+// of an outer trap is asked of the lists of every level below it).
+bool flow::holds_event(EVENT_LIST l, EVENT e) {
+  for (int k = 0; k < SEARCHED_FIRST; k++, l = l->TAIL) {
+    if (!is_cons(l)) return false;
+    if (same_event(l->HEAD, e)) return true;
+  }
+  if (!is_cons(l)) return false;
+  const uint32_t latest = latest_declaration(l), number = declaration_number(e);
+  if (number == 0 ? (latest & HOLDS_UNDECLARED) == 0 : number > (latest & ~HOLDS_UNDECLARED)) return false;
+  uint32_t found = 0;
+  for (EVENT_LIST cell = l; is_cons(cell); cell = cell->TAIL) {
+    if (same_event(cell->HEAD, e)) {
+      found = 1;
+      break;
+    }
+    if (MEMO_FIND(MEMO_KEY{cell, e->BINDING, HOLDS_EVENT_MEMO_MODE}, found)) break;
+  }
+  MEMO_STORE(MEMO_KEY{l, e->BINDING, HOLDS_EVENT_MEMO_MODE}, found);
+  return found != 0;
+}
+
 // ---------------------------------------------------- trapped lists asked
 
 namespace {
 
-// The most events whose membership one computation's record keeps (it is
-// copied into the record of the construct that asked, so kept short).
+// The most questions one computation's record keeps (it is copied into the
+// record of the construct that asked, so kept short).
 constexpr unsigned TESTS_KEPT = 16;
 
-// The tests of membership in one trapped list that a computation made, each
-// binding once, in the order first made; OVERFLOWED when there were more
-// than TESTS_KEPT (or a part's tests are not known).
+// The questions asked of one trapped list by a computation, each once, in
+// the order first asked; OVERFLOWED when there were more than TESTS_KEPT
+// (or a part's are not known).
+//
+// The computation of a trap or a "hide" first asks whether the list holds
+// an event declared within it (it never does when the list holds the
+// events of traps around it, as the flow analysis and the C generator ask)
+// and, when the answer is no, keeps none of the questions whose answer
+// that one decides: those on its own events and on the constructs within,
+// which the trap's body is asked about with the list around the trap.  So
+// the records of N nested traps do not grow with their nesting.
 struct TESTS {
-  EVENT event[TESTS_KEPT];
+  QUESTION question[TESTS_KEPT];
   bool answer[TESTS_KEPT];
   unsigned count = 0;
   bool overflowed = false;
+  const QUESTION *deciding = nullptr; // the question on the declarations within, answered no
 
-  void note(EVENT e, bool in) {
-    if (overflowed) return;
+  void note(const QUESTION &q, bool in) {
+    if (overflowed || (deciding != nullptr && q.within(*deciding))) return;
     for (unsigned k = 0; k < count; k++)
-      if (same_event(event[k], e)) return;
+      if (question[k].same(q)) return;
     if (count == TESTS_KEPT) {
       overflowed = true;
       return;
     }
-    event[count] = e;
+    question[count] = q;
     answer[count] = in;
     count++;
   }
 
   void note_all(const TESTS &t) {
-    for (unsigned k = 0; k < t.count; k++) note(t.event[k], t.answer[k]);
+    for (unsigned k = 0; k < t.count; k++) note(t.question[k], t.answer[k]);
     if (t.overflowed) overflowed = true;
   }
 };
@@ -190,11 +286,13 @@ struct TRAPPED {
 TRAPPED untraced(EVENT_LIST events) { return TRAPPED{events, nullptr}; }
 TRAPPED nothing_trapped() { return untraced(xEVENT_LIST_NIL()); }
 
-bool is_trapped(EVENT e, TRAPPED trapped) {
-  const bool in = is_event_in(e, trapped.events);
-  if (trapped.tests != nullptr) trapped.tests->note(e, in);
+bool asks(const QUESTION &q, TRAPPED trapped) {
+  const bool in = q.answer(trapped.events);
+  if (trapped.tests != nullptr) trapped.tests->note(q, in);
   return in;
 }
+
+bool is_trapped(EVENT e, TRAPPED trapped) { return asks(QUESTION{e, nullptr, {}}, trapped); }
 
 } // namespace
 
@@ -630,25 +728,26 @@ MEMO_KEY decision_key(const void *s, bool may) {
   return MEMO_KEY{s, nullptr, static_cast<uint8_t>(DECISION_MEMO_MODE + may)};
 }
 
-// The summary that the decisions from ROOT give for TRAPPED, the tests
-// made on the way noted; false when they do not decide it yet.
+// The summary that the decisions from ROOT give for TRAPPED, the
+// questions asked on the way noted; false when they do not decide it yet.
 bool decided(uint32_t root, TRAPPED trapped, uint8_t &bits) {
   for (uint32_t k = root; k != NO_DECISION;) {
     const DECISION &d = decisions[k];
-    if (d.event == nullptr) {
+    if (d.leaf) {
       bits = d.bits;
       return true;
     }
-    k = d.next[is_trapped(d.event, trapped)];
+    k = d.next[asks(d.question, trapped)];
   }
   return false;
 }
 
-// A new chain of decisions: the tests of T from position FROM on, then BITS.
+// A new chain of decisions: the questions of T from position FROM on, then
+// BITS.
 uint32_t new_chain(const TESTS &t, unsigned from, uint8_t bits) {
-  decisions.push_back(DECISION{nullptr, {NO_DECISION, NO_DECISION}, bits});
+  decisions.push_back(DECISION{{}, {NO_DECISION, NO_DECISION}, true, bits});
   for (unsigned p = t.count; p-- > from;) {
-    DECISION d{t.event[p], {NO_DECISION, NO_DECISION}, 0};
+    DECISION d{t.question[p], {NO_DECISION, NO_DECISION}, false, 0};
     d.next[t.answer[p]] = static_cast<uint32_t>(decisions.size() - 1);
     decisions.push_back(d);
   }
@@ -656,15 +755,14 @@ uint32_t new_chain(const TESTS &t, unsigned from, uint8_t bits) {
 }
 
 // ROOT (NO_DECISION: no tree yet) with the path of T to BITS added; the
-// root.  A computation is a function of the answers to its tests, so the
-// path follows the tree's tests until its answers part from every path
-// already there, and never ends in a leaf or tests another event.
+// root.  A computation is a function of the answers to its questions, so
+// the path follows the tree's questions until its answers part from every
+// path already there, and never ends in a leaf or asks another question.
 uint32_t add_path(uint32_t root, const TESTS &t, uint8_t bits) {
   if (root == NO_DECISION) return new_chain(t, 0, bits);
   uint32_t k = root;
   for (unsigned p = 0;; p++) {
-    if (p == t.count || decisions[k].event == nullptr || !same_event(decisions[k].event, t.event[p]))
-      FLOW_IMPOSSIBLE();
+    if (p == t.count || decisions[k].leaf || !decisions[k].question.same(t.question[p])) FLOW_IMPOSSIBLE();
     const uint32_t next = decisions[k].next[t.answer[p]];
     if (next == NO_DECISION) {
       const uint32_t chain = new_chain(t, p + 1, bits);
@@ -673,6 +771,22 @@ uint32_t add_path(uint32_t root, const TESTS &t, uint8_t bits) {
     }
     k = next;
   }
+}
+
+// For a trap or a "hide" whose declarations are numbered: the question on
+// the events declared within it.
+bool declaration_question(const void *s, EVENT_LIST events, QUESTION &q) {
+  if (!is_cons(events)) return false;
+  q = QUESTION{nullptr, s, {}};
+  return declared_span(s, q.span);
+}
+
+template <typename S> bool declares_events(S s, QUESTION &q) {
+  if (TWIN_OF(s) == TWIN_TRAP) return declaration_question(s, TWIN_FIELDS<TWIN_TRAP>(s).EVENTS, q);
+  if constexpr (std::is_same_v<S, BEHAVIOUR>) {
+    if (s->TAG == TAG_B_HIDE) return declaration_question(s, s->B_HIDE.GATES, q);
+  }
+  return false;
 }
 
 // The summary kept for the exact trapped list (the empty list, or one for
@@ -688,9 +802,9 @@ template <typename S> CONTINUATION kept_for_list(S s, TRAPPED trapped, bool may)
 }
 
 // A summary for a non-empty trapped list: decided by the tree when it can
-// be, else kept for the exact list when its tests overflowed, else computed
-// with its tests noted and added to the tree.  The tests count for the
-// caller too.
+// be, else kept for the exact list when its questions overflowed, else
+// computed with its questions noted and added to the tree.  The questions
+// count for the caller too.
 template <typename S> CONTINUATION decided_for_list(S s, TRAPPED trapped, bool may) {
   const MEMO_KEY root_key = decision_key(s, may);
   uint32_t root = NO_DECISION;
@@ -705,6 +819,16 @@ template <typename S> CONTINUATION decided_for_list(S s, TRAPPED trapped, bool m
   }
   summaries_computed++;
   TESTS tests;
+  QUESTION deciding;
+  if (declares_events(s, deciding)) {
+    // Asked first, so that every path of the tree starts with it; when the
+    // answer is yes, the questions within are kept by keeping the summary
+    // for the exact list.
+    if (asks(deciding, TRAPPED{trapped.events, &tests}))
+      tests.overflowed = true;
+    else
+      tests.deciding = &deciding;
+  }
   const CONTINUATION c = compute(s, TRAPPED{trapped.events, &tests}, may);
   if (tests.overflowed) {
     MEMO_STORE(exact, CONTINUATION_BITS(c));

@@ -17,8 +17,9 @@ using namespace flow;
 // uses (SOME_EVENTS, which walks it all once, so that the events of a trap,
 // a "hide" or a routine are checked in one walk instead of one each).  A
 // walk sees each occurrence of an event (OCCURS, OCCURS_IN for a list) and
-// each construct that hides the events of a list from the part it governs
-// (HIDING: a trap from its body, a "hide" from its body).
+// each construct that declares the events of a list and hides them from
+// the part it governs (HIDING: a trap from its body, whose handlers REST
+// walks after it, a "hide" from its body).
 
 namespace {
 
@@ -26,8 +27,9 @@ struct ONE_EVENT {
   EVENT e;
   bool occurs(EVENT y) const { return same_event(y, e); }
   bool occurs_in(EVENT_LIST l) const { return is_event_in(e, l); }
-  template <typename WALK> bool hiding(EVENT_LIST l, const void *, WALK walk) const {
-    return !is_event_in(e, l) && walk();
+  template <typename WALK, typename REST>
+  bool hiding(const void *, EVENT_LIST l, const void *, WALK walk, REST rest) const {
+    return (!is_event_in(e, l) && walk()) || rest();
   }
 };
 
@@ -55,11 +57,11 @@ public:
     for (EVENT y : l) occurs(y);
     return all_used();
   }
-  template <typename WALK> bool hiding(EVENT_LIST l, const void *, WALK walk) {
+  template <typename WALK, typename REST> bool hiding(const void *, EVENT_LIST l, const void *, WALK walk, REST rest) {
     count_hidden(l, +1);
     walk();
     count_hidden(l, -1);
-    return all_used();
+    return all_used() || rest();
   }
   bool all_used() const { return unused_ == 0; }
   std::vector<bool> used() const { return used_; }
@@ -90,7 +92,9 @@ private:
 // events its body uses: an occurrence counts for the innermost construct
 // around it that hides its event, and for no other.  Keeps the answers in
 // the memo of summaries (mode USES_MEMO_MODE, keyed by the hiding
-// construct's body and the event's binding); never ends the walk.
+// construct's body and the event's binding); never ends the walk.  Numbers
+// the declarations on the way (flow_internal.h): a construct's own events,
+// then those within it.
 class HIDERS {
 public:
   bool occurs(EVENT y) {
@@ -105,13 +109,21 @@ public:
   }
   // The events of L that BODY does not use are recorded as unused once the
   // walk of BODY is over (a key keeps its first value).
-  template <typename WALK> bool hiding(EVENT_LIST l, const void *body, WALK walk) {
-    for (EVENT y : l) bodies_[y->BINDING].push_back(body);
+  template <typename WALK, typename REST>
+  bool hiding(const void *node, EVENT_LIST l, const void *body, WALK walk, REST rest) {
+    const uint32_t first = next_number_;
+    for (EVENT y : l) {
+      bodies_[y->BINDING].push_back(body);
+      MEMO_STORE(MEMO_KEY{y->BINDING, nullptr, DECLARATION_MEMO_MODE}, next_number_++);
+    }
     walk();
     for (EVENT y : l) {
       bodies_[y->BINDING].pop_back();
       MEMO_STORE(MEMO_KEY{body, y->BINDING, USES_MEMO_MODE}, false);
     }
+    rest();
+    MEMO_STORE(MEMO_KEY{node, nullptr, DECLARED_FIRST_MEMO_MODE}, first);
+    MEMO_STORE(MEMO_KEY{node, nullptr, DECLARED_END_MEMO_MODE}, next_number_);
     return false;
   }
 
@@ -119,6 +131,7 @@ private:
   // By binding, the bodies of the constructs around the walk that hide it,
   // the innermost last.
   std::unordered_map<const void *, std::vector<const void *>> bodies_;
+  uint32_t next_number_ = 1;
 };
 
 // Collects every occurrence in a value, argument list or pattern (which
@@ -133,8 +146,9 @@ struct ALL_EVENTS {
     for (EVENT y : l) events.push_back(y);
     return false;
   }
-  template <typename WALK> bool hiding(EVENT_LIST, const void *, WALK walk) {
+  template <typename WALK, typename REST> bool hiding(const void *, EVENT_LIST, const void *, WALK walk, REST rest) {
     walk();
+    rest();
     return false;
   }
 };
@@ -237,7 +251,7 @@ public:
     }
     case TWIN_TRAP: {
       const auto &f = TWIN_FIELDS<TWIN_TRAP>(s);
-      return m_.hiding(f.EVENTS, f.BODY, [&] { return statement(f.BODY); }) || statements(f.BRANCHES);
+      return m_.hiding(s, f.EVENTS, f.BODY, [&] { return statement(f.BODY); }, [&] { return statements(f.BRANCHES); });
     }
     case TWIN_LOOP: return statement(TWIN_FIELDS<TWIN_LOOP>(s).BODY);
     case TWIN_WHILE: return value(TWIN_FIELDS<TWIN_WHILE>(s).CONDITION) || statement(TWIN_FIELDS<TWIN_WHILE>(s).BODY);
@@ -263,7 +277,8 @@ private:
     case TAG_B_ALT: return statements(b->B_ALT.BRANCHES);
     case TAG_B_PROCESS: return junctions(b->B_PROCESS.JUNCTIONS) || arguments(b->B_PROCESS.ARGUMENTS);
     case TAG_B_HIDE:
-      return m_.hiding(b->B_HIDE.GATES, b->B_HIDE.BODY, [&] { return statement(b->B_HIDE.BODY); });
+      return m_.hiding(b, b->B_HIDE.GATES, b->B_HIDE.BODY, [&] { return statement(b->B_HIDE.BODY); },
+                       [] { return false; });
     case TAG_B_DISRUPT: return statement(b->B_DISRUPT.BODY) || statement(b->B_DISRUPT.DISRUPTING);
     case TAG_B_PAR:
       return m_.occurs_in(b->B_PAR.GATES) ||
@@ -373,36 +388,6 @@ template <typename S> void record_hidden_event_uses(S body) {
   uses.statement(body);
 }
 
-// A routine body named for a walk that records answers in the memo, made
-// at the first question that the memo cannot answer, so that a routine
-// without the constructs asked about is never walked for them.
-class PENDING_BODY {
-public:
-  void name(BEHAVIOUR b) {
-    behaviour_ = b;
-    instruction_ = nullptr;
-  }
-  void name(INSTRUCTION i) {
-    behaviour_ = nullptr;
-    instruction_ = i;
-  }
-  // RECORD (the body), if one is named, which it no longer is; true if it
-  // was.
-  template <typename RECORD> bool walk(RECORD record) {
-    const BEHAVIOUR b = behaviour_;
-    const INSTRUCTION i = instruction_;
-    behaviour_ = nullptr;
-    instruction_ = nullptr;
-    if (b != nullptr) record(b);
-    if (i != nullptr) record(i);
-    return b != nullptr || i != nullptr;
-  }
-
-private:
-  BEHAVIOUR behaviour_ = nullptr;
-  INSTRUCTION instruction_ = nullptr;
-};
-
 // The routine body that RECORD_ROUTINE_BODY named, whose uses of the
 // events of traps and "hide"s are recorded at the first question.
 PENDING_BODY pending_uses;
@@ -410,6 +395,23 @@ PENDING_BODY pending_uses;
 bool record_pending_uses() {
   return pending_uses.walk([](auto body) { record_hidden_event_uses(body); });
 }
+
+} // namespace
+
+bool flow::declared_span(const void *node, DECLARED_SPAN &span) {
+  const MEMO_KEY first{node, nullptr, DECLARED_FIRST_MEMO_MODE};
+  if (!MEMO_FIND(first, span.first) && !(record_pending_uses() && MEMO_FIND(first, span.first))) return false;
+  return MEMO_FIND(MEMO_KEY{node, nullptr, DECLARED_END_MEMO_MODE}, span.end);
+}
+
+uint32_t flow::declaration_number(EVENT e) {
+  record_pending_uses();
+  uint32_t number = 0;
+  MEMO_FIND(MEMO_KEY{e->BINDING, nullptr, DECLARATION_MEMO_MODE}, number);
+  return number;
+}
+
+namespace {
 
 // The answers for EVENTS and BODY in the memo into USED, if all are there.
 bool kept_uses(EVENT_LIST events, const void *body, std::vector<bool> &used) {
@@ -673,10 +675,12 @@ template <typename S> bool memoised_breaks(LOOP loop, S s) {
 void RECORD_ROUTINE_BODY(BEHAVIOUR body) {
   pending_uses.name(body);
   pending_breaks.name(body);
+  NAME_SCOPES_BODY(body);
 }
 void RECORD_ROUTINE_BODY(INSTRUCTION body) {
   pending_uses.name(body);
   pending_breaks.name(body);
+  NAME_SCOPES_BODY(body);
 }
 
 bool HAS_BREAK_IN_BEHAVIOUR(LOOP loop, BEHAVIOUR b) { return memoised_breaks(loop, b); }

@@ -129,6 +129,18 @@ VARIABLE_LIST with(VARIABLE x, VARIABLE_LIST l);
 // removes each variable near the front of the live set).  Only liveness
 // removes, and only asks membership of its sets, never their order.
 VARIABLE_LIST without(VARIABLE x, VARIABLE_LIST l);
+// L without the variables of DECLARED, the cells before the last one
+// removed copied in order and those after it shared: the leaving of a
+// scope, whose variables came in last, costs little.  The order differs
+// from that of difference (), so only for sets whose order nothing reads
+// (not the initialised set of a process, whose order is that of the
+// messages on conflicts between parallel branches).
+VARIABLE_LIST without_all(VARIABLE_LIST l, VARIABLE_LIST declared);
+// L1 and L2 as sets, sharing the cells of the tail they share: the join of
+// a state with one kept where it parted from it costs the parts in front.
+// Its order differs from that of intersection (), so likewise only for
+// sets whose order nothing reads.
+VARIABLE_LIST common(VARIABLE_LIST l1, VARIABLE_LIST l2);
 inline VARIABLE_LIST union_of(VARIABLE_LIST l1, VARIABLE_LIST l2) {
   return VARIABLE_LIST_UNION(l1, l2, COMPARISON_BINDING);
 }
@@ -151,7 +163,10 @@ bool broken(LOOP_OPTION label, INSTRUCTION body);
 // kept while a CONTINUATION_CACHE is open.  The modes: 0 and 1 the
 // summaries in must and may mode, 2 the reachable breaks of a loop, 3 the
 // uses of a trap's events, 4 and 5 the summaries' decisions on trapped
-// lists (continuation.cpp).
+// lists, 6 to 10 the numbers of event declarations and the events of long
+// lists (event_occurrences.cpp, continuation.cpp), 11 what the scope of a
+// local variable does with it, 12 and 13 the behaviours that the body and
+// the branches of a "par" of a process span (unused.cpp).
 
 struct MEMO_KEY {
   const void *node;
@@ -162,6 +177,14 @@ struct MEMO_KEY {
 constexpr uint8_t BREAK_MEMO_MODE = 2;
 constexpr uint8_t USES_MEMO_MODE = 3;
 constexpr uint8_t DECISION_MEMO_MODE = 4; // and 5
+constexpr uint8_t DECLARED_FIRST_MEMO_MODE = 6;
+constexpr uint8_t DECLARED_END_MEMO_MODE = 7;
+constexpr uint8_t DECLARATION_MEMO_MODE = 8;
+constexpr uint8_t LATEST_DECLARATION_MEMO_MODE = 9;
+constexpr uint8_t HOLDS_EVENT_MEMO_MODE = 10;
+constexpr uint8_t VARIABLE_USES_MEMO_MODE = 11;
+constexpr uint8_t ASSIGNING_FIRST_MEMO_MODE = 12;
+constexpr uint8_t ASSIGNING_END_MEMO_MODE = 13;
 
 bool MEMO_FIND(const MEMO_KEY &key, uint32_t &value);
 void MEMO_STORE(const MEMO_KEY &key, uint32_t value);
@@ -170,5 +193,69 @@ void MEMO_STORE(const MEMO_KEY &key, uint32_t value);
 // for and not found in the memo), by which the tests see that each is
 // computed once per routine.
 uint64_t SUMMARIES_COMPUTED();
+
+// A routine body named for a walk that records answers in the memo, made
+// at the first question that the memo cannot answer, so that a routine
+// without the constructs asked about is never walked for them.
+class PENDING_BODY {
+public:
+  void name(BEHAVIOUR b) {
+    behaviour_ = b;
+    instruction_ = nullptr;
+  }
+  void name(INSTRUCTION i) {
+    behaviour_ = nullptr;
+    instruction_ = i;
+  }
+  // RECORD (the body), if one is named, which it no longer is; true if it
+  // was.
+  template <typename RECORD> bool walk(RECORD record) {
+    const BEHAVIOUR b = behaviour_;
+    const INSTRUCTION i = instruction_;
+    behaviour_ = nullptr;
+    instruction_ = nullptr;
+    if (b != nullptr) record(b);
+    if (i != nullptr) record(i);
+    return b != nullptr || i != nullptr;
+  }
+
+private:
+  BEHAVIOUR behaviour_ = nullptr;
+  INSTRUCTION instruction_ = nullptr;
+};
+
+// --------------------------------------------------- declarations of events
+// The events that the traps and "hide"s of the routine named by
+// RECORD_ROUTINE_BODY declare are numbered from 1 by the walk that records
+// which events their bodies use (event_occurrences.cpp), so that those
+// declared within one trap or "hide" (its own events, then those of the
+// constructs in its body and handlers) have the numbers of its span.
+
+struct DECLARED_SPAN {
+  uint32_t first, end; // [first, end)
+  bool holds(uint32_t number) const { return first <= number && number < end; }
+};
+
+// The span of NODE, a trap or a "hide"; false when it lies in no routine
+// named (or no cache is open).
+bool declared_span(const void *node, DECLARED_SPAN &span);
+// The number of E's declaration; 0 for an event that no trap or "hide" of
+// the routine declares.
+uint32_t declaration_number(EVENT e);
+// L holds an event declared within SPAN (continuation.cpp).
+bool lists_declared_event(EVENT_LIST l, DECLARED_SPAN span);
+// E is in L (by binding), as is_event_in answers, the numbers answering
+// for long lists where they can (continuation.cpp).
+bool holds_event(EVENT_LIST l, EVENT e);
+
+// Names BODY for the walk that finds, for the local variables of every
+// "var" and "case" of a routine, whether their scope reads or assigns them
+// (unused.cpp).
+void NAME_SCOPES_BODY(BEHAVIOUR body);
+void NAME_SCOPES_BODY(INSTRUCTION body);
+// Whether B, the body of the process named or a branch of one of its "par",
+// may assign X, found by the same walk; false when B is not one of those
+// (or no cache is open).
+bool assigned_in_branch(VARIABLE x, BEHAVIOUR b, bool &assigned);
 
 } // namespace flow

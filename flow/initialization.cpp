@@ -272,9 +272,9 @@ void check_trap_handlers(EVENT_LIST events, INSTRUCTION_LIST handlers, INSTRUCTI
       REPORT(MSG_HANDLER_NEVER_EXECUTED, e->NAME.LOCATION, SPELLING_TEXT(e->NAME));
     walk(handler, w, i, a, reachable);
     if (!IS_EMPTY_CONTINUATION(must(handler, w))) return;
-    initialized = terminated ? intersection(initialized, i) : i;
+    initialized = terminated ? common(initialized, i) : i;
     terminated = true;
-    assigned = intersection(assigned, a);
+    assigned = common(assigned, a);
   });
   if (!paired) FLOW_IMPOSSIBLE();
 }
@@ -353,8 +353,8 @@ void walk(INSTRUCTION i, const WALK &w, VARIABLE_LIST &initialized, VARIABLE_LIS
   case TAG_I_VAR:
     CHECK_UNUSED_INSTRUCTION_VARIABLES(i->I_VAR.VARIABLES, i->I_VAR.BODY);
     walk(i->I_VAR.BODY, w, initialized, assigned, reachable);
-    initialized = difference(initialized, i->I_VAR.VARIABLES);
-    assigned = difference(assigned, i->I_VAR.VARIABLES);
+    initialized = without_all(initialized, i->I_VAR.VARIABLES);
+    assigned = without_all(assigned, i->I_VAR.VARIABLES);
     return;
   case TAG_I_SEQUENCE:
     check_sequence(i->I_SEQUENCE.INSTRUCTIONS, w, initialized, assigned, reachable);

@@ -456,7 +456,10 @@ void walk_call(VARIABLE_OPTION result, JUNCTION_LIST j, ARGUMENT_LIST a, const C
 }
 
 template <typename SET> void walk_var(VARIABLE_LIST declared, SET &live) {
-  live = difference(live, declared);
+  if constexpr (std::is_same_v<SET, VARIABLE_LIST>)
+    live = without_all(live, declared);
+  else
+    live = difference(live, declared);
 }
 
 // Alternatives or parallel branches, each walked from the set live after

@@ -88,8 +88,13 @@ bool IS_VARIABLE_USED_BEFORE_MODIFIED_IN_INSTRUCTION_LIST(VARIABLE x, INSTRUCTIO
 
 // For each variable of VARIABLES in order, whether
 // IS_VARIABLE_USED_IN_INSTRUCTION (_LIST) (x, ..., true), or
-// IS_VARIABLE_MODIFIED_IN_INSTRUCTION_LIST (x, ..., false), holds: all
-// found by one walk (unused.cpp).
+// IS_VARIABLE_MODIFIED_IN_INSTRUCTION_LIST (x, ..., false), holds, asked of
+// the variables of a "var" and its body, or of a "case" and its branches:
+// all found by one walk (unused.cpp).  While a CONTINUATION_CACHE is open
+// the answers for every "var" and "case" of a routine are kept, found by
+// one walk of its body at the first question once RECORD_ROUTINE_BODY has
+// named the body (without it, a question walks the scope asked about and
+// keeps the answers for the scopes within).
 std::vector<bool> VARIABLES_USED_IN_INSTRUCTION(VARIABLE_LIST variables, INSTRUCTION i);
 std::vector<bool> VARIABLES_USED_IN_INSTRUCTION_LIST(VARIABLE_LIST variables, INSTRUCTION_LIST l);
 std::vector<bool> VARIABLES_MODIFIED_IN_INSTRUCTION_LIST(VARIABLE_LIST variables, INSTRUCTION_LIST l);
@@ -159,7 +164,8 @@ bool HAS_BREAK_IN_INSTRUCTION_LIST(LOOP loop, INSTRUCTION_LIST l);
 
 // Names BODY, the body of the routine whose CONTINUATION_CACHE was just
 // opened, for the walks above: the uses of the events of its traps and
-// "hide"s, and the breaks of its labelled loops, each walked at the first
+// "hide"s, the breaks of its labelled loops, and the reads and assignments
+// of the variables of its "var"s and "case"s, each walked at the first
 // question that needs it.
 void RECORD_ROUTINE_BODY(BEHAVIOUR body);
 void RECORD_ROUTINE_BODY(INSTRUCTION body);

@@ -204,9 +204,17 @@ bool IS_VARIABLE_USED_IN_BEHAVIOUR_LIST(VARIABLE x, BEHAVIOUR_LIST l, bool any_o
   return some(l, [&](BEHAVIOUR b) { return IS_VARIABLE_USED_IN_BEHAVIOUR(x, b, any_occurrence); });
 }
 
-bool IS_VARIABLE_MODIFIED_IN_BEHAVIOUR(VARIABLE x, BEHAVIOUR b) {
-  auto body = [&](BEHAVIOUR e) { return IS_VARIABLE_MODIFIED_IN_BEHAVIOUR(x, e); };
-  auto branches = [&](BEHAVIOUR_LIST l) { return IS_VARIABLE_MODIFIED_IN_BEHAVIOUR_LIST(x, l); };
+namespace {
+
+bool modified_in(VARIABLE x, BEHAVIOUR b);
+
+bool modified_in_each(VARIABLE x, BEHAVIOUR_LIST l) {
+  return some(l, [&](BEHAVIOUR b) { return modified_in(x, b); });
+}
+
+bool modified_in(VARIABLE x, BEHAVIOUR b) {
+  auto body = [&](BEHAVIOUR e) { return modified_in(x, e); };
+  auto branches = [&](BEHAVIOUR_LIST l) { return modified_in_each(x, l); };
   switch (b->TAG) {
   case TAG_B_STOP:
   case TAG_B_NULL:
@@ -240,6 +248,15 @@ bool IS_VARIABLE_MODIFIED_IN_BEHAVIOUR(VARIABLE x, BEHAVIOUR b) {
   case TAG_B_PROCESS: return IS_VARIABLE_MODIFIED_IN_ARGUMENT_LIST(x, b->B_PROCESS.ARGUMENTS);
   }
   FLOW_IMPOSSIBLE();
+}
+
+} // namespace
+
+// The body of a process and the branches of its "par" are answered from the
+// places kept by the walk of the process (unused.cpp).
+bool IS_VARIABLE_MODIFIED_IN_BEHAVIOUR(VARIABLE x, BEHAVIOUR b) {
+  bool assigned = false;
+  return assigned_in_branch(x, b, assigned) ? assigned : modified_in(x, b);
 }
 
 bool IS_VARIABLE_MODIFIED_IN_BEHAVIOUR_LIST(VARIABLE x, BEHAVIOUR_LIST l) {

@@ -11,8 +11,10 @@
 // constant time.  A few sets are cached at once because the walks consult
 // several in turn (the live set and the exempt one, the initialised and
 // the assigned ones).
+#include <algorithm>
 #include <array>
 #include <unordered_set>
+#include <vector>
 
 #include "flow/flow_internal.h"
 
@@ -44,17 +46,25 @@ HASHED_SET &hashed(VARIABLE_LIST l) {
   return s;
 }
 
+// The hash of the long list L, or of the first of its first WALKED cells
+// that has one (X, not among the cells before, is in L when it is there).
+const HASHED_SET &hash_of(VARIABLE_LIST l) {
+  VARIABLE_LIST cell = l;
+  for (uint32_t k = 0; k <= WALKED; k++, cell = cell->TAIL)
+    if (const HASHED_SET *s = cached(cell)) return *s;
+  return hashed(l);
+}
+
 } // namespace
 
 // A list that ends within WALKED cells is walked; a longer one is answered
-// by its hash, made the first time.
+// by the hash of the first of its cells that has one, within WALKED cells
+// (a set kept at a raise is often the current one with a few variables in
+// front), else by its own hash, made the first time.
 bool flow::is_member(VARIABLE x, VARIABLE_LIST l) {
   uint32_t walked = 0;
   for (VARIABLE_LIST cell = l; is_cons(cell); cell = cell->TAIL) {
-    if (walked++ == WALKED) {
-      const HASHED_SET *s = cached(l);
-      return (s != nullptr ? *s : hashed(l)).bindings.count(x->BINDING) != 0;
-    }
+    if (walked++ == WALKED) return hash_of(l).bindings.count(x->BINDING) != 0;
     if (same_variable(cell->HEAD, x)) return true;
   }
   return false;
@@ -83,6 +93,93 @@ VARIABLE_LIST flow::without(VARIABLE x, VARIABLE_LIST l) {
   if (HASHED_SET *s = cached(l)) {
     s->list = result;
     s->bindings.erase(x->BINDING);
+  }
+  return result;
+}
+
+// The variables of DECLARED in L, found through L's hash when it is long;
+// the cells of L before the last of them are copied, the rest shared, and
+// L's hash, if kept, moves to the result.
+VARIABLE_LIST flow::without_all(VARIABLE_LIST l, VARIABLE_LIST declared) {
+  std::unordered_set<const void *> removed;
+  for (VARIABLE x : declared)
+    if (is_member(x, l)) removed.insert(x->BINDING);
+  if (removed.empty()) return l;
+  size_t left = removed.size();
+  VARIABLE_LIST rest = l;
+  std::vector<VARIABLE> kept;
+  for (; left > 0; rest = rest->TAIL) {
+    if (removed.count(rest->HEAD->BINDING) != 0)
+      left--;
+    else
+      kept.push_back(rest->HEAD);
+  }
+  VARIABLE_LIST result = rest;
+  for (auto x = kept.rbegin(); x != kept.rend(); ++x) result = xVARIABLE_LIST_CONS(*x, result);
+  if (HASHED_SET *s = cached(l)) {
+    s->list = result;
+    for (const void *b : removed) s->bindings.erase(b);
+  }
+  return result;
+}
+
+namespace {
+
+// The first cell that L1 and L2 share (NIL when they share none but end),
+// found by walking both in step, so in time of the parts in front of it;
+// false when SHARED cells of each were walked without finding it.
+bool shared_tail(VARIABLE_LIST l1, VARIABLE_LIST l2, VARIABLE_LIST &tail) {
+  constexpr uint32_t SHARED = 64;
+  std::unordered_set<VARIABLE_LIST> seen1, seen2;
+  VARIABLE_LIST a = l1, b = l2;
+  tail = nullptr;
+  for (uint32_t k = 0; k < SHARED && tail == nullptr && (flow::is_cons(a) || flow::is_cons(b)); k++) {
+    if (flow::is_cons(a)) {
+      if (seen2.count(a) != 0) tail = a;
+      seen1.insert(a);
+      a = a->TAIL;
+    }
+    if (tail == nullptr && flow::is_cons(b)) {
+      if (seen1.count(b) != 0) tail = b;
+      seen2.insert(b);
+      b = b->TAIL;
+    }
+  }
+  if (tail != nullptr) return true;
+  if (flow::is_cons(a) || flow::is_cons(b)) return false;
+  tail = a;
+  return true;
+}
+
+} // namespace
+
+// With the cells of L1 and L2 up to their first common one (the tail T
+// they share), the variables of L1's part also in L2's part, in front of
+// T: L1 and L2 as sets.  Lists that share no tail within the cells walked
+// are intersected as lists.  L1's hash, or else L2's, moves to the result.
+VARIABLE_LIST flow::common(VARIABLE_LIST l1, VARIABLE_LIST l2) {
+  if (l1 == l2) return l1;
+  VARIABLE_LIST tail;
+  if (!shared_tail(l1, l2, tail)) return intersection(l1, l2);
+  std::unordered_set<const void *> in2;
+  for (VARIABLE_LIST cell = l2; cell != tail; cell = cell->TAIL) in2.insert(cell->HEAD->BINDING);
+  std::vector<VARIABLE> kept;
+  std::vector<const void *> lost1;
+  for (VARIABLE_LIST cell = l1; cell != tail; cell = cell->TAIL) {
+    if (in2.count(cell->HEAD->BINDING) != 0)
+      kept.push_back(cell->HEAD);
+    else
+      lost1.push_back(cell->HEAD->BINDING);
+  }
+  VARIABLE_LIST result = tail;
+  for (auto x = kept.rbegin(); x != kept.rend(); ++x) result = xVARIABLE_LIST_CONS(*x, result);
+  if (HASHED_SET *s = cached(l1)) {
+    s->list = result;
+    for (const void *binding : lost1) s->bindings.erase(binding);
+  } else if (HASHED_SET *s = cached(l2)) {
+    s->list = result;
+    for (VARIABLE_LIST cell = l2; cell != tail; cell = cell->TAIL)
+      if (std::find(kept.begin(), kept.end(), cell->HEAD) == kept.end()) s->bindings.erase(cell->HEAD->BINDING);
   }
   return result;
 }

@@ -1,7 +1,7 @@
-// Public interface of the front end: the KELDAR grammar tables record that
-// the parser runtime executes, and the grammar's routines that the record's
-// slots name (keyword recogniser, scanner actions, parser predicates,
-// semantic actions).
+// The KELDAR grammar tables record that the parser runtime executes, and
+// the grammar's routines that the record's slots name (keyword recogniser,
+// scanner actions, parser predicates, semantic actions).  The rest of the
+// compiler parses through the parse entry (parse.h).
 #ifndef MOLVEN_FRONT_END_FRONT_END_H
 #define MOLVEN_FRONT_END_FRONT_END_H
 
@@ -36,11 +36,11 @@ QZINT RECOGNIZE_KEYWORD(const char *text, QZINT length);
 // Scanner actions and predicates: library inclusion and module imports.
 QZINT SCANNER_ACTIONS(QZINT what, QZINT action);
 
-// Parser predicates: with what -6, NUMBER 1 tells whether the look-ahead is
-// ")" (a pattern followed by ")" is the last pattern argument), NUMBER 2
-// whether the two tokens after the look-ahead "any" are an identifier and
-// one of "->" ")" "}" "|" "where" "," "of" ("any" with a type name).  Every
-// other call does nothing and answers 1.
+// Parser predicates: with what QZ_PREDICATE, NUMBER 1 tells whether the
+// look-ahead is ")" (a pattern followed by ")" is the last pattern
+// argument), NUMBER 2 whether the two tokens after the look-ahead "any" are
+// an identifier and one of "->" ")" "}" "|" "where" "," "of" ("any" with a
+// type name).  Every other call does nothing and answers 1.
 QZINT PARSER_ACTIONS(QZINT what, QZINT number);
 
 // Semantic actions: build the tree on every reduction.

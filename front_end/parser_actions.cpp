@@ -69,7 +69,7 @@ bool any_with_type() {
 } // namespace
 
 QZINT PARSER_ACTIONS(QZINT what, QZINT number) {
-  if (what != -6) return 1;
+  if (what != QZ_PREDICATE) return 1;
   switch (number) {
   case 1: return last_pattern_argument() ? 1 : 0;
   case 2: return any_with_type() ? 1 : 0;

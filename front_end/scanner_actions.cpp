@@ -1,8 +1,10 @@
 // SCANNER_ACTIONS: the grammar's scanner actions, called by the scanner with
-// what = -5 and the number its tables attach to a token; at the start of a
-// parse (what = -4) they tell the scanner which of them are idle, and every
-// other what code does nothing.  The numbers, as the lexical description
-// uses them:
+// what = QZ_RUN and the number its tables attach to a token; at the start
+// of a parse (what = QZ_START) they tell the scanner which of them are
+// idle, and every other what code does nothing.  The runtime passes them
+// nothing else, so that what they keep from one call to the next (the
+// import expectations by include depth, the library counters) is
+// process-wide below.  The numbers, as the lexical description uses them:
 //   1 include the file named in a "library" directive's kept text,
 //   2 leave a file included by 1,
 //   3 the end-of-predefined-library marker: switch to the user's source,
@@ -241,8 +243,8 @@ void CLEAR_IMPORTED_MODULES(QZINT row) {
 }
 
 QZINT SCANNER_ACTIONS(QZINT what, QZINT action) {
-  if (what == -4) publish_idle_actions();
-  if (what != -5) return 0;
+  if (what == QZ_START) publish_idle_actions();
+  if (what != QZ_RUN) return 0;
   switch (action) {
   case 1: include_library_file(); break;
   case 2: POP_SOURCE_FILE(INCLUDED_LIBRARY); break;

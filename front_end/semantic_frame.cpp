@@ -11,6 +11,16 @@
 // in the group files actions_<group>.cpp, listed by the build in
 // action_groups.inc; each group answers whether it knew the action, and the
 // group that knew it is remembered.
+//
+// State.  The runtime calls the frame through the grammar's slot with a what
+// code and a number only, so that nothing of a parse can be handed to it:
+// the attribute stacks and the globals the actions leave behind
+// (semantic_frame.h) are process-wide, the stacks owned from the runtime's
+// open to its close.  What belongs to one parse (the memos of locations and
+// spellings, the marks of the stacks' page release, the error flag) is
+// forgotten at each start (QZ_START).  The memos and marks are read inline
+// at nearly every action and reduction, which a context reached through a
+// pointer would make one load longer.
 #include "front_end/semantic_frame.h"
 
 #include <sys/mman.h>
@@ -430,32 +440,32 @@ void close_frame() {
 
 namespace {
 
-// Every code but -5: opening, the start of a parse, the stop after a global
+// Every code but QZ_RUN: opening, the start of a parse, the stop after a global
 // recovery, the close.
 [[gnu::noinline]] void manage_frame(QZINT what) {
   switch (what) {
-  case -3:
+  case QZ_OPEN:
     allocate_stacks();
     reset_counters();
     break;
-  case -4:
+  case QZ_START:
     PARSE_ERROR_FLAG = false;
     restart_releases();
     forget_spellings();
     LAST_LOCATION_FILE = FILE_INDEX_MEMO();
     break;
-  case -7: PARSE_ERROR_FLAG = true; break;
-  case -10: close_frame(); break;
+  case QZ_STOP: PARSE_ERROR_FLAG = true; break;
+  case QZ_CLOSE: close_frame(); break;
   default: break;
   }
 }
 
 } // namespace
 
-// -5, one action per reduction, is by far the most frequent code: it is
+// QZ_RUN, one action per reduction, is by far the most frequent code: it is
 // tested first and runs without the others' frame.
 void SEMANTIC_ACTIONS(QZINT what, QZINT action) {
-  if (what != -5) {
+  if (what != QZ_RUN) {
     manage_frame(what);
     return;
   }
@@ -531,9 +541,17 @@ SPELLING SYMBOL_SPELLING_MADE(int n, SOURCE_LOCATION location) {
   return remembered(TOKEN_SPELLINGS[static_cast<size_t>(entry)], SYMBOL_TEXT(n), location);
 }
 
+// The slot of a fixed text: its address's bits mixed by a multiplication, so
+// that texts whose addresses differ by a multiple of the table's span (as
+// literals laid out by the linker may) do not share a slot and evict each
+// other at every use.
+static size_t fixed_spelling_slot(const char *text) {
+  static_assert(FIXED_SPELLING_SLOTS == 256, "the slot is the product's top byte");
+  return static_cast<size_t>((reinterpret_cast<uintptr_t>(text) * UINT64_C(0x9E3779B97F4A7C15)) >> 56);
+}
+
 SPELLING FIXED_SPELLING(const char *text, SOURCE_LOCATION location) {
-  FIXED_SPELLING_MEMO &memo =
-      FIXED_SPELLINGS[(reinterpret_cast<uintptr_t>(text) >> 2) % FIXED_SPELLING_SLOTS];
+  FIXED_SPELLING_MEMO &memo = FIXED_SPELLINGS[fixed_spelling_slot(text)];
   if (memo.FIXED_TEXT != text) memo = {text, SPELLING_MEMO()};
   return remembered(memo.INDEXES, text, location);
 }

@@ -196,7 +196,7 @@ extern FILE_INDEX_MEMO LAST_LOCATION_FILE;
 inline SOURCE_LOCATION POSITION_LOCATION(const qz_source_index &position) {
   if (position.file_name == LAST_LOCATION_FILE.FILE_NAME && position.file_name != nullptr &&
       qz_source_state.relocations == nullptr && position.line < LOCATION_LINE_MAX)
-    return LAST_LOCATION_FILE.INDEX | static_cast<uint32_t>(position.line) << 8;
+    return PACK_LOCATION(LAST_LOCATION_FILE.INDEX, static_cast<uint32_t>(position.line));
   return POSITION_LOCATION_OF_ANY_FILE(position);
 }
 inline SOURCE_LOCATION LOC(int n) { return POSITION_LOCATION(SYMBOL_TOKEN(n).position); }

@@ -33,8 +33,8 @@ void qz_comment_store_reset(qz_comment_store *store) {
 }
 
 void qzcomment_mngr(QZINT what, QZINT capacity) {
-  if (what == -3) qz_comment_store_init(&qz_comments, capacity);
-  else if (what == -10) qz_comment_store_free(&qz_comments);
+  if (what == QZ_COMMENT_OPEN) qz_comment_store_init(&qz_comments, capacity);
+  else if (what == QZ_COMMENT_FREE) qz_comment_store_free(&qz_comments);
 }
 
 static char *take(varstr *b, QZINT n) {

@@ -80,32 +80,32 @@ void qzerr_mngr(QZINT what, ...) {
   va_list args;
   va_start(args, what);
   switch (what) {
-  case -2:
+  case QZ_ERR_OPEN:
     close_message_file(); // a file left open by an earlier source
     E.message_file = std::tmpfile();
     E.saved_position = E.message_file ? std::ftell(E.message_file) : 0;
     E.header_mode = 0;
     break;
-  case -4:
+  case QZ_ERR_REWIND:
     forget_line_indexes();
     if (E.message_file) std::rewind(E.message_file);
     E.saved_position = E.message_file ? std::ftell(E.message_file) : 0;
     E.saved_count = 0;
     E.header_mode = 0;
     break;
-  case -11:
+  case QZ_ERR_CLOSE:
     close_message_file();
     if (E.saved_messages) qz_free(E.saved_messages);
     E.saved_messages = nullptr;
     E.saved_count = E.saved_capacity = 0;
     break;
-  case -16: {
+  case QZ_ERR_HEADER_MODE: {
     int mode = va_arg(args, int);
     if (mode == 2 || mode == 3) E.header_format = va_arg(args, const char *);
     E.header_mode = mode;
     break;
   }
-  case -17:
+  case QZ_ERR_CLEAR_COUNTS:
     for (auto &count : E.counts) count = 0;
     break;
   default: break;

@@ -51,7 +51,7 @@ static void start_separate_mode(qz_string_table *table, const char *first_path) 
   I.separate = true;
   if (table == nullptr) {
     table = static_cast<qz_string_table *>(qz_calloc(1, sizeof(qz_string_table)));
-    qzstr_mngr(-3, table);
+    qzstr_mngr(QZ_STR_INIT, table);
     I.owns_paths = true;
   } else {
     I.owns_paths = false;
@@ -82,18 +82,18 @@ void qzincl_mngr(QZINT what, ...) {
   va_list args;
   va_start(args, what);
   switch (what) {
-  case -3:
+  case QZ_INCL_ALLOCATE:
     if (I.frames == nullptr) {
       I.frames = static_cast<qz_include_frame *>(qz_calloc(frame_step, sizeof(qz_include_frame)));
       I.frame_capacity = frame_step;
     }
     break;
-  case -4:
+  case QZ_INCL_RESET:
     I.depth = 0;
     I.separate = false;
     break;
-  case -8: close_all(); break;
-  case -10:
+  case QZ_INCL_CLOSE_ALL: close_all(); break;
+  case QZ_INCL_FREE:
     if (I.frames) qz_free(I.frames);
     I.frames = nullptr;
     I.frame_capacity = 0;
@@ -102,13 +102,13 @@ void qzincl_mngr(QZINT what, ...) {
     I.path_depths = nullptr;
     I.path_depths_size = 0;
     if (I.owns_paths && I.paths) {
-      qzstr_mngr(-10, I.paths);
+      qzstr_mngr(QZ_STR_RELEASE, I.paths);
       qz_free(I.paths);
       I.paths = nullptr;
       I.owns_paths = false;
     }
     break;
-  case -18: {
+  case QZ_INCL_SEPARATE: {
     qz_string_table *table = va_arg(args, qz_string_table *);
     const char *first_path = va_arg(args, const char *);
     start_separate_mode(table, first_path);
@@ -148,7 +148,7 @@ bool qz_push_include_core(const char *path, bool only_once, bool cycle_check) {
   }
   I.frames[I.depth] = {file, qz_source_state, index};
   I.depth += 1;
-  qzsrc_mngr(-4, file, (const char *)table->entries[index].text);
+  qzsrc_mngr(QZ_SRC_START, file, (const char *)table->entries[index].text);
   if (I.separate) {
     grow_path_depths(index);
     if (I.path_depths[index] < I.depth) I.path_depths[index] = I.depth;
@@ -164,7 +164,7 @@ bool qz_push_include_unchecked(const char *path) { return qz_push_include_core(p
 bool qz_pop_include(void) {
   if (I.depth == 0) return false;
   I.depth -= 1;
-  qzsrc_mngr(-8);
+  qzsrc_mngr(QZ_SRC_RELEASE);
   qz_source_state = I.frames[I.depth].saved_state;
   std::fclose(I.frames[I.depth].included_file);
   return true;

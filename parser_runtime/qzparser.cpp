@@ -18,6 +18,17 @@
 // dense loop makes no call between two shifts, so that its values stay in
 // registers; what needs a call (a shift, a rare action, growth) is done
 // outside it.
+//
+// State.  PS, P and T name the runtime's process-wide parse stack, parser
+// state and token state, which recovery and the semantic actions read.  B
+// (the open tables record's parser block) and D (its dense tables) live
+// from the open to the close, across parses.  The two values of one run of
+// the loop, the simulated depth and which action record is pending, are
+// kept here too rather than in a context that run() would pass down:
+// qz_look_further, part of the interface that recovery may call, reads the
+// depth at a predicate list, and the loops hold both in registers between
+// calls, storing them only before a call that reads them; run() saves and
+// restores them around a parse nested in an action.
 #include <cstring>
 #include <cstdlib>
 #include <utility>
@@ -437,7 +448,7 @@ static std::int16_t choose_predicate(QZINT x) {
   QZINT saved_top = PS.top;
   PS.top = depth;
   for (; pair->predicate >= 0; ++pair)
-    if (B.parser_actions && B.parser_actions(-6, pair->predicate) != 0) break;
+    if (B.parser_actions && B.parser_actions(QZ_PREDICATE, pair->predicate) != 0) break;
   PS.top = saved_top;
   return pair->action;
 }
@@ -459,7 +470,7 @@ std::int16_t qz_look_further(std::int16_t a, QZINT i) {
     }
     if (b == 0) {
       std::int16_t cell = (std::int16_t)t;
-      if (B.recovery) B.recovery(-7, &cell, i);
+      if (B.recovery) B.recovery(QZ_STOP, &cell, i);
       return cell;
     }
     return b;
@@ -524,9 +535,9 @@ static void note_reduction_kinds(void) {
       top -= length;
     } else {
       if (kind == SEMANTIC_ACTION) {
-        if (B.semantic_actions) B.semantic_actions(-5, row.code);
+        if (B.semantic_actions) B.semantic_actions(QZ_RUN, row.code);
       } else if (B.parser_actions) {
-        B.parser_actions(-5, row.code);
+        B.parser_actions(QZ_RUN, row.code);
       }
       base = PS.base;
       top = PS.top - PS.length;
@@ -590,7 +601,7 @@ static bool accept_records(qz_action_record *cur, qz_action_record *pend, QZINT 
   cur->actions[++cur->top] = (std::int16_t)a;
   perform_if_any(*pend);
   perform_if_any(*cur);
-  qztoken_mngr(-8, 0);
+  qztoken_mngr(QZ_TOKEN_RENUMBER, 0);
   return true;
 }
 
@@ -610,7 +621,7 @@ static QZINT next_look_ahead(void) {
 static bool recover(QZINT &s) {
   if (pending().top != pending().bottom && pending().state < 0) qz_perform_actions(&pending());
   P.current_state = T.current == T.executed ? std::abs((int)current().state) : pending().state;
-  bool resumes = B.recovery ? B.recovery(-5, nullptr, 0) != 0 : no_recovery();
+  bool resumes = B.recovery ? B.recovery(QZ_RUN, nullptr, 0) != 0 : no_recovery();
   if (!resumes) return false;
   depth = PS.top;
   for (QZINT i = PS.bottom + 1; i <= PS.top; i++) P.states[i] = (std::int16_t)PS.base[i].state;
@@ -927,7 +938,7 @@ static void release(void) {
 }
 
 static void start(void) {
-  qztoken_mngr(-4, 0);
+  qztoken_mngr(QZ_TOKEN_RESET, 0);
   qz_token *t0 = qz_get_token(0);
   *t0 = {B.eof_code, 1, qz_source_state.current_position, nullptr};
   T.look_back = 1;
@@ -935,24 +946,24 @@ static void start(void) {
 
 QZINT qzparser(QZINT what, const qz_tables *tables) {
   switch (what) {
-  case -2: allocate(); return 1;
-  case -3:
+  case QZ_ALLOCATE: allocate(); return 1;
+  case QZ_OPEN:
     qzcheck_magic(tables->magic, QZ_MAGIC, "PARSER");
     P.tables = tables;
     B = tables->parser_tables;
     make_dense_tables(tables);
     note_reduction_kinds();
-    qztoken_mngr(-3, 2);
-    if (B.recovery) B.recovery(-3, nullptr, 0);
+    qztoken_mngr(QZ_TOKEN_ALLOCATE, 2);
+    if (B.recovery) B.recovery(QZ_OPEN, nullptr, 0);
     return 1;
-  case -4: start(); return 1;
-  case -5: return run();
-  case -8: qztoken_mngr(-8, 0); return 1;
-  case -10:
-    qztoken_mngr(-10, 0);
-    if (B.recovery) B.recovery(-10, nullptr, 0);
+  case QZ_START: start(); return 1;
+  case QZ_RUN: return run();
+  case QZ_FINISH: qztoken_mngr(QZ_TOKEN_RENUMBER, 0); return 1;
+  case QZ_CLOSE:
+    qztoken_mngr(QZ_TOKEN_FREE, 0);
+    if (B.recovery) B.recovery(QZ_CLOSE, nullptr, 0);
     return 1;
-  case -11:
+  case QZ_FREE:
     release();
     release_dense_tables();
     reduction_kinds = std::vector<unsigned char>();

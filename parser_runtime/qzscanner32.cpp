@@ -109,7 +109,7 @@ static void open_scanner(const qz_tables *tables) {
   S.idle_actions = 0;
   B.char_classes[-1] = 2;
   find_layout_starts();
-  if (!B.flags[QZ_NO_COMMENTS]) qzcomment_mngr(-3, 1024);
+  if (!B.flags[QZ_NO_COMMENTS]) qzcomment_mngr(QZ_COMMENT_OPEN, 1024);
 }
 
 static void close_scanner(void) {
@@ -121,20 +121,20 @@ static void close_scanner(void) {
   S.include_stack = nullptr;
   S.include_capacity = S.include_depth = 0;
   if (B.scanner_recovery) B.scanner_recovery(-10, 0, nullptr);
-  if (!B.flags[QZ_NO_COMMENTS]) qzcomment_mngr(-10, 0);
+  if (!B.flags[QZ_NO_COMMENTS]) qzcomment_mngr(QZ_COMMENT_FREE, 0);
 }
 
 QZINT qzscanner(QZINT what, const qz_tables *tables) {
   switch (what) {
-  case -3: open_scanner(tables); break;
-  case -4:
+  case QZ_OPEN: open_scanner(tables); break;
+  case QZ_START:
     S.include_depth = 0;
     S.idle_actions = 0;
     for (QZINT i = 0; i < B.counter_count; i++) S.counters[i] = 0;
     qz_next_char();
     break;
-  case -8: break;
-  case -10: close_scanner(); break;
+  case QZ_FINISH: break;
+  case QZ_CLOSE: close_scanner(); break;
   default: qz_out_of_date("qzscanner");
   }
   return 0;

@@ -154,13 +154,13 @@ void qzsrc_mngr(QZINT what, ...) {
   va_list args;
   va_start(args, what);
   switch (what) {
-  case -4: {
+  case QZ_SRC_START: {
     FILE *input = va_arg(args, FILE *);
     const char *name = va_arg(args, const char *);
     start_source(input, name);
     break;
   }
-  case -8:
+  case QZ_SRC_RELEASE:
     release_buffer();
     S.reading_buffer = false;
     free_relocations();
@@ -169,11 +169,11 @@ void qzsrc_mngr(QZINT what, ...) {
     S.file_next = S.file_end = nullptr;
     sync_inline_end();
     break;
-  case -19:
-  case -20: {
+  case QZ_SRC_RELOCATE_BY:
+  case QZ_SRC_RELOCATE_TO: {
     const char *name = va_arg(args, const char *);
     QZINT value = va_arg(args, QZINT);
-    push_relocation(name, value, what == -20);
+    push_relocation(name, value, what == QZ_SRC_RELOCATE_TO);
     break;
   }
   default: break;

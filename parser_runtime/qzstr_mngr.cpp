@@ -194,11 +194,11 @@ static void release(qz_string_table *t) {
 
 void qzstr_mngr(QZINT what, qz_string_table *table) {
   switch (what) {
-  case -2:
+  case QZ_STR_INIT_GLOBAL:
   case -17: qz_string_table_init(&qz_global_string_table); break;
-  case -3: qz_string_table_init(table); break;
-  case -10: release(table); break;
-  case -11: release(&qz_global_string_table); break;
+  case QZ_STR_INIT: qz_string_table_init(table); break;
+  case QZ_STR_RELEASE: release(table); break;
+  case QZ_STR_RELEASE_GLOBAL: release(&qz_global_string_table); break;
   default: break;
   }
 }

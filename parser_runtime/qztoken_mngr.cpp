@@ -28,7 +28,7 @@ static void ensure_slots(QZINT slots) {
 
 void qztoken_mngr(QZINT what, QZINT n) {
   switch (what) {
-  case -3:
+  case QZ_TOKEN_ALLOCATE:
     if (n < 1) n = 1;
     T.pages = nullptr;
     T.page_slots = 0;
@@ -38,16 +38,16 @@ void qztoken_mngr(QZINT what, QZINT n) {
     T.page_limit = n;
     T.lowest_kept = 0;
     break;
-  case -4:
+  case QZ_TOKEN_RESET:
     // lowest_kept restarts too: a value left by the previous parse would
     // recycle the pages this parse is about to fill.
     T.last_scanned = T.current = T.executed = T.lowest_kept = 0;
     break;
-  case -8:
+  case QZ_TOKEN_RENUMBER:
     T.page_limit -= T.first_page;
     T.first_page = 0;
     break;
-  case -10:
+  case QZ_TOKEN_FREE:
     for (QZINT k = 0; k < T.page_slots; k++)
       if (T.pages[k]) qz_free(T.pages[k]);
     if (T.pages) qz_free(T.pages);

@@ -32,18 +32,18 @@ struct slots {
     if (include_manager_on) qzincl_mngr(what);
   }
   void open() const {
-    A(-3);
-    P(-3);
-    SA(-3);
-    PA(-3);
-    SEM(-3);
+    A(QZ_OPEN);
+    P(QZ_OPEN);
+    SA(QZ_OPEN);
+    PA(QZ_OPEN);
+    SEM(QZ_OPEN);
   }
   void close() const {
-    SEM(-10);
-    PA(-10);
-    SA(-10);
-    P(-10);
-    A(-10);
+    SEM(QZ_CLOSE);
+    PA(QZ_CLOSE);
+    SA(QZ_CLOSE);
+    P(QZ_CLOSE);
+    A(QZ_CLOSE);
   }
 };
 } // namespace
@@ -53,44 +53,44 @@ void varnok(QZINT what, const qz_tables *tables, ...) {
   va_list args;
   va_start(args, tables);
   switch (what) {
-  case -4:
+  case QZ_VARNOK_OPEN:
     include_manager_on = va_arg(args, int) != 0;
     qzopentty();
-    qzstr_mngr(-2, nullptr);
-    g.P(-2);
+    qzstr_mngr(QZ_STR_INIT_GLOBAL, nullptr);
+    g.P(QZ_ALLOCATE);
     g.open();
-    g.INC(-3);
+    g.INC(QZ_INCL_ALLOCATE);
     break;
-  case -2: {
+  case QZ_VARNOK_START_SOURCE: {
     FILE *file = va_arg(args, FILE *);
     const char *path = va_arg(args, const char *);
-    qzsrc_mngr(-4, file, path);
-    g.INC(-4);
-    qzerr_mngr(-2);
+    qzsrc_mngr(QZ_SRC_START, file, path);
+    g.INC(QZ_INCL_RESET);
+    qzerr_mngr(QZ_ERR_OPEN);
     break;
   }
-  case -5:
-    g.A(-4);
-    g.P(-4);
-    g.SA(-4);
-    g.PA(-4);
-    g.SEM(-4);
-    g.P(-5);
-    g.SEM(-8);
-    g.PA(-8);
-    g.SA(-8);
-    g.P(-8);
-    g.A(-8);
-    g.SEM(-9);
+  case QZ_VARNOK_PARSE:
+    g.A(QZ_START);
+    g.P(QZ_START);
+    g.SA(QZ_START);
+    g.PA(QZ_START);
+    g.SEM(QZ_START);
+    g.P(QZ_RUN);
+    g.SEM(QZ_FINISH);
+    g.PA(QZ_FINISH);
+    g.SA(QZ_FINISH);
+    g.P(QZ_FINISH);
+    g.A(QZ_FINISH);
+    g.SEM(QZ_AFTER_PARSE);
     break;
-  case -3: g.open(); break;
-  case -10: g.close(); break;
-  case -8: {
+  case QZ_VARNOK_REOPEN: g.open(); break;
+  case QZ_VARNOK_CLOSE: g.close(); break;
+  case QZ_VARNOK_END: {
     bool free_global = va_arg(args, int) != 0;
     g.close();
-    g.P(-11);
-    g.INC(-10);
-    if (free_global) qzstr_mngr(-11, nullptr);
+    g.P(QZ_FREE);
+    g.INC(QZ_INCL_FREE);
+    if (free_global) qzstr_mngr(QZ_STR_RELEASE_GLOBAL, nullptr);
     break;
   }
   default:

@@ -3,10 +3,11 @@
 // runs on: memory, strings, sources, includes, tokens and messages.
 //
 // Every entry that manages state follows one protocol: its first argument is
-// a negative "what" code selecting the operation (-2 allocate, -3 open,
-// -4 start, -5 run, -8 end, -10 close, -11 free, ...).  Fatal conditions end
-// the process: status 3 for garbled tables, exhausted memory or an internal
-// error, status 1 for misuse.  Nothing is ever returned to report them.
+// a negative "what" code selecting the operation; the codes are named below,
+// by entry, and every caller outside the runtime uses those names.  Fatal
+// conditions end the process: status 3 for garbled tables, exhausted memory
+// or an internal error, status 1 for misuse.  Nothing is ever returned to
+// report them.
 //
 // All runtime state is process-wide; nothing here is re-entrant.  Variadic
 // entries read their integer arguments as documented beside each code (an
@@ -24,14 +25,79 @@ typedef std::int16_t qz_char; // a source character: 0..255, -128..-1 from pushe
 struct qz_tables;
 
 // ---------------------------------------------------------------------------
+// Operation codes of the "what" protocol.  A number means one thing in the
+// analysers and the grammar's slots and, in each manager, whatever that
+// manager makes of it; hence one set of names per kind of entry.
+
+// The analysers (qzparser, qzscanner) and the grammar's slots.
+constexpr QZINT QZ_ALLOCATE = -2;   // parser: allocate its stacks
+constexpr QZINT QZ_OPEN = -3;       // bind to a tables record, allocate per-grammar state
+constexpr QZINT QZ_START = -4;      // initialise before one parse
+constexpr QZINT QZ_RUN = -5;        // parse; perform action NUMBER; recover
+constexpr QZINT QZ_PREDICATE = -6;  // evaluate predicate NUMBER
+constexpr QZINT QZ_STOP = -7;       // parser recovery: error while reading ahead; semantic slot: stop the actions
+constexpr QZINT QZ_FINISH = -8;     // after one parse
+constexpr QZINT QZ_AFTER_PARSE = -9; // semantic slot: the parse is over
+constexpr QZINT QZ_CLOSE = -10;     // release per-grammar state
+constexpr QZINT QZ_FREE = -11;      // parser: free its stacks
+
+// The top entry, varnok.
+constexpr QZINT QZ_VARNOK_OPEN = -4;         // (int include_manager_on)
+constexpr QZINT QZ_VARNOK_START_SOURCE = -2; // (FILE *file, const char *path)
+constexpr QZINT QZ_VARNOK_PARSE = -5;
+constexpr QZINT QZ_VARNOK_REOPEN = -3;       // after QZ_VARNOK_CLOSE, for a further parse
+constexpr QZINT QZ_VARNOK_CLOSE = -10;
+constexpr QZINT QZ_VARNOK_END = -8;          // (int free_global_table)
+
+// The string manager, qzstr_mngr.
+constexpr QZINT QZ_STR_INIT_GLOBAL = -2;       // also -17
+constexpr QZINT QZ_STR_INIT = -3;              // the table given
+constexpr QZINT QZ_STR_RELEASE = -10;          // the table given
+constexpr QZINT QZ_STR_RELEASE_GLOBAL = -11;
+
+// The error manager, qzerr_mngr.
+constexpr QZINT QZ_ERR_OPEN = -2;         // a new file of saved messages, header mode 0
+constexpr QZINT QZ_ERR_REWIND = -4;
+constexpr QZINT QZ_ERR_CLOSE = -11;       // the file and the saved messages
+constexpr QZINT QZ_ERR_HEADER_MODE = -16; // (int mode, const char *header for modes 2 and 3)
+constexpr QZINT QZ_ERR_CLEAR_COUNTS = -17;
+// Header mode 3: every message headed by its file and line, through the
+// header format (a "%s" for the file, a "%lu" for the line).
+constexpr int QZ_HEADER_FILE_AND_LINE = 3;
+
+// The source manager, qzsrc_mngr.
+constexpr QZINT QZ_SRC_START = -4;       // (FILE *input or null, const char *name or text)
+constexpr QZINT QZ_SRC_RELEASE = -8;     // the buffer and relocation records
+constexpr QZINT QZ_SRC_RELOCATE_BY = -19; // (const char *file_name, QZINT line_shift)
+constexpr QZINT QZ_SRC_RELOCATE_TO = -20; // (const char *file_name, QZINT line)
+
+// The include manager, qzincl_mngr.
+constexpr QZINT QZ_INCL_ALLOCATE = -3;  // the frames
+constexpr QZINT QZ_INCL_RESET = -4;     // depth 0, separate mode off
+constexpr QZINT QZ_INCL_CLOSE_ALL = -8; // every open include
+constexpr QZINT QZ_INCL_FREE = -10;     // the frames (and an owned path table)
+constexpr QZINT QZ_INCL_SEPARATE = -18; // (qz_string_table *paths or null, const char *first_path)
+
+// The token manager, qztoken_mngr.
+constexpr QZINT QZ_TOKEN_ALLOCATE = -3; // (QZINT pages)
+constexpr QZINT QZ_TOKEN_RESET = -4;
+constexpr QZINT QZ_TOKEN_RENUMBER = -8;
+constexpr QZINT QZ_TOKEN_FREE = -10;
+
+// The comment store, qzcomment_mngr (qz_varstr.h).
+constexpr QZINT QZ_COMMENT_OPEN = -3; // (QZINT capacity)
+constexpr QZINT QZ_COMMENT_FREE = -10;
+
+// ---------------------------------------------------------------------------
 // Top entry and streams (qzvarnok, qzopentty, qzcheckmagic, qzexit)
 
-// varnok(-4, tables, int include_manager_on)   open the runtime on a grammar
-// varnok(-2, tables, FILE *file, const char *path)   start a source
-// varnok(-5, tables)                            parse the current source
-// varnok(-3, tables)                            reopen after -10
-// varnok(-10, tables)                           close the analysers
-// varnok(-8, tables, int free_global_table)     final close
+// QZ_VARNOK_OPEN           open the runtime on a grammar (opens the global
+//                          string table)
+// QZ_VARNOK_START_SOURCE   start a source
+// QZ_VARNOK_PARSE          parse the current source
+// QZ_VARNOK_REOPEN         reopen the analysers after QZ_VARNOK_CLOSE
+// QZ_VARNOK_CLOSE          close the analysers
+// QZ_VARNOK_END            final close
 void varnok(QZINT what, const qz_tables *tables, ...);
 
 extern FILE *qz_error_stream;  // every runtime message goes here
@@ -103,8 +169,8 @@ struct qz_string_table { // must start zeroed (a global, or value-initialised)
 // The runtime's global table (the compiler calls it IDENTIFIER_TABLE).
 extern qz_string_table qz_global_string_table;
 
-// -2, -17: initialise the global table; -3: initialise `table`;
-// -10: release `table`; -11: release the global table.
+// QZ_STR_INIT_GLOBAL (or -17), QZ_STR_INIT, QZ_STR_RELEASE,
+// QZ_STR_RELEASE_GLOBAL; the global ones ignore `table`.
 void qzstr_mngr(QZINT what, qz_string_table *table);
 void qz_string_table_init(qz_string_table *table);
 QZINT qz_string_save(qz_string_table *table, const char *text, QZINT length);
@@ -161,10 +227,8 @@ extern qz_source_state_t qz_source_state;
 // that a file expected to hold text can neither block nor run forever.
 FILE *qz_open_regular_file(const char *path);
 
-// -4 (FILE *input or null, const char *name or text): start a source
-// -8: release the source's buffer and relocation records
-// -19 (const char *file_name, QZINT line_shift), -20 (const char *file_name,
-// QZINT line): push a relocation record
+// QZ_SRC_START, QZ_SRC_RELEASE; QZ_SRC_RELOCATE_BY and QZ_SRC_RELOCATE_TO
+// push a relocation record.
 void qzsrc_mngr(QZINT what, ...);
 // Moves position p past character c: to the next line after a newline, else
 // to the next column.  In place: a column step touches the column only.
@@ -200,9 +264,8 @@ std::uint64_t qz_position_line(qz_source_index position);
 // ---------------------------------------------------------------------------
 // Include manager (qzincl_mngr)
 
-// -3 allocate frames; -4 reset (depth 0, separate mode off); -8 close every
-// open include; -10 free frames (and an owned path table);
-// -18 (qz_string_table *paths or null, const char *first_path): separate mode
+// QZ_INCL_ALLOCATE, QZ_INCL_RESET, QZ_INCL_CLOSE_ALL, QZ_INCL_FREE,
+// QZ_INCL_SEPARATE (separate mode: every file read recorded in `paths`)
 void qzincl_mngr(QZINT what, ...);
 bool qz_push_include(const char *path);
 bool qzpush_uniqincl(const char *path);
@@ -244,8 +307,8 @@ struct qz_error_state_t {
 };
 extern qz_error_state_t qz_error_state;
 
-// -2 open the message file (mode 0); -4 rewind it; -11 close it;
-// -16 (int mode, const char *header for modes 2 and 3); -17 clear the counts
+// QZ_ERR_OPEN, QZ_ERR_REWIND, QZ_ERR_CLOSE, QZ_ERR_HEADER_MODE,
+// QZ_ERR_CLEAR_COUNTS
 void qzerr_mngr(QZINT what, ...);
 // One message at a source position; `format` starts with "%s", which takes
 // the severity title's text.  Up to six arguments.
@@ -285,7 +348,7 @@ struct qz_token_state_t {
 };
 extern qz_token_state_t qz_token_state;
 
-// -3 (QZINT pages) allocate; -4 reset the indexes; -8 renumber; -10 free
+// QZ_TOKEN_ALLOCATE, QZ_TOKEN_RESET, QZ_TOKEN_RENUMBER, QZ_TOKEN_FREE
 void qztoken_mngr(QZINT what, QZINT n);
 bool qz_token_room(QZINT i);
 // Whether token i can be written with no page recycled or added, so that

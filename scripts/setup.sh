@@ -1,27 +1,36 @@
 #!/usr/bin/env bash
-# Installs what building and testing molven needs, when it is missing.
-# With --side-by-side, also the two peers that tests/bench/side_by_side.py
-# times molven against (the C compiler tcc and the Lua compiler luac) and
-# the tools it measures with (GNU time, valgrind); the test suite never
-# needs them.
+# Installs the Debian packages that building molven needs, when missing:
+#   setup.sh                 the compiler, its toolbox programs and the
+#                            C compiler that builds the programs it writes
+#   setup.sh --tests         also what the test suite needs (GoogleTest,
+#                            clang with its sanitizer and fuzzer runtimes,
+#                            tcc)
+#   setup.sh --side-by-side  also the peers and tools that the benchmarks
+#                            of tests/bench measure against or with (tcc,
+#                            luac, GNU indent, valgrind, GNU time)
+# apt-get runs through sudo only when this is not root.
 set -euo pipefail
-need=()
-command -v cmake >/dev/null        || need+=(cmake)
-command -v g++ >/dev/null          || need+=(g++)
-command -v clang >/dev/null        || need+=(clang)
-command -v tcc >/dev/null          || need+=(tcc)
-command -v clang-format >/dev/null || need+=(clang-format)
-command -v python3 >/dev/null      || need+=(python3)
-[ -f /usr/include/gtest/gtest.h ]  || need+=(libgtest-dev)
-if [ "${1:-}" = "--side-by-side" ]; then
-  command -v tcc >/dev/null                                || need+=(tcc)
-  command -v luac >/dev/null || command -v luac5.4 >/dev/null || need+=(lua5.4)
-  command -v valgrind >/dev/null                           || need+=(valgrind)
-  [ -x /usr/bin/time ]                                     || need+=(time)
+packages=(cmake make g++ gcc python3)
+for option in "$@"; do
+  case "$option" in
+    --tests) packages+=(libgtest-dev libgmock-dev clang libclang-rt-dev tcc) ;;
+    --side-by-side) packages+=(tcc lua5.4 valgrind time indent) ;;
+    *) echo "usage: setup.sh [--tests] [--side-by-side]" >&2; exit 2 ;;
+  esac
+done
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+as_root=()
+if [ "$(id -u)" != 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "setup.sh: not root and no sudo: install these packages: ${missing[*]}" >&2
+    exit 1
+  fi
+  as_root=(sudo)
 fi
-if [ ${#need[@]} -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" = 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${need[@]}"
-fi
+echo "setup.sh: installing ${missing[*]}"
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"

@@ -5,7 +5,7 @@ Usage: layers.py SOURCE_DIRECTORY LAYER...
 
 The LAYERs are the top-level folders of the compiler, bottom to top (the top
 CMakeLists passes MOLVEN_LAYERS).  Every C or C++ file of a layer's folder,
-its tests and benchmarks excepted, may include only files of its own layer
+its tests and benchmarks included, may include only files of its own layer
 or of layers below it.  A top-level folder that holds such files but is no
 layer (tools and tests excepted) is reported too, so that a new folder gets
 its place in the order.  Prints each fault and exits with status 1 when
@@ -17,10 +17,8 @@ import re
 import sys
 
 SOURCE_SUFFIXES = (".c", ".cpp", ".h", ".hpp", ".inc")
-# Folders that are not part of the compiler's code, and subfolders whose
-# programs may use any layer.
+# Folders that are not part of the compiler's code.
 OUTSIDE = {"tools", "tests", "build", "install"}
-UNCHECKED_SUBFOLDERS = {"tests", "bench"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -31,8 +29,7 @@ def top_folder(relative):
 def sources(root, folder):
     """Paths (relative to ROOT) of the checked files of FOLDER."""
     for directory, subdirectories, files in os.walk(os.path.join(root, folder)):
-        subdirectories[:] = [d for d in subdirectories
-                             if d not in UNCHECKED_SUBFOLDERS and not d.startswith(".")]
+        subdirectories[:] = [d for d in subdirectories if not d.startswith(".")]
         for name in files:
             if name.endswith(SOURCE_SUFFIXES):
                 yield os.path.relpath(os.path.join(directory, name), root)

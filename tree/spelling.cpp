@@ -56,8 +56,6 @@ enum NameConstant : unsigned {
   NAME_CONSTANT_COUNT
 };
 
-} // namespace
-
 // One slot per constant, in table order: 1 until the constant is first
 // asked for, then its index.
 unsigned char INTERNED_CONSTANT_PENDING[NAME_CONSTANT_COUNT] = {
@@ -66,6 +64,12 @@ unsigned char INTERNED_CONSTANT_PENDING[NAME_CONSTANT_COUNT] = {
 #undef TREE_NAME_CONSTANT_PENDING
 };
 uint64_t INTERNED_CONSTANT_INDEX[NAME_CONSTANT_COUNT];
+
+} // namespace
+
+void FORGET_NAME_CONSTANTS() {
+  for (unsigned char &pending : INTERNED_CONSTANT_PENDING) pending = 1;
+}
 
 #define TREE_DEFINE_NAME_CONSTANT(name, text, table)                                        \
   uint64_t name() {                                                                        \

@@ -136,6 +136,9 @@ inline const char *SPELLING_TEXT(SPELLING s) { return IDENTIFIER_TEXT(s.TEXT); }
 #define TREE_DECLARE_NAME_CONSTANT(name, text, table) uint64_t name();
 TREE_NAME_CONSTANTS(TREE_DECLARE_NAME_CONSTANT)
 #undef TREE_DECLARE_NAME_CONSTANT
+// The name constants are interned again at their next use: for a process
+// that opens its string tables anew (a test harness's parse).
+void FORGET_NAME_CONSTANTS();
 
 // ---------------------------------------------------- in-place updates
 // The node keeps its address, so every holder sees the change.

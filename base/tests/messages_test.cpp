@@ -241,9 +241,9 @@ TEST_F(Messages, MisplacedLocationIsAnInternalError) {
 // REPORT finds the file of a location through the include manager's
 // record (without its "./") and converts each value as its format reads it.
 TEST_F(Messages, ReportLocatesByTheIncludeRecord) {
-  qzstr_mngr(-2, nullptr);
-  qzstr_mngr(-3, &INCLUDED_FILE_TABLE);
-  qzincl_mngr(-18, &INCLUDED_FILE_TABLE, "lib/keldar_predefined.kdr");
+  qzstr_mngr(QZ_STR_INIT_GLOBAL, nullptr);
+  qzstr_mngr(QZ_STR_INIT, &INCLUDED_FILE_TABLE);
+  qzincl_mngr(QZ_INCL_SEPARATE, &INCLUDED_FILE_TABLE, "lib/keldar_predefined.kdr");
   qz_string_save(&INCLUDED_FILE_TABLE, "./m.kdr", 7);
   const uint16_t narrow = 65535;
   testing::internal::CaptureStdout();

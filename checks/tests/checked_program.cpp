@@ -6,7 +6,6 @@
 #include "base/messages.h"
 #include "base/string_tables.h"
 #include "checks/checks.h"
-#include "codegen/codegen.h"
 #include "expansion_binding/bind_table.h"
 #include "expansion_binding/expansion_binding.h"
 #include "front_end/semantic_frame.h"
@@ -29,7 +28,7 @@ std::string check_in_child() {
   const uint32_t count = static_cast<uint32_t>(NAME_TABLE.top);
   SHOW_TO_STDOUT();
   BIND_TABLE_ALLOCATE(count);
-  for (void (*phase)() : {BIND_TYPES, COMPUTE_KINDS, BIND_CHANNELS, BIND_VARIABLES, BIND_EVENTS,
+  for (void (*phase)() : {BIND_TYPES, BIND_CHANNELS, BIND_VARIABLES, BIND_EVENTS,
                           BIND_LOOPS, BIND_PROCESSES, BIND_FUNCTIONS, CHECK_TYPES})
     stop_after(phase);
   if (last_check != LAST_CHECK::TYPES) {

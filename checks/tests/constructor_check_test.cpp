@@ -7,20 +7,14 @@
 
 #include "checks/checks.h"
 #include "checks/tests/checked_program.h"
-#include "codegen/codegen.h"
 #include "front_end/semantic_frame.h"
 
 namespace {
 
-void sort_types() {
-  COMPUTE_TYPE_DEPENDENCIES(PROGRAM_MODULE_LIST, false);
-  SORT_TYPES_BY_DEPENDENCY(PROGRAM_MODULE_LIST);
-}
-
 // "NAME finite productive" for each type of the main module, in the order
 // of its type list.
 std::string flags_after_check() {
-  CHECK_CONSTRUCTORS(sort_types);
+  CHECK_CONSTRUCTORS();
   std::string lines;
   for (TYPE_LIST t = keldar_test::main_module_binding()->TYPES; t->TAG == TAG_CONS; t = t->TAIL) {
     lines += std::string(SPELLING_TEXT(t->HEAD->NAME)) + (t->HEAD->BINDING->FINITE ? " finite" : "") +

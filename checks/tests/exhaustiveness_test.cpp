@@ -9,6 +9,9 @@ namespace {
 
 using namespace checks_test;
 
+// One store for every case analysed, as in a run of the pattern check.
+CASE_STORE store;
+
 // Over the enumeration T = A | B | C, the pair type P = PAIR (X : T, Y : T)
 // and the list type L of T.
 struct Fixture {
@@ -70,19 +73,19 @@ TEST(Exhaustiveness, RemainingValuesInListingOrder) {
     for (const char *v : c.values)
       values.push_back(typed_value(std::string(v) == "T" ? f.t : std::string(v) == "P" ? f.p : f.l));
     const PATTERN_LIST_LIST_LIST patterns = branches(c.branches);
-    EXPECT_EQ(sub_domains_text(REMAINING_VALUES(value_list(values), patterns, true).REMAINING), c.strict);
-    EXPECT_EQ(sub_domains_text(REMAINING_VALUES(value_list(values), patterns, false).REMAINING), c.lenient);
+    EXPECT_EQ(sub_domains_text(REMAINING_VALUES(store, value_list(values), patterns, true).REMAINING), c.strict);
+    EXPECT_EQ(sub_domains_text(REMAINING_VALUES(store, value_list(values), patterns, false).REMAINING), c.lenient);
   }
 }
 
 TEST(Exhaustiveness, UndecidedPatternsAreNoted) {
   Fixture f;
   PATTERN a = f.c(f.t, "A");
-  COVERAGE c = REMAINING_VALUES(value_list({typed_value(f.t)}),
+  COVERAGE c = REMAINING_VALUES(store, value_list({typed_value(f.t)}),
                                 branches({{{condition_pattern(a, false)}}, {{constant_pattern("1")}}}), true);
   EXPECT_TRUE(c.HAS_CONDITIONS);
   EXPECT_TRUE(c.HAS_CONSTANTS);
-  c = REMAINING_VALUES(value_list({typed_value(f.t)}), branches({{{condition_pattern(a, true)}}}), true);
+  c = REMAINING_VALUES(store, value_list({typed_value(f.t)}), branches({{{condition_pattern(a, true)}}}), true);
   EXPECT_FALSE(c.HAS_CONDITIONS);
   EXPECT_FALSE(c.HAS_CONSTANTS);
 }
@@ -112,8 +115,8 @@ TEST(Exhaustiveness, SuperfluousAlternatives) {
   for (const Superfluous &c : cases) {
     SCOPED_TRACE(c.name);
     testing::internal::CaptureStdout();
-    REMAINING_VALUES(value_list({typed_value(f.t)}), branches(c.branches), true);
-    REMAINING_VALUES(value_list({typed_value(f.t)}), branches(c.branches), false);
+    REMAINING_VALUES(store, value_list({typed_value(f.t)}), branches(c.branches), true);
+    REMAINING_VALUES(store, value_list({typed_value(f.t)}), branches(c.branches), false);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
   }
 }
@@ -138,14 +141,14 @@ TEST(Exhaustiveness, WideCase) {
     rows.push_back({row});
   }
   const VALUE_LIST values = value_list({typed_value(k), typed_value(k), typed_value(k), typed_value(k), typed_value(k)});
-  const COVERAGE c = REMAINING_VALUES(values, branches(rows), true);
+  const COVERAGE c = REMAINING_VALUES(store, values, branches(rows), true);
   ASSERT_TRUE(c.COMPLETE);
   size_t count = 0;
   for (SUB_DOMAIN_LIST l = c.REMAINING; l->TAG == TAG_CONS; l = l->TAIL) ++count;
   EXPECT_EQ(count, 161051u);
   EXPECT_EQ(sub_domain_text(c.REMAINING->HEAD), "(K2, K2, K2, K2, K2)");
   rows.push_back({{any_pattern(), any_pattern(), any_pattern(), any_pattern(), any_pattern()}});
-  EXPECT_EQ(REMAINING_VALUES(values, branches(rows), true).REMAINING->TAG, TAG_NIL);
+  EXPECT_EQ(REMAINING_VALUES(store, values, branches(rows), true).REMAINING->TAG, TAG_NIL);
 }
 
 } // namespace
@@ -170,15 +173,15 @@ TEST(Exhaustiveness, BeyondTheBudget) {
     rows.push_back({row});
     values.push_back(typed_value(k));
   }
-  EXPECT_FALSE(REMAINING_VALUES(value_list(values), branches(rows), true).COMPLETE);
+  EXPECT_FALSE(REMAINING_VALUES(store, value_list(values), branches(rows), true).COMPLETE);
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(CHECK_CASE_EXHAUSTIVENESS(value_list(values), branches(rows), line(9)));
+  EXPECT_FALSE(CHECK_CASE_EXHAUSTIVENESS(store, value_list(values), branches(rows), line(9)));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "m.kdr:9: warning: possibly incomplete patterns in \"case\" instruction\n");
   rows.push_back({std::vector<PATTERN>(7, any_pattern(8))});
   rows.push_back({std::vector<PATTERN>(7, any_pattern(9))});
   testing::internal::CaptureStdout();
-  EXPECT_TRUE(CHECK_CASE_EXHAUSTIVENESS(value_list(values), branches(rows), line(9)));
+  EXPECT_TRUE(CHECK_CASE_EXHAUSTIVENESS(store, value_list(values), branches(rows), line(9)));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "m.kdr:9: warning: superfluous pattern(s) after the 8th pattern\n");
 }

@@ -262,16 +262,22 @@ TEST(TypeSets, LongSetsKeepTheirOrder) {
         overloads);
   }
   std::vector<TYPE> admitted(many.begin(), many.begin() + 26);
-  TYPE_SET results;
-  const FUNCTION_LIST matches =
-      SELECT_FUNCTIONS_BY_PROFILE(overloads, xJUNCTION_LIST_NIL(), arguments({value(admitted)}),
-                                  false, false, results, ANY_TYPE(), false);
-  std::string parameters;
-  for (FUNCTION f : matches)
-    parameters += std::string(SPELLING_TEXT(f->BINDING->PARAMETERS->HEAD->BINDING->TYPE->NAME)) + " ";
-  EXPECT_EQ(parameters, "T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12 T13 T14 T15 T16 T17 T18 T19 "
-                        "T20 T21 T22 T23 T24 T25 ");
-  EXPECT_EQ(text(results), "{R2 R3 R4 R5 R6 R7 R8 R9 R10 R11 R0 R1}");
+  const auto select = [&] {
+    TYPE_SET results;
+    const FUNCTION_LIST matches =
+        SELECT_FUNCTIONS_BY_PROFILE(overloads, xJUNCTION_LIST_NIL(), arguments({value(admitted)}),
+                                    false, false, results, ANY_TYPE(), false);
+    std::string found;
+    for (FUNCTION f : matches)
+      found += std::string(SPELLING_TEXT(f->BINDING->PARAMETERS->HEAD->BINDING->TYPE->NAME)) + " ";
+    return found + text(results);
+  };
+  const char *expected = "T0 T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12 T13 T14 T15 T16 T17 T18 T19 "
+                         "T20 T21 T22 T23 T24 T25 {R2 R3 R4 R5 R6 R7 R8 R9 R10 R11 R0 R1}";
+  EXPECT_EQ(select(), expected); // outside a run of the phase: every overload tried
+  const TYPING_RUN run;          // inside one: through the index of the long list
+  EXPECT_EQ(select(), expected);
+  EXPECT_EQ(select(), expected);
 }
 
 } // namespace

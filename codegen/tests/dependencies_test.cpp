@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <random>
 
-#include "codegen/dependencies.h"
 #include "codegen/tests/program_builder.h"
 #include "codegen/walk.h"
 #include "front_end/semantic_frame.h"
+#include "types/dependencies.h"
 
 namespace codegen_test {
 namespace {

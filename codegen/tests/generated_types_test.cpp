@@ -11,13 +11,13 @@
 #include <set>
 #include <sstream>
 
-#include "codegen/kinds.h"
 #include "codegen/pieces.h"
 #include "codegen/tests/c_program.h"
 #include "codegen/tests/compiled_program.h"
 #include "codegen/tests/program_builder.h"
 #include "codegen/walk.h"
 #include "front_end/semantic_frame.h"
+#include "types/kinds.h"
 
 namespace codegen_test {
 namespace {
@@ -124,6 +124,10 @@ static int raises (void (*body) (void))
   return 0;
 }
 
+/* The program's UNEXPECTED event, which a numeral's recursive constructor
+   and set function raise past ADT_INT_MAX: here E, in a trap. */
+MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;
+
 /* Every value built stays reachable, so that a leak is one of the
    generated functions'. */
 static T(SHAPE) none, square;
@@ -138,6 +142,12 @@ static T(A) a;
 static void get_shape_of_none (void) { (void) MOLVEN_GET_MOLVEN_TYPE_SHAPE__C (none, E); }
 static void set_shape_of_none (void) { none = MOLVEN_UPDATE_MOLVEN_TYPE_SHAPE__S (none, K_SMALL (), E); }
 static void get_num_of_zero (void) { (void) MOLVEN_GET_MOLVEN_TYPE_NUM__X (K_Z (), E); }
+static void num_past_max (void) { MOLVEN_EVENT_UNEXPECTED_0 = E; (void) K_S (2147483647); }
+static void set_num_past_max (void)
+{
+  MOLVEN_EVENT_UNEXPECTED_0 = E;
+  (void) MOLVEN_UPDATE_MOLVEN_TYPE_NUM__X (three, 2147483647, MOLVEN_LIB_NO_EVENT);
+}
 static void get_tree_of_leaf (void) { (void) MOLVEN_GET_MOLVEN_TYPE_TREE__V (leaf, E); }
 
 static void check_types (void)
@@ -172,6 +182,9 @@ static void check_types (void)
   STR (NUM, 2147483647);
   printf ("get of Z raises %d, set %d\n", raises (get_num_of_zero),
           MOLVEN_UPDATE_MOLVEN_TYPE_NUM__X (three, K_Z (), MOLVEN_LIB_NO_EVENT));
+  printf ("S of %d, set to %d; past them S raises %d, set %d\n", K_S (2147483646),
+          MOLVEN_UPDATE_MOLVEN_TYPE_NUM__X (three, 2147483646, MOLVEN_LIB_NO_EVENT), raises (num_past_max),
+          raises (set_num_past_max));
 
   point = K_P (1, -2);
   printf ("tuple x %d y %d\n", MOLVEN_GET_MOLVEN_TYPE_POINT__X (point, E), MOLVEN_GET_MOLVEN_TYPE_POINT__P__Y (point));
@@ -279,6 +292,7 @@ Z
 S^3 (Z)
 S^2147483647 (Z)
 get of Z raises 1, set 1
+S of 2147483647, set to 2147483647; past them S raises 1, set 1
 tuple x 1 y -2
 P (1, 7)
 P (1, 7)

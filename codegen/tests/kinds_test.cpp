@@ -1,11 +1,11 @@
 // Type kinds, the isomorphic base type and the pragmas a kind forbids.
 #include <gtest/gtest.h>
 
-#include "codegen/kinds.h"
 #include "codegen/tests/program_builder.h"
 #include "codegen/walk.h"
 #include "base/messages.h"
 #include "front_end/semantic_frame.h"
+#include "types/kinds.h"
 
 namespace codegen_test {
 namespace {
@@ -25,6 +25,20 @@ TYPE find_type(const char *name) {
   return nullptr;
 }
 
+// Types H of 16 values and E of 8, and T of two constructors with seven H
+// fields and one E field each: 2 * 16^7 * 8 = 2^32 values, the most that a
+// cascade's codes hold, and one more with a third constructor.
+void declare_wide_cascade(PROGRAM &p, bool one_more) {
+  p.type("H", {{"H0"}, {"H1"}, {"H2"}, {"H3"}, {"H4"}, {"H5"}, {"H6"}, {"H7"},
+               {"H8"}, {"H9"}, {"H10"}, {"H11"}, {"H12"}, {"H13"}, {"H14"}, {"H15"}});
+  p.type("E", {{"E0"}, {"E1"}, {"E2"}, {"E3"}, {"E4"}, {"E5"}, {"E6"}, {"E7"}});
+  const std::vector<FIELD> fields = {{"p1", "H"}, {"p2", "H"}, {"p3", "H"}, {"p4", "H"},
+                                     {"p5", "H"}, {"p6", "H"}, {"p7", "H"}, {"p8", "E"}};
+  std::vector<CONSTRUCTOR> constructors = {{"A", fields}, {"B", fields}};
+  if (one_more) constructors.push_back({"Z"});
+  p.type("T", constructors);
+}
+
 const KIND_CASE KIND_CASES[] = {
     {"three constructors without parameters", [](PROGRAM &p) { p.type("T", {{"A"}, {"B"}, {"C"}}); },
      KIND_ENUMERATION},
@@ -41,6 +55,9 @@ const KIND_CASE KIND_CASES[] = {
        p.type("T", {{"A", {{"e", "E"}}}, {"B"}});
      },
      KIND_CASCADE},
+    {"enumeration parameters giving 2^32 values", [](PROGRAM &p) { declare_wide_cascade(p, false); }, KIND_CASCADE},
+    {"enumeration parameters giving 2^32 + 1 values", [](PROGRAM &p) { declare_wide_cascade(p, true); },
+     KIND_ORDINARY},
     {"a zero and a successor", [](PROGRAM &p) { p.type("T", {{"Z"}, {"S", {{"x", "T"}}}}); }, KIND_NUMERAL},
     {"a successor with a singleton field",
      [](PROGRAM &p) {

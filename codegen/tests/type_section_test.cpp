@@ -8,20 +8,23 @@
 #include "base/options.h"
 #include "codegen/boxing.h"
 #include "codegen/external.h"
-#include "codegen/kinds.h"
 #include "codegen/tests/c_program.h"
 #include "codegen/tests/program_builder.h"
 #include "codegen/type_section.h"
 #include "codegen/walk.h"
 #include "front_end/semantic_frame.h"
 #include "notation/notation_printer.h"
+#include "types/kinds.h"
 
 namespace codegen_test {
 namespace {
 
 TEST(TypeSection, CountsAndTableSizes) {
-  const std::pair<uint32_t, const char *> types[] = {
-      {256, "unsigned char"}, {257, "unsigned short"}, {65536, "unsigned short"}, {65537, "unsigned int"}};
+  const std::pair<uint64_t, const char *> types[] = {{256, "unsigned char"},
+                                                     {257, "unsigned short"},
+                                                     {65536, "unsigned short"},
+                                                     {65537, "unsigned int"},
+                                                     {uint64_t{1} << 32, "unsigned int"}};
   for (auto [n, type] : types) EXPECT_EQ(c_text([n = n] { WRITE_UNSIGNED_TYPE_FOR_COUNT(n); }), type) << n;
   PROGRAM p;
   TYPE t = p.type("T", {{"A"}});

@@ -30,9 +30,10 @@ TEST(Writers, IntegerAndRealNumerals) {
 }
 
 TEST(Writers, BitWidthsAndAlphabeticNames) {
-  const std::pair<uint32_t, uint32_t> widths[] = {{0, 1},   {1, 1},   {2, 1},          {3, 2},
+  const std::pair<uint64_t, uint32_t> widths[] = {{0, 1},   {1, 1},   {2, 1},          {3, 2},
                                                   {4, 2},   {5, 3},   {256, 8},        {257, 9},
-                                                  {1u << 31, 31}, {(1u << 31) + 1, 32}, {UINT32_MAX, 32}};
+                                                  {1u << 31, 31}, {(1u << 31) + 1, 32}, {UINT32_MAX, 32},
+                                                  {uint64_t{1} << 32, 32}};
   for (auto [n, width] : widths) EXPECT_EQ(COMPUTE_BIT_WIDTH(n), width) << n;
   for (const char *name : {"x", "Max", "z9"}) EXPECT_TRUE(IS_ALPHABETIC_NAME(name)) << name;
   for (const char *name : {"", "0", "==", "<>", "_x"}) EXPECT_FALSE(IS_ALPHABETIC_NAME(name)) << name;

@@ -19,8 +19,8 @@ namespace {
 class BindingEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {
-    qzstr_mngr(-2, nullptr);
-    qzstr_mngr(-3, &NAME_TABLE);
+    qzstr_mngr(QZ_STR_INIT_GLOBAL, nullptr);
+    qzstr_mngr(QZ_STR_INIT, &NAME_TABLE);
     MOLVEN_LIB_EVENT_INIT();
   }
 };

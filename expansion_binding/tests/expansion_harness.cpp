@@ -18,9 +18,8 @@
 #include "base/string_tables.h"
 #include "expansion_binding/expand.h"
 #include "expansion_binding/expansion_binding.h"
-#include "front_end/front_end.h"
+#include "front_end/parse.h"
 #include "front_end/semantic_frame.h"
-#include "parser_runtime/varnok.h"
 
 namespace expansion_test {
 
@@ -39,29 +38,12 @@ std::string read_file(const fs::path &path) {
 
 void write_file(const fs::path &path, const std::string &text) { std::ofstream(path) << text; }
 
-void save(qz_string_table &table, const char *text) {
-  qz_string_save(&table, text, static_cast<QZINT>(strlen(text)));
-}
-
 // The driver's syntax analysis of m.kdr after the predefined library.
 void parse() {
   const char *predefined = PREDEFINED_LIBRARY_PATH();
   FILE *library = fopen(predefined, "r");
   if (library == nullptr) _exit(101);
-  varnok(-4, &GRAMMAR_TABLES, 1);
-  qzstr_mngr(-3, &NAME_TABLE);
-  for (const char *text : {"i", "UNEXPECTED", "AND THEN", "OR ELSE"}) save(IDENTIFIER_TABLE, text);
-  for (const char *text : {"I", "UNEXPECTED", "AND THEN", "OR ELSE"}) save(NAME_TABLE, text);
-  OPEN_RESERVED_WORD_TABLES();
-  varnok(-2, &GRAMMAR_TABLES, library, predefined);
-  qzstr_mngr(-3, &INCLUDED_FILE_TABLE);
-  qzincl_mngr(-18, &INCLUDED_FILE_TABLE, predefined);
-  qzerr_mngr(-16, 3, "%s:%lu: ");
-  varnok(-5, &GRAMMAR_TABLES);
-  fclose(library);
-  qzsrc_mngr(-8);
-  qzerr_mngr(-11);
-  varnok(-10, &GRAMMAR_TABLES);
+  PARSE_PROGRAM(library, predefined);
   fflush(stdout);
   if (HAS_PARSE_ERRORS() || HAS_PARSE_WARNINGS()) _exit(102);
 }
@@ -69,10 +51,8 @@ void parse() {
 void expand_in_child() {
   parse();
   CHECK_CONTEXT();
-  varnok(-3, &GRAMMAR_TABLES);
   EXPAND_MODULES();
-  qzincl_mngr(-8);
-  varnok(-8, &GRAMMAR_TABLES, 0);
+  END_PARSING();
   fflush(stdout);
   write_file("description.txt", DESCRIBE());
   _exit(DELAYED_ERROR_COUNT == 0 ? 0 : 103);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "flow/flow_internal.h"
+#include "flow/occurrences.h"
 #include "flow/tests/statement_builders.h"
 #include "tree/tests/tree_test_support.h"
 
@@ -237,14 +238,19 @@ TEST(Continuation, SameSummaryWhateverTheListsAskedBefore) {
       std::vector<std::string> alone;
       for (EVENT_LIST trapped : lists)
         alone.push_back(flags(COMPUTE_INSTRUCTION_CONTINUATION(i, trapped, may)));
-      for (bool backwards : {false, true}) {
-        CONTINUATION_CACHE cache;
-        for (size_t k = 0; k < 2 * lists.size(); k++) {
-          const size_t n = backwards ? lists.size() - 1 - k % lists.size() : k % lists.size();
-          EXPECT_EQ(flags(COMPUTE_INSTRUCTION_CONTINUATION(i, lists[n], may)), alone[n])
-              << "statement " << (&i - statements.data()) << ", list " << n << (may ? " (may)" : " (must)");
+      // Named, the statement's traps ask first whether the list holds an
+      // event they declare (some lists here do).
+      for (bool named : {false, true})
+        for (bool backwards : {false, true}) {
+          CONTINUATION_CACHE cache;
+          if (named) RECORD_ROUTINE_BODY(i);
+          for (size_t k = 0; k < 2 * lists.size(); k++) {
+            const size_t n = backwards ? lists.size() - 1 - k % lists.size() : k % lists.size();
+            EXPECT_EQ(flags(COMPUTE_INSTRUCTION_CONTINUATION(i, lists[n], may)), alone[n])
+                << "statement " << (&i - statements.data()) << ", list " << n << (may ? " (may)" : " (must)")
+                << (named ? ", named" : "");
+          }
         }
-      }
     }
 }
 
@@ -267,4 +273,29 @@ TEST(Continuation, NestedTrapsSummarisedOncePerLevel) {
   EXPECT_EQ(flags(COMPUTE_INSTRUCTION_CONTINUATION(i, xEVENT_LIST_NIL(), false)), "raise return");
   EXPECT_EQ(flags(COMPUTE_INSTRUCTION_CONTINUATION(i, xEVENT_LIST_NIL(), true)), "raise");
   EXPECT_LE(flow::SUMMARIES_COMPUTED() - before, uint64_t{8} * DEPTH);
+}
+
+// Each trap with a handler and a raise of its own event after its body: a
+// trap asks its body about the list it is asked with, which asks the trap
+// inside, and so on down, and each such summary asks of the events of the
+// traps below.  Once the routine is named, a trap's summary asks only
+// whether the list holds an event declared within the trap, so the
+// summaries of N nested traps are still found from about N computations.
+TEST(Continuation, NestedTrapsWithHandlersSummarisedOncePerLevel) {
+  constexpr int DEPTH = 2000;
+  VARIABLE r = variable("R"), x = variable("X");
+  INSTRUCTION i = ins::assign(r, V(x));
+  for (int k = DEPTH - 1; k >= 0; k--) {
+    EVENT e = event("E");
+    i = ins::trap(events({e}), instructions({ins::assign(r, number("1"))}),
+                  ins::seq({i, ins::if_({V(x)}, {ins::raise(e)})}));
+  }
+  CONTINUATION_CACHE cache;
+  RECORD_ROUTINE_BODY(i);
+  const uint64_t before = flow::SUMMARIES_COMPUTED();
+  for (EVENT_LIST trapped : {xEVENT_LIST_NIL(), events({event("OUTSIDE")})}) {
+    EXPECT_EQ(flags(COMPUTE_INSTRUCTION_CONTINUATION(i, trapped, false)), "");
+    EXPECT_EQ(flags(COMPUTE_INSTRUCTION_CONTINUATION(i, trapped, true)), "");
+  }
+  EXPECT_LE(flow::SUMMARIES_COMPUTED() - before, uint64_t{16} * DEPTH);
 }

@@ -236,3 +236,77 @@ TEST(OccurrenceQueries, EventUsesRecordedForEveryTrapAndHide) {
       ins::seq({ins::raise(f), ins::trap(events({e}), instructions({ins::null()}), ins::raise(e))});
   EXPECT_EQ(EVENTS_USED_UNDER(events({e, f}), body), (std::vector<bool>{false, true}));
 }
+
+// The reads and assignments of the variables of every "var" and "case" of a
+// body, recorded by one walk of the routine, are those that a walk of each
+// scope finds: an inner declaration of a name hides the outer variable of
+// that name from a "use" list, the values of a "case" are read in the scope
+// around it, and its patterns count for its own variables apart.
+TEST(OccurrenceQueries, VariableUsesRecordedForEveryScope) {
+  VARIABLE x = variable("X"), y = variable("Y"), z = variable("Z"), inner_x = variable("X");
+  VARIABLE m = variable("M"), c = variable("C");
+  INSTRUCTION inner_body = ins::use(variables({variable("X"), variable("Y")}));
+  INSTRUCTION inner = ins::var(variables({inner_x}), inner_body);
+  INSTRUCTION_LIST branches = instructions({ins::assign(c, V(m))});
+  INSTRUCTION selection = ins::case_(values({V(y)}), variables({m, c}),
+                                     branch_patterns({alternatives({patterns({where(P(m), V(z))})})}), branches);
+  INSTRUCTION outer_body = ins::seq({inner, selection, ins::assign(z, number("1"))});
+  INSTRUCTION outer = ins::var(variables({x, y, z}), outer_body);
+  auto ask = [&](const char *order) {
+    const std::vector<std::vector<bool>> answers = {
+        VARIABLES_USED_IN_INSTRUCTION(variables({inner_x}), inner_body),
+        VARIABLES_USED_IN_INSTRUCTION(variables({x, y, z}), outer_body),
+        VARIABLES_USED_IN_INSTRUCTION_LIST(variables({m, c}), branches),
+        VARIABLES_MODIFIED_IN_INSTRUCTION_LIST(variables({m, c}), branches)};
+    const std::vector<std::vector<bool>> expected = {{true}, {false, true, true}, {true, false}, {false, true}};
+    EXPECT_EQ(answers, expected) << order;
+  };
+  ask("each scope walked");
+  {
+    CONTINUATION_CACHE cache;
+    RECORD_ROUTINE_BODY(outer);
+    ask("routine walked once");
+  }
+  {
+    CONTINUATION_CACHE cache;
+    EXPECT_EQ(VARIABLES_USED_IN_INSTRUCTION(variables({x, y, z}), outer_body), (std::vector<bool>{false, true, true}));
+    ask("inner scopes kept from the walk of the outer one");
+  }
+}
+
+// Whether the body of a process or a branch of one of its "par" may assign
+// a variable, found from the places that one walk of the body keeps, is
+// what the walk of that branch finds: each kind of place counts for the
+// branches around it and for no other.
+TEST(OccurrenceQueries, BranchAssignmentsRecordedForEveryPar) {
+  VARIABLE x = variable("X"), y = variable("Y"), z = variable("Z"), w = variable("W");
+  VARIABLE formal = variable("R", MODE_OUT);
+  EVENT g = event("G");
+  auto par_of = [](std::initializer_list<BEHAVIOUR> branches) {
+    return beh::par(events({}), event_lists({}), behaviours(branches));
+  };
+  BEHAVIOUR offering = beh::action(g, arguments({offer(P(y))}));
+  BEHAVIOUR binding = beh::case_(values({V(x)}), variables({}), branch_patterns({alternatives({patterns({P(z)})})}),
+                                 behaviours({beh::null()}));
+  BEHAVIOUR assigning = beh::seq({beh::assign(x, number("1")), par_of({offering, binding})});
+  BEHAVIOUR calling = beh::call(nullptr, function("F"), junctions({}), arguments({out(w, formal)}));
+  BEHAVIOUR body = beh::seq({par_of({assigning, calling}), beh::any(y)});
+  const std::vector<BEHAVIOUR> asked = {body, assigning, calling, offering, binding};
+  const std::vector<std::vector<bool>> expected = {{true, true, true, true},
+                                                   {true, true, true, false},
+                                                   {false, false, false, true},
+                                                   {false, true, false, false},
+                                                   {false, false, true, false}};
+  auto answers = [&] {
+    std::vector<std::vector<bool>> found;
+    for (BEHAVIOUR b : asked) {
+      found.emplace_back();
+      for (VARIABLE v : {x, y, z, w}) found.back().push_back(IS_VARIABLE_MODIFIED_IN_BEHAVIOUR(v, b));
+    }
+    return found;
+  };
+  EXPECT_EQ(answers(), expected) << "each branch walked";
+  CONTINUATION_CACHE cache;
+  RECORD_ROUTINE_BODY(body);
+  EXPECT_EQ(answers(), expected) << "places kept by one walk";
+}

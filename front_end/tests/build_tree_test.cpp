@@ -18,8 +18,8 @@ namespace {
 class BuildTree : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    if (IDENTIFIER_TABLE.entries == nullptr) qzstr_mngr(-2, nullptr);
-    if (NAME_TABLE.entries == nullptr) qzstr_mngr(-3, &NAME_TABLE);
+    if (IDENTIFIER_TABLE.entries == nullptr) qzstr_mngr(QZ_STR_INIT_GLOBAL, nullptr);
+    if (NAME_TABLE.entries == nullptr) qzstr_mngr(QZ_STR_INIT, &NAME_TABLE);
   }
 };
 

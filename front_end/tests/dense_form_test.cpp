@@ -31,9 +31,9 @@ TEST(DenseForm, EqualsWhatTheParserMakesFromTheRecord) {
 
 // The parser opened on GRAMMAR_TABLES follows them instead of making its own.
 TEST(DenseForm, TakenWhenTheParserOpensOnTheRecord) {
-  varnok(-4, &GRAMMAR_TABLES, 0);
+  varnok(QZ_VARNOK_OPEN, &GRAMMAR_TABLES, 0);
   const qz_dense_form used = qz_parser_dense_form();
-  varnok(-8, &GRAMMAR_TABLES, 1);
+  varnok(QZ_VARNOK_END, &GRAMMAR_TABLES, 1);
   EXPECT_EQ(used.tables, &GRAMMAR_TABLES);
   EXPECT_TRUE(used.usable);
   EXPECT_EQ(used.terminal_entries, KELDAR_DENSE_FORM.terminal_entries);

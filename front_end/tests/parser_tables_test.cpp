@@ -433,9 +433,9 @@ TEST(Predicates, AnyFollowedByIdentifier) {
 }
 
 TEST(ParserActions, OtherCallsHoldAndDoNothing) {
-  EXPECT_EQ(PARSER_ACTIONS(-6, 3), 1);
-  EXPECT_EQ(PARSER_ACTIONS(-6, 0), 1);
-  for (QZINT what : {-3, -4, -5, -8, -10}) EXPECT_EQ(PARSER_ACTIONS(what, 1), 1);
+  EXPECT_EQ(PARSER_ACTIONS(QZ_PREDICATE, 3), 1);
+  EXPECT_EQ(PARSER_ACTIONS(QZ_PREDICATE, 0), 1);
+  for (QZINT what : {QZ_OPEN, QZ_START, QZ_RUN, QZ_FINISH, QZ_CLOSE}) EXPECT_EQ(PARSER_ACTIONS(what, 1), 1);
 }
 
 // The recovery numbers that the generator derives from the correction

@@ -37,25 +37,27 @@ double seconds_between(const timespec &start, const timespec &end) {
   FILE *library = fopen(PREDEFINED_LIBRARY, "r");
   if (library == nullptr) _exit(101);
   // Messages counted by earlier parses of this process are not this one's.
-  qzerr_mngr(-17);
-  varnok(-4, &GRAMMAR_TABLES, 1);
-  qzstr_mngr(-3, &NAME_TABLE);
-  varnok(-2, &GRAMMAR_TABLES, library, PREDEFINED_LIBRARY);
-  qzstr_mngr(-3, &INCLUDED_FILE_TABLE);
-  qzincl_mngr(-18, &INCLUDED_FILE_TABLE, PREDEFINED_LIBRARY);
-  qzerr_mngr(-16, 3, "%s:%lu: ");
+  qzerr_mngr(QZ_ERR_CLEAR_COUNTS);
+  varnok(QZ_VARNOK_OPEN, &GRAMMAR_TABLES, 1);
+  qzstr_mngr(QZ_STR_INIT, &NAME_TABLE);
+  // Constants the parent interned into its own table are not in this one.
+  FORGET_NAME_CONSTANTS();
+  varnok(QZ_VARNOK_START_SOURCE, &GRAMMAR_TABLES, library, PREDEFINED_LIBRARY);
+  qzstr_mngr(QZ_STR_INIT, &INCLUDED_FILE_TABLE);
+  qzincl_mngr(QZ_INCL_SEPARATE, &INCLUDED_FILE_TABLE, PREDEFINED_LIBRARY);
+  qzerr_mngr(QZ_ERR_HEADER_MODE, QZ_HEADER_FILE_AND_LINE, "%s:%lu: ");
   timespec start{}, end{}, cpu_start{}, cpu_end{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_start);
-  varnok(-5, &GRAMMAR_TABLES);
+  varnok(QZ_VARNOK_PARSE, &GRAMMAR_TABLES);
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_end);
   clock_gettime(CLOCK_MONOTONIC, &end);
   write_file("parse_seconds.txt", std::to_string(seconds_between(start, end)) + " " +
                                       std::to_string(seconds_between(cpu_start, cpu_end)));
   fclose(library);
-  qzsrc_mngr(-8);
-  qzerr_mngr(-11);
-  varnok(-10, &GRAMMAR_TABLES);
+  qzsrc_mngr(QZ_SRC_RELEASE);
+  qzerr_mngr(QZ_ERR_CLOSE);
+  varnok(QZ_VARNOK_CLOSE, &GRAMMAR_TABLES);
   fflush(stdout);
   if (HAS_PARSE_ERRORS() || HAS_PARSE_WARNINGS()) _exit(1);
   write_file("dump.txt", dump());

@@ -63,7 +63,7 @@ private:
     error_seen_ = false;
     error_at_.clear();
     static bool strings_ready = false;
-    if (!strings_ready) qzstr_mngr(-2, nullptr), strings_ready = true;
+    if (!strings_ready) qzstr_mngr(QZ_STR_INIT_GLOBAL, nullptr), strings_ready = true;
     current = this;
     qz_tables tables{};
     tables.magic = QZ_MAGIC;
@@ -71,11 +71,11 @@ private:
     tables.scanner_tables.scanner_actions = record_action;
     if (!real_recovery) tables.scanner_tables.scanner_recovery = stop_at_error;
     tables.severity_titles = SEVERITY_TITLES;
-    qztoken_mngr(-3, 1);
-    qztoken_mngr(-4, 0);
-    qzsrc_mngr(-4, static_cast<FILE *>(nullptr), text.c_str());
-    qzscanner(-3, &tables);
-    qzscanner(-4, &tables);
+    qztoken_mngr(QZ_TOKEN_ALLOCATE, 1);
+    qztoken_mngr(QZ_TOKEN_RESET, 0);
+    qzsrc_mngr(QZ_SRC_START, static_cast<FILE *>(nullptr), text.c_str());
+    qzscanner(QZ_OPEN, &tables);
+    qzscanner(QZ_START, &tables);
     qz_scanner_state.idle_actions = idle_actions;
     std::string out;
     for (;;) {
@@ -92,9 +92,9 @@ private:
     }
     if (error_seen_) out += (out.empty() ? "" : " ") + ("ERROR@" + error_at_);
     while (!saved_sources_.empty()) leave_source();
-    qzscanner(-10, &tables);
-    qzsrc_mngr(-8);
-    qztoken_mngr(-10, 0);
+    qzscanner(QZ_CLOSE, &tables);
+    qzsrc_mngr(QZ_SRC_RELEASE);
+    qztoken_mngr(QZ_TOKEN_FREE, 0);
     current = nullptr;
     return out;
   }
@@ -109,11 +109,11 @@ private:
     saved_sources_.push_back(qz_source_state);
     saved_counter2_.push_back(qz_scanner_state.counters[2]);
     qz_scanner_state.counters[2] = 0;
-    qzsrc_mngr(-4, static_cast<FILE *>(nullptr), files.at(name).c_str());
+    qzsrc_mngr(QZ_SRC_START, static_cast<FILE *>(nullptr), files.at(name).c_str());
     qz_next_char();
   }
   void leave_source() {
-    qzsrc_mngr(-8);
+    qzsrc_mngr(QZ_SRC_RELEASE);
     qz_source_state = saved_sources_.back();
     saved_sources_.pop_back();
     qz_scanner_state.counters[2] = saved_counter2_.back();

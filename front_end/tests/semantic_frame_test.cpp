@@ -20,9 +20,9 @@ using keldar_test::ProgramRun;
 // child process, since the verdict flags of a close stay set for the run.
 // Exits 0 when every check holds, else with the number of the failed one.
 [[noreturn]] void check_frame_by_hand() {
-  qzparser(-2, &GRAMMAR_TABLES); // the parse stack, 200 elements
-  SEMANTIC_ACTIONS(-3, 0);
-  SEMANTIC_ACTIONS(-4, 0);
+  qzparser(QZ_ALLOCATE, &GRAMMAR_TABLES); // the parse stack, 200 elements
+  SEMANTIC_ACTIONS(QZ_OPEN, 0);
+  SEMANTIC_ACTIONS(QZ_START, 0);
   // A rule of three symbols at 10..12: the left-hand side is element 10, and
   // keeps the first symbol's attributes that the action does not set.
   qz_parse_stack.top = 12;
@@ -30,27 +30,27 @@ using keldar_test::ProgramRun;
   MODULE_LIST list = xMODULE_LIST_NIL();
   ATTRIBUTE_AT<STACK_MODULE_LIST>(10) = list;
   if (&RESULT<STACK_MODULE_LIST>() != &ATTRIBUTE_AT<STACK_MODULE_LIST>(10)) _exit(1);
-  SEMANTIC_ACTIONS(-5, 500); // no action of that number
+  SEMANTIC_ACTIONS(QZ_RUN, 500); // no action of that number
   if (ATTRIBUTE<STACK_MODULE_LIST>(1) != list) _exit(2);
   // An empty rule at 12: the left-hand side is element 13.  Action 340
   // (declarations ::= %empty) sets its five declaration lists.
   qz_parse_stack.length = -1;
-  SEMANTIC_ACTIONS(-5, 340);
+  SEMANTIC_ACTIONS(QZ_RUN, 340);
   if (ATTRIBUTE_AT<STACK_FUNCTION_LIST>(13) == nullptr) _exit(3);
   // After a global recovery no action runs any more, until the next parse.
-  SEMANTIC_ACTIONS(-7, 0);
+  SEMANTIC_ACTIONS(QZ_STOP, 0);
   if (!HAS_PARSE_ERRORS()) _exit(4);
   ATTRIBUTE_AT<STACK_FUNCTION_LIST>(13) = nullptr;
-  SEMANTIC_ACTIONS(-5, 340);
+  SEMANTIC_ACTIONS(QZ_RUN, 340);
   if (ATTRIBUTE_AT<STACK_FUNCTION_LIST>(13) != nullptr) _exit(5);
-  SEMANTIC_ACTIONS(-4, 0);
+  SEMANTIC_ACTIONS(QZ_START, 0);
   if (HAS_PARSE_ERRORS()) _exit(6);
-  SEMANTIC_ACTIONS(-5, 340);
+  SEMANTIC_ACTIONS(QZ_RUN, 340);
   if (ATTRIBUTE_AT<STACK_FUNCTION_LIST>(13) == nullptr) _exit(7);
   // The close takes the verdicts from the error manager's counts.
   qz_error_state.counts[1] = 1;
   qz_error_state.counts[2] = 0;
-  SEMANTIC_ACTIONS(-10, 0);
+  SEMANTIC_ACTIONS(QZ_CLOSE, 0);
   if (HAS_PARSE_ERRORS() || !HAS_PARSE_WARNINGS()) _exit(8);
   if (ATTRIBUTE_ARRAYS.MODULE_LIST != nullptr) _exit(9);
   _exit(0);
@@ -65,9 +65,9 @@ TEST(SemanticFrame, WritesResultsInPlaceAndStopsAfterGlobalRecovery) {
 // Either way every element written is kept (only the pages written are
 // copied to a mapping) and the new room reads as zeros.
 [[noreturn]] void check_growth(QZINT capacity) {
-  qzparser(-2, &GRAMMAR_TABLES); // the parse stack, 200 elements
-  SEMANTIC_ACTIONS(-3, 0);
-  SEMANTIC_ACTIONS(-4, 0);
+  qzparser(QZ_ALLOCATE, &GRAMMAR_TABLES); // the parse stack, 200 elements
+  SEMANTIC_ACTIONS(QZ_OPEN, 0);
+  SEMANTIC_ACTIONS(QZ_START, 0);
   const VALUE first = VALUE::AT(0x1000);
   const VALUE last = VALUE::AT(0x2000);
   ATTRIBUTE_AT<STACK_VALUE>(0) = first;
@@ -75,7 +75,7 @@ TEST(SemanticFrame, WritesResultsInPlaceAndStopsAfterGlobalRecovery) {
   qz_parser_state.capacity = capacity; // the parser grew its stack
   qz_parse_stack.top = 1;
   qz_parse_stack.length = 0;
-  SEMANTIC_ACTIONS(-5, 500);
+  SEMANTIC_ACTIONS(QZ_RUN, 500);
   if (ATTRIBUTE_AT<STACK_VALUE>(0) != first || ATTRIBUTE_AT<STACK_VALUE>(201) != last) _exit(1);
   for (QZINT i : {QZINT{1}, QZINT{200}, QZINT{202}, capacity - 1}) {
     if (ATTRIBUTE_AT<STACK_VALUE>(i) != nullptr || ATTRIBUTE_AT<STACK_FUNCTION_LIST>(i) != nullptr) _exit(2);
@@ -93,10 +93,10 @@ TEST(SemanticFrame, StacksKeepTheirElementsWhenTheParseStackGrows) {
 // A reduction whose left-hand side has risen 512 elements gives back no
 // page below it: any element there may hold a live attribute.
 [[noreturn]] void check_rise_by_hand() {
-  qzparser(-2, &GRAMMAR_TABLES);
+  qzparser(QZ_ALLOCATE, &GRAMMAR_TABLES);
   qz_parser_state.capacity = 32768; // the frame sizes its stacks by it: mapped
-  SEMANTIC_ACTIONS(-3, 0);
-  SEMANTIC_ACTIONS(-4, 0);
+  SEMANTIC_ACTIONS(QZ_OPEN, 0);
+  SEMANTIC_ACTIONS(QZ_START, 0);
   // Stack VALUE: P elements a page.  Every element of the first four pages
   // holds a value; element P + 188 is written by an action.
   const QZINT P = static_cast<QZINT>(sysconf(_SC_PAGESIZE) / sizeof(VALUE));
@@ -109,7 +109,7 @@ TEST(SemanticFrame, StacksKeepTheirElementsWhenTheParseStackGrows) {
   // A rule of two symbols at 3P + 63..3P + 64: pages 0 to 2 lie wholly below.
   qz_parse_stack.top = 3 * P + 64;
   qz_parse_stack.length = 1;
-  SEMANTIC_ACTIONS(-5, 500);
+  SEMANTIC_ACTIONS(QZ_RUN, 500);
   for (QZINT i : {QZINT{0}, P - 1, P, 2 * P - 1, 2 * P, 3 * P - 1, 3 * P, 4 * P - 1}) {
     if (ATTRIBUTE_AT<STACK_VALUE>(i) != left) _exit(1);
   }
@@ -124,20 +124,20 @@ TEST(SemanticFrame, GivesBackNoPageBelowTheTop) {
 // Once the stack has fallen 4096 elements below where it last rose to, the
 // pages wholly above its top go, in every stack.
 [[noreturn]] void check_release_after_a_fall() {
-  qzparser(-2, &GRAMMAR_TABLES);
+  qzparser(QZ_ALLOCATE, &GRAMMAR_TABLES);
   qz_parser_state.capacity = 32768; // mapped stacks
-  SEMANTIC_ACTIONS(-3, 0);
-  SEMANTIC_ACTIONS(-4, 0);
+  SEMANTIC_ACTIONS(QZ_OPEN, 0);
+  SEMANTIC_ACTIONS(QZ_START, 0);
   const VALUE held = VALUE::AT(0x1000);
   for (QZINT i = 0; i < 12002; ++i) ATTRIBUTE_AT<STACK_VALUE>(i) = held;
   // A rise to 12000 keeps every page.
   qz_parse_stack.top = 12001;
   qz_parse_stack.length = 1;
-  SEMANTIC_ACTIONS(-5, 500);
+  SEMANTIC_ACTIONS(QZ_RUN, 500);
   if (ATTRIBUTE_AT<STACK_VALUE>(0) != held || ATTRIBUTE_AT<STACK_VALUE>(11999) != held) _exit(1);
   // A fall to 6000..6001, below 12000 - 4096: element 6001 is the top.
   qz_parse_stack.top = 6001;
-  SEMANTIC_ACTIONS(-5, 500);
+  SEMANTIC_ACTIONS(QZ_RUN, 500);
   if (ATTRIBUTE_AT<STACK_VALUE>(6001) != held || ATTRIBUTE_AT<STACK_VALUE>(6143) != held) _exit(2);
   if (ATTRIBUTE_AT<STACK_VALUE>(6144) != nullptr || ATTRIBUTE_AT<STACK_VALUE>(11999) != nullptr) _exit(3);
   if (ATTRIBUTE_AT<STACK_VALUE>(5000) != held) _exit(4);
@@ -199,7 +199,7 @@ TEST(SemanticFrame, CountsLeftBeforeTheParseAreNotItsOwn) {
   qz_error_state.counts[2] = 1;
   const ProgramRun run = parse_program(keldar_test::function_program("    null"),
                                        keldar_test::dump_function_body);
-  qzerr_mngr(-17);
+  qzerr_mngr(QZ_ERR_CLEAR_COUNTS);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.dump, "I_NULL\n  LOCATION: @1:3\n");
 }

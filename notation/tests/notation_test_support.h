@@ -27,10 +27,10 @@ inline void open_tables_once() {
   static bool opened = false;
   if (opened) return;
   opened = true;
-  qzstr_mngr(-2, nullptr);
-  qzstr_mngr(-3, &NAME_TABLE);
-  qzstr_mngr(-3, &INCLUDED_FILE_TABLE);
-  qzincl_mngr(-18, &INCLUDED_FILE_TABLE, "/opt/kdr/lib/keldar_predefined.kdr");
+  qzstr_mngr(QZ_STR_INIT_GLOBAL, nullptr);
+  qzstr_mngr(QZ_STR_INIT, &NAME_TABLE);
+  qzstr_mngr(QZ_STR_INIT, &INCLUDED_FILE_TABLE);
+  qzincl_mngr(QZ_INCL_SEPARATE, &INCLUDED_FILE_TABLE, "/opt/kdr/lib/keldar_predefined.kdr");
   qz_string_save(&INCLUDED_FILE_TABLE, "./m.kdr", 7);
 }
 

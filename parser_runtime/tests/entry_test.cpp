@@ -12,36 +12,36 @@
 TEST(Entry, TwoParsesWithACloseAndReopenBetween) {
   captured_stream out;
   expr = expr_observations{};
-  varnok(-4, &EXPR_TABLES, 0);
-  varnok(-2, &EXPR_TABLES, (FILE *)nullptr, "2*21");
-  varnok(-5, &EXPR_TABLES);
-  qzsrc_mngr(-8);
-  qzerr_mngr(-11);
-  varnok(-10, &EXPR_TABLES);
+  varnok(QZ_VARNOK_OPEN, &EXPR_TABLES, 0);
+  varnok(QZ_VARNOK_START_SOURCE, &EXPR_TABLES, (FILE *)nullptr, "2*21");
+  varnok(QZ_VARNOK_PARSE, &EXPR_TABLES);
+  qzsrc_mngr(QZ_SRC_RELEASE);
+  qzerr_mngr(QZ_ERR_CLOSE);
+  varnok(QZ_VARNOK_CLOSE, &EXPR_TABLES);
   EXPECT_EQ(expr.result, 42);
-  varnok(-3, &EXPR_TABLES);
+  varnok(QZ_VARNOK_REOPEN, &EXPR_TABLES);
   // A further source started by the caller itself, as for a library.
-  qzsrc_mngr(-4, (FILE *)nullptr, "(1+1)*3");
-  qzerr_mngr(-2);
-  varnok(-5, &EXPR_TABLES);
-  qzsrc_mngr(-8);
-  qzerr_mngr(-11);
+  qzsrc_mngr(QZ_SRC_START, (FILE *)nullptr, "(1+1)*3");
+  qzerr_mngr(QZ_ERR_OPEN);
+  varnok(QZ_VARNOK_PARSE, &EXPR_TABLES);
+  qzsrc_mngr(QZ_SRC_RELEASE);
+  qzerr_mngr(QZ_ERR_CLOSE);
   EXPECT_EQ(expr.result, 6);
   EXPECT_EQ(expr.slot_calls.front(), -3);
   EXPECT_EQ(qz_parse_stack.top, 0); // each parse leaves the header as found
-  varnok(-8, &EXPR_TABLES, 0);
+  varnok(QZ_VARNOK_END, &EXPR_TABLES, 0);
   // The global table survives the final close without its flag.
   QZINT i = qz_string_lookup(&qz_global_string_table, "21", 2);
   EXPECT_GE(i, 2);
   EXPECT_STREQ(qz_global_string_table.entries[i].text, "21");
   EXPECT_EQ(qz_string_save(&qz_global_string_table, "21", 2), i);
-  qzstr_mngr(-11, nullptr);
+  qzstr_mngr(QZ_STR_RELEASE_GLOBAL, nullptr);
 }
 
 TEST(Entry, FinalCloseWithItsFlagFreesTheGlobalTable) {
   captured_stream out;
-  varnok(-4, &EXPR_TABLES, 0);
-  varnok(-8, &EXPR_TABLES, 1);
+  varnok(QZ_VARNOK_OPEN, &EXPR_TABLES, 0);
+  varnok(QZ_VARNOK_END, &EXPR_TABLES, 1);
   EXPECT_EQ(qz_global_string_table.buckets, nullptr);
 }
 
@@ -73,8 +73,8 @@ TEST(EntryDeathTest, GarbledTablesStopAtTheScannersCheck) {
   qz_error_stream = stderr;
   static qz_tables garbled = EXPR_TABLES;
   garbled.magic = 52112;
-  EXPECT_EXIT(varnok(-4, &garbled, 0), ::testing::ExitedWithCode(3),
+  EXPECT_EXIT(varnok(QZ_VARNOK_OPEN, &garbled, 0), ::testing::ExitedWithCode(3),
               "^\nSCANNER: Tables garbled, code 52112\\.\n$");
-  EXPECT_EXIT(qzparser(-3, &garbled), ::testing::ExitedWithCode(3),
+  EXPECT_EXIT(qzparser(QZ_OPEN, &garbled), ::testing::ExitedWithCode(3),
               "^\nPARSER: Tables garbled, code 52112\\.\n$");
 }

@@ -140,13 +140,13 @@ const qz_tables EXPR_TABLES = {
 bool expr_parse_text(const char *text, bool accept_at_eof, const qz_tables *tables) {
   expr = expr_observations{};
   expr.accept_predicate = accept_at_eof;
-  varnok(-4, tables, 0);
-  varnok(-2, tables, (FILE *)nullptr, text);
+  varnok(QZ_VARNOK_OPEN, tables, 0);
+  varnok(QZ_VARNOK_START_SOURCE, tables, (FILE *)nullptr, text);
   std::int32_t errors = qz_error_state.counts[2];
-  varnok(-5, tables);
+  varnok(QZ_VARNOK_PARSE, tables);
   bool clean = qz_error_state.counts[2] == errors;
-  qzsrc_mngr(-8);
-  qzerr_mngr(-11);
-  varnok(-8, tables, 1);
+  qzsrc_mngr(QZ_SRC_RELEASE);
+  qzerr_mngr(QZ_ERR_CLOSE);
+  varnok(QZ_VARNOK_END, tables, 1);
   return clean;
 }

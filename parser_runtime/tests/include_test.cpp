@@ -26,19 +26,19 @@ struct include_fixture : ::testing::Test {
   void SetUp() override {
     char templ[] = "/tmp/qz_include_XXXXXX";
     dir = mkdtemp(templ);
-    qzstr_mngr(-2, nullptr);
-    qzincl_mngr(-3);
-    qzincl_mngr(-4);
-    qzsrc_mngr(-4, (FILE *)nullptr, "main text");
+    qzstr_mngr(QZ_STR_INIT_GLOBAL, nullptr);
+    qzincl_mngr(QZ_INCL_ALLOCATE);
+    qzincl_mngr(QZ_INCL_RESET);
+    qzsrc_mngr(QZ_SRC_START, (FILE *)nullptr, "main text");
     qz_next_char();
-    qzstr_mngr(-3, &paths);
+    qzstr_mngr(QZ_STR_INIT, &paths);
   }
   void TearDown() override {
-    qzincl_mngr(-8);
-    qzincl_mngr(-10);
-    qzsrc_mngr(-8);
-    qzstr_mngr(-10, &paths);
-    qzstr_mngr(-11, nullptr);
+    qzincl_mngr(QZ_INCL_CLOSE_ALL);
+    qzincl_mngr(QZ_INCL_FREE);
+    qzsrc_mngr(QZ_SRC_RELEASE);
+    qzstr_mngr(QZ_STR_RELEASE, &paths);
+    qzstr_mngr(QZ_STR_RELEASE_GLOBAL, nullptr);
     std::system(("rm -rf " + dir).c_str());
   }
   std::string listing(QZINT order, QZINT skipped) {
@@ -56,7 +56,7 @@ struct include_fixture : ::testing::Test {
 
 TEST_F(include_fixture, PopReturnsToTheCharacterAndPositionOfThePush) {
   std::string a = file("a.kdr", "xy");
-  qzincl_mngr(-18, &paths, "first.kdr");
+  qzincl_mngr(QZ_INCL_SEPARATE, &paths, "first.kdr");
   qz_next_char(); // 'a' of "main text" is current; now 'i'
   qz_source_index before = qz_source_state.current_position;
   ASSERT_TRUE(qz_push_include(a.c_str()));
@@ -75,7 +75,7 @@ TEST_F(include_fixture, PopReturnsToTheCharacterAndPositionOfThePush) {
 
 TEST_F(include_fixture, CyclicPushIsRefusedAndLeavesThePathRecorded) {
   std::string a = file("a.kdr", "a"), b = file("b.kdr", "b");
-  qzincl_mngr(-18, &paths, "first.kdr");
+  qzincl_mngr(QZ_INCL_SEPARATE, &paths, "first.kdr");
   ASSERT_TRUE(qz_push_include(a.c_str()));
   ASSERT_TRUE(qz_push_include(b.c_str()));
   EXPECT_FALSE(qz_push_include(a.c_str()));
@@ -89,7 +89,7 @@ TEST_F(include_fixture, CyclicPushIsRefusedAndLeavesThePathRecorded) {
 TEST_F(include_fixture, OnceOnlyPushAcceptsARecordedPathWithoutPushing) {
   std::string a = file("a.kdr", "a");
   std::string first = file("first.kdr", "f");
-  qzincl_mngr(-18, &paths, first.c_str());
+  qzincl_mngr(QZ_INCL_SEPARATE, &paths, first.c_str());
   ASSERT_TRUE(qzpush_uniqincl(a.c_str()));
   ASSERT_TRUE(qz_pop_include());
   EXPECT_TRUE(qzpush_uniqincl(a.c_str()));
@@ -102,14 +102,14 @@ TEST_F(include_fixture, OnceOnlyPushAcceptsARecordedPathWithoutPushing) {
 }
 
 TEST_F(include_fixture, UnreadableFileIsNeitherPushedNorRecorded) {
-  qzincl_mngr(-18, &paths, "first.kdr");
+  qzincl_mngr(QZ_INCL_SEPARATE, &paths, "first.kdr");
   EXPECT_FALSE(qz_push_include((dir + "/missing.kdr").c_str()));
   EXPECT_EQ(qz_include_count(), 1);
 }
 
 TEST_F(include_fixture, ListingsInEveryOrder) {
   std::string a = file("a.kdr", "a"), b = file("b.kdr", "b"), c = file("c.kdr", "c");
-  qzincl_mngr(-18, &paths, "first.kdr");
+  qzincl_mngr(QZ_INCL_SEPARATE, &paths, "first.kdr");
   ASSERT_TRUE(qz_push_include(a.c_str()));
   ASSERT_TRUE(qz_push_include(b.c_str()));
   ASSERT_TRUE(qz_pop_include());
@@ -137,7 +137,7 @@ TEST_F(include_fixture, WithoutSeparateModeNothingIsListedAndPathsGoToTheGlobalT
 }
 
 TEST_F(include_fixture, EmptyFirstPathMakesTheEmptyEntryIndexZero) {
-  qzincl_mngr(-18, (qz_string_table *)nullptr, "");
+  qzincl_mngr(QZ_INCL_SEPARATE, (qz_string_table *)nullptr, "");
   EXPECT_EQ(qz_include_count(), 1);
   EXPECT_STREQ(qz_include_path(0), "");
 }

@@ -242,16 +242,16 @@ qz_tables &lex_tables(void) {
 std::vector<scanned> lex_scan(const char *text) {
   qz_tables &t = lex_tables();
   qzopentty();
-  qzstr_mngr(-2, nullptr);
-  qzincl_mngr(-3);
-  qzincl_mngr(-4);
-  qzscanner(-3, &t);
-  qzparser(-2, &t);
-  qzparser(-3, &t);
-  qzsrc_mngr(-4, (FILE *)nullptr, text);
-  qzerr_mngr(-2);
-  qzscanner(-4, &t);
-  qzparser(-4, &t);
+  qzstr_mngr(QZ_STR_INIT_GLOBAL, nullptr);
+  qzincl_mngr(QZ_INCL_ALLOCATE);
+  qzincl_mngr(QZ_INCL_RESET);
+  qzscanner(QZ_OPEN, &t);
+  qzparser(QZ_ALLOCATE, &t);
+  qzparser(QZ_OPEN, &t);
+  qzsrc_mngr(QZ_SRC_START, (FILE *)nullptr, text);
+  qzerr_mngr(QZ_ERR_OPEN);
+  qzscanner(QZ_START, &t);
+  qzparser(QZ_START, &t);
   std::vector<scanned> out;
   for (QZINT i = 1;; i++) {
     // Token 0 is the parser's end-of-file token: scan past it directly.
@@ -261,13 +261,13 @@ std::vector<scanned> lex_scan(const char *text) {
     out.push_back({k->terminal, s, k->position.line, k->position.column, k->comment ? k->comment : ""});
     if (k->terminal == T_EOF) break;
   }
-  qzincl_mngr(-8);
-  qzsrc_mngr(-8);
-  qzerr_mngr(-11);
-  qzparser(-10, &t);
-  qzparser(-11, &t);
-  qzscanner(-10, &t);
-  qzincl_mngr(-10);
-  qzstr_mngr(-11, nullptr);
+  qzincl_mngr(QZ_INCL_CLOSE_ALL);
+  qzsrc_mngr(QZ_SRC_RELEASE);
+  qzerr_mngr(QZ_ERR_CLOSE);
+  qzparser(QZ_CLOSE, &t);
+  qzparser(QZ_FREE, &t);
+  qzscanner(QZ_CLOSE, &t);
+  qzincl_mngr(QZ_INCL_FREE);
+  qzstr_mngr(QZ_STR_RELEASE_GLOBAL, nullptr);
   return out;
 }

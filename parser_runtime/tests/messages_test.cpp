@@ -22,13 +22,13 @@ struct message_fixture : ::testing::Test {
     FILE *f = fdopen(fd, "w");
     std::fputs("first line\n\tx y\na\001b\nab\n", f);
     std::fclose(f);
-    qzstr_mngr(-2, nullptr);
-    qzerr_mngr(-2);
-    qzerr_mngr(-17);
+    qzstr_mngr(QZ_STR_INIT_GLOBAL, nullptr);
+    qzerr_mngr(QZ_ERR_OPEN);
+    qzerr_mngr(QZ_ERR_CLEAR_COUNTS);
   }
   void TearDown() override {
-    qzerr_mngr(-11);
-    qzstr_mngr(-11, nullptr);
+    qzerr_mngr(QZ_ERR_CLOSE);
+    qzstr_mngr(QZ_STR_RELEASE_GLOBAL, nullptr);
     std::remove(path.c_str());
   }
   std::string message(std::uint64_t line, std::uint64_t column, QZINT severity = 2) {
@@ -67,18 +67,18 @@ std::string digits(std::size_t k, std::size_t n) {
 
 TEST_F(message_fixture, HeadersEchoesAndCaretsByMode) {
   const std::string h3 = path + ":2: ";
-  qzerr_mngr(-16, 3, "%s:%lu: ");
+  qzerr_mngr(QZ_ERR_HEADER_MODE, QZ_HEADER_FILE_AND_LINE, "%s:%lu: ");
   EXPECT_EQ(message(2, 4), "\n\tx y\n\t  ^\n" + h3 + "error: oops 7\n");
-  qzerr_mngr(-16, 0);
+  qzerr_mngr(QZ_ERR_HEADER_MODE, 0);
   EXPECT_EQ(message(2, 4), "\n\tx y\n\t  |\b^\n" + path + ", line 2: column 4: error: oops 7\n");
-  qzerr_mngr(-16, 2, "HEAD ");
+  qzerr_mngr(QZ_ERR_HEADER_MODE, 2, "HEAD ");
   EXPECT_EQ(message(1, 1), "\nfirst line\n^\nHEAD error: oops 7\n");
-  qzerr_mngr(-16, 9);
+  qzerr_mngr(QZ_ERR_HEADER_MODE, 9);
   EXPECT_EQ(message(1, 2), "\nfirst line\n error: oops 7\n");
 }
 
 TEST_F(message_fixture, CaretColumns) {
-  qzerr_mngr(-16, 3, "");
+  qzerr_mngr(QZ_ERR_HEADER_MODE, QZ_HEADER_FILE_AND_LINE, "");
   const struct { std::uint64_t line, column; const char *echo; } cases[] = {
       {1, 1, "first line\n^\n"},
       {1, 9, "first line\n        ^\n"},      // display column 8: eight blanks
@@ -95,7 +95,7 @@ TEST_F(message_fixture, CaretColumns) {
 }
 
 TEST_F(message_fixture, LongLinesAreEchoedAroundTheColumn) {
-  qzerr_mngr(-16, 3, "");
+  qzerr_mngr(QZ_ERR_HEADER_MODE, QZ_HEADER_FILE_AND_LINE, "");
   scratch_file file("x\n" + digits(0, 300) + "\n" + digits(0, 120) + "\n" + digits(0, 121) + "\n" +
                     "\t" + digits(1, 299));
   const std::string caret_53 = "\t\t\t\t\t\t     ^\n"; // "..." and 50 characters before it
@@ -119,7 +119,7 @@ TEST_F(message_fixture, LongLinesAreEchoedAroundTheColumn) {
 }
 
 TEST_F(message_fixture, EchoOfALongLineOfControlCharactersStaysShort) {
-  qzerr_mngr(-16, 3, "%s:%lu: ");
+  qzerr_mngr(QZ_ERR_HEADER_MODE, QZ_HEADER_FILE_AND_LINE, "%s:%lu: ");
   scratch_file file(std::string(100000, '\0') + "\n");
   for (std::uint64_t column : {1u, 50000u, 100000u}) {
     const std::string text = message_in(file.path, 1, column);
@@ -129,7 +129,7 @@ TEST_F(message_fixture, EchoOfALongLineOfControlCharactersStaysShort) {
 }
 
 TEST_F(message_fixture, AFifoIsNeitherOpenedNorEchoed) {
-  qzerr_mngr(-16, 3, "%s:%lu: ");
+  qzerr_mngr(QZ_ERR_HEADER_MODE, QZ_HEADER_FILE_AND_LINE, "%s:%lu: ");
   const std::string fifo = path + ".fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(message_in(fifo, 1, 1), fifo + ":1: error: oops 7\n"); // without waiting for a writer
@@ -139,7 +139,7 @@ TEST_F(message_fixture, AFifoIsNeitherOpenedNorEchoed) {
 }
 
 TEST_F(message_fixture, Mode1ShortensTheNameAtItsLastDot) {
-  qzerr_mngr(-16, 1);
+  qzerr_mngr(QZ_ERR_HEADER_MODE, 1);
   out.clear();
   char name[] = "dir.d/file";
   qz_message({name, 5, 1}, 2, "%sx", "error: ");
@@ -151,7 +151,7 @@ TEST_F(message_fixture, Mode1ShortensTheNameAtItsLastDot) {
 }
 
 TEST_F(message_fixture, CountsNotesAndSilentMode) {
-  qzerr_mngr(-16, 3, "%s:%lu: ");
+  qzerr_mngr(QZ_ERR_HEADER_MODE, QZ_HEADER_FILE_AND_LINE, "%s:%lu: ");
   message(1, 1, 1);
   message(1, 1, 2);
   EXPECT_EQ(message(1, 1, 0), ""); // a note is counted and recorded, never printed
@@ -159,14 +159,14 @@ TEST_F(message_fixture, CountsNotesAndSilentMode) {
   EXPECT_EQ(qz_error_state.counts[1], 1);
   EXPECT_EQ(qz_error_state.counts[2], 1);
   EXPECT_EQ(qz_error_state.saved_count, 3);
-  qzerr_mngr(-16, 4);
+  qzerr_mngr(QZ_ERR_HEADER_MODE, 4);
   EXPECT_EQ(message(2, 2), "");
   EXPECT_EQ(qz_error_state.counts[2], 1);
   EXPECT_EQ(qz_error_state.saved_count, 3);
 }
 
 TEST_F(message_fixture, RecordsSortByFileLineAndColumn) {
-  qzerr_mngr(-16, 3, "%s:%lu: ");
+  qzerr_mngr(QZ_ERR_HEADER_MODE, QZ_HEADER_FILE_AND_LINE, "%s:%lu: ");
   message(3, 2);
   message(1, 5);
   message(3, 1);
@@ -183,7 +183,7 @@ TEST_F(message_fixture, RecordsSortByFileLineAndColumn) {
 }
 
 TEST_F(message_fixture, WithoutAReadableSourceTheMessageIsPrintedWithoutEcho) {
-  qzerr_mngr(-16, 3, "%s:%lu: ");
+  qzerr_mngr(QZ_ERR_HEADER_MODE, QZ_HEADER_FILE_AND_LINE, "%s:%lu: ");
   out.clear();
   qz_message({"<string>", 1, 1}, 2, "%sz", "error: ");
   EXPECT_EQ(out.text(), "<string>:1: error: z\n");
@@ -192,16 +192,16 @@ TEST_F(message_fixture, WithoutAReadableSourceTheMessageIsPrintedWithoutEcho) {
 
 TEST_F(message_fixture, CurrentSourceStreamIsEchoedAndLeftWhereItWas) {
   FILE *f = std::fopen(path.c_str(), "r");
-  qzsrc_mngr(-4, f, "no such file");
+  qzsrc_mngr(QZ_SRC_START, f, "no such file");
   qz_next_char();
   qz_next_char();
   long offset = std::ftell(f);
-  qzerr_mngr(-16, 3, "%s:%lu: ");
+  qzerr_mngr(QZ_ERR_HEADER_MODE, QZ_HEADER_FILE_AND_LINE, "%s:%lu: ");
   out.clear();
   qz_message({qz_source_state.current_position.file_name, 2, 2}, 2, "%sw", "error: ");
   EXPECT_EQ(out.text(), "\n\tx y\n        ^\nno such file:2: error: w\n");
   EXPECT_EQ(std::ftell(f), offset);
-  qzsrc_mngr(-8);
+  qzsrc_mngr(QZ_SRC_RELEASE);
   std::fclose(f);
 }
 

@@ -173,9 +173,9 @@ TEST(Parser, TakesADenseFormMadeBeforehandForItsRecordOnly) {
   qz_prebuilt_dense_form(&form);
   static qz_tables other = EXPR_TABLES;
   for (const qz_tables *tables : {&EXPR_TABLES, (const qz_tables *)&other}) {
-    varnok(-4, tables, 0);
+    varnok(QZ_VARNOK_OPEN, tables, 0);
     const qz_dense_form used = qz_parser_dense_form();
-    varnok(-8, tables, 1);
+    varnok(QZ_VARNOK_END, tables, 1);
     const bool prebuilt = tables == &EXPR_TABLES;
     EXPECT_TRUE(used.usable);
     EXPECT_EQ(used.terminal_entries == terminals.data(), prebuilt);
@@ -192,7 +192,7 @@ TEST(Parser, TakesADenseFormMadeBeforehandForItsRecordOnly) {
 
 TEST(Parser, RowLookup) {
   const qz_parser_tables &p = EXPR_TABLES.parser_tables;
-  varnok(-4, &EXPR_TABLES, 0);
+  varnok(QZ_VARNOK_OPEN, &EXPR_TABLES, 0);
   struct { QZINT state, terminal; std::int16_t action; } cases[] = {
       {5, 6, 9},   {5, 1, 0},    // single-entry row: its entry, else the default
       {7, 2, 12},  {7, 4, -5},   // single entry with a reducing default
@@ -204,7 +204,7 @@ TEST(Parser, RowLookup) {
         << "state " << c.state << " terminal " << c.terminal;
   EXPECT_EQ(qz_row_action(&p.nonterminal_rows[1], 2), -15);
   EXPECT_EQ(qz_row_action(&p.nonterminal_rows[2], 1), -16);
-  varnok(-8, &EXPR_TABLES, 1);
+  varnok(QZ_VARNOK_END, &EXPR_TABLES, 1);
 }
 
 // A reduction row may give its next action directly instead of a goto; the
@@ -273,7 +273,9 @@ TEST(Parser, RowsOfActionCodeZeroCallNoSlot) {
         EXPECT_EQ(expr.actions, kept.actions) << text;
         EXPECT_EQ(expr.scanned_at, kept.scanned_at) << text;
         EXPECT_EQ(expr.first_terminals, kept.first_terminals) << text;
-        if (v.same_value) EXPECT_EQ(expr.result, all.result) << text;
+        if (v.same_value) {
+          EXPECT_EQ(expr.result, all.result) << text;
+        }
         ASSERT_EQ(expr.lhs.size(), kept.lhs.size()) << text;
         for (std::size_t i = 0; i < expr.lhs.size(); i++) {
           EXPECT_EQ(expr.lhs[i].line, kept.lhs[i].line) << text;

@@ -10,8 +10,8 @@
 namespace {
 
 struct text_source {
-  explicit text_source(const char *text) { qzsrc_mngr(-4, (FILE *)nullptr, text); }
-  ~text_source() { qzsrc_mngr(-8); }
+  explicit text_source(const char *text) { qzsrc_mngr(QZ_SRC_START, (FILE *)nullptr, text); }
+  ~text_source() { qzsrc_mngr(QZ_SRC_RELEASE); }
 };
 
 struct file_source {
@@ -19,10 +19,10 @@ struct file_source {
   explicit file_source(const std::string &bytes) : f(std::tmpfile()) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
-    qzsrc_mngr(-4, f, "file.kdr");
+    qzsrc_mngr(QZ_SRC_START, f, "file.kdr");
   }
   ~file_source() {
-    qzsrc_mngr(-8);
+    qzsrc_mngr(QZ_SRC_RELEASE);
     std::fclose(f);
   }
 };
@@ -79,7 +79,7 @@ TEST(Source, NineEntriesMoveTheBufferToTheHeap) {
   EXPECT_EQ(qz_source_state.buffer_size, 16);
   for (char c = '1'; c <= '9'; c++) EXPECT_EQ(qz_next_char(), c);  // buffered, then read
   // The static pair is free again for the next source.
-  qzsrc_mngr(-8); // the heap buffer of this source
+  qzsrc_mngr(QZ_SRC_RELEASE); // the heap buffer of this source
   text_source t("x");
   qz_next_char();
   qz_lookahead_first();
@@ -139,9 +139,9 @@ TEST(Source, UngetMakesACharacterCurrentBeforeTheBufferedOne) {
 TEST(Source, RelocationsRenameAndRenumber) {
   text_source s("x");
   qz_scanner_state.token_position.line = 10;
-  qzsrc_mngr(-19, "other.kdr", (QZINT)100);
+  qzsrc_mngr(QZ_SRC_RELOCATE_BY, "other.kdr", (QZINT)100);
   qz_scanner_state.token_position.line = 20;
-  qzsrc_mngr(-20, "third.kdr", (QZINT)5);
+  qzsrc_mngr(QZ_SRC_RELOCATE_TO, "third.kdr", (QZINT)5);
   qz_source_index before{"main", 3, 1}, middle{"main", 15, 1}, after{"main", 25, 1};
   EXPECT_STREQ(qz_position_file_name(before), "main");
   EXPECT_EQ(qz_position_line(before), 3u);
@@ -149,7 +149,7 @@ TEST(Source, RelocationsRenameAndRenumber) {
   EXPECT_EQ(qz_position_line(middle), 115u);
   EXPECT_STREQ(qz_position_file_name(after), "third.kdr");
   EXPECT_EQ(qz_position_line(after), 10u);
-  qzsrc_mngr(-8);
+  qzsrc_mngr(QZ_SRC_RELEASE);
   EXPECT_EQ(qz_source_state.relocations, nullptr);
 }
 

@@ -13,8 +13,8 @@ namespace {
 
 struct Table {
   qz_string_table t{};
-  Table() { qzstr_mngr(-3, &t); }
-  ~Table() { qzstr_mngr(-10, &t); }
+  Table() { qzstr_mngr(QZ_STR_INIT, &t); }
+  ~Table() { qzstr_mngr(QZ_STR_RELEASE, &t); }
   QZINT save(const std::string &s) { return qz_string_save(&t, s.data(), (QZINT)s.size()); }
   QZINT lookup(const std::string &s) { return qz_string_lookup(&t, s.data(), (QZINT)s.size()); }
   QZINT bucket(const std::string &s) {
@@ -141,7 +141,7 @@ TEST(StringTableDeathTest, NoIndexBeyond32Bits) {
 TEST(StringTable, ReinitialisationEmptiesTheTable) {
   Table table;
   table.save("gone");
-  qzstr_mngr(-3, &table.t);
+  qzstr_mngr(QZ_STR_INIT, &table.t);
   EXPECT_EQ(table.t.top, 2);
   EXPECT_EQ(table.lookup("gone"), 0);
   EXPECT_EQ(table.save("new"), 2);
@@ -161,7 +161,7 @@ TEST(StringTable, ChainsGrowWithTheTextsAndKeepEveryIndex) {
   EXPECT_EQ(table.lookup(""), 1);
   EXPECT_EQ(table.lookup("name_x"), 0);
   EXPECT_EQ(table.t.top, count + 2);
-  qzstr_mngr(-3, &table.t);
+  qzstr_mngr(QZ_STR_INIT, &table.t);
   EXPECT_EQ(table.t.bucket_count, QZ_STRING_BUCKETS);
   EXPECT_EQ(table.lookup("name_1"), 0);
   EXPECT_EQ(table.save("name_1"), 2);
@@ -200,10 +200,10 @@ TEST(StringTable, ReservedWords) {
 }
 
 TEST(StringTable, GlobalTableIsOpenedAndFreedByItsOwnCodes) {
-  qzstr_mngr(-2, nullptr);
+  qzstr_mngr(QZ_STR_INIT_GLOBAL, nullptr);
   QZINT i = qz_string_save(&qz_global_string_table, "id", 2);
   EXPECT_EQ(i, 2);
-  qzstr_mngr(-11, nullptr);
+  qzstr_mngr(QZ_STR_RELEASE_GLOBAL, nullptr);
   EXPECT_EQ(qz_global_string_table.entries, nullptr);
   EXPECT_EQ(qz_global_string_table.buckets, nullptr);
   EXPECT_EQ(qz_global_string_table.page, nullptr);
@@ -264,12 +264,12 @@ TEST(StringTableMemo, ForgottenWithTheTableAndItsChains) {
   Table table;
   const char padded[QZ_PADDED_TEXT + 1] = "alpha";
   EXPECT_EQ(qz_string_save_padded(&table.t, padded, 5), 2);
-  qzstr_mngr(-3, &table.t);
+  qzstr_mngr(QZ_STR_INIT, &table.t);
   EXPECT_EQ(table.save("beta"), 2);
   EXPECT_EQ(qz_string_save_padded(&table.t, padded, 5), 3);
-  qzstr_mngr(-10, &table.t);
+  qzstr_mngr(QZ_STR_RELEASE, &table.t);
   EXPECT_EQ(table.t.recent, nullptr);
-  qzstr_mngr(-3, &table.t);
+  qzstr_mngr(QZ_STR_INIT, &table.t);
   EXPECT_EQ(qz_string_save_padded(&table.t, padded, 5), 2);
 
   Table twice;

@@ -12,16 +12,16 @@ namespace {
 struct token_fixture : ::testing::Test {
   captured_stream out;
   void open(const char *text) {
-    varnok(-4, &EXPR_TABLES, 0);
-    varnok(-2, &EXPR_TABLES, (FILE *)nullptr, text);
-    qzscanner(-4, &EXPR_TABLES);
-    qzparser(-4, &EXPR_TABLES);
+    varnok(QZ_VARNOK_OPEN, &EXPR_TABLES, 0);
+    varnok(QZ_VARNOK_START_SOURCE, &EXPR_TABLES, (FILE *)nullptr, text);
+    qzscanner(QZ_START, &EXPR_TABLES);
+    qzparser(QZ_START, &EXPR_TABLES);
     qz_scan_token(); // token 0 is the parser's end-of-file token
   }
   void TearDown() override {
-    qzsrc_mngr(-8);
-    qzerr_mngr(-11);
-    varnok(-8, &EXPR_TABLES, 1);
+    qzsrc_mngr(QZ_SRC_RELEASE);
+    qzerr_mngr(QZ_ERR_CLOSE);
+    varnok(QZ_VARNOK_END, &EXPR_TABLES, 1);
   }
   static qz_token make(QZINT terminal) { return {terminal, 1, {"t", 1, (std::uint64_t)terminal}, nullptr}; }
   static QZINT terminal(QZINT i) { return qz_get_token(i)->terminal; }

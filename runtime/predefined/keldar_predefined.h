@@ -115,7 +115,9 @@ enum {
   ADT_LINE_CHAR_OCTAL = 1737,
   ADT_LINE_CHAR_HEXADECIMAL = 1748,
   ADT_LINE_CHAR_ESCAPE = 1756,
-  ADT_LINE_CHAR_NO_CLOSING = 1762
+  ADT_LINE_CHAR_NO_CLOSING = 1762,
+  /* MOLVEN_NUMERAL_PLUS */
+  ADT_LINE_NUMERAL_PLUS = 1781
 };
 
 /* Raises E for a refused argument, at the given line of this header. */
@@ -219,6 +221,20 @@ static inline void *MOLVEN_NO_ITERATOR_ADDRESS (const char *type_name)
    (a structure, say): reaching it stops the program. */
 #define MOLVEN_NO_ITERATOR_VALUE(type_name, c_type) \
   (*(c_type *) MOLVEN_NO_ITERATOR_ADDRESS (type_name))
+
+/* A value of a numeral type (the recursive constructor applied k times to
+   the base value b is k * STEP + b) plus N >= 0: the recursive constructor
+   adds STEP, a list of a single-value type (its length) appended to
+   another adds that one's length.  A sum beyond ADT_INT_MAX is no value of
+   the type: it raises E, the program's UNEXPECTED event, as the predefined
+   INT_SUCC does at ADT_INT_MAX. */
+static inline ADT_INT MOLVEN_NUMERAL_PLUS (ADT_INT x, ADT_INT n,
+                                           MOLVEN_LIB_EVENT E)
+{
+  if (x > ADT_INT_MAX - n)
+    ADT_REFUSE (E, ADT_LINE_NUMERAL_PLUS);
+  return x + n;
+}
 
 /* ------------------------------------------------------------------ */
 /* Comparisons: ADT_<operator word>_<type>, for "==" (EQ), "=" (ID),   */

@@ -21,14 +21,11 @@
 #include "base/messages.h"
 #include "base/string_tables.h"
 #include "checks/checks.h"
-#include "codegen/codegen.h"
-#include "codegen/dependencies.h"
 #include "expansion_binding/expansion_binding.h"
 #include "flow/flow.h"
-#include "front_end/front_end.h"
+#include "front_end/parse.h"
 #include "front_end/semantic_frame.h"
 #include "notation/notation_printer.h"
-#include "parser_runtime/varnok.h"
 #include "front_end/tests/program_harness.h"
 
 namespace {
@@ -161,11 +158,9 @@ struct PHASE {
 const PHASE PHASES[] = {
     {"context checking", CHECK_CONTEXT, false},
     {"expansion",
-     [] { // the scheme libraries are parsed: the driver reopens the parser around it
-       varnok(-3, &GRAMMAR_TABLES);
+     [] { // the scheme libraries are parsed: the parser runtime ends after it
        EXPAND_MODULES();
-       qzincl_mngr(-8);
-       varnok(-8, &GRAMMAR_TABLES, 0);
+       END_PARSING();
      },
      false},
     {"update warnings",
@@ -175,8 +170,7 @@ const PHASE PHASES[] = {
      },
      false},
     {"binding table", [] { BIND_TABLE_ALLOCATE(static_cast<uint64_t>(NAME_TABLE.top)); }, true},
-    {"type binding", BIND_TYPES, true},
-    {"type kinds", COMPUTE_KINDS, false},
+    {"type binding+kinds", BIND_TYPES, true},
     {"channel binding", BIND_CHANNELS, true},
     {"variable binding", BIND_VARIABLES, true},
     {"event binding", BIND_EVENTS, true},
@@ -185,14 +179,7 @@ const PHASE PHASES[] = {
     {"function binding", BIND_FUNCTIONS, true},
     {"case checking", CHECK_CASES, false},
     {"variable checking", [] { CHECK_VARIABLES(static_cast<uint32_t>(NAME_TABLE.top)); }, false},
-    {"constructor checking",
-     [] {
-       CHECK_CONSTRUCTORS([] {
-         COMPUTE_TYPE_DEPENDENCIES(PROGRAM_MODULE_LIST, false);
-         SORT_TYPES_BY_DEPENDENCY(PROGRAM_MODULE_LIST);
-       });
-     },
-     false},
+    {"constructor checking", CHECK_CONSTRUCTORS, false},
     {"function checking", CHECK_FUNCTIONS, false},
     {"channel checking", CHECK_CHANNELS, false},
     {"type checking", CHECK_TYPES, false},

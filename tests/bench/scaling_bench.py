@@ -3,10 +3,14 @@
 
 Each case writes a module in which a single construct grows with N (the
 parameters of one function, the branches of one "case", the variables of
-one "var" block ...), times "molven -silent -analysis" and "molven -silent
--noindent" (writing C) on it at N and at 2N, and prints the times and their
-ratio: about 2 when molven is linear in the construct, about 4 when it is
-quadratic.  Run by hand, not by ctest.
+one "var" block, traps nested N deep ...), runs "molven -silent -analysis"
+and "molven -silent -noindent" (writing C) on it at N, 2N and 4N, and
+prints the processor time and the peak memory (resident set) of each run
+and how each grows from one size to the next: about 2 when molven is
+linear in the construct, about 4 when it is quadratic.  The last lines
+give the largest growth of time and of memory over all the cases (a
+growth from a time under MIN_TIME seconds is too noisy to count and is
+shown as "-").  Run by hand, not by ctest.
 
 Usage: scaling_bench.py --molven BUILD/molven [--runs R] [--only NAME ...]
                         [--keep DIR] [N]
@@ -15,7 +19,6 @@ Usage: scaling_bench.py --molven BUILD/molven [--runs R] [--only NAME ...]
 
 import argparse
 import os
-import resource
 import shutil
 import subprocess
 import sys
@@ -35,6 +38,22 @@ def module(body, name="stress", imports=""):
 
 def plain_main(offer="TRUE"):
     return f"   process MAIN [G : any] is\n      G ({offer})\n   end process\n"
+
+
+def nested(n, opening, closing, inner):
+    """INNER inside N levels, level I written as OPENING (I) ... CLOSING (I)."""
+    return "".join(opening(i) for i in range(n)) + inner + "".join(closing(i) for i in reversed(range(n)))
+
+
+def function_with_result(body):
+    """A function whose BODY assigns R, called by MAIN."""
+    return module(f"   function F (X : NAT) : NAT is\n      var R : NAT in\n         R := 0;\n{body};\n"
+                  f"         return R\n      end var\n   end function\n\n" + plain_main("F (1)"))
+
+
+def process_of(body):
+    """A process (not called) whose BODY may read X and offer on G."""
+    return module(f"   process P [G : any] (X : NAT) is\n{body}\n   end process\n\n" + plain_main())
 
 
 # ------------------------------------------------------------------ cases
@@ -102,6 +121,25 @@ def nested_traps(n):
                   f"   end function\n\n" + plain_main("F (1)"))
 
 
+def traps_with_handlers(n):
+    # Each handler assigns a variable and each trap raises its own event
+    # after its body, under a condition.
+    return function_with_result(nested(n, lambda i: f"trap X{i} : EXIT -> R := {i} in\n",
+                                       lambda i: f";\nif X == {i} then raise X{i} end if\nend trap", "R := X"))
+
+
+def traps_in_loops(n):
+    # A loop around each trap, left by "break" after it.
+    return function_with_result(nested(n, lambda i: f"loop L{i} in\ntrap X{i} : EXIT -> R := {i} in\n",
+                                       lambda i: f";\nif X == {i} then raise X{i} end if\nend trap;\n"
+                                                 f"break L{i}\nend loop", "R := X"))
+
+
+def process_traps(n):
+    return process_of(nested(n, lambda i: f"trap X{i} : EXIT -> G ({i} of NAT) in\n",
+                             lambda i: f";\nif X == {i} then raise X{i} end if\nend trap", "G (X)"))
+
+
 def events(n):
     formals = ", ".join(names("E", n))
     raises = "\n".join(f"      if X == {i} then raise E{i} end if;" for i in range(n))
@@ -135,6 +173,30 @@ def unused_variables(n):
                   f"         return 0\n      end var\n   end function\n\n" + plain_main("F"))
 
 
+def nested_var_blocks(n):
+    blocks = nested(n, lambda i: f"var V{i} : NAT in\n", lambda i: "\nend var", "return X")
+    return module(f"   function F (X : NAT) : NAT is\n{blocks}\n   end function\n\n" + plain_main("F (1)"))
+
+
+def var_blocks_in_traps(n):
+    # A trap around each block, whose variable, read after the blocks
+    # inside, decides the raise.
+    return function_with_result(nested(n, lambda i: f"trap X{i} : EXIT -> R := {i} in\nvar V{i} : NAT in\n"
+                                                    f"V{i} := X + {i};\n",
+                                       lambda i: f";\nif V{i} == {i} then raise X{i} end if\nend var\nend trap",
+                                       "R := X"))
+
+
+def process_var_blocks(n):
+    return process_of(nested(n, lambda i: f"var V{i} : NAT in\nV{i} := X + {i};\n",
+                             lambda i: f";\nG (V{i})\nend var", "G (X)"))
+
+
+def nested_cases(n):
+    return function_with_result(nested(n, lambda i: f"case X in\n{i} -> R := {i}\n| any ->\n",
+                                       lambda i: "\nend case", "R := X"))
+
+
 def loops(n):
     body = "\n".join(f"         loop L{i} in\n            if X > {i} then break L{i} end if;\n"
                      f"            X := X + 1\n         end loop;" for i in range(n))
@@ -148,6 +210,34 @@ def nested_loops(n):
     closing = "\nend loop" * n
     return module(f"   function F (X : NAT) : NAT is\n{opening}{breaks}\nbreak L0{closing};\n"
                   f"return X\n   end function\n\n" + plain_main("F (0)"))
+
+
+def loops_with_breaks(n):
+    # Each loop broken by its own label on entry, and by the outermost one
+    # from the innermost.
+    loops = nested(n, lambda i: f"loop L{i} in\nif X == {i} then break L{i} end if;\n", lambda i: "\nend loop",
+                   "break L0")
+    return module(f"   function F (X : NAT) : NAT is\n{loops};\nreturn X\n   end function\n\n"
+                  + plain_main("F (0)"))
+
+
+def nested_alts(n):
+    return process_of(nested(n, lambda i: f"alt\nG ({i} of NAT)\n[] G ({i} of NAT);\n", lambda i: "\nend alt",
+                             "G (X)"))
+
+
+def nested_pars(n):
+    return process_of(nested(n, lambda i: f"par\nG ({i} of NAT)\n|| G ({i} of NAT);\n", lambda i: "\nend par",
+                             "G (X)"))
+
+
+def nested_disrupts(n):
+    return process_of(nested(n, lambda i: "disrupt\n", lambda i: f"\nby\nG ({i} of NAT)\nend disrupt", "G (X)"))
+
+
+def nested_hides(n):
+    return process_of(nested(n, lambda i: f"hide H{i} : any in\nH{i} ({i} of NAT);\n", lambda i: "\nend hide",
+                             "G (X)"))
 
 
 def par_branches(n):
@@ -265,12 +355,24 @@ CASES = [
     ("enumeration", enumeration),
     ("overloads", overloads),
     ("nested_traps", nested_traps),
+    ("traps_with_handlers", traps_with_handlers),
+    ("traps_in_loops", traps_in_loops),
+    ("process_traps", process_traps),
     ("events", events),
     ("case_patterns", case_patterns),
     ("var_block", var_block),
     ("unused_variables", unused_variables),
+    ("nested_var_blocks", nested_var_blocks),
+    ("var_blocks_in_traps", var_blocks_in_traps),
+    ("process_var_blocks", process_var_blocks),
+    ("nested_cases", nested_cases),
     ("loops", loops),
     ("nested_loops", nested_loops),
+    ("loops_with_breaks", loops_with_breaks),
+    ("nested_alts", nested_alts),
+    ("nested_pars", nested_pars),
+    ("nested_disrupts", nested_disrupts),
+    ("nested_hides", nested_hides),
     ("par_branches", par_branches),
     ("par_gates", par_gates),
     ("hide_list", hide_list),
@@ -291,17 +393,24 @@ CASES = [
 
 # ----------------------------------------------------------------- timing
 
-def children_cpu():
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return usage.ru_utime + usage.ru_stime
+# Growths from a smaller time than this (seconds) are not counted.
+MIN_TIME = 0.1
+
+# GNU time measures the command alone, whose peak memory would otherwise
+# count the Python that starts it (scripts/setup.sh --side-by-side installs
+# it).
+GNU_TIME = "/usr/bin/time"
 
 
-def timed(command, work, env):
-    """Processor time of COMMAND, its status and the first line of its output."""
-    before = children_cpu()
-    result = subprocess.run(command, cwd=work, env=env, capture_output=True, text=True)
+def measured(command, work, env):
+    """Processor time, peak resident set (MB), status and first output line
+    of COMMAND, as GNU time reports them (the times in hundredths)."""
+    with tempfile.NamedTemporaryFile(mode="r") as report:
+        result = subprocess.run([GNU_TIME, "-f", "%U %S %M", "-o", report.name, *command], cwd=work, env=env,
+                                capture_output=True, text=True)
+        user, system, peak = report.read().split()[-3:]
     lines = (result.stdout + result.stderr).splitlines()
-    return children_cpu() - before, result.returncode, lines[0] if lines else ""
+    return float(user) + float(system), int(peak) / 1024, result.returncode, lines[0] if lines else ""
 
 
 def write_case(work, files):
@@ -312,8 +421,11 @@ def write_case(work, files):
             f.write(text)
 
 
+MODES = (("analysis", ["-analysis"]), ("C", ["-noindent"]))
+
+
 def run_case(molven, make, n, runs, keep):
-    """The best times of the analysis and of writing C at size N."""
+    """For each mode, the best time and memory of RUNS runs at size N."""
     work = tempfile.mkdtemp(prefix="molven_scaling_")
     try:
         env = {k: v for k, v in os.environ.items() if k not in ("KDRDIR", "VESK", "KDR_UPDATE")}
@@ -323,13 +435,22 @@ def run_case(molven, make, n, runs, keep):
             shutil.copytree(work, os.path.join(keep, f"{make.__name__}_{n}"), symlinks=True,
                             dirs_exist_ok=True)
         results = []
-        for options in (["-analysis"], ["-noindent"]):
-            best = min((timed([molven, "-silent", *options, "stress.kdr"], work, env)
-                        for _ in range(runs)), key=lambda t: t[0])
-            results.append(best)
+        for _, options in MODES:
+            runs_made = [measured([molven, "-silent", *options, "stress.kdr"], work, env) for _ in range(runs)]
+            best = min(runs_made, key=lambda r: r[0])
+            memory = min(r[1] for r in runs_made)
+            results.append((best[0], memory, best[2], best[3]))
         return results
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def growth(smaller, larger, counted):
+    return larger / smaller if counted and smaller > 0 else None
+
+
+def shown(ratio):
+    return f"{ratio:5.2f}" if ratio is not None else "    -"
 
 
 def main():
@@ -338,26 +459,42 @@ def main():
     parser.add_argument("--runs", type=int, default=1, help="runs of each, the best counting")
     parser.add_argument("--only", nargs="*", default=None, help="names of the cases to run")
     parser.add_argument("--keep", help="copy the generated programs into this directory")
-    parser.add_argument("n", nargs="?", type=int, default=10000, help="the smaller size")
+    parser.add_argument("n", nargs="?", type=int, default=10000, help="the smallest size")
     options = parser.parse_args()
     molven = os.path.abspath(options.molven)
     n = options.n
-    print(f"processor seconds at N = {n} and 2N, and their ratio (status of each run)")
-    print(f"{'case':<22} {'analysis':>8} {'2N':>8} {'ratio':>6}   {'C':>8} {'2N':>8} {'ratio':>6}")
+    sizes = (n, 2 * n, 4 * n)
+    print(f"processor seconds and peak memory (MB) at N = {n}, 2N and 4N, and their growths "
+          f"(status of each run)")
+    print(f"{'case':<22} {'mode':<8} {'N':>7} {'2N':>7} {'4N':>7} {'×':>5} {'×':>5}   "
+          f"{'N':>7} {'2N':>7} {'4N':>7} {'×':>5} {'×':>5}")
+    worst = {"time": (0.0, ""), "memory": (0.0, "")}
     for name, make in CASES:
         if options.only and name not in options.only:
             continue
-        small = run_case(molven, make, n, options.runs, options.keep)
-        large = run_case(molven, make, 2 * n, options.runs, options.keep)
-        row = f"{name:<22}"
-        notes = []
-        for (t1, s1, m1), (t2, s2, m2) in zip(small, large):
-            ratio = t2 / t1 if t1 > 0.01 else float("nan")
-            row += f" {t1:>8.3f} {t2:>8.3f} {ratio:>6.2f}  "
-            notes.append(f"{s1}/{s2}")
-            if s2 not in (0, 1) or (s1 == 1 and m1):
-                notes.append(m2[:60])
-        print(row + " " + " ".join(notes), flush=True)
+        by_size = [run_case(molven, make, size, options.runs, options.keep) for size in sizes]
+        for m, (mode, _) in enumerate(MODES):
+            times = [by_size[k][m][0] for k in range(3)]
+            memories = [by_size[k][m][1] for k in range(3)]
+            time_growths = [growth(times[k], times[k + 1], times[k] >= MIN_TIME) for k in range(2)]
+            memory_growths = [growth(memories[k], memories[k + 1], True) for k in range(2)]
+            for kind, growths in (("time", time_growths), ("memory", memory_growths)):
+                for k, g in enumerate(growths):
+                    if g is not None and g > worst[kind][0]:
+                        worst[kind] = (g, f"{name}, {mode}, {sizes[k]} to {sizes[k + 1]}")
+            statuses = "/".join(str(by_size[k][m][2]) for k in range(3))
+            note = ""
+            if any(by_size[k][m][2] not in (0, 1) for k in range(3)):
+                note = " " + by_size[2][m][3][:60]
+            print(f"{name if m == 0 else '':<22} {mode:<8} "
+                  + " ".join(f"{t:7.3f}" for t in times) + " "
+                  + " ".join(shown(g) for g in time_growths) + "   "
+                  + " ".join(f"{x:7.1f}" for x in memories) + " "
+                  + " ".join(shown(g) for g in memory_growths)
+                  + f"   {statuses}{note}", flush=True)
+    for kind in ("time", "memory"):
+        ratio, where = worst[kind]
+        print(f"largest growth of {kind} when N doubles: {ratio:.2f} ({where})")
     return 0
 
 

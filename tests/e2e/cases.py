@@ -23,6 +23,13 @@ def latin1(text):
     return text.encode("latin-1").decode("utf-8", "surrogateescape")
 
 
+def nested_blocks(depth, margin):
+    """A function of DEPTH nested blocks, each line behind MARGIN(level)."""
+    opening = "".join(margin(level) + "{\n" for level in range(depth))
+    closing = "".join(margin(level) + "}\n" for level in reversed(range(depth)))
+    return "void f (void)\n" + opening + margin(depth) + "x;\n" + closing
+
+
 def unknown(option):
     return f'molven: warning: unknown option "{option}" (ignored)\n'
 
@@ -220,12 +227,33 @@ CASES = [
     Case("vesk_delete: hostile name", [HOSTILE + ".c", MARKER], program=DELETE, lib=False,
          files={HOSTILE + ".c": Text(f"/*{MARKER}*/"), "a": Text(f"/*{MARKER}*/")},
          absent=[HOSTILE + ".c"], present=["a"]),
-    Case("molven_indent: reformats in place", [HOSTILE + ".c"], program=INDENT, lib=False,
-         files={HOSTILE + ".c": Text("int  main( ){return 0;}\n")},
-         contents={HOSTILE + ".c": "int main() { return 0; }\n"}),
-    Case("molven_indent: the order of the includes is kept", ["m.c"], program=INDENT, lib=False,
-         files={"m.c": Text('#include "keldar_predefined.h"\n#include "keldar_hash.h"\n')},
-         contents={"m.c": '#include "keldar_predefined.h"\n#include "keldar_hash.h"\n'}),
+    *[Case(f"molven_indent: {what}", ["m.c"], program=INDENT, lib=False,
+           files={"m.c": Fixture(f"indent/{name}.c")}, contents={"m.c": Expected(f"indent/{name}.c")},
+           stderr="")
+      for name, what in (("nesting", "blocks, heads without braces, else, do, switch and labels"),
+                         ("lists", "declarations, initializers and statements over several lines"),
+                         ("directives", "preprocessor lines as written, #if branches alike"),
+                         ("comments", "comments, strings and spliced lines as written"),
+                         ("indented", "the former indentation replaced"))],
+    Case("molven_indent: nesting deeper than shown stays at the deepest level", ["m.c"],
+         program=INDENT, lib=False, files={"m.c": Text(nested_blocks(45, lambda level: ""))},
+         contents={"m.c": nested_blocks(45, lambda level: "  " * min(level, 40))}),
+    Case("molven_indent: hostile name", [HOSTILE + ".c"], program=INDENT, lib=False,
+         files={HOSTILE + ".c": Text("int f (void)\n{\nreturn 0;\n}\n")},
+         contents={HOSTILE + ".c": "int f (void)\n{\n  return 0;\n}\n"}, stderr=""),
+    Case("molven_indent: a name that begins with a dash is a file", ["-m.c"], program=INDENT,
+         lib=False, files={"-m.c": Text("{\nx;\n}\n")}, contents={"-m.c": "{\n  x;\n}\n"}, stderr=""),
+    Case("molven_indent: a symbolic link's target is indented", ["m.c"], program=INDENT, lib=False,
+         files={"m.c": Link("real.c"), "real.c": Text("{\nx;\n}\n")},
+         contents={"real.c": "{\n  x;\n}\n"}, stderr=""),
+    Case("molven_indent: absent file", ["m.c"], "", 1, program=INDENT, lib=False, absent=["m.c"],
+         stderr='molven_indent: "m.c" is left as written: cannot read it: No such file or directory\n'),
+    # No temporary file fits beside a name of 252 characters.
+    Case("molven_indent: a file that cannot be replaced is left as written", ["n" * 250 + ".c"], "", 1,
+         program=INDENT, lib=False, files={"n" * 250 + ".c": Text("{\nx;\n}\n")},
+         contents={"n" * 250 + ".c": "{\nx;\n}\n"},
+         stderr=f'molven_indent: "{"n" * 250}.c" is left as written: cannot write beside it: '
+                'File name too long\n'),
 ]
 
 
@@ -510,9 +538,9 @@ CASES += [
     Case("left operand raises first", ["-silent", "m"], files={"m.kdr": Fixture("m_operand_order.kdr")},
          c_program=CProgram("m.c", stdout='"G !1"\n')),
     # A raise from a generated updater names the line of the C file where
-    # it stands; the indenter splits that call over two lines, and every C
-    # compiler must give the same line.
-    Case("raise of a split call, whatever the C compiler", ["-silent", "m"], kdrdir=Kdrdir(),
+    # it stands, which every C compiler must give alike; the indenter moves
+    # no line.
+    Case("raise from an updater in the indented C file, whatever the C compiler", ["-silent", "m"], kdrdir=Kdrdir(),
          files={"m.kdr": Fixture("m_missing_field.kdr")},
          c_program=CProgram("m.c", status=-15, stdout_pattern=True,
                             stdout='"G !BOX \\(3, 2\\)"\nm\\.c:[0-9]+: "E" event raised\nroutine call stack:\n',

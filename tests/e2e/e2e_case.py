@@ -91,8 +91,10 @@ class Case:
     program: str = "bin/molven"
     present: list = field(default_factory=list)
     absent: list = field(default_factory=list)
-    # Files whose exact content is compared after the run.
+    # Files whose exact content (a text, or Expected) is compared after the run.
     contents: dict = field(default_factory=dict)
+    # The exact standard error, when given (otherwise it is not compared).
+    stderr: Optional[str] = None
     # Expected starts of "record" toolbox programs: [program, arguments...].
     toolbox_log: Optional[list] = None
     c_program: Optional[CProgram] = None

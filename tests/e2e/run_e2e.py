@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """End-to-end runner: runs installed molven (or a toolbox program) on each
 case of cases.py and compares its exact standard output, exit status or
-signal, the files left behind and the arguments the toolbox programs got.
+signal, the files left behind and the arguments the toolbox programs got
+(standard error too, when the case gives it).
 
 Each case runs in a fresh temporary directory that holds the case's files.
 KDRDIR is unset, or points at a temporary installation directory built from
@@ -197,6 +198,9 @@ def run_case(case, install, keep):
                                 f"more than {case.stdout.size}")
         else:
             compare("standard output", expected_text(case.stdout, substitutions), stdout, failures)
+        if case.stderr is not None:
+            compare("standard error", expected_text(case.stderr, substitutions),
+                    result.stderr.decode("utf-8", "surrogateescape"), failures)
         if result.returncode != case.status:
             failures.append(f"expected {describe_status(case.status)}, "
                             f"got {describe_status(result.returncode)}")
@@ -209,7 +213,7 @@ def run_case(case, install, keep):
         for name, text in case.contents.items():
             path = os.path.join(cwd, name)
             actual = open(path).read() if os.path.exists(path) else "(no file)\n"
-            compare(f"content of {name}", text, actual, failures)
+            compare(f"content of {name}", expected_text(text, substitutions), actual, failures)
         if case.toolbox_log is not None:
             log = os.path.join(env["KDRDIR"], "toolbox.log")
             recorded = open(log).read() if os.path.exists(log) else ""

@@ -32,7 +32,7 @@
 #include <string>
 
 #include "front_end/front_end.h"
-#include "parser_runtime/tests/recovery_harness.h"
+#include "front_end/tests/recovery_harness.h"
 
 // The harness stands in for the grammar's scanner and semantic actions;
 // these only satisfy the tables record's references.

@@ -16,8 +16,10 @@ options, "-- molven: <options>" (the file argument is added after them),
 and the lines right after it environment variables, "-- env: NAME=value".
 
 When <name>.run stands beside the expected file, the C file that molven
-wrote, <name>.c, is compiled with "cc -Wall -Wextra" against the
-installation (no diagnostic allowed) and run; its status and output are
+wrote, <name>.c, is indented by the installation's toolbox indenter, as
+molven has it indented when KDRDIR is set (the indented file must hold the
+same lines but for their leading blanks), then compiled with
+"cc -Wall -Wextra" against the installation (no diagnostic allowed) and run; its status and output are
 compared with <name>.run, written like an expected file, in which @INCL@
 stands for the installation's header folder (the file of a raise in a
 predefined operation).  gcc, clang and
@@ -132,6 +134,26 @@ def place_fixture(fixture, cwd):
             shutil.copy(path, cwd, follow_symlinks=False)
 
 
+def indent(install, cwd, name):
+    """Indents NAME.c with the installation's toolbox indenter: None, or the
+    complaint when the indenter fails or changes more than the lines'
+    leading blanks."""
+    path = os.path.join(cwd, name + ".c")
+    with open(path, "rb") as f:
+        written = f.read()
+    run = subprocess.run([os.path.join(install, "com", "molven_indent"), name + ".c"], cwd=cwd,
+                         capture_output=True)
+    if run.returncode != 0 or run.stderr:
+        return f"com/molven_indent {name}.c (status {run.returncode}):\n" + run.stderr.decode("utf-8", "replace")
+    with open(path, "rb") as f:
+        indented = f.read()
+    def bare(text):
+        return [line.lstrip(b" \t") for line in text.split(b"\n")]
+    if bare(written) != bare(indented):
+        return f"com/molven_indent changed more than the leading blanks of {name}.c"
+    return None
+
+
 def build_and_run(install, cwd, name, env, compiler, flags):
     """Compiles NAME.c with COMPILER and FLAGS against the installation and
     runs it: the results text, or the compiler's or the program's
@@ -212,7 +234,9 @@ def check(fixture, install, update, keep, sanitize):
         output = result.stdout.decode("utf-8", "surrogateescape").replace(cwd, "@CWD@")
         outcomes = [(fixture.expected, results(result.returncode, output), None)]
         if os.path.exists(fixture.run):
-            outcomes.append((fixture.run, *run_program(install, cwd, fixture.name, env, sanitize)))
+            complaint = indent(install, cwd, fixture.name) if result.returncode == 0 else None
+            outcome = (None, complaint) if complaint else run_program(install, cwd, fixture.name, env, sanitize)
+            outcomes.append((fixture.run, *outcome))
         for path, actual, complaint in outcomes:
             if complaint is not None:
                 failures.append(complaint)

@@ -12,12 +12,12 @@ namespace {
 class TreeEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {
-    qzstr_mngr(-2, nullptr);
-    qzstr_mngr(-3, &NAME_TABLE);
+    qzstr_mngr(QZ_STR_INIT_GLOBAL, nullptr);
+    qzstr_mngr(QZ_STR_INIT, &NAME_TABLE);
     // Include indexes: 0 the predefined library, 1 and 2 other files, 3 the
     // user's file (recorded with "./", which file names drop).
-    qzstr_mngr(-3, &INCLUDED_FILE_TABLE);
-    qzincl_mngr(-18, &INCLUDED_FILE_TABLE, PREDEFINED_PATH);
+    qzstr_mngr(QZ_STR_INIT, &INCLUDED_FILE_TABLE);
+    qzincl_mngr(QZ_INCL_SEPARATE, &INCLUDED_FILE_TABLE, PREDEFINED_PATH);
     for (const char *path : {"a.kdr", "b.kdr", "./m.kdr"})
       qz_string_save(&INCLUDED_FILE_TABLE, path, static_cast<QZINT>(strlen(path)));
     MOLVEN_LIB_EVENT_INIT();

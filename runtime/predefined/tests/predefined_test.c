@@ -73,6 +73,7 @@ static void apply (const op_case *k, MOLVEN_LIB_EVENT E)
   else if (IS ("MINUS_INT")) printf ("%d", ADT_MINUS_INT (integer (k->a), integer (k->b)));
   else if (IS ("TIMES_INT")) printf ("%d", ADT_TIMES_INT (integer (k->a), integer (k->b)));
   else if (IS ("NEG_INT")) printf ("%d", ADT_NEG_INT (integer (k->a)));
+  else if (IS ("NUMERAL_PLUS")) printf ("%d", MOLVEN_NUMERAL_PLUS (integer (k->a), integer (k->b), E));
   else if (IS ("DIV_REAL")) printf ("%g", ADT_DIV_REAL (real (k->a), real (k->b), E));
   else if (IS ("TO_INT_REAL")) printf ("%d", ADT_TO_INT_REAL (real (k->a), E));
   else if (IS ("TO_STRING_REAL")) print_string (ADT_TO_STRING_REAL (real (k->a)));
@@ -193,6 +194,11 @@ static void test_numbers (void)
     { "MINUS_INT", "-2147483648", "1", 0, "2147483647" },
     { "TIMES_INT", "65536", "65536", 0, "0" },
     { "NEG_INT", "-2147483648", 0, 0, "-2147483648" },
+    { "NUMERAL_PLUS", "2147483547", "100", 0, "2147483647" },
+    { "NUMERAL_PLUS", "2147483548", "100", 0, AT (1781) },
+    { "NUMERAL_PLUS", "2147483647", "0", 0, "2147483647" },
+    { "NUMERAL_PLUS", "1", "2147483646", 0, "2147483647" },
+    { "NUMERAL_PLUS", "2", "2147483646", 0, AT (1781) },
     { "DIV_REAL", "1", "4", 0, "0.25" },
     { "DIV_REAL", "1", "0", 0, AT (1027) },
     { "DIV_REAL", "1", "-0.0", 0, AT (1027) },

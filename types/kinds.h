@@ -4,13 +4,15 @@
 //   KIND_SINGLETON    one value: an unsigned char that is always 0
 //   KIND_ENUMERATION  constructors without information: a small number
 //   KIND_CASCADE      constructors over enumerations: a mixed-radix number
+//                     (unless it has more values than an unsigned int holds)
 //   KIND_NUMERAL      a zero and a successor: an integer
 //   KIND_TUPLE        one constructor with several fields: a plain struct
 //   KIND_ISOMORPHIC   one field that carries information: that field's type
 //
-// COMPUTE_KINDS runs right after type binding (also under "-analysis"); the
-// type section may later turn a one-constructor ordinary type into an
-// isomorphic one, and nothing else changes a kind.
+// Type binding (BIND_TYPES) calls COMPUTE_KINDS at its end, so kinds exist
+// also under "-analysis"; the generator's type section may later turn a
+// one-constructor ordinary type into an isomorphic one, and nothing else
+// changes a kind.
 #pragma once
 
 #include "tree/tree.h"
@@ -24,6 +26,17 @@ void COMPUTE_KINDS();
 // other) shares its dependency component.  Parameter types count with the
 // kind they hold now.
 KIND COMPUTE_TYPE_KIND(TYPE t, bool alone);
+
+// The codes of a cascade: a constructor whose parameters are of singleton
+// and enumeration types has as many values as the product of its
+// parameters' counts (1 for a singleton type, the number of constructors of
+// an enumeration type), a type as many as its constructors together.  A
+// cascade's codes are unsigned ints, so a type with more than CASCADE_CODES
+// values takes the general representation instead; counts beyond it come
+// out as CASCADE_CODES + 1.
+inline constexpr uint64_t CASCADE_CODES = uint64_t{1} << 32;
+uint64_t COUNT_CONSTRUCTOR_VALUES(FUNCTION k);
+uint64_t COUNT_CASCADE_VALUES(TYPE t);
 
 // Message 115 for every pragma of T that its kind forbids.
 void CHECK_KIND_PRAGMAS(TYPE t);

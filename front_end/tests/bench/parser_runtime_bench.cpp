@@ -12,7 +12,7 @@
 //                tables and predicates; the semantic slot only counts the
 //                reductions (no tree is built).
 // Each measurement is the best of several runs.  Not a test: run it by hand
-// (see the top README) on an otherwise idle machine.
+// (see README.md beside it) on an otherwise idle machine.
 //
 //   parser_runtime_bench [megabytes of each input, default 16] [runs, default 3]
 #include <chrono>
@@ -124,14 +124,14 @@ struct result {
 // Opens the runtime on `tables` with `in` as its source.
 void open_on(const qz_tables *tables, input &in, const char *name) {
   std::rewind(in.file);
-  varnok(-4, tables, 0);
-  varnok(-2, tables, in.file, name);
+  varnok(QZ_VARNOK_OPEN, tables, 0);
+  varnok(QZ_VARNOK_START_SOURCE, tables, in.file, name);
 }
 
 void close_on(const qz_tables *tables) {
-  qzsrc_mngr(-8);
-  qzerr_mngr(-11);
-  varnok(-8, tables, 1);
+  qzsrc_mngr(QZ_SRC_RELEASE);
+  qzerr_mngr(QZ_ERR_CLOSE);
+  varnok(QZ_VARNOK_END, tables, 1);
 }
 
 // Scans the whole source into the token manager, keeping one page in use.
@@ -155,7 +155,7 @@ result scan_only(const qz_tables *tables, input &in, const char *name) {
 result scan_and_parse(const qz_tables *tables, input &in, const char *name) {
   open_on(tables, in, name);
   auto start = std::chrono::steady_clock::now();
-  varnok(-5, tables);
+  varnok(QZ_VARNOK_PARSE, tables);
   double time = seconds(std::chrono::steady_clock::now() - start).count();
   // The token manager renumbers its pages at the end: the caller takes the
   // count of tokens from the scan-only run.

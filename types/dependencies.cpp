@@ -9,15 +9,15 @@
 //   instead of being looked up among all types for every component;
 // - the exchange sort's order is computed without its quadratic scan (see
 //   "the sort" below).
-#include "codegen/dependencies.h"
+#include "types/dependencies.h"
 
 #include <algorithm>
 #include <span>
 #include <unordered_map>
 #include <vector>
 
-#include "codegen/walk.h"
 #include "front_end/semantic_frame.h"
+#include "types/impossible.h"
 
 namespace {
 
@@ -261,7 +261,7 @@ void SORT_TYPES_BY_DEPENDENCY(MODULE_LIST modules) {
   for (TYPE t : types) {
     if (t->BINDING->INDEX == 0) visit(t, counter, stack, frames);
   }
-  if (!stack.empty()) GENERATOR_IMPOSSIBLE();
+  if (!stack.empty()) TYPES_IMPOSSIBLE();
   number_components(types, LOWLINK_GROUPS(types, counter));
   for (MODULE module : modules) {
     std::vector<TYPE> sorted;

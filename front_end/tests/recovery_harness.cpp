@@ -1,5 +1,5 @@
 // Runtime driver for the recovery tests and the fuzz target (see the header).
-#include "parser_runtime/tests/recovery_harness.h"
+#include "front_end/tests/recovery_harness.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,8 +61,8 @@ qz_tables TABLES = make_tables();
 void open_runtime(FILE *stream) {
   static bool opened = false;
   qz_error_stream = stream;
-  if (!opened) varnok(-4, &TABLES, 1);
-  else varnok(-3, &TABLES);
+  if (!opened) varnok(QZ_VARNOK_OPEN, &TABLES, 1);
+  else varnok(QZ_VARNOK_REOPEN, &TABLES);
   opened = true;
 }
 
@@ -77,13 +77,13 @@ void run_parse(FILE *input, const char *name, ParseRun *run) {
   RUN = run;
   stopped = false;
   pushed.clear();
-  varnok(-2, &TABLES, input, name);
-  qzerr_mngr(-16, 3, "%s:%lu: ");
-  varnok(-5, &TABLES);
-  qzincl_mngr(-8);
-  qzsrc_mngr(-8);
-  qzerr_mngr(-11);
-  varnok(-10, &TABLES);
+  varnok(QZ_VARNOK_START_SOURCE, &TABLES, input, name);
+  qzerr_mngr(QZ_ERR_HEADER_MODE, QZ_HEADER_FILE_AND_LINE, "%s:%lu: ");
+  varnok(QZ_VARNOK_PARSE, &TABLES);
+  qzincl_mngr(QZ_INCL_CLOSE_ALL);
+  qzsrc_mngr(QZ_SRC_RELEASE);
+  qzerr_mngr(QZ_ERR_CLOSE);
+  varnok(QZ_VARNOK_CLOSE, &TABLES);
   RUN = nullptr;
   qz_error_stream = nullptr;
   std::fclose(output);

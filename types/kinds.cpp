@@ -1,13 +1,14 @@
 // Type kinds (see kinds.h): the decision table and the pragmas each kind
 // forbids.
-#include "codegen/kinds.h"
+#include "types/kinds.h"
 
+#include <algorithm>
 #include <unordered_map>
 
-#include "codegen/dependencies.h"
 #include "base/messages.h"
-#include "codegen/walk.h"
 #include "front_end/semantic_frame.h"
+#include "types/dependencies.h"
+#include "types/impossible.h"
 
 namespace {
 
@@ -36,12 +37,13 @@ KIND_COUNTS count_parameters(TYPE t) {
   return n;
 }
 
-// The kind of a type alone in its component (rows 1 to 7 of the table).
-KIND kind_alone(const KIND_COUNTS &n) {
+// The kind of T, alone in its component (rows 1 to 7 of the table).  A
+// cascade whose codes would not fit an unsigned int is ordinary.
+KIND kind_alone(TYPE t, const KIND_COUNTS &n) {
   const uint32_t c = n.constructors, p = n.parameters, s = n.singletons;
   if (c == 1 && p == s) return KIND_SINGLETON;
   if (c >= 2 && p == s) return KIND_ENUMERATION;
-  if (c >= 2 && p == s + n.enumerations) return KIND_CASCADE;
+  if (c >= 2 && p == s + n.enumerations && COUNT_CASCADE_VALUES(t) <= CASCADE_CODES) return KIND_CASCADE;
   if (c == 1 && p == s + 1) return KIND_ISOMORPHIC;
   if (c == 1 && p > s + 1) return KIND_TUPLE;
   if (c >= 2 && p == s + 1 && n.recursive > 0) return KIND_NUMERAL;
@@ -105,8 +107,26 @@ void COMPUTE_KINDS() {
 KIND COMPUTE_TYPE_KIND(TYPE t, bool alone) {
   if (t->BINDING->ORIGIN != ORIGIN_USER_DEFINED) return KIND_ORDINARY;
   const KIND_COUNTS n = count_parameters(t);
-  if (alone) return kind_alone(n);
+  if (alone) return kind_alone(t, n);
   return n.constructors == 1 && n.parameters > n.singletons + 1 ? KIND_TUPLE : KIND_ORDINARY;
+}
+
+// Products and sums stop at CASCADE_CODES + 1: a product's factors are at
+// most that and a constructor count (below 2^32), so no step overflows.
+uint64_t COUNT_CONSTRUCTOR_VALUES(FUNCTION k) {
+  uint64_t n = 1;
+  for (VARIABLE x : k->BINDING->PARAMETERS) {
+    TYPE type = x->BINDING->TYPE;
+    if (type->BINDING->KIND == KIND_SINGLETON) continue;
+    n = std::min(n * FUNCTION_LIST_LENGTH(type->BINDING->CONSTRUCTORS), CASCADE_CODES + 1);
+  }
+  return n;
+}
+
+uint64_t COUNT_CASCADE_VALUES(TYPE t) {
+  uint64_t m = 0;
+  for (FUNCTION k : t->BINDING->CONSTRUCTORS) m = std::min(m + COUNT_CONSTRUCTOR_VALUES(k), CASCADE_CODES + 1);
+  return m;
 }
 
 void CHECK_KIND_PRAGMAS(TYPE t) {
@@ -123,9 +143,9 @@ void CHECK_KIND_PRAGMAS(TYPE t) {
 
 TYPE GET_ISOMORPHIC_BASE_TYPE(TYPE t) {
   FUNCTION_LIST constructors = t->BINDING->CONSTRUCTORS;
-  if (constructors->TAG != TAG_CONS || constructors->TAIL->TAG == TAG_CONS) GENERATOR_IMPOSSIBLE();
+  if (constructors->TAG != TAG_CONS || constructors->TAIL->TAG == TAG_CONS) TYPES_IMPOSSIBLE();
   for (VARIABLE x : constructors->HEAD->BINDING->PARAMETERS) {
     if (x->BINDING->TYPE->BINDING->KIND != KIND_SINGLETON) return x->BINDING->TYPE;
   }
-  GENERATOR_IMPOSSIBLE();
+  TYPES_IMPOSSIBLE();
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "parser_runtime/tests/recovery_harness.h"
+#include "front_end/tests/recovery_harness.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // use one another), the components are numbered so that a type's
 // dependencies have smaller numbers, and each module's type list is
 // re-sorted on these numbers.  Three phases run the sort: the type kinds
-// (right after type binding), the constructor checks (with the predefined
-// types' dependencies left out) and the pointer representation (on the
-// reverse relation, users before the types they use).
+// (at the end of type binding), the constructor checks (with the predefined
+// types' dependencies left out) and the generator's pointer representation
+// (on the reverse relation, users before the types they use).
 //
 // The marks of a search (INDEX, LOWLINK, COMPONENT, ON_STACK) live in the
 // TYPE_BINDING records and are reset by every sort, so that a sort depends

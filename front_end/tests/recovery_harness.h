@@ -3,8 +3,8 @@
 // the "%s:%lu: " header mode, collected from the runtime's message stream.
 // Library directives include their files through the include manager; the
 // semantic actions are stood in for by a recorder of their calls.
-#ifndef MOLVEN_PARSER_RUNTIME_TESTS_RECOVERY_HARNESS_H
-#define MOLVEN_PARSER_RUNTIME_TESTS_RECOVERY_HARNESS_H
+#ifndef MOLVEN_FRONT_END_TESTS_RECOVERY_HARNESS_H
+#define MOLVEN_FRONT_END_TESTS_RECOVERY_HARNESS_H
 
 #include <map>
 #include <string>

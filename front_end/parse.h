@@ -1,0 +1,35 @@
+// The parse entry: the only code that drives the parser runtime on the
+// KELDAR grammar (GRAMMAR_TABLES).  The driver parses the program with
+// PARSE_PROGRAM; the expansion's scheme loader parses each scheme library
+// with PARSE_SCHEME_LIBRARY; the driver then ends the runtime with
+// END_PARSING.  Each call makes the runtime's whole sequence of manager
+// calls for its source, in the protocol's order.
+#pragma once
+
+#include <cstdio>
+
+// Parses the predefined library (LIBRARY, already open for reading, read
+// from PATH) and the user's source and everything they include: the
+// scanner actions push the user's source when the predefined library ends,
+// and every library or imported module after it.  Opens the runtime and
+// the string tables (OPEN_STRING_TABLES, INCLUDED_FILE_TABLE with PATH as
+// include index 0); the parser's messages are headed by their file and
+// line.  Closes LIBRARY and the analysers; leaves the tree in
+// PROGRAM_MODULE_LIST, the verdicts in HAS_PARSE_ERRORS and
+// HAS_PARSE_WARNINGS, and the files read in INCLUDED_FILE_TABLE.
+void PARSE_PROGRAM(FILE *library, const char *path);
+
+// Parses the scheme library LIBRARY (open for reading, read from PATH,
+// which must live to the end of the run: the tokens' positions keep it)
+// after PARSE_PROGRAM, reopening the analysers for the first one.  The
+// library is recorded in INCLUDED_FILE_TABLE, so that its locations name
+// it; its messages get the runtime's default header.  Leaves its type,
+// functions and version in PARSED_SCHEME_TYPE (ABSENT_TYPE without one),
+// PARSED_SCHEME_FUNCTIONS and PARSED_SCHEME_VERSION (an empty version at
+// NO_LOCATION without one); closes LIBRARY.  True when the parse reported
+// no message and no error.
+bool PARSE_SCHEME_LIBRARY(FILE *library, const char *path);
+
+// After the scheme libraries: closes any included file left open and the
+// runtime, keeping IDENTIFIER_TABLE for the later phases.
+void END_PARSING();

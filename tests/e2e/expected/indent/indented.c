@@ -1,0 +1,5 @@
+int m (void)
+{
+  return 0;
+}
+int z;
