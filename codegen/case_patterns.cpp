@@ -37,6 +37,9 @@
 //
 // A second case on the same line of a function body is named after its
 // line and rank ("MOLVEN_CASE_LABEL_10__1"), so that labels stay unique.
+#include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -44,6 +47,7 @@
 #include "codegen/function_section.h"
 #include "codegen/pieces.h"
 #include "codegen/walk.h"
+#include "expansion_binding/bind.h"
 #include "flow/continuation.h"
 #include "flow/occurrences.h"
 
@@ -448,6 +452,428 @@ std::vector<bool> read_positions(PATTERN_LIST_LIST_LIST patterns, INSTRUCTION_LI
   return read;
 }
 
+// A value that no alternative matches: the report (unless the pattern check
+// found the case exhaustive), then the runtime's end for unreachable code.
+void write_no_match(INSTRUCTION i) {
+  const SOURCE_LOCATION at = i->I_CASE.LOCATION;
+  if (!i->I_CASE.EXHAUSTIVE) {
+    WRITE("fprintf (stdout, \"%s:%d:error: unexpected case in pattern matching\\n\", \"",
+          [at] { WRITE_LOCATION_FILE(at); }, "\", ", [at] { WRITE_LOCATION_LINE(at); }, ");\n", "fflush (stdout);\n",
+          "raise (15);\n");
+  }
+  WRITE_STRING("MOLVEN_LIB_UNREACHEABLE ();\n");
+}
+
+// ------------------------------------------------------------ switches
+//
+// A case whose patterns compare scalar values with constants only (the
+// numerals of NAT and INT, the characters of CHAR, the constructors without
+// fields of enumerations and the constructor 0 of NAT) or match any value,
+// without "where", is written as switches.  The first alternative decides
+// which value: the first one it tests.  When the first alternatives test
+// that value alone, a switch has an arm for each of their constants and its
+// default decides the alternatives after them, the value still unknown
+// (so the alternatives are tried in the order written); otherwise the
+// switch has an arm for every constant that some alternative compares that
+// value with, each arm deciding the alternatives that match it, and a
+// default for those that match any value.  Where the first alternative
+// left tests no value, its variables get their values and a jump leads to
+// its branch's code, which stands after the switches, labelled (as does
+// the report of a value that nothing matches).  Constants whose arms only
+// jump to one place share one arm, which C compilers make a table of.  A
+// case with an alternative that no path reaches and that binds a variable
+// or tests a value no switch reads, or whose switches would copy too many
+// alternatives, keeps the chain of "if".  A case at line 30 on values S
+// and G with the branches any, RESET -> S1 and IDLE, SEND -> S2 and
+// any, any -> S3:
+//
+//   switch (MOLVEN_VAR_G) {
+//   case 5: /* RESET */
+//   goto MOLVEN_CASE_LABEL_30_0;
+//   default:
+//   switch (MOLVEN_VAR_S) {
+//   case 0: /* IDLE */
+//   switch (MOLVEN_VAR_G) {
+//   case 1: /* SEND */
+//   goto MOLVEN_CASE_LABEL_30_1;
+//   default:
+//   goto MOLVEN_CASE_LABEL_30_2;
+//   }
+//   default:
+//   goto MOLVEN_CASE_LABEL_30_2;
+//   }
+//   }
+//   MOLVEN_CASE_LABEL_30_0:
+//   S1
+//   goto MOLVEN_CASE_LABEL_30;
+//   ...
+
+// The variables that a pattern of a switch binds, in the order in which
+// write_pattern_test binds them.
+void bind_flat_pattern(PATTERN p, ACCESS a, std::vector<BINDING> &bound) {
+  switch (p->TAG) {
+  case TAG_D_VARIABLE: bound.push_back({p->D_VARIABLE.VARIABLE, a}); return;
+  case TAG_D_AS:
+    bind_flat_pattern(p->D_AS.PATTERN, a, bound);
+    bound.push_back({p->D_AS.VARIABLE, a});
+    return;
+  case TAG_D_COERCION: bind_flat_pattern(p->D_COERCION.PATTERN, a, bound); return;
+  case TAG_D_ANY:
+  case TAG_D_CONSTANT:
+  case TAG_D_CALL:
+  case TAG_D_CONDITION:
+  case TAG_D_LIST: return;
+  }
+}
+
+// What one pattern asks of its value in a switch: equality with NUMBER
+// (CONSTRUCTOR being the enumeration's constructor that stands for it), or
+// nothing.
+struct SWITCH_TEST {
+  bool TESTS = false;
+  int64_t NUMBER = 0;
+  FUNCTION CONSTRUCTOR = nullptr;
+};
+
+// One alternative of the case, with its branch.
+struct SWITCH_ROW {
+  PATTERN_LIST ALTERNATIVE;
+  INSTRUCTION BRANCH;
+  uint32_t BRANCH_NUMBER; // the number in the branch's label
+  std::vector<SWITCH_TEST> TESTS;
+};
+
+// A switch on the value COLUMN, or a leaf where ROW matches (none: -1).
+struct DECISION {
+  int32_t COLUMN = -1;
+  int32_t ROW = -1;
+  std::vector<std::pair<SWITCH_TEST, size_t>> ARMS; // a constant and its decision
+  size_t OTHERWISE = 0;
+};
+
+struct SWITCH_PLAN {
+  std::vector<SWITCH_ROW> ROWS;
+  std::vector<DECISION> NODES; // the first is the root
+};
+
+// The switch trees of a case hold at most this many decisions per
+// alternative, plus this many: beyond, alternatives that match any value
+// are copied into too many arms.
+constexpr size_t SWITCH_DECISIONS_PER_ALTERNATIVE = 8;
+
+bool is_predefined(TYPE t, TYPE predefined) { return t->BINDING == predefined->BINDING; }
+
+// The value of the numeral TEXT ("42", "1_000", "0x1F", "0o17", "0b101"),
+// when it is at most LIMIT.
+bool numeral_value(const char *text, uint64_t limit, uint64_t &value) {
+  uint32_t base = 10;
+  if (text[0] == '0' && text[1] != '\0' && strchr("xXoObB", text[1]) != nullptr) {
+    base = text[1] == 'x' || text[1] == 'X' ? 16 : text[1] == 'o' || text[1] == 'O' ? 8 : 2;
+    text += 2;
+  }
+  value = 0;
+  bool digits = false;
+  for (; *text != '\0'; ++text) {
+    const unsigned char c = static_cast<unsigned char>(*text);
+    if (c == '_') continue;
+    if (!IS_DIGIT_IN_BASE(c, base)) return false;
+    const uint32_t digit = isdigit(c) ? c - '0' : static_cast<uint32_t>(tolower(c) - 'a' + 10);
+    value = value * base + digit;
+    if (value > limit) return false;
+    digits = true;
+  }
+  return digits;
+}
+
+// A constant of NAT, INT or CHAR, with a value of its type.
+bool constant_test(CONSTANT k, TYPE t, SWITCH_TEST &test) {
+  uint64_t value = 0;
+  if (is_predefined(t, GET_CHAR_TYPE())) {
+    if (k.TAG != TAG_K_CHARACTER) return false;
+    test.NUMBER = CHARACTER_CONSTANT_VALUE(k);
+  } else if (is_predefined(t, GET_NAT_TYPE())) {
+    if (k.TAG == TAG_K_INTEGER && k.K_INTEGER.SIGN.TEXT != SYMBOL_PLUS()) return false;
+    const SPELLING digits = k.TAG == TAG_K_NATURAL ? k.K_NATURAL.DIGITS : k.K_INTEGER.DIGITS;
+    if ((k.TAG != TAG_K_NATURAL && k.TAG != TAG_K_INTEGER) || !numeral_value(SPELLING_TEXT(digits), UINT32_MAX, value)) {
+      return false;
+    }
+    test.NUMBER = static_cast<int64_t>(value);
+  } else if (is_predefined(t, GET_INT_TYPE())) {
+    if (k.TAG != TAG_K_NATURAL && k.TAG != TAG_K_INTEGER) return false;
+    const bool negative = k.TAG == TAG_K_INTEGER && k.K_INTEGER.SIGN.TEXT != SYMBOL_PLUS();
+    const SPELLING digits = k.TAG == TAG_K_NATURAL ? k.K_NATURAL.DIGITS : k.K_INTEGER.DIGITS;
+    if (!numeral_value(SPELLING_TEXT(digits), negative ? uint64_t{INT32_MAX} + 1 : uint64_t{INT32_MAX}, value)) {
+      return false;
+    }
+    test.NUMBER = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+  } else {
+    return false;
+  }
+  test.TESTS = true;
+  return true;
+}
+
+// A constructor of an enumeration, its fields matched by "any", stands for
+// its position; the constructor 0 of NAT for 0.
+bool constructor_test(FUNCTION f, ARGUMENT_LIST arguments, TYPE t, SWITCH_TEST &test) {
+  if (!is_constructor(f)) return false;
+  for (const ARGUMENT &a : arguments) {
+    if (a.TAG != TAG_A_PATTERN || !IS_ANY_PATTERN(a.A_PATTERN.PATTERN)) return false;
+  }
+  TYPE_BINDING b = t->BINDING;
+  if (is_predefined(t, GET_NAT_TYPE())) {
+    if (f->BINDING->PARAMETERS->TAG == TAG_CONS) return false;
+    test.NUMBER = 0;
+  } else if (b->KIND == KIND_ENUMERATION && b->ORIGIN == ORIGIN_USER_DEFINED && !b->EXTERNAL) {
+    int64_t position = 0;
+    FUNCTION_LIST l = b->CONSTRUCTORS;
+    for (; l->TAG == TAG_CONS && l->HEAD->BINDING != f->BINDING; l = l->TAIL) ++position;
+    if (l->TAG != TAG_CONS) return false;
+    test.NUMBER = position;
+    test.CONSTRUCTOR = f;
+  } else {
+    return false;
+  }
+  test.TESTS = true;
+  return true;
+}
+
+// The test of pattern P on a value of type T; false when P asks more than
+// one comparison with a constant.
+bool switch_test(PATTERN p, TYPE t, SWITCH_TEST &test) {
+  switch (p->TAG) {
+  case TAG_D_ANY:
+  case TAG_D_VARIABLE: return true;
+  case TAG_D_AS: return switch_test(p->D_AS.PATTERN, t, test);
+  case TAG_D_COERCION: return switch_test(p->D_COERCION.PATTERN, t, test);
+  case TAG_D_CONSTANT: return constant_test(p->D_CONSTANT.CONSTANT, t, test);
+  case TAG_D_CALL: return constructor_test(p->D_CALL.FUNCTION, p->D_CALL.ARGUMENTS, t, test);
+  case TAG_D_CONDITION:
+  case TAG_D_LIST: return false;
+  }
+  return false;
+}
+
+// ROW tests COLUMN and no other value not RESOLVED yet.
+bool tests_alone(const SWITCH_ROW &row, const std::vector<bool> &resolved, size_t column) {
+  for (size_t c = 0; c < resolved.size(); ++c) {
+    if (!resolved[c] && row.TESTS[c].TESTS != (c == column)) return false;
+  }
+  return true;
+}
+
+// The decision for ROWS (indexes into PLAN.ROWS, in order), the values of
+// RESOLVED known; false when the tree grows beyond LIMIT decisions.
+bool decide(SWITCH_PLAN &plan, const std::vector<size_t> &rows, std::vector<bool> &resolved, size_t limit,
+            size_t &node) {
+  if (plan.NODES.size() >= limit) return false;
+  node = plan.NODES.size();
+  plan.NODES.emplace_back();
+  if (rows.empty()) return true;
+  const SWITCH_ROW &first = plan.ROWS[rows.front()];
+  size_t column = 0;
+  while (column < resolved.size() && (resolved[column] || !first.TESTS[column].TESTS)) ++column;
+  if (column == resolved.size()) {
+    plan.NODES[node].ROW = static_cast<int32_t>(rows.front());
+    return true;
+  }
+  plan.NODES[node].COLUMN = static_cast<int32_t>(column);
+  // The first alternatives that test this value alone are decided by it;
+  // when others follow, the switch is theirs, and its default decides the
+  // others, the value still unknown.
+  size_t alone = 0;
+  while (alone < rows.size() && tests_alone(plan.ROWS[rows[alone]], resolved, column)) ++alone;
+  const std::vector<size_t> switched(rows.begin(), rows.begin() + (alone < rows.size() ? alone : 0));
+  const std::vector<size_t> &candidates = switched.empty() ? rows : switched;
+  std::vector<SWITCH_TEST> constants;
+  for (size_t r : candidates) {
+    const SWITCH_TEST &test = plan.ROWS[r].TESTS[column];
+    if (!test.TESTS) continue;
+    bool seen = false;
+    for (const SWITCH_TEST &c : constants) seen = seen || c.NUMBER == test.NUMBER;
+    if (!seen) constants.push_back(test);
+  }
+  resolved[column] = true;
+  for (const SWITCH_TEST &constant : constants) {
+    std::vector<size_t> arm;
+    for (size_t r : candidates) {
+      const SWITCH_TEST &test = plan.ROWS[r].TESTS[column];
+      if (!test.TESTS || test.NUMBER == constant.NUMBER) arm.push_back(r);
+    }
+    size_t child = 0;
+    if (!decide(plan, arm, resolved, limit, child)) return false;
+    plan.NODES[node].ARMS.emplace_back(constant, child);
+  }
+  std::vector<size_t> otherwise;
+  if (switched.empty()) {
+    for (size_t r : rows) {
+      if (!plan.ROWS[r].TESTS[column].TESTS) otherwise.push_back(r);
+    }
+  } else {
+    otherwise.assign(rows.begin() + static_cast<std::ptrdiff_t>(alone), rows.end());
+    resolved[column] = false;
+  }
+  size_t child = 0;
+  if (!decide(plan, otherwise, resolved, limit, child)) return false;
+  plan.NODES[node].OTHERWISE = child;
+  resolved[column] = false;
+  return true;
+}
+
+// The switches read in C whatever the chain of "if" would: each branch is
+// reached, and an alternative that no path reaches (a constant repeated)
+// binds nothing and tests only values that some switch reads.
+bool every_alternative_written(const SWITCH_PLAN &plan, size_t columns) {
+  std::vector<bool> reached(plan.ROWS.size(), false), switched(columns, false);
+  for (const DECISION &d : plan.NODES) {
+    if (d.COLUMN >= 0) switched[static_cast<size_t>(d.COLUMN)] = true;
+    if (d.COLUMN < 0 && d.ROW >= 0) reached[static_cast<size_t>(d.ROW)] = true;
+  }
+  for (size_t r = 0; r < plan.ROWS.size(); ++r) {
+    if (reached[r]) continue;
+    const SWITCH_ROW &row = plan.ROWS[r];
+    bool branch_reached = false;
+    for (size_t other = 0; other < plan.ROWS.size(); ++other) {
+      branch_reached = branch_reached || (reached[other] && plan.ROWS[other].BRANCH_NUMBER == row.BRANCH_NUMBER);
+    }
+    std::vector<BINDING> bound;
+    for (PATTERN p : row.ALTERNATIVE) bind_flat_pattern(p, nullptr, bound);
+    if (!branch_reached || !bound.empty()) return false;
+    for (size_t column = 0; column < columns; ++column) {
+      if (row.TESTS[column].TESTS && !switched[column]) return false;
+    }
+  }
+  return true;
+}
+
+// The switches of the case, when its patterns allow them; an empty plan
+// otherwise.
+SWITCH_PLAN plan_switches(INSTRUCTION i) {
+  SWITCH_PLAN plan;
+  std::vector<TYPE> types;
+  for (VALUE v : i->I_CASE.VALUES) types.push_back(TYPE_OF_VALUE(v));
+  uint32_t number = 0;
+  INSTRUCTION_LIST branch = i->I_CASE.BRANCHES;
+  bool tests = false;
+  for (PATTERN_LIST_LIST alternatives : i->I_CASE.PATTERNS) {
+    if (branch->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
+    for (PATTERN_LIST alternative : alternatives) {
+      SWITCH_ROW row{alternative, branch->HEAD, number, {}};
+      size_t column = 0;
+      for (PATTERN p : alternative) {
+        if (column >= types.size()) GENERATOR_IMPOSSIBLE();
+        SWITCH_TEST test;
+        if (!switch_test(p, types[column++], test)) return {};
+        tests = tests || test.TESTS;
+        row.TESTS.push_back(test);
+      }
+      if (column != types.size()) GENERATOR_IMPOSSIBLE();
+      plan.ROWS.push_back(row);
+    }
+    number += PATTERN_LIST_LIST_LENGTH(alternatives);
+    branch = branch->TAIL;
+  }
+  if (!tests) return {};
+  std::vector<size_t> rows(plan.ROWS.size());
+  for (size_t r = 0; r < rows.size(); ++r) rows[r] = r;
+  std::vector<bool> resolved(types.size(), false);
+  size_t root = 0;
+  const size_t limit = SWITCH_DECISIONS_PER_ALTERNATIVE * (rows.size() + 1);
+  if (!decide(plan, rows, resolved, limit, root)) return {};
+  return every_alternative_written(plan, types.size()) ? plan : SWITCH_PLAN{};
+}
+
+void write_no_match_label(CASE_WRITER &c) {
+  WRITE_CASE_LABEL(c.NAME);
+  WRITE_STRING("_NONE");
+}
+
+// A constant as a case label: the number, and the enumeration's constructor
+// in a comment.
+void write_case_constant(const SWITCH_TEST &test) {
+  WRITE_STRING(test.NUMBER < 0 ? "case -" : "case ");
+  WRITE_NAT(static_cast<uint32_t>(test.NUMBER < 0 ? -test.NUMBER : test.NUMBER));
+  WRITE_STRING(":");
+  if (test.CONSTRUCTOR != nullptr) WRITE(" /* ", [&] { WRITE_SPELLING_UPPER_TEXT(test.CONSTRUCTOR->NAME); }, " */");
+  WRITE_STRING("\n");
+}
+
+// Where the decision NODE only jumps: the number of a branch whose
+// alternative binds nothing, -1 for the report of no match; NO_SINGLE_JUMP
+// when it does more.
+constexpr int64_t NO_SINGLE_JUMP = -2;
+
+int64_t jump_target(const SWITCH_PLAN &plan, size_t node) {
+  const DECISION &d = plan.NODES[node];
+  if (d.COLUMN >= 0) return NO_SINGLE_JUMP;
+  if (d.ROW < 0) return -1;
+  const SWITCH_ROW &row = plan.ROWS[static_cast<size_t>(d.ROW)];
+  std::vector<BINDING> bound;
+  for (PATTERN p : row.ALTERNATIVE) bind_flat_pattern(p, nullptr, bound);
+  return bound.empty() ? row.BRANCH_NUMBER : NO_SINGLE_JUMP;
+}
+
+// A leaf gives the variables of its alternative their values and jumps to
+// the branch's code, or to the report of a value that nothing matches.
+void write_decision(const SWITCH_PLAN &plan, size_t node, CASE_WRITER &c, bool &no_match) {
+  const DECISION &d = plan.NODES[node];
+  if (d.COLUMN < 0) {
+    if (d.ROW < 0) {
+      no_match = true;
+      WRITE("goto ", [&] { write_no_match_label(c); }, ";\n");
+      return;
+    }
+    const SWITCH_ROW &row = plan.ROWS[static_cast<size_t>(d.ROW)];
+    std::vector<BINDING> bound;
+    size_t column = 0;
+    for (PATTERN p : row.ALTERNATIVE) bind_flat_pattern(p, c.ACCESSES[column++], bound);
+    assign_bound_variables(bound, row.BRANCH, c);
+    WRITE("goto ", [&] { write_branch_label(c, row.BRANCH_NUMBER); }, ";\n");
+    return;
+  }
+  WRITE_STRING("switch (");
+  write_access(c.ACCESSES[static_cast<size_t>(d.COLUMN)], c);
+  WRITE_STRING(") {\n");
+  // Constants whose arms only jump to one place share one arm, which C
+  // compilers need to see to make a table of values.
+  std::vector<bool> written(d.ARMS.size(), false);
+  for (size_t a = 0; a < d.ARMS.size(); ++a) {
+    if (written[a]) continue;
+    const int64_t target = jump_target(plan, d.ARMS[a].second);
+    for (size_t b = a; b < d.ARMS.size(); ++b) {
+      if (b != a && (target == NO_SINGLE_JUMP || jump_target(plan, d.ARMS[b].second) != target)) continue;
+      write_case_constant(d.ARMS[b].first);
+      written[b] = true;
+    }
+    write_decision(plan, d.ARMS[a].second, c, no_match);
+  }
+  WRITE_STRING("default:\n");
+  write_decision(plan, d.OTHERWISE, c, no_match);
+  WRITE_STRING("}\n");
+}
+
+// The switches, then each branch's code after its label, then the report
+// of a value that nothing matches when some path leads there.
+void generate_case_switches(const SWITCH_PLAN &plan, INSTRUCTION i, CASE_WRITER &c) {
+  bool no_match = false;
+  write_decision(plan, 0, c, no_match);
+  const SWITCH_ROW *previous = nullptr;
+  for (const SWITCH_ROW &row : plan.ROWS) {
+    if (previous != nullptr && previous->BRANCH_NUMBER == row.BRANCH_NUMBER) continue;
+    previous = &row;
+    WRITE([&] { write_branch_label(c, row.BRANCH_NUMBER); }, ":\n");
+    GENERATE_INSTRUCTION(row.BRANCH, false, c.STATE);
+    if (may_end_normally(row.BRANCH)) {
+      WRITE("goto ", [&] { WRITE_CASE_LABEL(c.NAME); }, ";\n");
+      c.END_LABEL_USED = true;
+    }
+  }
+  if (no_match) {
+    WRITE([&] { write_no_match_label(c); }, ":\n");
+    write_no_match(i);
+  }
+}
+
 } // namespace
 
 void GENERATE_CASE(INSTRUCTION i, BODY_STATE &state) {
@@ -495,6 +921,14 @@ void GENERATE_CASE(INSTRUCTION i, BODY_STATE &state) {
 
   WRITE_STRING("{\n");
   WRITE_CASE_VARIABLE_DECLARATIONS(c.VARIABLES, branches);
+  const SWITCH_PLAN plan = plan_switches(i);
+  if (!plan.ROWS.empty()) {
+    generate_case_switches(plan, i, c);
+    if (c.END_LABEL_USED) WRITE([&] { WRITE_CASE_LABEL(c.NAME); }, ": /* empty */ ;\n");
+    WRITE_STRING("}\n");
+    if (outer_open) WRITE_STRING("}\n");
+    return;
+  }
   uint32_t n = 0;
   INSTRUCTION_LIST branch = branches;
   for (PATTERN_LIST_LIST alternatives : patterns) {
@@ -503,14 +937,7 @@ void GENERATE_CASE(INSTRUCTION i, BODY_STATE &state) {
     n += PATTERN_LIST_LIST_LENGTH(alternatives);
     branch = branch->TAIL;
   }
-  if (!c.DONE) {
-    if (!i->I_CASE.EXHAUSTIVE) {
-      WRITE("fprintf (stdout, \"%s:%d:error: unexpected case in pattern matching\\n\", \"",
-            [at] { WRITE_LOCATION_FILE(at); }, "\", ", [at] { WRITE_LOCATION_LINE(at); }, ");\n", "fflush (stdout);\n",
-            "raise (15);\n");
-    }
-    WRITE_STRING("MOLVEN_LIB_UNREACHEABLE ();\n");
-  }
+  if (!c.DONE) write_no_match(i);
   if (c.END_LABEL_USED) WRITE([&] { WRITE_CASE_LABEL(c.NAME); }, ": /* empty */ ;\n");
   WRITE_STRING("}\n");
   if (outer_open) WRITE_STRING("}\n");

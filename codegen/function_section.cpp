@@ -86,11 +86,28 @@ void GENERATE_FUNCTION_LIST(FUNCTION_LIST functions, PHASE_FUNCTION pass) {
   }
 }
 
+namespace {
+
+// The static routines, which the program may never call, are marked used
+// for the C compiler's sake.
+void write_static_routine_uses(FUNCTION_LIST functions) {
+  for (FUNCTION f : functions) {
+    if (IS_STATIC_ROUTINE(f)) WRITE("molven_use (", FUNCTION_C_NAME(f), ");\n");
+  }
+}
+
+} // namespace
+
 // The runtime's set-up.  The program's outermost trap, which catches
 // UNEXPECTED, stands in main, whose frame outlives every raise.
 void GENERATE_INIT_FUNCTION() {
   WRITE_DASH_SEPARATOR();
-  WRITE("\n", "void MOLVEN_INIT (void) ", "{\n", "MOLVEN_LIB_EVENT_INIT ();\n", "}\n");
+  WRITE("\n", "void MOLVEN_INIT (void) ", "{\n", "MOLVEN_LIB_EVENT_INIT ();\n");
+  for (MODULE m : PROGRAM_MODULE_LIST) {
+    for (TYPE t : m->BINDING->TYPES) write_static_routine_uses(t->BINDING->WITH_FUNCTIONS);
+    write_static_routine_uses(m->BINDING->FUNCTIONS);
+  }
+  WRITE_STRING("}\n");
   WRITE_DASH_SEPARATOR();
 }
 

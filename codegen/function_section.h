@@ -7,12 +7,34 @@
 //                           functions), module by module
 //   MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;
 //   PHASE_F1                definitions
-//   void MOLVEN_INIT (void) { MOLVEN_LIB_EVENT_INIT (); }
+//   void MOLVEN_INIT (void) { MOLVEN_LIB_EVENT_INIT (); molven_use (F)... }
 //   int main ()             the main module's one process, if it has one
 //
-// A definition, written by GENERATE_FUNCTION:
+// A routine without "ensure" clauses whose parameters are all passed by
+// value runs a "return" of a call of itself (a tail call), outside its
+// traps, as a jump back to the start of its body with the new values of
+// its parameters, after it took the callee's cell: a recursion through
+// tail calls loops in a C frame of its own, and the trap dump lists every
+// call as before.  Its leave then gives back all its cells at once:
 //
-//   R MOLVEN_FUNCTION_F_7 (T MOLVEN_VAR_X, T *MOLVEN_VAR_Y, MOLVEN_LIB_EVENT E)
+//   MOLVEN_LIB_CELL MOLVEN_CALLER = MOLVEN_LIB_ROUTINE_CALLER ();
+//   MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("F [m.kdr:3]"));
+//   MOLVEN_TAIL_CALL:
+//   <require checks, body, in which "return F (X + 1)" is:>
+//     { ADT_NAT MOLVEN_NEXT_X; MOLVEN_NEXT_X = ADT_PLUS_NAT (MOLVEN_VAR_X, 1);
+//       MOLVEN_VAR_X = MOLVEN_NEXT_X; }
+//     MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("F [m.kdr:3]"));
+//     goto MOLVEN_TAIL_CALL;
+//   MOLVEN_RETURN:
+//   MOLVEN_LIB_ROUTINE_LEAVE_TO (MOLVEN_CALLER);
+//
+// A definition, written by GENERATE_FUNCTION, static unless the function has
+// a name of the user's (IS_STATIC_ROUTINE), so that C compilers inline
+// small routines and those called once and drop those never called (the
+// initialisation marks each static routine used, for the C compiler's
+// sake):
+//
+//   static R MOLVEN_FUNCTION_F_7 (T MOLVEN_VAR_X, T *MOLVEN_VAR_Y, MOLVEN_LIB_EVENT E)
 //   {
 //   R MOLVEN_RESULT;
 //   T MOLVEN_IN_X;                         copies of "in" values read by "ensure"
@@ -67,6 +89,9 @@ struct BODY_STATE {
   // at a line gets the names of that line, a later one a rank as well, so
   // that two cases on one line never share a C label.
   std::unordered_map<SOURCE_LOCATION, uint32_t> CASES_AT;
+  // The routine whose "return" of a call of itself, outside its traps, is
+  // a jump back to the start of its body (IS_SELF_TAIL_CALL), or null.
+  FUNCTION LOOPING_ROUTINE = nullptr;
 };
 
 // ------------------------------------------------------- the section
@@ -91,6 +116,10 @@ void GENERATE_MAIN_PROGRAMS(MODULE_LIST modules);
 // The forward declaration (PHASE_F0, user-defined and generated functions
 // only) or the definition (PHASE_F1) of F.
 void GENERATE_FUNCTION(FUNCTION f, PHASE_FUNCTION pass);
+// V is a call of F that a "return" of F's own body may run as a jump: every
+// argument a value, every event F's own at its place, F without "ensure"
+// and with parameters passed by value only.
+bool IS_SELF_TAIL_CALL(VALUE v, FUNCTION f);
 // The parameters whose value at entry an "ensure" clause reads (X.in) and
 // that the body may change: they get an entry copy MOLVEN_IN_X.  The body
 // of an EXTERNAL function is its C function, which may change every "in

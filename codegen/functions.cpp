@@ -121,6 +121,80 @@ bool defers_routine_cell(FUNCTION f) {
   return true;
 }
 
+void write_routine_entry(FUNCTION f) {
+  WRITE("MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME (\"", [f] { WRITE_SPELLING_WITH_LOCATION(f->NAME); },
+        "\"));\n");
+}
+
+// ------------------------------------------------------- tail calls
+
+// Whether some "return" of BODY, outside its traps, is a tail call of F.
+bool has_self_tail_call(INSTRUCTION i, FUNCTION f);
+
+bool has_self_tail_call_in(INSTRUCTION_LIST instructions, FUNCTION f) {
+  for (INSTRUCTION i : instructions) {
+    if (has_self_tail_call(i, f)) return true;
+  }
+  return false;
+}
+
+bool has_self_tail_call(INSTRUCTION i, FUNCTION f) {
+  switch (i->TAG) {
+  case TAG_I_RESULT: return IS_SELF_TAIL_CALL(i->I_RESULT.VALUE, f);
+  case TAG_I_SEQUENCE: return has_self_tail_call_in(i->I_SEQUENCE.INSTRUCTIONS, f);
+  case TAG_I_VAR: return has_self_tail_call(i->I_VAR.BODY, f);
+  case TAG_I_IF: return has_self_tail_call_in(i->I_IF.BRANCHES, f);
+  case TAG_I_CASE: return has_self_tail_call_in(i->I_CASE.BRANCHES, f);
+  case TAG_I_TRAP: return has_self_tail_call_in(i->I_TRAP.BRANCHES, f); // the handlers, run after the trap
+  case TAG_I_LOOP: return has_self_tail_call(i->I_LOOP.BODY, f);
+  case TAG_I_WHILE: return has_self_tail_call(i->I_WHILE.BODY, f);
+  case TAG_I_FOR:
+    return has_self_tail_call(i->I_FOR.INIT, f) || has_self_tail_call(i->I_FOR.BODY, f) ||
+           has_self_tail_call(i->I_FOR.STEP, f);
+  case TAG_I_NULL:
+  case TAG_I_RETURN:
+  case TAG_I_BREAK:
+  case TAG_I_RAISE:
+  case TAG_I_ASSERT:
+  case TAG_I_USE:
+  case TAG_I_ACCESS:
+  case TAG_I_ASSIGN:
+  case TAG_I_ARRAY_ASSIGN:
+  case TAG_I_CALL: return false;
+  }
+  return false;
+}
+
+// The tail call: the new values of the parameters that change, computed in
+// order before any is assigned, then the callee's cell and the jump.
+void write_tail_call(VALUE call, FUNCTION f, SOURCE_LOCATION at) {
+  std::vector<std::pair<VARIABLE, VALUE>> changed;
+  ARGUMENT_LIST argument = call->V_CALL.ARGUMENTS;
+  for (VARIABLE x : f->BINDING->PARAMETERS) {
+    if (argument->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
+    const VALUE v = argument->HEAD.A_VALUE.VALUE;
+    argument = argument->TAIL;
+    const bool same = v->TAG == TAG_V_VARIABLE && v->V_VARIABLE.QUALIFIER == QUALIFIER_NONE &&
+                      v->V_VARIABLE.VARIABLE->BINDING == x->BINDING;
+    if (!same) changed.emplace_back(x, v);
+  }
+  if (!changed.empty()) {
+    WRITE_STRING("{\n");
+    for (const auto &[x, v] : changed) WRITE(C_NAME(x->BINDING->TYPE), " MOLVEN_NEXT_", FIELD_NAME(x), ";\n");
+    for (const auto &[x, v] : changed) {
+      const bool block = OPEN_OPERAND_BLOCK(v, at);
+      WRITE("MOLVEN_NEXT_", FIELD_NAME(x), " = ");
+      GENERATE_VALUE(v, xVARIABLE_LIST_NIL(), at);
+      WRITE_STRING(";\n");
+      CLOSE_OPERAND_BLOCK(block);
+    }
+    for (const auto &[x, v] : changed) WRITE(VARIABLE_C_NAME(x), " = MOLVEN_NEXT_", FIELD_NAME(x), ";\n");
+    WRITE_STRING("}\n");
+  }
+  write_routine_entry(f);
+  WRITE_STRING("goto MOLVEN_TAIL_CALL;\n");
+}
+
 // The parameters and events that the function never reads are marked used,
 // for the C compiler's sake: a parameter passed by address that the body
 // assigns is used through its address.
@@ -158,12 +232,20 @@ void write_definition(FUNCTION f) {
                                    : xVARIABLE_LIST_NIL();
   write_in_copy_declarations(copied);
   const bool deferred = defers_routine_cell(f);
-  WRITE(deferred ? "MOLVEN_LIB_ROUTINE_DEFERRED" : "MOLVEN_LIB_ROUTINE_ENTRY", " (MOLVEN_LIB_ROUTINE_NAME (\"",
-        [f] { WRITE_SPELLING_WITH_LOCATION(f->NAME); }, "\"));\n");
+  const bool looping = !IS_EXTERNAL_WITH_GUARANTEES(f) && has_self_tail_call(b->BODY, f);
+  if (looping) WRITE_STRING("MOLVEN_LIB_CELL MOLVEN_CALLER = MOLVEN_LIB_ROUTINE_CALLER ();\n");
+  if (deferred) {
+    WRITE("MOLVEN_LIB_ROUTINE_DEFERRED (MOLVEN_LIB_ROUTINE_NAME (\"", [f] { WRITE_SPELLING_WITH_LOCATION(f->NAME); },
+          "\"));\n");
+  } else {
+    write_routine_entry(f);
+  }
   write_in_copy_assignments(copied);
   if (!IS_EXTERNAL_WITH_GUARANTEES(f)) write_unread_parameter_marks(b);
+  if (looping) WRITE_STRING("MOLVEN_TAIL_CALL:\n");
   GENERATE_GUARANTEES(b->REQUIRE, KIND_REQUIRE);
   BODY_STATE state;
+  if (looping) state.LOOPING_ROUTINE = f;
   if (IS_EXTERNAL_WITH_GUARANTEES(f)) {
     write_external_call(f);
   } else {
@@ -172,7 +254,9 @@ void write_definition(FUNCTION f) {
   if (state.RETURN_LABEL_USED) WRITE([] { WRITE_RESULT_NAME(); }, ":\n");
   CLEAR_QUALIFIERS_IN_GUARANTEES(b->ENSURE, copied);
   GENERATE_GUARANTEES(b->ENSURE, KIND_ENSURE);
-  WRITE_STRING(deferred ? "MOLVEN_LIB_ROUTINE_DEFERRED_END ();\n" : "MOLVEN_LIB_ROUTINE_LEAVE ();\n");
+  WRITE_STRING(deferred  ? "MOLVEN_LIB_ROUTINE_DEFERRED_END ();\n"
+               : looping ? "MOLVEN_LIB_ROUTINE_LEAVE_TO (MOLVEN_CALLER);\n"
+                         : "MOLVEN_LIB_ROUTINE_LEAVE ();\n");
   if (b->RESULT_TYPE.TAG == TAG_PRESENT) WRITE_STRING("return MOLVEN_RESULT;\n");
   WRITE_STRING("}\n");
 }
@@ -248,6 +332,23 @@ void GENERATE_FUNCTION(FUNCTION f, PHASE_FUNCTION pass) {
   write_definition(f);
 }
 
+bool IS_SELF_TAIL_CALL(VALUE v, FUNCTION f) {
+  const FUNCTION_BINDING b = f->BINDING;
+  if (v->TAG != TAG_V_CALL || v->V_CALL.FUNCTION->BINDING != b || b->ENSURE->TAG == TAG_CONS) return false;
+  for (VARIABLE x : b->PARAMETERS) {
+    if (!IS_IN_MODE(x->BINDING->MODE)) return false;
+  }
+  for (const ARGUMENT &a : v->V_CALL.ARGUMENTS) {
+    if (a.TAG != TAG_A_VALUE) return false;
+  }
+  EVENT_LIST own = b->EVENTS;
+  for (const JUNCTION &j : v->V_CALL.JUNCTIONS) {
+    if (own->TAG != TAG_CONS || j.ACTUAL->BINDING != own->HEAD->BINDING) return false;
+    own = own->TAIL;
+  }
+  return own->TAG != TAG_CONS;
+}
+
 VARIABLE_LIST IN_COPIED_PARAMETERS(VARIABLE_LIST parameters, INSTRUCTION body, GUARANTEE_LIST ensure,
                                    bool external) {
   std::vector<VARIABLE> kept;
@@ -288,6 +389,11 @@ void GENERATE_INSTRUCTION(INSTRUCTION i, bool tail, BODY_STATE &state) {
     if (!tail) write_jump_to_return(state);
     return;
   case TAG_I_RESULT: {
+    if (state.LOOPING_ROUTINE != nullptr && state.OPEN_TRAPS.empty() &&
+        IS_SELF_TAIL_CALL(i->I_RESULT.VALUE, state.LOOPING_ROUTINE)) {
+      write_tail_call(i->I_RESULT.VALUE, state.LOOPING_ROUTINE, i->I_RESULT.LOCATION);
+      return;
+    }
     const bool block = OPEN_OPERAND_BLOCK(i->I_RESULT.VALUE, i->I_RESULT.LOCATION);
     WRITE_STRING("MOLVEN_RESULT = ");
     GENERATE_VALUE(i->I_RESULT.VALUE, xVARIABLE_LIST_NIL(), i->I_RESULT.LOCATION);

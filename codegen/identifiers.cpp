@@ -439,6 +439,20 @@ bool IS_EXTERNAL_WITH_GUARANTEES(FUNCTION f) {
   return b->EXTERNAL && (b->REQUIRE->TAG == TAG_CONS || b->ENSURE->TAG == TAG_CONS);
 }
 
+// A "with" function (ORIGIN_GENERATED) without body is its type kind's; one
+// that is external is defined only as a module function, with clauses.  A
+// function named STRING or like a comparison operator may be its type's own
+// operation, which the type section declares.
+bool IS_STATIC_ROUTINE(FUNCTION f) {
+  FUNCTION_BINDING b = f->BINDING;
+  if (b->CONSTRUCTOR || strcmp(upper_name(f), "STRING") == 0 || IS_COMPARISON_OPERATOR(SPELLING_TEXT(f->NAME))) {
+    return false;
+  }
+  if (b->ORIGIN == ORIGIN_GENERATED) return !b->EXTERNAL && !IS_NULL_INSTRUCTION(b->BODY) && is_empty(b->IMPLEMENTED_BY);
+  if (b->EXTERNAL) return IS_EXTERNAL_WITH_GUARANTEES(f);
+  return is_empty(b->IMPLEMENTED_BY);
+}
+
 FUNCTION_OPTION FIND_TYPE_FUNCTION(const char *text, TYPE t) {
   const uint64_t n = static_cast<uint64_t>(qz_string_save(&NAME_TABLE, text, static_cast<QZINT>(strlen(text))));
   const FUNCTION_OPTION found = FIND_FUNCTION_BY_NUMBER(t->BINDING->WITH_FUNCTIONS, n);

@@ -112,6 +112,13 @@ void WRITE_RESULT_NAME();
 // checks the clauses around a call of that name.
 bool IS_EXTERNAL_WITH_GUARANTEES(FUNCTION f);
 
+// F is a routine that the function section defines under a generated name
+// (a function with a body, or the checking wrapper of an external one): it
+// is static, so that C compilers may inline it where it is called and leave
+// it out where nothing calls it.  A name given by !implementedby stays
+// visible to other C code.
+bool IS_STATIC_ROUTINE(FUNCTION f);
+
 // The first function named TEXT (compared in upper case; TEXT is entered in
 // NAME_TABLE when missing) of T's "with" clause, else of its own standard
 // operations; ABSENT_FUNCTION when neither has one.

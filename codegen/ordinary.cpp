@@ -8,13 +8,25 @@
 //
 //   #define MOLVEN_ENUMVAL_K ((unsigned char) 0) (PHASE_T1)
 //   typedef struct MOLVEN_STRUCT_C {
-//   unsigned int MOLVEN_ENUM_C : 1;
-//   union { struct { ... } MOLVEN_RECORD_K; ... } MOLVEN_UNION_C;
+//   #define MOLVEN_TAG_C unsigned int MOLVEN_ENUM_C : 1   (unsigned char for lint)
+//   union { struct { MOLVEN_TAG_C; } MOLVEN_TAG;
+//   struct { MOLVEN_TAG_C; <fields> } MOLVEN_RECORD_K;
+//   ...
+//   } MOLVEN_UNION_C;
 //   } MOLVEN_BODY_C;
+//
+// The tag opens every record, which C lets the tag alone (MOLVEN_TAG) read
+// whatever the record (their common initial sequence); a constructor with
+// fields writes it in its record.  Fields of at most 32 bits come first in
+// a record, next to the tag, so that they fill the room the tag leaves
+// before the wider ones: a tree node with two pointers and a NAT takes 24
+// bytes, not 32.
 //
 //   forward declarations, selector and test macros  (PHASE_T2)
 //   constructors, comparison, printing, conversion   (PHASE_T3)
 #include "codegen/ordinary.h"
+
+#include <cstring>
 
 #include "codegen/pieces.h"
 #include "codegen/type_section.h"
@@ -34,20 +46,57 @@ void write_tag_values(TYPE t) {
   }
 }
 
-void write_body(TYPE t) {
+// The tag's member, which opens every record, is the macro MOLVEN_TAG_C,
+// defined before the union.
+void write_tag_macro(TYPE t) {
   const uint32_t n = constructor_count(t);
-  WRITE("\ntypedef struct MOLVEN_STRUCT_", C_NAME(t), " {\n", "#ifndef lint\n", "unsigned int MOLVEN_ENUM_",
-        C_NAME(t), " : ", COMPUTE_BIT_WIDTH(n), ";\n", "#else\n", [n] { WRITE_UNSIGNED_TYPE_FOR_COUNT(n); },
-        " MOLVEN_ENUM_", C_NAME(t), ";\n", "#endif\n");
-  WRITE_STRING("union {\n");
-  // A union needs a member: one for the types whose constructors have no
-  // field.
-  if (!HAS_CONSTRUCTOR_WITH_PARAMETERS(t)) WRITE_STRING("char MOLVEN_NO_FIELD;\n");
+  WRITE("#ifndef lint\n", "#define MOLVEN_TAG_", C_NAME(t), " unsigned int MOLVEN_ENUM_", C_NAME(t), " : ",
+        COMPUTE_BIT_WIDTH(n), "\n", "#else\n", "#define MOLVEN_TAG_", C_NAME(t), " ",
+        [n] { WRITE_UNSIGNED_TYPE_FOR_COUNT(n); }, " MOLVEN_ENUM_", C_NAME(t), "\n", "#endif\n");
+}
+
+// A field whose C type takes at most 32 bits: a scalar of the predefined
+// types but REAL and STRING, or of a kind held as a number.
+bool is_narrow_field(VARIABLE x) {
+  const TYPE type = x->BINDING->TYPE;
+  const TYPE_BINDING b = type->BINDING;
+  if (b->ORIGIN == ORIGIN_PREDEFINED) {
+    const char *name = SPELLING_UPPER(type->NAME);
+    for (const char *narrow : {"BOOL", "NAT", "INT", "CHAR"}) {
+      if (strcmp(name, narrow) == 0) return true;
+    }
+    return false;
+  }
+  if (b->ORIGIN != ORIGIN_USER_DEFINED || b->EXTERNAL || b->IMPLEMENTED_BY[0] != '\0') return false;
+  switch (b->KIND) {
+  case KIND_SINGLETON:
+  case KIND_ENUMERATION:
+  case KIND_CASCADE:
+  case KIND_NUMERAL: return true;
+  case KIND_ORDINARY:
+  case KIND_TUPLE:
+  case KIND_ISOMORPHIC: return false;
+  }
+  return false;
+}
+
+void write_record(TYPE t, FUNCTION k) {
+  WRITE("struct { MOLVEN_TAG_", C_NAME(t), ";\n");
+  for (bool narrow : {true, false}) {
+    for (VARIABLE x : k->BINDING->PARAMETERS) {
+      if (is_narrow_field(x) == narrow) WRITE_STRUCT_FIELD(x);
+    }
+  }
+  WRITE("} MOLVEN_RECORD_", FUNCTION_C_NAME(k), ";\n");
+}
+
+void write_body(TYPE t) {
+  WRITE("\ntypedef struct MOLVEN_STRUCT_", C_NAME(t), " {\n");
+  write_tag_macro(t);
+  const bool fields = HAS_CONSTRUCTOR_WITH_PARAMETERS(t);
+  WRITE("union {", fields ? " " : "\n", "struct { MOLVEN_TAG_", C_NAME(t), "; } MOLVEN_TAG;\n");
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    if (k->BINDING->PARAMETERS->TAG != TAG_CONS) continue;
-    WRITE_STRING("struct {\n");
-    WRITE_STRUCT_FIELDS(k);
-    WRITE("} MOLVEN_RECORD_", FUNCTION_C_NAME(k), ";\n");
+    if (k->BINDING->PARAMETERS->TAG == TAG_CONS) write_record(t, k);
   }
   WRITE("} MOLVEN_UNION_", C_NAME(t), ";\n", "} MOLVEN_BODY_", C_NAME(t), ";\n");
 }
@@ -122,7 +171,7 @@ void write_hash_consing(TYPE t, FUNCTION k, VARIABLE_LIST parameters) {
   WRITE(C_NAME(t), " MOLVEN_RESULT = NULL;\n", "unsigned int MOLVEN_HASH;\n", "MOLVEN_0 = NULL;\n");
   WRITE_HASH_TABLE_ALLOCATION(t, "ordinary");
   WRITE_BODY_ALLOCATION(t, k, "MOLVEN_RESULT");
-  WRITE(TAG_OF(t, "MOLVEN_RESULT"), " = ", TAG_NAME(k), ";\n");
+  WRITE([&] { WRITE_ORDINARY_CONSTRUCTOR_TAG(t, "MOLVEN_RESULT", k); }, " = ", TAG_NAME(k), ";\n");
   WRITE_ORDINARY_FIELD_ASSIGNMENTS(t, k, parameters, "MOLVEN_RESULT");
   WRITE("MOLVEN_HASH = MOLVEN_HASHVAL_", C_NAME(t), " (MOLVEN_RESULT) % MOLVEN_HASH_", C_NAME(t), ";\n",
         "MOLVEN_0 = (", C_NAME(t), ") MOLVEN_LOOKUP_", C_NAME(t), " (MOLVEN_RESULT, ",
@@ -152,7 +201,8 @@ void write_constructor_function(TYPE t, FUNCTION k) {
   } else {
     WRITE("#ifdef MOLVEN_POINTER_", C_NAME(t), "\n");
     WRITE_BODY_ALLOCATION(t, k, "MOLVEN_0");
-    WRITE("#else\n", "MOLVEN_CLEAR (MOLVEN_0, MOLVEN_BODY_", C_NAME(t), ");\n#endif\n", TAG_OF(t, "MOLVEN_0"), " = ",
+    WRITE("#else\n", "MOLVEN_CLEAR (MOLVEN_0, MOLVEN_BODY_", C_NAME(t), ");\n#endif\n",
+          [&] { WRITE_ORDINARY_CONSTRUCTOR_TAG(t, "MOLVEN_0", k); }, " = ",
           TAG_NAME(k), ";\n");
     WRITE_ORDINARY_FIELD_ASSIGNMENTS(t, k, parameters, "MOLVEN_0");
   }
@@ -230,7 +280,17 @@ void GENERATE_ORDINARY_TYPE(TYPE t, PHASE_TYPE pass) {
 }
 
 void WRITE_ORDINARY_TAG(TYPE t, const char *expression) {
-  WRITE("MOLVEN_STAR_", C_NAME(t), " (", expression, ").MOLVEN_ENUM_", C_NAME(t));
+  WRITE("MOLVEN_STAR_", C_NAME(t), " (", expression, ").MOLVEN_UNION_", C_NAME(t), ".MOLVEN_TAG.MOLVEN_ENUM_",
+        C_NAME(t));
+}
+
+void WRITE_ORDINARY_CONSTRUCTOR_TAG(TYPE t, const char *expression, FUNCTION k) {
+  if (k->BINDING->PARAMETERS->TAG != TAG_CONS) {
+    WRITE_ORDINARY_TAG(t, expression);
+    return;
+  }
+  WRITE("MOLVEN_STAR_", C_NAME(t), " (", expression, ").MOLVEN_UNION_", C_NAME(t), ".MOLVEN_RECORD_",
+        FUNCTION_C_NAME(k), ".MOLVEN_ENUM_", C_NAME(t));
 }
 
 void WRITE_ORDINARY_FIELD(TYPE t, const char *expression, FUNCTION k, VARIABLE field) {

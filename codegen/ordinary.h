@@ -6,8 +6,12 @@
 #include "codegen/type_section.h"
 #include "tree/tree.h"
 
-// "MOLVEN_STAR_C (EXPRESSION).MOLVEN_ENUM_C": the tag of a value.
+// "MOLVEN_STAR_C (EXPRESSION).MOLVEN_UNION_C.MOLVEN_TAG.MOLVEN_ENUM_C": the
+// tag of a value, read.
 void WRITE_ORDINARY_TAG(TYPE t, const char *expression);
+// The tag of a value that constructor K builds, written: in K's record
+// when K has fields.
+void WRITE_ORDINARY_CONSTRUCTOR_TAG(TYPE t, const char *expression, FUNCTION k);
 // "MOLVEN_STAR_C (EXPRESSION).MOLVEN_UNION_C.MOLVEN_RECORD_K.MOLVEN_FIELD_F":
 // field F of a value built by constructor K.
 void WRITE_ORDINARY_FIELD(TYPE t, const char *expression, FUNCTION k, VARIABLE field);

@@ -327,6 +327,7 @@ const std::vector<VARIABLE> &DISTINCT_FIELDS(TYPE t) { return names_of(t).distin
 
 void WRITE_FUNCTION_PROTOTYPE(FUNCTION f, bool definition) {
   FUNCTION_BINDING b = f->BINDING;
+  if (IS_STATIC_ROUTINE(f)) WRITE_STRING("static ");
   if (b->RESULT_TYPE.TAG == TAG_PRESENT) {
     WRITE_TYPE_C_NAME(b->RESULT_TYPE.TYPE);
   } else {
@@ -561,12 +562,14 @@ void WRITE_STRUCT_TYPEDEF(TYPE t) {
   WRITE_POINTER_MACROS(t);
 }
 
+void WRITE_STRUCT_FIELD(VARIABLE x) {
+  TYPE type = x->BINDING->TYPE;
+  WRITE("#ifdef MOLVEN_BITS_", C_NAME(type), "\n", "unsigned int MOLVEN_FIELD_", FIELD_NAME(x), " MOLVEN_BITS_",
+        C_NAME(type), ";\n", "#else\n", C_NAME(type), " MOLVEN_FIELD_", FIELD_NAME(x), ";\n", "#endif\n");
+}
+
 void WRITE_STRUCT_FIELDS(FUNCTION k) {
-  for (VARIABLE x : k->BINDING->PARAMETERS) {
-    TYPE type = x->BINDING->TYPE;
-    WRITE("#ifdef MOLVEN_BITS_", C_NAME(type), "\n", "unsigned int MOLVEN_FIELD_", FIELD_NAME(x), " MOLVEN_BITS_",
-          C_NAME(type), ";\n", "#else\n", C_NAME(type), " MOLVEN_FIELD_", FIELD_NAME(x), ";\n", "#endif\n");
-  }
+  for (VARIABLE x : k->BINDING->PARAMETERS) WRITE_STRUCT_FIELD(x);
 }
 
 void WRITE_NUMBERED_PARAMETERS(FUNCTION k) {
@@ -709,8 +712,8 @@ void WRITE_HASH_FUNCTION(TYPE t) {
 }
 
 void WRITE_BODY_ALLOCATION(TYPE t, FUNCTION k, const char *target) {
-  WRITE("MOLVEN_ALLOC (", target, ", MOLVEN_BODY_", C_NAME(t), ", ", C_NAME(t), ", \"", FUNCTION_LOCATED(k), "\", \"",
-        FUNCTION_C_NAME(k), "\");\n");
+  WRITE("MOLVEN_ALLOC_BODY (", target, ", MOLVEN_BODY_", C_NAME(t), ", ", C_NAME(t), ", \"", FUNCTION_LOCATED(k),
+        "\", \"", FUNCTION_C_NAME(k), "\");\n");
 }
 
 void WRITE_HASH_TABLE_ALLOCATION(TYPE t, const char *kind_word) {

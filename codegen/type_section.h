@@ -104,7 +104,8 @@ const std::vector<std::pair<uint32_t, FUNCTION>> &CONSTRUCTORS_NAMED(TYPE t, FUN
 // ------------------------------------------------------------ prototypes
 
 // "R NAME (parameters, events)" with "void" for no parameter at all, then
-// ";\n", or "\n" when DEFINITION.
+// ";\n", or "\n" when DEFINITION; "static " first for a static routine
+// (IS_STATIC_ROUTINE).
 void WRITE_FUNCTION_PROTOTYPE(FUNCTION f, bool definition);
 void WRITE_FUNCTION_FORWARD_DECLARATION(FUNCTION f); // "\n/* forward */ " and the prototype
 // The forward declaration of T's function named NAME, if T has one.
@@ -168,9 +169,11 @@ void WRITE_SINGLETON_CONSTRUCTOR_CALL(TYPE t);
 void WRITE_POINTER_MACROS(TYPE t);
 // PHASE_T0 of those kinds: a separator and the macros.
 void WRITE_STRUCT_TYPEDEF(TYPE t);
-// The members of K's record: one per field, a bit field of unsigned int
-// when the field's type defines a bit width (MOLVEN_BITS_).
+// The members of K's record: one per field (WRITE_STRUCT_FIELD), a bit
+// field of unsigned int when the field's type defines a bit width
+// (MOLVEN_BITS_).
 void WRITE_STRUCT_FIELDS(FUNCTION k);
+void WRITE_STRUCT_FIELD(VARIABLE x);
 void WRITE_NUMBERED_PARAMETERS(FUNCTION k); // MOLVEN_0, MOLVEN_1, ...
 // "molven_use (MOLVEN_i), " for each parameter i of K but KEPT (none by
 // default): in a constructor's macro, the arguments that carry nothing are
@@ -230,7 +233,8 @@ void WRITE_HASH_FUNCTION_FORWARD(TYPE t);
 // base type has no such function.
 void WRITE_VALUE_CODE(TYPE type);
 void WRITE_HASH_FUNCTION(TYPE t);
-// TARGET := a new zero-filled body of T, built by constructor K.
+// TARGET := a new body of T, built by constructor K, which assigns its tag
+// and every field (MOLVEN_ALLOC_BODY: not zero-filled).
 void WRITE_BODY_ALLOCATION(TYPE t, FUNCTION k, const char *target);
 // The table of a hashed type allocated at the first construction; a
 // failure ends the program ("... of ordinary type", of KIND_WORD type).

@@ -16,10 +16,10 @@ using namespace codegen_test;
 
 namespace {
 
-// The definition of the C function of result NAT whose name begins with
-// NAME, up to the separator after it.
+// The definition of the static C function of result NAT whose name begins
+// with NAME, up to the separator after it.
 std::string definition(const std::string &c_text, const std::string &name) {
-  const size_t head = c_text.find("\nADT_NAT " + name);
+  const size_t head = c_text.find("\nstatic ADT_NAT " + name);
   if (head == std::string::npos) return "";
   return c_text.substr(head, c_text.find("\n/* ---", head) - head);
 }
@@ -130,6 +130,89 @@ end module
   const std::string middle = definition(c.c_text, "MOLVEN_FUNCTION_MIDDLE_");
   EXPECT_EQ(count(middle, "goto MOLVEN_RETURN;"), 1u);
   EXPECT_EQ(count(middle, "\nMOLVEN_RETURN:\n"), 1u);
+}
+
+// Routines are static, so that C compilers inline them and drop those
+// that nothing calls; the initialisation marks them all used, for the C
+// compiler's sake, also one that only calls itself.
+TEST(FunctionSection, RoutinesAreStaticAndMarkedUsed) {
+  const COMPILATION c = compile_module("routines", R"(module routines is
+   type T is A, B end type
+   function STRING (X : T) : STRING is
+      case X in A -> return "a" | B -> return "b" end case
+   end function
+   function CALLED (X : NAT) : NAT is
+      return X + 1
+   end function
+   function ITSELF (X : NAT) : NAT is
+      if X == 0 then
+         return 0
+      end if;
+      return ITSELF (X - 1)
+   end function
+   function UNCALLED (X : NAT) : NAT is
+      return CALLED (X)
+   end function
+end module
+)");
+  ASSERT_EQ(c.status, 0) << c.output;
+  for (const char *name : {"CALLED", "ITSELF", "UNCALLED"}) {
+    const std::string routine = std::string("MOLVEN_FUNCTION_") + name + "_";
+    EXPECT_EQ(count(c.c_text, "/* forward */ static ADT_NAT " + routine), 1u) << name;
+    EXPECT_NE(definition(c.c_text, routine), "") << name;
+    EXPECT_EQ(count(c.c_text, "molven_use (" + routine), 1u) << name;
+  }
+  EXPECT_EQ(count(c.c_text, "static ADT_STRING MOLVEN_FUNCTION_STRING_"), 0u);
+  EXPECT_NE(c.c_text.find("void MOLVEN_INIT (void) {\nMOLVEN_LIB_EVENT_INIT ();\nmolven_use (MOLVEN_FUNCTION_"),
+            std::string::npos);
+}
+
+// A "case" whose patterns compare scalar values with constants is a tree of
+// switches: the first alternative, which tests its second value alone, is
+// decided first; one with "where", or with an alternative that no path
+// would reach and that binds a variable, keeps its chain of "if".
+TEST(FunctionSection, CasesOnScalarValuesAreSwitches) {
+  const COMPILATION c = compile_module("switches", R"(module switches is
+   type T is A, B, C end type
+   function TWO (X : T, N : NAT) : NAT is
+      case X, N var M : NAT in
+         any, 0 -> return 0
+      |  A, 1 | B, 1 -> return 1
+      |  C, M -> return M
+      |  any, any -> return 2
+      end case
+   end function
+   function WHERE (N : NAT) : NAT is
+      case N var M : NAT in
+         M where M > 5 -> return 1
+      |  any -> return 2
+      end case
+   end function
+   function NEVER (N : NAT) : NAT is
+      case N var M : NAT in
+         1 -> return 1
+      |  M as 1 -> return M
+      |  any -> return 2
+      end case
+   end function
+   process MAIN [G : any] is
+      G (TWO (A, 0), TWO (B, 1), TWO (C, 7), TWO (C, 1), TWO (A, 3), WHERE (9), NEVER (1))
+   end process
+end module
+)");
+  ASSERT_EQ(c.status, 0) << c.output;
+  const std::string two = definition(c.c_text, "MOLVEN_FUNCTION_TWO_");
+  EXPECT_NE(two.find("switch (MOLVEN_VAR_N) {\ncase 0:\ngoto MOLVEN_CASE_LABEL_"), std::string::npos) << two;
+  EXPECT_NE(two.find("default:\nswitch (MOLVEN_VAR_X) {\ncase 0: /* A */\nswitch (MOLVEN_VAR_N) {\ncase 1:\ngoto "
+                     "MOLVEN_CASE_LABEL_"),
+            std::string::npos)
+      << two;
+  EXPECT_NE(two.find("case 2: /* C */\nMOLVEN_VAR_M = MOLVEN_VAR_N;\ngoto MOLVEN_CASE_LABEL_"), std::string::npos)
+      << two;
+  EXPECT_EQ(count(definition(c.c_text, "MOLVEN_FUNCTION_WHERE_"), "switch ("), 0u);
+  EXPECT_EQ(count(definition(c.c_text, "MOLVEN_FUNCTION_NEVER_"), "switch ("), 0u);
+  const PROGRAM_RUN run = build_and_run(c);
+  EXPECT_EQ(run.output, "\"G !0 !1 !7 !1 !2 !1 !1\"\n");
 }
 
 TEST(FunctionSection, OneMainForTheModuleNamedOnTheCommandLine) {

@@ -207,6 +207,8 @@ static void check_types (void)
   SHOW (TREE, tree);
   STR (TREE, tree2);
   printf ("cmp %d %d\n", MOLVEN_CMP_TREE (tree, tree2), MOLVEN_CMP_TREE (tree, tree3));
+  /* the tag and the NAT share a word, before the two pointers */
+  printf ("node of %u words\n", (unsigned) (sizeof (MOLVEN_BODY_MOLVEN_TYPE_TREE) / sizeof (void *)));
 
   a = K_A1 (K_B1 (K_A0 (), "x"));
   SHOW (A, a);
@@ -302,6 +304,7 @@ ordinary v 1, leaf shared 1, get of LEAF raises 1
 NODE (LEAF, 1, NODE (LEAF, 2, LEAF))
 NODE (LEAF, 9, NODE (LEAF, 2, LEAF))
 cmp 0 1
+node of 3 words
 A1 (B1 (A0, "x"))
 A1 (B1 (A0, "x"))
 N ("n\"q", P (3, 4), 'z', 0.5)

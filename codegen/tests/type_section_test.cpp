@@ -65,16 +65,25 @@ TEST(TypeSection, PrototypesOfFunctionsAndTypeOperations) {
   FUNCTION none = p.function("f", {}, "");
   FUNCTION events_only = p.function("g", {}, "NAT");
   FUNCTION both = p.function("h", {{"x", "NAT"}, {"y", "BOOL", MODE_IN_OUT}}, "");
+  FUNCTION named = p.function("k", {}, "NAT");
+  FUNCTION string = p.function("STRING", {{"x", "T"}}, "STRING");
   p.finish();
   EVENT e = xEVENT(MAKE_SPELLING("E", 0), xEVENT_BINDING(nullptr, 3, nullptr, nullptr));
   events_only->BINDING->EVENTS = xEVENT_LIST_CONS(e, xEVENT_LIST_CONS(e, xEVENT_LIST_NIL()));
   both->BINDING->EVENTS = xEVENT_LIST_CONS(e, xEVENT_LIST_NIL());
-  EXPECT_EQ(c_text([&] { WRITE_FUNCTION_PROTOTYPE(none, false); }), "void MOLVEN_FUNCTION_F_101 (void);\n");
+  named->BINDING->IMPLEMENTED_BY = "my_k";
+  // A routine that the function section defines under its generated name is
+  // static; one named by !implementedby or that a type may take for its
+  // own operation (STRING, a comparison) is not.
+  EXPECT_EQ(c_text([&] { WRITE_FUNCTION_PROTOTYPE(none, false); }), "static void MOLVEN_FUNCTION_F_101 (void);\n");
   EXPECT_EQ(c_text([&] { WRITE_FUNCTION_PROTOTYPE(events_only, true); }),
-            "ADT_NAT MOLVEN_FUNCTION_G_102 (MOLVEN_LIB_EVENT MOLVEN_EVENT_E_3, MOLVEN_LIB_EVENT MOLVEN_EVENT_E_3)\n");
+            "static ADT_NAT MOLVEN_FUNCTION_G_102 (MOLVEN_LIB_EVENT MOLVEN_EVENT_E_3, MOLVEN_LIB_EVENT MOLVEN_EVENT_E_3)\n");
   EXPECT_EQ(c_text([&] { WRITE_FUNCTION_FORWARD_DECLARATION(both); }),
-            "\n/* forward */ void MOLVEN_FUNCTION_H_103 (ADT_NAT MOLVEN_VAR_X, ADT_BOOL *MOLVEN_VAR_Y, "
+            "\n/* forward */ static void MOLVEN_FUNCTION_H_103 (ADT_NAT MOLVEN_VAR_X, ADT_BOOL *MOLVEN_VAR_Y, "
             "MOLVEN_LIB_EVENT MOLVEN_EVENT_E_3);\n");
+  EXPECT_EQ(c_text([&] { WRITE_FUNCTION_PROTOTYPE(named, false); }), "ADT_NAT my_k (void);\n");
+  EXPECT_EQ(c_text([&] { WRITE_FUNCTION_PROTOTYPE(string, false); }),
+            "ADT_STRING MOLVEN_FUNCTION_STRING_105 (MOLVEN_TYPE_T MOLVEN_VAR_X);\n");
   EXPECT_EQ(c_text([&] { WRITE_STRING_PROTOTYPE(t, PHASE_T2); }), "/* forward */ ADT_STRING MOLVEN_STRING_T (MOLVEN_TYPE_T);\n");
   EXPECT_EQ(c_text([&] { WRITE_STRING_PROTOTYPE(t, PHASE_T3); }), "ADT_STRING MOLVEN_STRING_T (MOLVEN_TYPE_T MOLVEN_0)\n");
   EXPECT_EQ(c_text([&] { WRITE_STRING_PROTOTYPE(t, PHASE_T1); }), "");

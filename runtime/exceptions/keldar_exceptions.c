@@ -1,15 +1,28 @@
 /*
  * keldar_exceptions.c: routine and trap cells, events, raising, trap dump.
  *
- * The stack is a chain of cells from the root "ROOTS" through `down` links;
- * `stackpointer` is the innermost active cell.  A raise makes the trap's cell
- * current again without freeing the cells below it: they are the routine call
- * stack that the dump prints, and they are freed when the trap's last event is
- * deleted or the trap is left.  Each trap keeps its events in a list in
+ * The stack is a chain of cells from the root through `up` links (the root
+ * is named like a trap cell, so that the inline leave of a routine tests
+ * one name to find it, and reports it as a pop at the root);
+ * MOLVEN_LIB_CURRENT_CELL is the innermost active cell.  Cells are taken
+ * last-in first-out from blocks of MOLVEN_LIB_BLOCK_CELLS: the cell below
+ * the current one is the next of its block, and the last cell of a block
+ * (named MOLVEN_LIB_CELL_TAKEN, its `up` the next block once there is one)
+ * leads to the first of the next block.  Blocks are allocated the first
+ * time the stack reaches them and kept for the rest of the run, so that
+ * entering and leaving a routine (inline in the header) never allocates.
+ *
+ * A raise makes the trap's cell current again and keeps the cells below it:
+ * they are the routine call stack that the dump prints, and they are given
+ * back when the trap's last event is deleted or the trap is left.  While
+ * they are kept, the first of them is named MOLVEN_LIB_CELL_TAKEN (its own
+ * name saved in the trap's `kept_name`), so that an entry that would reuse
+ * it gives them back first.  Each trap keeps its events in a list in
  * creation order; an event's number (its position at creation) is the value
  * setjmp yields at the trap when it is raised.  An event may instead end
  * the program at its raise, through an ending routine of its own, after the
- * raise is recorded as any other.
+ * raise is recorded as any other.  Event records freed by deletions are
+ * kept for the next creations.
  *
  * Misuse by the caller (popping the root, deleting from a trap without
  * events, ...) is caught by assertions; memory shortage prints its message,
@@ -25,8 +38,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-typedef struct MOLVEN_LIB_CELL_RECORD *MOLVEN_LIB_CELL;
-
 typedef struct MOLVEN_LIB_EXCEPTION_RECORD {
   int number;                   /* the raised event's, what setjmp yields */
   int line;
@@ -35,17 +46,6 @@ typedef struct MOLVEN_LIB_EXCEPTION_RECORD {
   void *data;
 } *MOLVEN_LIB_EXCEPTION;
 
-struct MOLVEN_LIB_CELL_RECORD {
-  const char *routine_name;     /* MOLVEN_LIB_TRAP_NAME for a trap cell */
-  int number_excep_declared;
-  jmp_buf *context;             /* caller-owned, set by the first event */
-  MOLVEN_LIB_CELL up;
-  MOLVEN_LIB_CELL down;
-  MOLVEN_LIB_EVENT events;      /* in creation order */
-  MOLVEN_LIB_EVENT last_event;  /* the tail of events */
-  MOLVEN_LIB_EXCEPTION exception;
-};
-
 struct MOLVEN_LIB_EVENT_RECORD {
   MOLVEN_LIB_CELL cell;
   int number;
@@ -53,11 +53,30 @@ struct MOLVEN_LIB_EVENT_RECORD {
   void (*ending) (void);        /* ends the program at a raise, or NULL */
 };
 
+/* Cells per block (the last one leads to the next block): 72 KiB blocks
+   on a 64-bit machine. */
+#define MOLVEN_LIB_BLOCK_CELLS 1024
+
 void *MOLVEN_LIB_NO_DATA = NULL;
 const char *MOLVEN_LIB_ERROR_MESSAGE = NULL;
 const char *MOLVEN_LIB_DEFERRED_ROUTINE = NULL;
+const char MOLVEN_LIB_CELL_TAKEN[] = "";
 
-static MOLVEN_LIB_CELL stackpointer = NULL;
+/* Before MOLVEN_LIB_EVENT_INIT the current cell is the first of these, a
+   trap cell without `up` that ends its block: every entry, leave and trap
+   operation then takes the way that reports the missing initialisation. */
+static struct MOLVEN_LIB_CELL_RECORD not_initialised[2] = {
+  { MOLVEN_LIB_TRAP_NAME, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL },
+  { MOLVEN_LIB_CELL_TAKEN, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL }
+};
+
+MOLVEN_LIB_CELL MOLVEN_LIB_CURRENT_CELL = &not_initialised[0];
+
+/* The current cell under its short name (which the misuse checks print). */
+#define stackpointer MOLVEN_LIB_CURRENT_CELL
+
+static MOLVEN_LIB_EVENT spare_events = NULL;
+static MOLVEN_LIB_EXCEPTION spare_exception = NULL;
 
 /* Prints the text, flushes and ends the process; never returns, even when a
    handler of SIGTERM returns. */
@@ -70,138 +89,162 @@ static void MOLVEN_LIB_EXCEPTION_ERROR (const char *text)
   abort ();
 }
 
-/* Cells freed by pops, kept for the next pushes (linked through `up`), so
-   that entering and leaving a routine costs no allocation; at most
-   MOLVEN_LIB_SPARE_CELLS_MAX are kept. */
-#define MOLVEN_LIB_SPARE_CELLS_MAX 4096
-static MOLVEN_LIB_CELL spare_cells = NULL;
-static int spare_cell_count = 0;
-
-static void MOLVEN_LIB_RELEASE_CELL (MOLVEN_LIB_CELL cell)
-{
-  if (spare_cell_count == MOLVEN_LIB_SPARE_CELLS_MAX) {
-    free (cell);
-    return;
-  }
-  cell->up = spare_cells;
-  spare_cells = cell;
-  spare_cell_count++;
-}
-
-static MOLVEN_LIB_CELL MOLVEN_LIB_STACK_CELL (const char *name)
-{
-  MOLVEN_LIB_CELL cell = spare_cells;
-  if (cell != NULL) {
-    spare_cells = cell->up;
-    spare_cell_count--;
-  } else {
-    cell = (MOLVEN_LIB_CELL) malloc (sizeof *cell);
-    if (cell == NULL)
-      MOLVEN_LIB_EXCEPTION_ERROR ("memory shortage in MOLVEN_LIB_STACK_CELL()");
-  }
-  cell->routine_name = name;
-  cell->number_excep_declared = 0;
-  cell->context = NULL;
-  cell->up = NULL;
-  cell->down = NULL;
-  cell->events = NULL;
-  cell->last_event = NULL;
-  cell->exception = NULL;
-  return cell;
-}
-
 static void MOLVEN_LIB_REQUIRE_INIT (void)
 {
-  if (stackpointer == NULL)
+  if (stackpointer == &not_initialised[0])
     MOLVEN_LIB_EXCEPTION_ERROR
       ("stack not initialized, was MOLVEN_LIB_EVENT_INIT () called?\n");
 }
 
-static void MOLVEN_LIB_STACK_PUSH (const char *name)
+/* A free cell holds no event, raise record or kept cells, and counts no
+   event: a trap's entry only names it. */
+static void MOLVEN_LIB_CLEAR_CELL (MOLVEN_LIB_CELL cell)
 {
-  MOLVEN_LIB_CELL cell;
-  MOLVEN_LIB_REQUIRE_INIT ();
-  cell = MOLVEN_LIB_STACK_CELL (name);
-  cell->up = stackpointer;
-  stackpointer->down = cell;
-  stackpointer = cell;
+  cell->number_excep_declared = 0;
+  cell->context = NULL;
+  cell->events = NULL;
+  cell->last_event = NULL;
+  cell->exception = NULL;
+  cell->kept = NULL;
+  cell->kept_name = NULL;
 }
 
-/* Frees a list of events linked through `next`. */
+/* A new block, every cell free but the last, which ends it. */
+static MOLVEN_LIB_CELL MOLVEN_LIB_STACK_BLOCK (void)
+{
+  MOLVEN_LIB_CELL block, end;
+  int i;
+  block = (MOLVEN_LIB_CELL) malloc (MOLVEN_LIB_BLOCK_CELLS * sizeof *block);
+  if (block == NULL)
+    MOLVEN_LIB_EXCEPTION_ERROR ("memory shortage in MOLVEN_LIB_STACK_CELL()");
+  for (i = 0; i < MOLVEN_LIB_BLOCK_CELLS - 1; i++) {
+    block[i].routine_name = MOLVEN_LIB_TRAP_NAME;
+    MOLVEN_LIB_CLEAR_CELL (&block[i]);
+  }
+  end = &block[MOLVEN_LIB_BLOCK_CELLS - 1];
+  end->routine_name = MOLVEN_LIB_CELL_TAKEN;
+  end->up = NULL;
+  return block;
+}
+
+/* The cell after CELL in the order of the stack. */
+static MOLVEN_LIB_CELL MOLVEN_LIB_NEXT_CELL (MOLVEN_LIB_CELL cell)
+{
+  MOLVEN_LIB_CELL next = cell + 1;
+  if (next->routine_name == MOLVEN_LIB_CELL_TAKEN && next->up != cell) {
+    if (next->up == NULL)
+      next->up = MOLVEN_LIB_STACK_BLOCK ();
+    next = next->up;
+  }
+  return next;
+}
+
+/* Gives a list of events linked through `next` back for later creations. */
 static void MOLVEN_LIB_EXCEPTION_FREE (MOLVEN_LIB_EVENT event)
 {
   assert (event != NULL);
   while (event != NULL) {
     MOLVEN_LIB_EVENT next = event->next;
-    free (event);
+    event->next = spare_events;
+    spare_events = event;
     event = next;
   }
 }
 
-/* Frees a cell and the chain of cells below it, innermost first, with their
-   undeleted events and raise records.  Iterative, so that a deep chain left
-   by a raise from a deep recursion does not exhaust the C stack. */
-static void MOLVEN_LIB_STACK_FREE (MOLVEN_LIB_CELL stackref)
+static void MOLVEN_LIB_RELEASE_CELL (MOLVEN_LIB_CELL cell);
+
+/* Gives the raise record of CELL back (one is kept for the next raise). */
+static void MOLVEN_LIB_FREE_EXCEPTION (MOLVEN_LIB_CELL cell)
 {
-  MOLVEN_LIB_CELL cell;
-  assert (stackref != NULL);
-  cell = stackref;
-  while (cell->down != NULL)
-    cell = cell->down;
+  if (cell->exception == NULL)
+    return;
+  if (spare_exception == NULL)
+    spare_exception = cell->exception;
+  else
+    free (cell->exception);
+  cell->exception = NULL;
+}
+
+/* Gives back the cells kept below CELL after a raise, with their undeleted
+   events and raise records.  Iterative, so that a deep chain left by a raise
+   from a deep recursion takes no C stack. */
+static void MOLVEN_LIB_STACK_FREE (MOLVEN_LIB_CELL cell)
+{
+  MOLVEN_LIB_CELL kept = cell->kept, first;
+  if (kept == NULL)
+    return;
+  first = MOLVEN_LIB_NEXT_CELL (cell);
+  first->routine_name = cell->kept_name;
+  cell->kept = NULL;
+  cell->kept_name = NULL;
   for (;;) {
-    MOLVEN_LIB_CELL up = cell->up;
-    if (cell->events != NULL)
-      MOLVEN_LIB_EXCEPTION_FREE (cell->events);
-    if (cell->exception != NULL)
-      free (cell->exception);
-    if (cell == stackref) {
-      MOLVEN_LIB_RELEASE_CELL (cell);
+    if (first->routine_name == MOLVEN_LIB_TRAP_NAME)
+      MOLVEN_LIB_RELEASE_CELL (first);
+    if (first == kept)
       break;
-    }
-    MOLVEN_LIB_RELEASE_CELL (cell);
-    cell = up;
+    first = MOLVEN_LIB_NEXT_CELL (first);
   }
 }
 
+/* Frees what a trap cell holds: its events, its raise record and the cells
+   kept below it. */
+static void MOLVEN_LIB_RELEASE_CELL (MOLVEN_LIB_CELL cell)
+{
+  if (cell->events != NULL) {
+    MOLVEN_LIB_EXCEPTION_FREE (cell->events);
+    cell->events = NULL;
+    cell->last_event = NULL;
+  }
+  cell->number_excep_declared = 0;
+  MOLVEN_LIB_FREE_EXCEPTION (cell);
+  MOLVEN_LIB_STACK_FREE (cell);
+}
+
+MOLVEN_LIB_CELL MOLVEN_LIB_STACK_EXTEND (void)
+{
+  MOLVEN_LIB_CELL cell;
+  MOLVEN_LIB_REQUIRE_INIT ();
+  cell = MOLVEN_LIB_NEXT_CELL (stackpointer);
+  /* The first cell kept after a raise into the current trap: an entry before
+     its events are deleted gives the kept cells back. */
+  if (cell->routine_name == MOLVEN_LIB_CELL_TAKEN)
+    MOLVEN_LIB_STACK_FREE (stackpointer);
+  return cell;
+}
+
+
+/* Pops the current cell, giving back what it holds. */
 static void MOLVEN_LIB_STACK_POP (void)
 {
   MOLVEN_LIB_CELL cell = stackpointer;
   assert (stackpointer->up != NULL);
   stackpointer = cell->up;
-  stackpointer->down = NULL;
-  /* The usual case, a routine that leaves nothing below it, costs no walk. */
-  if (cell->down == NULL && cell->events == NULL && cell->exception == NULL)
+  if (cell->routine_name == MOLVEN_LIB_TRAP_NAME)
     MOLVEN_LIB_RELEASE_CELL (cell);
-  else
-    MOLVEN_LIB_STACK_FREE (cell);
 }
 
 void MOLVEN_LIB_EVENT_INIT (void)
 {
+  MOLVEN_LIB_CELL root;
   MOLVEN_LIB_NO_DATA = malloc (8);
   if (MOLVEN_LIB_NO_DATA == NULL)
     MOLVEN_LIB_EXCEPTION_ERROR ("memory shortage in MOLVEN_LIB_EVENT_INIT()");
-  stackpointer = MOLVEN_LIB_STACK_CELL ("ROOTS");
+  root = MOLVEN_LIB_STACK_BLOCK ();
+  MOLVEN_LIB_CLEAR_CELL (root);
+  root->routine_name = MOLVEN_LIB_TRAP_NAME;
+  root->up = NULL;
+  stackpointer = root;
 }
 
-void MOLVEN_LIB_ROUTINE_ENTRY (const char *name)
-{
-  MOLVEN_LIB_STACK_PUSH (name);
-}
-
-void MOLVEN_LIB_ROUTINE_LEAVE (void)
+void MOLVEN_LIB_ROUTINE_LEAVING (void)
 {
   MOLVEN_LIB_REQUIRE_INIT ();
   while (stackpointer->routine_name == MOLVEN_LIB_TRAP_NAME) {
     assert (stackpointer->up != NULL);
+    MOLVEN_LIB_RELEASE_CELL (stackpointer);
     stackpointer = stackpointer->up;
   }
   MOLVEN_LIB_STACK_POP ();
-}
-
-void MOLVEN_LIB_TRAP_ENTERING (void)
-{
-  MOLVEN_LIB_STACK_PUSH (MOLVEN_LIB_TRAP_NAME);
 }
 
 void MOLVEN_LIB_TRAP_LEAVE (void)
@@ -215,11 +258,18 @@ MOLVEN_LIB_EVENT MOLVEN_LIB_EVENT_CREATE (jmp_buf context)
   MOLVEN_LIB_EVENT event;
   MOLVEN_LIB_REQUIRE_INIT ();
   assert (stackpointer->routine_name == MOLVEN_LIB_TRAP_NAME);
+  assert (stackpointer->up != NULL);
   if (stackpointer->number_excep_declared == 0)
     stackpointer->context = (jmp_buf *) context;
-  event = (MOLVEN_LIB_EVENT) malloc (sizeof *event);
-  if (event == NULL)
-    MOLVEN_LIB_EXCEPTION_ERROR ("memory shortage in MOLVEN_LIB_EVENT_CREATE()");
+  event = spare_events;
+  if (event != NULL) {
+    spare_events = event->next;
+  } else {
+    event = (MOLVEN_LIB_EVENT) malloc (sizeof *event);
+    if (event == NULL)
+      MOLVEN_LIB_EXCEPTION_ERROR
+        ("memory shortage in MOLVEN_LIB_EVENT_CREATE()");
+  }
   stackpointer->number_excep_declared++;
   event->cell = stackpointer;
   event->number = stackpointer->number_excep_declared;
@@ -240,8 +290,8 @@ void MOLVEN_LIB_EVENT_DELETE (MOLVEN_LIB_EVENT event)
   MOLVEN_LIB_REQUIRE_INIT ();
   assert (stackpointer->number_excep_declared > 0);
   assert (event != NULL);
-  /* Unlink the event from its trap's list, so that freeing the trap later
-     does not free it a second time. */
+  /* Unlink the event from its trap's list, so that releasing the trap later
+     does not give it back a second time. */
   for (link = &stackpointer->events; *link != event; link = &(*link)->next) {
     assert (*link != NULL);
     previous = *link;
@@ -249,17 +299,35 @@ void MOLVEN_LIB_EVENT_DELETE (MOLVEN_LIB_EVENT event)
   *link = event->next;
   if (stackpointer->last_event == event)
     stackpointer->last_event = previous;
-  free (event);
+  event->next = spare_events;
+  spare_events = event;
   stackpointer->number_excep_declared--;
   if (stackpointer->number_excep_declared == 0) {
-    free (stackpointer->exception);
-    stackpointer->exception = NULL;
+    MOLVEN_LIB_FREE_EXCEPTION (stackpointer);
     stackpointer->events = NULL;
-    if (stackpointer->down != NULL) {
-      MOLVEN_LIB_STACK_FREE (stackpointer->down);
-      stackpointer->down = NULL;
-    }
+    MOLVEN_LIB_STACK_FREE (stackpointer);
   }
+}
+
+/* Keeps the cells from below TRAP down to the current cell (and those that
+   a raise into the current cell kept) when a raise jumps back to TRAP. */
+static void MOLVEN_LIB_KEEP_CELLS (MOLVEN_LIB_CELL trap)
+{
+  MOLVEN_LIB_CELL kept = stackpointer, first;
+  if (stackpointer == trap)
+    return;
+  if (stackpointer->routine_name == MOLVEN_LIB_TRAP_NAME
+      && stackpointer->kept != NULL) {
+    kept = stackpointer->kept;
+    MOLVEN_LIB_NEXT_CELL (stackpointer)->routine_name =
+      stackpointer->kept_name;
+    stackpointer->kept = NULL;
+    stackpointer->kept_name = NULL;
+  }
+  first = MOLVEN_LIB_NEXT_CELL (trap);
+  trap->kept = kept;
+  trap->kept_name = first->routine_name;
+  first->routine_name = MOLVEN_LIB_CELL_TAKEN;
 }
 
 void MOLVEN_LIB_EVENT_RAISING (MOLVEN_LIB_EVENT event, void *data,
@@ -273,15 +341,21 @@ void MOLVEN_LIB_EVENT_RAISING (MOLVEN_LIB_EVENT event, void *data,
   /* The routine that deferred its cell is the one raising: its cell goes
      below the current one, as if it had been entered. */
   if (MOLVEN_LIB_DEFERRED_ROUTINE != NULL) {
-    MOLVEN_LIB_STACK_PUSH (MOLVEN_LIB_DEFERRED_ROUTINE);
+    MOLVEN_LIB_CELL_ENTRY (MOLVEN_LIB_DEFERRED_ROUTINE);
     MOLVEN_LIB_DEFERRED_ROUTINE = NULL;
   }
+  exception = spare_exception;
+  if (exception != NULL) {
+    spare_exception = NULL;
+  } else {
+    exception = (MOLVEN_LIB_EXCEPTION) malloc (sizeof *exception);
+    if (exception == NULL)
+      MOLVEN_LIB_EXCEPTION_ERROR
+        ("memory shortage in MOLVEN_LIB_EVENT_RAISING()");
+  }
+  MOLVEN_LIB_KEEP_CELLS (event->cell);
   stackpointer = event->cell;
-  exception = (MOLVEN_LIB_EXCEPTION) malloc (sizeof *exception);
-  if (exception == NULL)
-    MOLVEN_LIB_EXCEPTION_ERROR
-      ("memory shortage in MOLVEN_LIB_EVENT_RAISING()");
-  free (stackpointer->exception);
+  MOLVEN_LIB_FREE_EXCEPTION (stackpointer);
   stackpointer->exception = exception;
   exception->number = event->number;
   exception->line = line;
@@ -304,7 +378,7 @@ void MOLVEN_LIB_EVENT_ENDS_AT_RAISE (MOLVEN_LIB_EVENT event,
 
 void *MOLVEN_LIB_EXCEPTION_DATA (void)
 {
-  if (stackpointer == NULL || stackpointer->exception == NULL)
+  if (stackpointer->exception == NULL)
     return MOLVEN_LIB_NO_DATA;
   return stackpointer->exception->data;
 }
@@ -312,18 +386,17 @@ void *MOLVEN_LIB_EXCEPTION_DATA (void)
 /* The number of the event raised into the current trap, 0 when none. */
 int MOLVEN_LIB_EXCEPTION_NUMBER (void)
 {
-  if (stackpointer == NULL || stackpointer->exception == NULL)
+  if (stackpointer->exception == NULL)
     return 0;
   return stackpointer->exception->number;
 }
 
 void MOLVEN_LIB_TRAP_DUMP (const char *event_name, int with_stack)
 {
-  MOLVEN_LIB_EXCEPTION exception;
+  MOLVEN_LIB_EXCEPTION exception = stackpointer->exception;
   MOLVEN_LIB_CELL cell;
-  if (stackpointer == NULL || stackpointer->exception == NULL)
+  if (exception == NULL)
     return;
-  exception = stackpointer->exception;
   fprintf (stdout, "%s:%d: ", exception->file, exception->line);
   switch (exception->kind) {
   case MOLVEN_LIB_KIND_RAISE:
@@ -346,10 +419,19 @@ void MOLVEN_LIB_TRAP_DUMP (const char *event_name, int with_stack)
   if (MOLVEN_LIB_ERROR_MESSAGE != NULL)
     fprintf (stdout, "%s\n", MOLVEN_LIB_ERROR_MESSAGE);
   if (with_stack) {
+    /* The current cell, a trap, then the cells kept below it. */
     fprintf (stdout, "routine call stack:\n");
-    for (cell = stackpointer; cell != NULL; cell = cell->down)
-      if (cell->routine_name != MOLVEN_LIB_TRAP_NAME)
-        fprintf (stdout, "\t%s\n", cell->routine_name);
+    if (stackpointer->routine_name != MOLVEN_LIB_TRAP_NAME)
+      fprintf (stdout, "\t%s\n", stackpointer->routine_name);
+    for (cell = stackpointer;
+         stackpointer->kept != NULL && cell != stackpointer->kept;) {
+      const char *name;
+      cell = MOLVEN_LIB_NEXT_CELL (cell);
+      name = cell->up == stackpointer ? stackpointer->kept_name
+                                      : cell->routine_name;
+      if (name != MOLVEN_LIB_TRAP_NAME)
+        fprintf (stdout, "\t%s\n", name);
+    }
     fflush (stdout);
   }
 }

@@ -5,8 +5,12 @@
  * open trap.  A trap saves a jump context with setjmp and declares its events;
  * raising an event records where and how it was raised in the trap's cell and
  * jumps back to the trap with the event's number.  The cells of the routines
- * that were active below the trap stay allocated until the trap's last event
- * is deleted, so that the trap dump can list them as the routine call stack.
+ * that were active below the trap are kept until the trap's last event is
+ * deleted, so that the trap dump can list them as the routine call stack.
+ *
+ * Cells live in blocks that are allocated once and reused last-in first-out,
+ * so that entering and leaving a routine, inline below, costs a few loads and
+ * stores: no call, no allocation, no test of the initialisation.
  *
  * Generated C programs and the compiler itself include this header (the
  * latter from C++), and link keldar_exceptions.o.
@@ -83,10 +87,94 @@ extern const char *MOLVEN_LIB_DEFERRED_ROUTINE;
 #define MOLVEN_LIB_ROUTINE_DEFERRED_END() \
   ((void) (MOLVEN_LIB_DEFERRED_ROUTINE = (const char *) 0))
 
+/* One cell of the stack.  A routine cell uses the first two fields; the
+   others belong to trap cells and to the library (keldar_exceptions.c). */
+typedef struct MOLVEN_LIB_CELL_RECORD *MOLVEN_LIB_CELL;
+struct MOLVEN_LIB_CELL_RECORD {
+  const char *routine_name;     /* MOLVEN_LIB_TRAP_NAME for a trap cell */
+  MOLVEN_LIB_CELL up;           /* the enclosing cell, none for the root */
+  int number_excep_declared;
+  jmp_buf *context;             /* caller-owned, set by the first event */
+  struct MOLVEN_LIB_EVENT_RECORD *events;       /* in creation order */
+  struct MOLVEN_LIB_EVENT_RECORD *last_event;   /* the tail of events */
+  struct MOLVEN_LIB_EXCEPTION_RECORD *exception;
+  MOLVEN_LIB_CELL kept;         /* after a raise: the innermost cell kept */
+  const char *kept_name;        /* the routine name of the first one */
+};
+
+/* The current cell: the innermost active routine or trap. */
+extern MOLVEN_LIB_CELL MOLVEN_LIB_CURRENT_CELL;
+
+/* The routine name of a cell that an entry may not simply take for the
+   next one: the last cell of a block, which leads to the next block, and
+   the first of the cells kept after a raise. */
+extern const char MOLVEN_LIB_CELL_TAKEN[];
+
+/* The cell that the next entry takes, where the one after the current cell
+   is taken; it fails when the runtime is not initialised. */
+MOLVEN_LIB_CELL MOLVEN_LIB_STACK_EXTEND (void);
+
+/* Leaves the innermost routine where its cell is not the current one (a
+   trap of the routine is still open) or something else than a pop is due. */
+void MOLVEN_LIB_ROUTINE_LEAVING (void);
+
 void MOLVEN_LIB_EVENT_INIT (void);
-void MOLVEN_LIB_ROUTINE_ENTRY (const char *name);
-void MOLVEN_LIB_ROUTINE_LEAVE (void);
-void MOLVEN_LIB_TRAP_ENTERING (void);
+
+/* Pushes a cell named NAME: the library keeps the other fields of a free
+   cell clear. */
+static inline void MOLVEN_LIB_CELL_ENTRY (const char *name)
+{
+  MOLVEN_LIB_CELL up = MOLVEN_LIB_CURRENT_CELL;
+  MOLVEN_LIB_CELL cell = up + 1;
+  if (cell->routine_name == MOLVEN_LIB_CELL_TAKEN)
+    cell = MOLVEN_LIB_STACK_EXTEND ();
+  cell->routine_name = name;
+  cell->up = up;
+  MOLVEN_LIB_CURRENT_CELL = cell;
+}
+
+/* Pushes a routine cell named NAME.  First statement of every generated
+   routine. */
+static inline void MOLVEN_LIB_ROUTINE_ENTRY (const char *name)
+{
+  MOLVEN_LIB_CELL_ENTRY (name);
+}
+
+/* Pushes a trap cell (named MOLVEN_LIB_TRAP_NAME). */
+static inline void MOLVEN_LIB_TRAP_ENTERING (void)
+{
+  MOLVEN_LIB_CELL_ENTRY (MOLVEN_LIB_TRAP_NAME);
+}
+
+/* Leaves the innermost routine: climbs over the trap cells still open above
+   it, then pops its cell.  Executed at every exit of a generated routine.
+   (The root cell is named like a trap cell: a leave at the root takes the
+   call too, which reports it.) */
+static inline void MOLVEN_LIB_ROUTINE_LEAVE (void)
+{
+  MOLVEN_LIB_CELL cell = MOLVEN_LIB_CURRENT_CELL;
+  if (cell->routine_name == MOLVEN_LIB_TRAP_NAME)
+    MOLVEN_LIB_ROUTINE_LEAVING ();
+  else
+    MOLVEN_LIB_CURRENT_CELL = cell->up;
+}
+
+/* A routine that calls itself last (its tail calls) may take a new cell for
+   each call instead of a new C frame, and leave them all at once: CALLER
+   is the current cell before its entry, and MOLVEN_LIB_ROUTINE_LEAVE_TO
+   (CALLER) leaves the innermost routine, then the routines entered since
+   CALLER was current, which hold no trap. */
+static inline MOLVEN_LIB_CELL MOLVEN_LIB_ROUTINE_CALLER (void)
+{
+  return MOLVEN_LIB_CURRENT_CELL;
+}
+
+static inline void MOLVEN_LIB_ROUTINE_LEAVE_TO (MOLVEN_LIB_CELL caller)
+{
+  MOLVEN_LIB_ROUTINE_LEAVE ();
+  MOLVEN_LIB_CURRENT_CELL = caller;
+}
+
 void MOLVEN_LIB_TRAP_LEAVE (void);
 MOLVEN_LIB_EVENT MOLVEN_LIB_EVENT_CREATE (jmp_buf context);
 void MOLVEN_LIB_EVENT_DELETE (MOLVEN_LIB_EVENT event);

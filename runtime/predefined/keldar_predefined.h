@@ -183,6 +183,16 @@ static inline void MOLVEN_ALLOC_SHORTAGE (const char *keldar_name,
       MOLVEN_ALLOC_SHORTAGE ((keldar_name), (c_name), __FILE__, __LINE__); \
   } while (0)
 
+/* variable := a new block of the body type, as the C type, not zero-filled:
+   for a constructor, which assigns the tag and every field of the new
+   value (malloc keeps its fast path, which calloc leaves). */
+#define MOLVEN_ALLOC_BODY(variable, body, c_type, keldar_name, c_name)  \
+  do {                                                                  \
+    (variable) = (c_type) malloc (sizeof (body));                       \
+    if ((variable) == NULL)                                             \
+      MOLVEN_ALLOC_SHORTAGE ((keldar_name), (c_name), __FILE__, __LINE__); \
+  } while (0)
+
 #define MOLVEN_CLEAR(variable, body) \
   memset (&(variable), 0, sizeof (body))
 

@@ -10,10 +10,16 @@
 
 2. The programs of programs/: each KELDAR program is compiled by molven and
    built at -O2 with the exception runtime, beside the hand-written C of the
-   same algorithm (<name>_hand.c); both must print the same line.  Reports
-   the best processor time of each over RUNS runs and their ratio.
+   same algorithm (<name>_hand.c), with each C compiler (gcc and clang by
+   default); the two must print the same line.  The builds of one program
+   run in turn, ROUNDS times (the order reversed every other round), and
+   each run's processor time is taken from its own resource usage; the
+   report gives, per compiler, the median processor time of each and the
+   first quartile, median and third quartile of the ratio generated / hand
+   of the runs of one round.
 
-Usage: generation_bench.py --molven BUILD/molven [--runs N] [LINES ...]
+Usage: generation_bench.py --molven BUILD/molven [--runs N] [--rounds R]
+       [--compilers gcc,clang] [--programs-only] [--only NAME]... [LINES ...]
 (the libraries are read from the source tree's lib/, the runtime from
 runtime/).
 """
@@ -22,6 +28,7 @@ import argparse
 import os
 import resource
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -157,26 +164,73 @@ def bench_molven(molven, sizes, runs):
             shutil.rmtree(work, ignore_errors=True)
 
 
-def bench_programs(molven, runs):
-    print("\ngenerated programs against hand-written C, both at -O2 (best processor time)")
-    print(f"{'program':<16} {'generated s':>12} {'hand s':>9} {'ratio':>7}")
+def run_cpu(path, cwd):
+    """The processor time of one run of PATH, and its standard output."""
+    with tempfile.TemporaryFile() as out:
+        pid = os.fork()
+        if pid == 0:
+            try:
+                os.chdir(cwd)
+                os.dup2(out.fileno(), 1)
+                os.execv(path, [path])
+            finally:
+                os._exit(127)
+        _, status, usage = os.wait4(pid, 0)
+        out.seek(0)
+        text = out.read().decode(errors="replace")
+    if status != 0:
+        sys.exit(f"{path} failed ({status}):\n{text}")
+    return usage.ru_utime + usage.ru_stime, text
+
+
+def quartiles(values):
+    """The first quartile, the median and the third quartile."""
+    return statistics.quantiles(values, n=4, method="inclusive")
+
+
+def build_program(molven, name, compilers, work, env):
+    """The generated and hand-written builds of NAME per compiler."""
     runtime = os.path.join(SOURCE, "runtime")
-    for name in sorted(n[:-4] for n in os.listdir(PROGRAMS) if n.endswith(".kdr")):
+    shutil.copy(os.path.join(PROGRAMS, name + ".kdr"), work)
+    shutil.copy(os.path.join(PROGRAMS, name + "_hand.c"), work)
+    timed([molven, "-silent", "-noindent", name + ".kdr"], work, env)
+    include = ["-I", os.path.join(runtime, "predefined"), "-I", os.path.join(runtime, "exceptions")]
+    builds = []
+    for compiler in compilers:
+        generated, hand = f"generated_{compiler}", f"hand_{compiler}"
+        timed([compiler, "-O2", *include, "-o", generated, name + ".c",
+               os.path.join(runtime, "exceptions", "keldar_exceptions.c"), "-lm"], work)
+        timed([compiler, "-O2", "-o", hand, name + "_hand.c"], work)
+        builds.append((compiler, os.path.join(work, generated), os.path.join(work, hand)))
+    return builds
+
+
+def bench_programs(molven, rounds, compilers, only):
+    print(f"\ngenerated programs against hand-written C at -O2, {rounds} rounds "
+          "(processor time; ratio generated / hand per round)")
+    print(f"{'program':<16} {'cc':<6} {'generated s':>12} {'hand s':>9} {'ratio q1':>9} {'median':>7} {'q3':>6}")
+    names = sorted(n[:-4] for n in os.listdir(PROGRAMS) if n.endswith(".kdr"))
+    for name in names:
+        if only and name not in only:
+            continue
         work = tempfile.mkdtemp(prefix="molven_bench_")
         try:
             env = environment(work)
-            shutil.copy(os.path.join(PROGRAMS, name + ".kdr"), work)
-            shutil.copy(os.path.join(PROGRAMS, name + "_hand.c"), work)
-            timed([molven, "-silent", "-noindent", name + ".kdr"], work, env)
-            include = ["-I", os.path.join(runtime, "predefined"), "-I", os.path.join(runtime, "exceptions")]
-            timed(["cc", "-O2", *include, "-o", "generated", name + ".c",
-                   os.path.join(runtime, "exceptions", "keldar_exceptions.c"), "-lm"], work)
-            timed(["cc", "-O2", "-o", "hand", name + "_hand.c"], work)
-            generated = min((timed(["./generated"], work) for _ in range(runs)), key=lambda t: t[1])
-            hand = min((timed(["./hand"], work) for _ in range(runs)), key=lambda t: t[1])
-            if generated[2] != hand[2]:
-                sys.exit(f"{name}: the programs differ:\n{generated[2]}{hand[2]}")
-            print(f"{name:<16} {generated[1]:>12.3f} {hand[1]:>9.3f} {generated[1] / hand[1]:>7.2f}")
+            builds = build_program(molven, name, compilers, work, env)
+            paths = [path for _, generated, hand in builds for path in (generated, hand)]
+            times = {path: [] for path in paths}
+            outputs = {}
+            for round_number in range(rounds):
+                for path in paths if round_number % 2 == 0 else reversed(paths):
+                    cpu, outputs[path] = run_cpu(path, work)
+                    times[path].append(cpu)
+            for compiler, generated, hand in builds:
+                if outputs[generated] != outputs[hand]:
+                    sys.exit(f"{name} ({compiler}): the programs differ:\n{outputs[generated]}{outputs[hand]}")
+                ratios = [g / h for g, h in zip(times[generated], times[hand])]
+                q1, median, q3 = quartiles(ratios)
+                print(f"{name:<16} {compiler:<6} {statistics.median(times[generated]):>12.3f} "
+                      f"{statistics.median(times[hand]):>9.3f} {q1:>9.2f} {median:>7.2f} {q3:>6.2f}")
         finally:
             shutil.rmtree(work, ignore_errors=True)
 
@@ -184,12 +238,18 @@ def bench_programs(molven, runs):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--molven", required=True, help="the molven program to time")
-    parser.add_argument("--runs", type=int, default=3, help="runs of each, the best counting")
+    parser.add_argument("--runs", type=int, default=3, help="runs of molven on each module, the best counting")
+    parser.add_argument("--rounds", type=int, default=21, help="rounds of runs of the programs")
+    parser.add_argument("--compilers", default="gcc,clang", help="the C compilers of the programs")
+    parser.add_argument("--programs-only", action="store_true", help="time the programs only")
+    parser.add_argument("--only", action="append", default=[], help="a program to time (all by default)")
     parser.add_argument("lines", nargs="*", type=int, default=[100000], help="sizes of the generated modules")
     options = parser.parse_args()
     molven = os.path.abspath(options.molven)
-    bench_molven(molven, options.lines, options.runs)
-    bench_programs(molven, options.runs)
+    if not options.programs_only:
+        bench_molven(molven, options.lines, options.runs)
+    compilers = [c for c in options.compilers.split(",") if shutil.which(c)]
+    bench_programs(molven, options.rounds, compilers, options.only)
     return 0
 
 

@@ -31,6 +31,18 @@ static void raise_through (const raise_plan *plan, int level)
 
 static const char *const ABC[] = { "A", "B", "C" };
 
+/* The first DEPTH routines of ABC, the last raising EVENT without data. */
+static void raise_through_abc (MOLVEN_LIB_EVENT event, int depth)
+{
+  raise_plan plan;
+  plan.event = event;
+  plan.data = MOLVEN_LIB_NO_DATA;
+  plan.kind = MOLVEN_LIB_KIND_RAISE;
+  plan.names = ABC;
+  plan.depth = depth;
+  raise_through (&plan, 0);
+}
+
 /* Runs the scenario in a child: it must print the text and exit normally. */
 static void expect_output (void (*body) (void *), const void *arg,
                            const char *expected)
@@ -129,15 +141,9 @@ static void routine_with_handled_trap (MOLVEN_LIB_EVENT outer)
   MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("MAIN"));
   MOLVEN_EVENT_INDEX = MOLVEN_LIB_TRAP_ENTRY (MOLVEN_EVENT_CONTEXT);
   if (MOLVEN_EVENT_INDEX == 0) {
-    raise_plan plan;
     e1 = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);
     e2 = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);
-    plan.event = e2;
-    plan.data = MOLVEN_LIB_NO_DATA;
-    plan.kind = MOLVEN_LIB_KIND_RAISE;
-    plan.names = ABC;
-    plan.depth = 3;
-    raise_through (&plan, 0);
+    raise_through_abc (e2, 3);
   }
   printf ("caught %d\n", MOLVEN_EVENT_INDEX);
   MOLVEN_LIB_EVENT_DELETE (e1);
@@ -308,6 +314,194 @@ static void test_data (void)
 }
 
 /* ------------------------------------------------------------------ */
+/* Deep stacks: cells come in blocks, which a deep recursion crosses; a
+   raise from the bottom lists every routine, and the stack grows and
+   shrinks again as often as the program recurses. */
+
+typedef struct {
+  int depth;        /* routines entered below the trap */
+  int deferred;     /* the last one defers its cell (a predefined one) */
+} deep_case;
+
+static void enter_deep (int depth)
+{
+  int level;
+  for (level = 0; level < depth; level++)
+    MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME (level % 2 == 0 ? "EVEN"
+                                                                      : "ODD"));
+}
+
+static void deep_scenario (void *arg)
+{
+  const deep_case *c = (const deep_case *) arg;
+  int round;
+  MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("MAIN"));
+  for (round = 0; round < 3; round++) {
+    jmp_buf context;
+    MOLVEN_CLOBBERED MOLVEN_LIB_EVENT e;
+    if (MOLVEN_LIB_TRAP_ENTRY (context) == 0) {
+      e = MOLVEN_LIB_EVENT_CREATE (context);
+      enter_deep (c->depth);
+      if (c->deferred)
+        MOLVEN_LIB_ROUTINE_DEFERRED (MOLVEN_LIB_ROUTINE_NAME ("DIV"));
+      MOLVEN_LIB_EVENT_RAISE (e, MOLVEN_LIB_NO_DATA, "m.kdr", round,
+                              MOLVEN_LIB_KIND_RAISE);
+    }
+    MOLVEN_LIB_TRAP_DUMP ("E", 1);
+    MOLVEN_LIB_EVENT_DELETE (e);
+    MOLVEN_LIB_TRAP_LEAVE ();
+  }
+  /* Down and up again without a raise, then the routine of the scenario
+     is the current one: a raise to an outer trap would list it alone. */
+  enter_deep (c->depth);
+  for (round = 0; round < c->depth; round++)
+    MOLVEN_LIB_ROUTINE_LEAVE ();
+  MOLVEN_LIB_ROUTINE_LEAVE ();
+  printf ("left\n");
+}
+
+/* The dump of each round's raise lists every routine entered below the
+   trap (MAIN holds the trap), the deferred one last. */
+static void test_deep_stacks (void)
+{
+  static const deep_case cases[] = {
+    { 1021, 0 }, { 1022, 0 }, { 1022, 1 }, { 5000, 0 }, { 5000, 1 }
+  };
+  static const char first_lines[] =
+    "m.kdr:0: \"E\" event raised\nroutine call stack:\n\tEVEN\n\tODD\n";
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    check_run run = check_in_child (deep_scenario, (void *) &cases[i]);
+    int names = 0, dumps = 0, lasts_ok = 1;
+    const char *line, *previous = NULL;
+    for (line = run.out; *line != '\0'; line = strchr (line, '\n') + 1) {
+      if (line[0] == '\t')
+        names++;
+      if (strncmp (line, "m.kdr:", 6) == 0) {
+        dumps++;
+        if (previous != NULL && cases[i].deferred
+            && strncmp (previous, "\tDIV\n", 5) != 0)
+          lasts_ok = 0;
+      }
+      previous = line;
+    }
+    CHECK_LONG (dumps, 3);
+    CHECK_LONG (names, 3 * (cases[i].depth + cases[i].deferred));
+    CHECK (lasts_ok);
+    CHECK (strncmp (run.out, first_lines, strlen (first_lines)) == 0);
+    CHECK (strstr (run.out, "left\n") != NULL);
+    CHECK_TEXT (run.err, "");
+    CHECK_LONG (run.exit_code, 0);
+    check_run_free (&run);
+  }
+}
+
+/* ------------------------------------------------------------------ */
+/* After a raise the kept cells are given back when a routine is entered
+   before the trap's events are deleted (the routine's cell takes the place
+   of the first of them), with the events of the traps that the raise
+   jumped over. */
+
+static void enter_after_raise (void *arg)
+{
+  jmp_buf outer_context, inner_context;
+  MOLVEN_CLOBBERED MOLVEN_LIB_EVENT e;
+  (void) arg;
+  if (MOLVEN_LIB_TRAP_ENTRY (outer_context) == 0) {
+    e = MOLVEN_LIB_EVENT_CREATE (outer_context);
+    MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("A"));
+    if (MOLVEN_LIB_TRAP_ENTRY (inner_context) == 0) {
+      (void) MOLVEN_LIB_EVENT_CREATE (inner_context);
+      (void) MOLVEN_LIB_EVENT_CREATE (inner_context);
+      raise_from (e, "B");
+    }
+  }
+  MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("C"));
+  MOLVEN_LIB_ROUTINE_LEAVE ();
+  MOLVEN_LIB_TRAP_DUMP ("E", 1);
+  MOLVEN_LIB_EVENT_DELETE (e);
+  MOLVEN_LIB_TRAP_LEAVE ();
+}
+
+/* A raise to an outer trap from the handler side of an inner trap that
+   still keeps the cells of its own raise: the outer trap keeps them all. */
+static void raise_from_kept (void *arg)
+{
+  jmp_buf outer_context;
+  MOLVEN_CLOBBERED MOLVEN_LIB_EVENT outer;
+  (void) arg;
+  if (MOLVEN_LIB_TRAP_ENTRY (outer_context) == 0) {
+    jmp_buf inner_context;
+    MOLVEN_CLOBBERED MOLVEN_LIB_EVENT inner;
+    outer = MOLVEN_LIB_EVENT_CREATE (outer_context);
+    MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("R"));
+    if (MOLVEN_LIB_TRAP_ENTRY (inner_context) == 0) {
+      inner = MOLVEN_LIB_EVENT_CREATE (inner_context);
+      raise_through_abc (inner, 2);
+    }
+    MOLVEN_LIB_EVENT_RAISE (outer, MOLVEN_LIB_NO_DATA, "m.kdr", 9,
+                            MOLVEN_LIB_KIND_RAISE);
+  }
+  MOLVEN_LIB_TRAP_DUMP ("OUTER", 1);
+  MOLVEN_LIB_EVENT_DELETE (outer);
+  MOLVEN_LIB_TRAP_LEAVE ();
+}
+
+static void test_cells_kept_after_raise (void)
+{
+  expect_output (enter_after_raise, NULL,
+                 "m.kdr:7: \"E\" event raised\nroutine call stack:\n");
+  expect_output (raise_from_kept, NULL,
+                 "m.kdr:9: \"OUTER\" event raised\nroutine call stack:\n"
+                 "\tR\n\tA\n\tB\n");
+}
+
+/* ------------------------------------------------------------------ */
+/* A routine's tail calls take a cell each, which the dump lists, and its
+   leave gives them all back: the caller's cell is the current one again. */
+
+static void tail_calls (MOLVEN_LIB_EVENT event, int calls, int raise_at)
+{
+  MOLVEN_LIB_CELL caller = MOLVEN_LIB_ROUTINE_CALLER ();
+  int call;
+  MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("T"));
+  for (call = 1; call <= calls; call++) {
+    if (call == raise_at)
+      MOLVEN_LIB_EVENT_RAISE (event, MOLVEN_LIB_NO_DATA, "m.kdr", call,
+                              MOLVEN_LIB_KIND_RAISE);
+    MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("T"));
+  }
+  MOLVEN_LIB_ROUTINE_LEAVE_TO (caller);
+}
+
+static void tail_call_scenario (void *arg)
+{
+  const int raise_at = *(const int *) arg;
+  jmp_buf context;
+  MOLVEN_CLOBBERED MOLVEN_LIB_EVENT e;
+  if (MOLVEN_LIB_TRAP_ENTRY (context) == 0) {
+    e = MOLVEN_LIB_EVENT_CREATE (context);
+    MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("A"));
+    tail_calls (e, 3, raise_at);
+    MOLVEN_LIB_EVENT_RAISE (e, MOLVEN_LIB_NO_DATA, "m.kdr", 9,
+                            MOLVEN_LIB_KIND_RAISE);
+  }
+  MOLVEN_LIB_TRAP_DUMP ("E", 1);
+  MOLVEN_LIB_EVENT_DELETE (e);
+  MOLVEN_LIB_TRAP_LEAVE ();
+}
+
+static void test_tail_calls (void)
+{
+  static const int raise_at[] = { 3, 0 };
+  expect_output (tail_call_scenario, &raise_at[0],
+                 "m.kdr:3: \"E\" event raised\nroutine call stack:\n"
+                 "\tA\n\tT\n\tT\n\tT\n");
+  expect_output (tail_call_scenario, &raise_at[1],
+                 "m.kdr:9: \"E\" event raised\nroutine call stack:\n\tA\n");
+}
+
+/* ------------------------------------------------------------------ */
 /* Fatal paths and misuse. */
 
 static void leave_at_root (void *arg)
@@ -321,6 +515,13 @@ static void create_outside_trap (void *arg)
   jmp_buf context;
   (void) arg;
   MOLVEN_LIB_ROUTINE_ENTRY ("R");
+  (void) MOLVEN_LIB_EVENT_CREATE (context);
+}
+
+static void create_at_root (void *arg)
+{
+  jmp_buf context;
+  (void) arg;
   (void) MOLVEN_LIB_EVENT_CREATE (context);
 }
 
@@ -460,6 +661,8 @@ static void test_fatal_paths (void)
       "stackpointer->up != NULL" },
     { "create outside trap", create_outside_trap, "", SIGABRT,
       "stackpointer->routine_name == MOLVEN_LIB_TRAP_NAME" },
+    { "create at the root", create_at_root, "", SIGABRT,
+      "stackpointer->up != NULL" },
     { "delete without events", delete_without_events, "", SIGABRT,
       "stackpointer->number_excep_declared > 0" },
     { "unreachable", unreachable, "unexpected code reached\n", SIGTERM, "" },
@@ -495,6 +698,9 @@ int main (void)
   test_stack_after_traps ();
   test_event_deletion ();
   test_data ();
+  test_deep_stacks ();
+  test_cells_kept_after_raise ();
+  test_tail_calls ();
   test_fatal_paths ();
   return check_failures () != 0;
 }

@@ -23,11 +23,15 @@ void *failing_malloc (size_t size)
   return malloc (size);
 }
 
+/* Cells come in blocks: the routines entered one below the other reach the
+   end of the first block, where the next one is allocated. */
 static void cell_shortage (void *arg)
 {
+  int depth;
   (void) arg;
   allocations_before_failure = 0;
-  MOLVEN_LIB_ROUTINE_ENTRY ("R");
+  for (depth = 0; depth < 1000000; depth++)
+    MOLVEN_LIB_ROUTINE_ENTRY ("R");
 }
 
 static void event_shortage (void *arg)
