@@ -703,34 +703,16 @@ bool HAS_BREAK_IN_INSTRUCTION_LIST(LOOP loop, INSTRUCTION_LIST l) {
 
 // ------------------------------------------------------------- returns
 
+// "return" and a result count; a sequence stops at an element that
+// cannot terminate; any other instruction has one when an instruction
+// inside it has.
 bool HAS_RETURN_IN_INSTRUCTION(INSTRUCTION i, EVENT_LIST trapped) {
-  switch (i->TAG) {
-  case TAG_I_RETURN:
-  case TAG_I_RESULT: return true;
-  case TAG_I_NULL:
-  case TAG_I_BREAK:
-  case TAG_I_RAISE:
-  case TAG_I_ASSERT:
-  case TAG_I_USE:
-  case TAG_I_ACCESS:
-  case TAG_I_ASSIGN:
-  case TAG_I_ARRAY_ASSIGN:
-  case TAG_I_CALL: return false;
-  case TAG_I_VAR: return HAS_RETURN_IN_INSTRUCTION(i->I_VAR.BODY, trapped);
-  case TAG_I_LOOP: return HAS_RETURN_IN_INSTRUCTION(i->I_LOOP.BODY, trapped);
-  case TAG_I_WHILE: return HAS_RETURN_IN_INSTRUCTION(i->I_WHILE.BODY, trapped);
-  case TAG_I_SEQUENCE: return HAS_RETURN_IN_INSTRUCTION_LIST(i->I_SEQUENCE.INSTRUCTIONS, trapped, true);
-  case TAG_I_IF: return HAS_RETURN_IN_INSTRUCTION_LIST(i->I_IF.BRANCHES, trapped, false);
-  case TAG_I_CASE: return HAS_RETURN_IN_INSTRUCTION_LIST(i->I_CASE.BRANCHES, trapped, false);
-  case TAG_I_TRAP:
-    return HAS_RETURN_IN_INSTRUCTION(i->I_TRAP.BODY, trapped) ||
-           HAS_RETURN_IN_INSTRUCTION_LIST(i->I_TRAP.BRANCHES, trapped, false);
-  case TAG_I_FOR:
-    return HAS_RETURN_IN_INSTRUCTION(i->I_FOR.INIT, trapped) ||
-           HAS_RETURN_IN_INSTRUCTION(i->I_FOR.BODY, trapped) ||
-           HAS_RETURN_IN_INSTRUCTION(i->I_FOR.STEP, trapped);
-  }
-  FLOW_IMPOSSIBLE();
+  if (i->TAG == TAG_I_RETURN || i->TAG == TAG_I_RESULT) return true;
+  if (i->TAG == TAG_I_SEQUENCE) return HAS_RETURN_IN_INSTRUCTION_LIST(i->I_SEQUENCE.INSTRUCTIONS, trapped, true);
+  bool found = false;
+  VISIT_CHILDREN(i, VISITOR{[&](INSTRUCTION inner) { found = found || HAS_RETURN_IN_INSTRUCTION(inner, trapped); },
+                            [](auto &&) {}});
+  return found;
 }
 
 bool HAS_RETURN_IN_INSTRUCTION_LIST(INSTRUCTION_LIST l, EVENT_LIST trapped, bool sequence) {

@@ -35,6 +35,7 @@
 #include "flow/flow_internal.h"
 #include "flow/occurrences.h"
 #include "flow/walks.h"
+#include "tree/written_variables.h"
 
 using namespace flow;
 
@@ -148,31 +149,20 @@ public:
     FLOW_IMPOSSIBLE();
   }
 
-  void argument_assigns(ARGUMENT_LIST l) {
-    for (const ARGUMENT &a : l) {
-      switch (a.TAG) {
-      case TAG_A_VALUE: break;
-      case TAG_A_RESULT: occurs(a.A_RESULT.VARIABLE, ASSIGNED); break;
-      case TAG_A_VALUE_RESULT: occurs(a.A_VALUE_RESULT.VARIABLE, ASSIGNED); break;
-      case TAG_A_PATTERN: binds(a.A_PATTERN.PATTERN); break;
-      }
-    }
+  // What statement S writes itself (in a behaviour, not the result of a
+  // call), and what a pattern binds.
+  template <typename S> void writes(S s) {
+    SOME_VARIABLE_WRITTEN_HERE(s, [this](VARIABLE y, WRITE how) {
+      if (std::is_same_v<S, INSTRUCTION> || how != WRITE_CALL_RESULT) occurs(y, ASSIGNED);
+      return false;
+    });
   }
 
   void binds(PATTERN p) {
-    switch (p->TAG) {
-    case TAG_D_ANY:
-    case TAG_D_CONSTANT: return;
-    case TAG_D_VARIABLE: return occurs(p->D_VARIABLE.VARIABLE, ASSIGNED);
-    case TAG_D_AS: occurs(p->D_AS.VARIABLE, ASSIGNED); return binds(p->D_AS.PATTERN);
-    case TAG_D_COERCION: return binds(p->D_COERCION.PATTERN);
-    case TAG_D_CONDITION: return binds(p->D_CONDITION.PATTERN);
-    case TAG_D_CALL: return argument_assigns(p->D_CALL.ARGUMENTS);
-    case TAG_D_LIST:
-      for (PATTERN e : p->D_LIST.ELEMENTS) binds(e);
-      return;
-    }
-    FLOW_IMPOSSIBLE();
+    SOME_VARIABLE_BOUND(p, [this](VARIABLE y, WRITE) {
+      occurs(y, ASSIGNED);
+      return false;
+    });
   }
 
   // The patterns of a "case", read and binding; for the variables that
@@ -187,14 +177,6 @@ public:
           binds(p);
         }
     own_patterns_from_ = around;
-  }
-
-  // An assignment looks into a call only when it forms the whole
-  // right-hand side.
-  void assignment(VARIABLE target, VALUE v) {
-    reads(v);
-    occurs(target, ASSIGNED);
-    if (v->TAG == TAG_V_CALL) argument_assigns(v->V_CALL.ARGUMENTS);
   }
 
   // A "case": its values in the scope around, its patterns and branches in
@@ -222,17 +204,17 @@ public:
     case TAG_B_RAISE:
     case TAG_B_ACCESS: return;
     case TAG_B_ASSERT: return reads(b->B_ASSERT.VALUE);
-    case TAG_B_ASSIGN: return assignment(b->B_ASSIGN.VARIABLE, b->B_ASSIGN.VALUE);
+    case TAG_B_ASSIGN: reads(b->B_ASSIGN.VALUE); return writes(b);
     case TAG_B_ARRAY_ASSIGN:
       reads(b->B_ARRAY_ASSIGN.INDEX);
       reads(b->B_ARRAY_ASSIGN.VALUE);
-      return occurs(b->B_ARRAY_ASSIGN.VARIABLE, ASSIGNED);
+      return writes(b);
     case TAG_B_USE: return named(b->B_USE.VARIABLES);
-    case TAG_B_ANY: reads(b->B_ANY.WHERE); return occurs(b->B_ANY.VARIABLE, ASSIGNED);
+    case TAG_B_ANY: reads(b->B_ANY.WHERE); return writes(b);
     case TAG_B_ACTION:
       argument_reads(b->B_ACTION.OFFERS);
       reads(b->B_ACTION.WHERE);
-      return argument_assigns(b->B_ACTION.OFFERS);
+      return writes(b);
     case TAG_B_VAR: {
       const SCOPE scope(*this, b->B_VAR.VARIABLES);
       return statement(b->B_VAR.BODY);
@@ -255,10 +237,8 @@ public:
       statement(b->B_FOR.BODY);
       return statement(b->B_FOR.STEP);
     case TAG_B_DISRUPT: statement(b->B_DISRUPT.BODY); return statement(b->B_DISRUPT.DISRUPTING);
-    case TAG_B_CALL: argument_reads(b->B_CALL.ARGUMENTS); return argument_assigns(b->B_CALL.ARGUMENTS);
-    case TAG_B_PROCESS:
-      argument_reads(b->B_PROCESS.ARGUMENTS);
-      return argument_assigns(b->B_PROCESS.ARGUMENTS);
+    case TAG_B_CALL: argument_reads(b->B_CALL.ARGUMENTS); return writes(b);
+    case TAG_B_PROCESS: argument_reads(b->B_PROCESS.ARGUMENTS); return writes(b);
     }
     FLOW_IMPOSSIBLE();
   }
@@ -282,11 +262,11 @@ public:
     case TAG_I_ACCESS: return;
     case TAG_I_RESULT: return reads(i->I_RESULT.VALUE);
     case TAG_I_ASSERT: return reads(i->I_ASSERT.VALUE);
-    case TAG_I_ASSIGN: return assignment(i->I_ASSIGN.VARIABLE, i->I_ASSIGN.VALUE);
+    case TAG_I_ASSIGN: reads(i->I_ASSIGN.VALUE); return writes(i);
     case TAG_I_ARRAY_ASSIGN:
       reads(i->I_ARRAY_ASSIGN.INDEX);
       reads(i->I_ARRAY_ASSIGN.VALUE);
-      return occurs(i->I_ARRAY_ASSIGN.VARIABLE, ASSIGNED);
+      return writes(i);
     case TAG_I_USE: return named(i->I_USE.VARIABLES);
     case TAG_I_VAR: {
       const SCOPE scope(*this, i->I_VAR.VARIABLES);
@@ -304,10 +284,7 @@ public:
       reads(i->I_FOR.CONDITION);
       statement(i->I_FOR.BODY);
       return statement(i->I_FOR.STEP);
-    case TAG_I_CALL:
-      argument_reads(i->I_CALL.ARGUMENTS);
-      if (i->I_CALL.RESULT.TAG == TAG_PRESENT) occurs(i->I_CALL.RESULT.VARIABLE, ASSIGNED);
-      return argument_assigns(i->I_CALL.ARGUMENTS);
+    case TAG_I_CALL: argument_reads(i->I_CALL.ARGUMENTS); return writes(i);
     }
     FLOW_IMPOSSIBLE();
   }
