@@ -390,10 +390,9 @@ template <typename S> void record_hidden_event_uses(S body) {
 
 // The routine body that RECORD_ROUTINE_BODY named, whose uses of the
 // events of traps and "hide"s are recorded at the first question.
-PENDING_BODY pending_uses;
-
 bool record_pending_uses() {
-  return pending_uses.walk([](auto body) { record_hidden_event_uses(body); });
+  ROUTINE_RECORDS *records = OPEN_RECORDS();
+  return records != nullptr && records->uses.walk([](auto body) { record_hidden_event_uses(body); });
 }
 
 } // namespace
@@ -651,10 +650,9 @@ template <typename S> void record_loop_breaks(S body) {
 
 // The routine body that RECORD_ROUTINE_BODY named, walked at the first
 // question (a routine without labelled loops is never walked).
-PENDING_BODY pending_breaks;
-
 bool record_pending() {
-  return pending_breaks.walk([](auto body) { record_loop_breaks(body); });
+  ROUTINE_RECORDS *records = OPEN_RECORDS();
+  return records != nullptr && records->breaks.walk([](auto body) { record_loop_breaks(body); });
 }
 
 template <typename S> bool memoised_breaks(LOOP loop, S s) {
@@ -672,16 +670,20 @@ template <typename S> bool memoised_breaks(LOOP loop, S s) {
 
 } // namespace
 
-void RECORD_ROUTINE_BODY(BEHAVIOUR body) {
-  pending_uses.name(body);
-  pending_breaks.name(body);
-  NAME_SCOPES_BODY(body);
+namespace {
+
+template <typename S> void name_routine_body(S body) {
+  ROUTINE_RECORDS *records = OPEN_RECORDS();
+  if (records == nullptr) return;
+  records->uses.name(body);
+  records->breaks.name(body);
+  records->scopes.name(body);
 }
-void RECORD_ROUTINE_BODY(INSTRUCTION body) {
-  pending_uses.name(body);
-  pending_breaks.name(body);
-  NAME_SCOPES_BODY(body);
-}
+
+} // namespace
+
+void RECORD_ROUTINE_BODY(BEHAVIOUR body) { name_routine_body(body); }
+void RECORD_ROUTINE_BODY(INSTRUCTION body) { name_routine_body(body); }
 
 bool HAS_BREAK_IN_BEHAVIOUR(LOOP loop, BEHAVIOUR b) { return memoised_breaks(loop, b); }
 bool HAS_BREAK_IN_INSTRUCTION(LOOP loop, INSTRUCTION i) { return memoised_breaks(loop, i); }

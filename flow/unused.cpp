@@ -41,13 +41,6 @@ using namespace flow;
 
 namespace {
 
-// The places of the process walked last that may assign a variable: its
-// binding and the number of the behaviour, in the order walked, sorted at
-// the first question.  Asked only for a behaviour whose span the memo
-// holds, which the walk of that process put there.
-std::vector<std::pair<const void *, uint32_t>> assigning_places;
-bool places_sorted = false;
-
 // What the walk found for one variable, in the memo (mode
 // VARIABLE_USES_MEMO_MODE, keyed by its binding).
 enum USE : uint8_t {
@@ -79,7 +72,12 @@ public:
     uint32_t first_, end_;
   };
 
-  explicit USES_IN_SCOPES(bool hiding) : hiding_(hiding) {}
+  // In a process (HIDING false) the places that may assign a variable go
+  // to the records of the open cache, if one is open.
+  explicit USES_IN_SCOPES(bool hiding) : hiding_(hiding) {
+    ROUTINE_RECORDS *records = hiding ? nullptr : OPEN_RECORDS();
+    places_ = records != nullptr ? &records->assigning_places : nullptr;
+  }
 
   // The answers for the variables of the scopes met, from position FROM
   // on, into the memo.
@@ -346,7 +344,7 @@ private:
   // scope and unless its name is hidden here; in a process, a place that
   // may assign Y is noted.
   void occurs(VARIABLE y, USE use) {
-    if (use == ASSIGNED && !hiding_) assigning_places.emplace_back(y->BINDING, visited_);
+    if (use == ASSIGNED && places_ != nullptr) places_->emplace_back(y->BINDING, visited_);
     const auto found = by_binding_.find(y->BINDING);
     if (found == by_binding_.end()) return;
     const uint32_t p = found->second;
@@ -373,6 +371,7 @@ private:
   }
 
   const bool hiding_;
+  std::vector<std::pair<const void *, uint32_t>> *places_;
   uint32_t visited_ = 0; // the number of the behaviour visited
   uint32_t scopes_open_ = 0;
   std::vector<VARIABLE_FOUND> variables_; // of every scope met, in the order met
@@ -381,26 +380,31 @@ private:
   uint32_t own_patterns_from_ = UINT32_MAX; // the scope of the "case" whose patterns are walked
 };
 
-// The routine body that RECORD_ROUTINE_BODY named, walked at the first
-// question (a routine without "var" or "case" is never walked).
-PENDING_BODY pending_scopes;
-
 void walk_routine(INSTRUCTION body) {
   USES_IN_SCOPES u(true);
   u.statement(body);
   u.keep();
 }
 
-void walk_routine(BEHAVIOUR body) {
-  assigning_places.clear();
-  places_sorted = false;
+void walk_routine(BEHAVIOUR body, ROUTINE_RECORDS &records) {
+  records.assigning_places.clear();
+  records.places_sorted = false;
   USES_IN_SCOPES u(false);
   u.spanned(body);
   u.keep();
 }
 
+// The routine body that RECORD_ROUTINE_BODY named, walked at the first
+// question (a routine without "var" or "case" is never walked).
 bool record_pending_scopes() {
-  return pending_scopes.walk([](auto body) { walk_routine(body); });
+  ROUTINE_RECORDS *records = OPEN_RECORDS();
+  if (records == nullptr) return false;
+  return records->scopes.walk([records](auto body) {
+    if constexpr (std::is_same_v<decltype(body), BEHAVIOUR>)
+      walk_routine(body, *records);
+    else
+      walk_routine(body);
+  });
 }
 
 // The answers for VARIABLES kept in the memo, if all are there.
@@ -460,21 +464,22 @@ void report_unused(VARIABLE_LIST variables, const std::vector<uint8_t> &found) {
 
 } // namespace
 
+// The places are those of the process walked last, asked only for a
+// behaviour whose span the memo holds, which the walk of that process put
+// there.
 bool flow::assigned_in_branch(VARIABLE x, BEHAVIOUR b, bool &assigned) {
   const MEMO_KEY first_key{b, nullptr, ASSIGNING_FIRST_MEMO_MODE};
   uint32_t first = 0, end = 0;
   if (!MEMO_FIND(first_key, first) && !(record_pending_scopes() && MEMO_FIND(first_key, first))) return false;
   if (!MEMO_FIND(MEMO_KEY{b, nullptr, ASSIGNING_END_MEMO_MODE}, end)) return false;
-  if (!places_sorted) std::sort(assigning_places.begin(), assigning_places.end());
-  places_sorted = true;
-  const auto place = std::lower_bound(assigning_places.begin(), assigning_places.end(),
-                                      std::pair<const void *, uint32_t>{x->BINDING, first});
-  assigned = place != assigning_places.end() && place->first == x->BINDING && place->second < end;
+  ROUTINE_RECORDS &records = *OPEN_RECORDS(); // open, since the memo answered
+  std::vector<std::pair<const void *, uint32_t>> &places = records.assigning_places;
+  if (!records.places_sorted) std::sort(places.begin(), places.end());
+  records.places_sorted = true;
+  const auto place = std::lower_bound(places.begin(), places.end(), std::pair<const void *, uint32_t>{x->BINDING, first});
+  assigned = place != places.end() && place->first == x->BINDING && place->second < end;
   return true;
 }
-
-void flow::NAME_SCOPES_BODY(BEHAVIOUR body) { pending_scopes.name(body); }
-void flow::NAME_SCOPES_BODY(INSTRUCTION body) { pending_scopes.name(body); }
 
 std::vector<bool> VARIABLES_USED_IN_INSTRUCTION(VARIABLE_LIST variables, INSTRUCTION i) {
   return any_of(block_uses(variables, i), READ);
