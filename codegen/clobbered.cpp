@@ -14,11 +14,11 @@ void stamp(VARIABLE_LIST variables, uint32_t depth) {
   for (VARIABLE x : variables) x->BINDING->TRAP_DEPTH = depth;
 }
 
-// A variable written at DEPTH, deeper than its declaration, is clobbered.
-// The arguments of the call that forms an assignment's right-hand side are
-// not counted.
-bool mark(VARIABLE x, WRITE how, uint32_t depth) {
-  if (how != WRITE_RIGHT_HAND_CALL && x->BINDING->TRAP_DEPTH < depth) x->BINDING->CLOBBERED = true;
+// A variable written at DEPTH, deeper than its declaration, is clobbered:
+// also a "?X" or "!?X" of the call that forms an assignment's right-hand
+// side, which C changes between the trap's setjmp and a longjmp as well.
+bool mark(VARIABLE x, uint32_t depth) {
+  if (x->BINDING->TRAP_DEPTH < depth) x->BINDING->CLOBBERED = true;
   return false;
 }
 
@@ -28,7 +28,7 @@ bool mark(VARIABLE x, WRITE how, uint32_t depth) {
 void walk_instruction(INSTRUCTION i, uint32_t depth) {
   if (i->TAG == TAG_I_VAR) stamp(i->I_VAR.VARIABLES, depth);
   if (i->TAG == TAG_I_CASE) stamp(i->I_CASE.VARIABLES, depth);
-  SOME_VARIABLE_WRITTEN_HERE(i, [depth](VARIABLE x, WRITE how) { return mark(x, how, depth); });
+  SOME_VARIABLE_WRITTEN_HERE(i, [depth](VARIABLE x, WRITE) { return mark(x, depth); });
   const uint32_t inner = i->TAG == TAG_I_TRAP ? depth + 1 : depth;
   VISIT_CHILDREN(i, VISITOR{[inner](INSTRUCTION child) { walk_instruction(child, inner); }, [](auto &&) {}});
 }

@@ -4,19 +4,17 @@
 //
 // SOME_VARIABLE_WRITTEN_HERE (S, F) calls F (X, how) on every variable X
 // that statement S writes itself, not through the statements nested in it,
-// and stops at the first call that returns true (its result).  The callers
-// differ on two kinds of write, so each write says how it is made:
+// and stops at the first call that returns true (its result).  Each write
+// says how it is made, since the flow analysis does not count the result
+// of a call in a behaviour:
 //
-//   WRITE_ASSIGNED        the target of ":=", of "X [I] :=" and of "any"
-//   WRITE_CALL_RESULT     the variable of "eval X := F (...)"; the flow
-//                         analysis counts it in function bodies only
-//   WRITE_ARGUMENT        a "?X" or "!?X" actual, or a variable bound by a
-//                         pattern, of a call, a process call, an action's
-//                         offers or a "case"
-//   WRITE_RIGHT_HAND_CALL the same, in the call that forms the whole
-//                         right-hand side of an assignment (a call nested
-//                         deeper writes nothing); the trap-depth walk of the
-//                         generator does not count it
+//   WRITE_ASSIGNED     the target of ":=", of "X [I] :=" and of "any"
+//   WRITE_CALL_RESULT  the variable of "eval X := F (...)"
+//   WRITE_ARGUMENT     a "?X" or "!?X" actual, or a variable bound by a
+//                      pattern, of a call, a process call, an action's
+//                      offers, a "case", or the call that forms the whole
+//                      right-hand side of an assignment (a call nested
+//                      deeper writes nothing)
 //
 // A "where" condition, a value and a "use" list write nothing.
 #pragma once
@@ -25,7 +23,7 @@
 
 #include "tree/tree.h"
 
-enum WRITE : uint8_t { WRITE_ASSIGNED, WRITE_CALL_RESULT, WRITE_ARGUMENT, WRITE_RIGHT_HAND_CALL };
+enum WRITE : uint8_t { WRITE_ASSIGNED, WRITE_CALL_RESULT, WRITE_ARGUMENT };
 
 template <typename F> bool SOME_VARIABLE_WRITTEN(ARGUMENT_LIST l, F &&f, WRITE how = WRITE_ARGUMENT);
 
@@ -84,7 +82,7 @@ namespace tree_writes {
 // the whole of V writes through its arguments.
 template <typename F> bool assignment(VARIABLE target, VALUE v, F &f) {
   return f(target, WRITE_ASSIGNED) ||
-         (v->TAG == TAG_V_CALL && SOME_VARIABLE_WRITTEN(v->V_CALL.ARGUMENTS, f, WRITE_RIGHT_HAND_CALL));
+         (v->TAG == TAG_V_CALL && SOME_VARIABLE_WRITTEN(v->V_CALL.ARGUMENTS, f));
 }
 
 template <typename F> bool call(VARIABLE_OPTION result, ARGUMENT_LIST arguments, F &f) {

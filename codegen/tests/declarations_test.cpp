@@ -104,16 +104,22 @@ TEST(Clobbered, VariablesAssignedInsideATrapDeclaredOutsideIt) {
 }
 
 // A "case" inside a trap declares its variables at the trap's depth before
-// its patterns bind them.
-TEST(Clobbered, CaseVariablesBoundByTheirOwnCaseInsideATrap) {
+// its patterns bind them; "target := f (?out)" inside a trap writes both.
+TEST(Clobbered, CaseVariablesAndResultArgumentsOfAnAssignedCall) {
   PROGRAM p;
-  VARIABLE own = p.variable("own", "NAT");
+  VARIABLE own = p.variable("own", "NAT"), target = p.variable("target", "NAT"), out = p.variable("out", "NAT");
   FUNCTION f = p.function("f", {}, "");
   p.finish();
-  f->BINDING->BODY = trap(xI_NULL(0), case_binding(own, list_of({own})));
+  ARGUMENT_LIST arguments = xARGUMENT_LIST_CONS(A_RESULT(ABSENT_VARIABLE(), out), xARGUMENT_LIST_NIL());
+  VALUE call = xV_CALL(xFUNCTION(MAKE_SPELLING("f", 0), nullptr), xJUNCTION_LIST_NIL(), arguments, false, false,
+                       false, false, false, ANY_TYPE(), 0);
+  f->BINDING->BODY = declare(target, declare(out, trap(xI_NULL(0), sequence({case_binding(own, list_of({own})),
+                                                                             xI_ASSIGN(target, call, 0)}))));
   COMPUTE_CLOBBERED_VARIABLES();
   EXPECT_FALSE(own->BINDING->CLOBBERED);
   EXPECT_EQ(own->BINDING->TRAP_DEPTH, 1u);
+  EXPECT_TRUE(target->BINDING->CLOBBERED);
+  EXPECT_TRUE(out->BINDING->CLOBBERED);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ PATTERN_LIST_LIST_LIST branches(const std::vector<PATTERN> &one_pattern_each) {
   return l;
 }
 
-const char *KIND[] = {"assigned", "result", "argument", "right-hand"};
+const char *KIND[] = {"assigned", "result", "argument"};
 
 // "name kind; " for every write of S, in the order met.
 template <typename S> std::string writes(S s) {
@@ -55,7 +55,7 @@ TEST(WrittenVariables, EachStatementSaysWhatItWritesAndHow) {
                                      pattern(xD_CONDITION(constructor, read("y"), ANY_TYPE(), 0)),
                                      value(call("g", arguments({result("d")})))}));
   EXPECT_EQ(writes(xI_ASSIGN(variable("x"), right, 0)),
-            "x assigned; a right-hand; b right-hand; y right-hand; z right-hand; ");
+            "x assigned; a argument; b argument; y argument; z argument; ");
   EXPECT_EQ(writes(xB_ASSIGN(variable("x"), read("a"), 0)), "x assigned; ");
 
   ARGUMENT_LIST passed = arguments({value(read("v")), result("a"), pattern(xD_AS(variable("s"), bind("t"), ANY_TYPE(), 0))});
