@@ -143,11 +143,13 @@ std::vector<std::pair<VARIABLE, bool>> volatile_results(ARGUMENT_LIST arguments)
 // then" and "or else" is evaluated only when the first leaves the result
 // open: nothing is taken out of it.
 
-// The operands computed before the statement being written, each with the
-// number of its temporary.  An entry goes when the temporary's name is
-// written in the operand's place.
-std::unordered_map<VALUE, uint32_t> COMPUTED_OPERANDS;
-uint32_t OPERAND_COUNT = 0;
+// The temporaries of the function section being written; null outside it.
+OPERAND_TEMPORARIES *open_temporaries = nullptr;
+
+OPERAND_TEMPORARIES &temporaries() {
+  if (open_temporaries == nullptr) GENERATOR_IMPOSSIBLE();
+  return *open_temporaries;
+}
 
 bool is_short_circuit(FUNCTION f) {
   const FUNCTION_BINDING b = f->BINDING;
@@ -324,7 +326,7 @@ public:
 
   // OPERANDS are those of the value OWNER, or arguments when OWNER is null.
   void write_block(const std::vector<VALUE> &operands, VALUE owner) {
-    COMPUTED_OPERANDS.clear();
+    temporaries().computed.clear();
     WRITE_STRING("{\n");
     write_operands(operands, owner);
   }
@@ -346,11 +348,11 @@ private:
       if (!check_(operand, false)) continue;
       write_operands(operands_of(operand), operand);
       if (escaping < 2) continue;
-      const uint32_t n = ++OPERAND_COUNT;
+      const uint32_t n = ++temporaries().count;
       WRITE(C_NAME(TYPE_OF_VALUE(operand)), " MOLVEN_OPERAND_", n, " = ");
       GENERATE_VALUE(operand, xVARIABLE_LIST_NIL(), at_);
       WRITE_STRING(";\n");
-      COMPUTED_OPERANDS[operand] = n;
+      temporaries().computed[operand] = n;
     }
   }
 
@@ -391,19 +393,18 @@ void CLOSE_OPERAND_BLOCK(bool opened) {
   if (opened) WRITE_STRING("}\n");
 }
 
-void RESET_OPERAND_TEMPORARIES() {
-  COMPUTED_OPERANDS.clear();
-  OPERAND_COUNT = 0;
-}
+OPERAND_TEMPORARIES::OPERAND_TEMPORARIES() : around_(open_temporaries) { open_temporaries = this; }
+OPERAND_TEMPORARIES::~OPERAND_TEMPORARIES() { open_temporaries = around_; }
 
 // ---------------------------------------------------------------- values
 
 void GENERATE_VALUE(VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
-  if (!COMPUTED_OPERANDS.empty()) {
-    const auto found = COMPUTED_OPERANDS.find(v);
-    if (found != COMPUTED_OPERANDS.end()) {
+  if (open_temporaries != nullptr && !open_temporaries->computed.empty()) {
+    std::unordered_map<VALUE, uint32_t> &computed = open_temporaries->computed;
+    const auto found = computed.find(v);
+    if (found != computed.end()) {
       WRITE("MOLVEN_OPERAND_", found->second);
-      COMPUTED_OPERANDS.erase(found);
+      computed.erase(found);
       return;
     }
   }

@@ -7,6 +7,7 @@
 #include "codegen/external.h"
 #include "codegen/pieces.h"
 #include "codegen/walk.h"
+#include "flow/continuation.h"
 #include "front_end/semantic_frame.h"
 
 
@@ -24,11 +25,12 @@ void GENERATE_KIND_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass) {
 }
 
 void GENERATE_FUNCTIONS() {
+  const CONTINUATION_MEMO memo; // the flow queries' memo, for every routine written
   GENERATE_EXTERNAL_FUNCTIONS_BLOCK(PROGRAM_MODULE_LIST);
   GENERATE_FUNCTIONS_PASS(PROGRAM_MODULE_LIST, PHASE_F0);
   if (HAS_USER_FUNCTIONS()) WRITE_EQUAL_SEPARATOR();
   COMPUTE_CLOBBERED_VARIABLES();
-  RESET_OPERAND_TEMPORARIES();
+  OPERAND_TEMPORARIES temporaries;
   WRITE("\nMOLVEN_LIB_EVENT ", UNEXPECTED_EVENT, ";\n");
   GENERATE_FUNCTIONS_PASS(PROGRAM_MODULE_LIST, PHASE_F1);
   GENERATE_INIT_FUNCTION();

@@ -173,8 +173,25 @@ bool OPEN_OPERAND_BLOCK(VALUE v, SOURCE_LOCATION at);
 void WRITE_OPERAND_BLOCK(VALUE v, SOURCE_LOCATION at);
 bool OPEN_ARGUMENT_BLOCK(FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at);
 void CLOSE_OPERAND_BLOCK(bool opened);
-// The temporaries of a new C file are numbered from 1.
-void RESET_OPERAND_TEMPORARIES();
+// The temporaries of the blocks, numbered from 1 while one is open:
+// GENERATE_FUNCTIONS opens one around the definitions and main.  A block
+// is written only while one is open.
+class OPERAND_TEMPORARIES {
+public:
+  OPERAND_TEMPORARIES();
+  ~OPERAND_TEMPORARIES();
+  OPERAND_TEMPORARIES(const OPERAND_TEMPORARIES &) = delete;
+  OPERAND_TEMPORARIES &operator=(const OPERAND_TEMPORARIES &) = delete;
+
+  // The operands computed before the statement being written, each with
+  // the number of its temporary.  An entry goes when the temporary's name
+  // is written in the operand's place.
+  std::unordered_map<VALUE, uint32_t> computed;
+  uint32_t count = 0; // the temporaries numbered so far
+
+private:
+  OPERAND_TEMPORARIES *around_;
+};
 void GENERATE_CONSTANT(CONSTANT k);
 void GENERATE_UPDATE(VALUE v, EVENT_OPTION exception, ARGUMENT_LIST fields, VARIABLE_LIST bound, CASE_NAME at);
 void GENERATE_ACTUAL_PARAMETERS(ARGUMENT_LIST arguments, JUNCTION_LIST junctions, VARIABLE_LIST bound,

@@ -152,6 +152,7 @@ void CHECK_FLOW(uint32_t identifier_count) {
 }
 
 void CHECK_FLOW_MODULES(MODULE_LIST modules) {
+  const CONTINUATION_MEMO memo;
   for (MODULE module : modules) {
     MODULE_BINDING m = module->BINDING;
     CHECK_FLOW_FUNCTIONS(m->FUNCTIONS, false);

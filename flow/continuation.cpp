@@ -28,6 +28,7 @@
 #include <array>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "flow/flow_internal.h"
@@ -45,47 +46,80 @@ uint64_t memo_hash(const MEMO_KEY &k) {
   return h ^ (h >> 31);
 }
 
-// The summaries kept while caches are open, forgotten when the outermost
+// The summaries kept while a cache is open, forgotten when the outermost
 // one closes.  The flow analysis opens one per routine, and asks for
 // hundreds of thousands of summaries in all, so the memo is one flat table
 // (open addressing, linear probing, a power of two of slots) rather than a
 // node per entry: a slot holds an entry of the open cache when its stamp is
 // the current one, so that closing the cache forgets every entry by moving
-// the stamp on instead of clearing the slots.  A table that a large
-// routine grew is made small again.
-struct SLOT {
-  MEMO_KEY key;
-  uint32_t stamp; // 0: never used
-  uint32_t value;
+// the stamp on instead of clearing the slots, and the next routine of the
+// run finds the room made.  A table that a large routine grew is made
+// small again.
+class MEMO_TABLE {
+public:
+  bool find(const MEMO_KEY &key, uint32_t &value) const {
+    const SLOT &s = slot_of(key);
+    if (s.stamp != stamp_) return false;
+    value = s.value;
+    return true;
+  }
+
+  // A key already present keeps its first value.
+  void store(const MEMO_KEY &key, uint32_t value) {
+    SLOT &s = slot_of(key);
+    if (s.stamp == stamp_) return;
+    s = SLOT{key, stamp_, value};
+    if (++filled_ * 2 > slots_.size()) grow();
+  }
+
+  void forget() {
+    filled_ = 0;
+    if (slots_.size() > SLOTS_KEPT) {
+      std::vector<SLOT>(SLOTS_AT_FIRST).swap(slots_);
+      return;
+    }
+    if (++stamp_ != 0) return;
+    // The stamp went round: every slot counts as never used again.
+    for (SLOT &s : slots_) s.stamp = 0;
+    stamp_ = 1;
+  }
+
+private:
+  struct SLOT {
+    MEMO_KEY key;
+    uint32_t stamp; // 0: never used
+    uint32_t value;
+  };
+
+  static constexpr size_t SLOTS_AT_FIRST = 1024;
+  static constexpr size_t SLOTS_KEPT = 8192;
+
+  static bool same_key(const MEMO_KEY &x, const MEMO_KEY &y) {
+    return x.node == y.node && x.context == y.context && x.mode == y.mode;
+  }
+
+  // The slot holding KEY, or the free slot where it would go.
+  const SLOT &slot_of(const MEMO_KEY &key) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = memo_hash(key) & mask;; k = (k + 1) & mask)
+      if (slots_[k].stamp != stamp_ || same_key(slots_[k].key, key)) return slots_[k];
+  }
+  SLOT &slot_of(const MEMO_KEY &key) { return const_cast<SLOT &>(std::as_const(*this).slot_of(key)); }
+
+  // Twice the slots, the current entries moved over.
+  void grow() {
+    std::vector<SLOT> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const SLOT &s : old)
+      if (s.stamp == stamp_) slot_of(s.key) = s;
+  }
+
+  std::vector<SLOT> slots_ = std::vector<SLOT>(SLOTS_AT_FIRST);
+  uint32_t stamp_ = 1; // never 0
+  size_t filled_ = 0;       // slots of the current stamp
 };
 
-constexpr size_t SLOTS_AT_FIRST = 1024;
-constexpr size_t SLOTS_KEPT = 8192;
-
-std::vector<SLOT> slots(SLOTS_AT_FIRST);
-uint32_t stamp = 1; // never 0
-size_t filled = 0;  // slots of the current stamp
-unsigned open_caches = 0;
 uint64_t summaries_computed = 0;
-
-bool same_key(const MEMO_KEY &x, const MEMO_KEY &y) {
-  return x.node == y.node && x.context == y.context && x.mode == y.mode;
-}
-
-// The slot holding KEY, or the free slot where it would go.
-SLOT &slot_of(const MEMO_KEY &key) {
-  const size_t mask = slots.size() - 1;
-  for (size_t k = memo_hash(key) & mask;; k = (k + 1) & mask)
-    if (slots[k].stamp != stamp || same_key(slots[k].key, key)) return slots[k];
-}
-
-// Twice the slots, the current entries moved over.
-void grow() {
-  std::vector<SLOT> old(slots.size() * 2);
-  old.swap(slots);
-  for (const SLOT &s : old)
-    if (s.stamp == stamp) slot_of(s.key) = s;
-}
 
 // A question that a summary asks of its trapped list: is EVENT in it, or,
 // when EVENT is null, does it hold an event declared within DECLARER (a
@@ -110,7 +144,7 @@ struct QUESTION {
 };
 
 // The decisions of summaries on trapped lists: trees of questions, kept
-// while caches are open like the memo, whose slots of modes 4 and 5 hold
+// while a cache is open like the memo, whose slots of modes 4 and 5 hold
 // their roots.  An inner node asks QUESTION and goes on to NEXT [answer]; a
 // leaf (LEAF true) holds a summary's bits.
 struct DECISION {
@@ -121,46 +155,67 @@ struct DECISION {
 };
 
 constexpr uint32_t NO_DECISION = UINT32_MAX;
-constexpr size_t DECISIONS_KEPT = 8192;
-
-std::vector<DECISION> decisions;
-
-void forget_all() {
-  filled = 0;
-  decisions.clear();
-  if (decisions.capacity() > DECISIONS_KEPT) std::vector<DECISION>().swap(decisions);
-  if (slots.size() > SLOTS_KEPT) {
-    std::vector<SLOT>(SLOTS_AT_FIRST).swap(slots);
-    return;
-  }
-  if (++stamp != 0) return;
-  // The stamp went round: every slot counts as never used again.
-  for (SLOT &s : slots) s.stamp = 0;
-  stamp = 1;
-}
 
 } // namespace
 
-CONTINUATION_CACHE::CONTINUATION_CACHE() { open_caches++; }
+// What a cache keeps for its routine: the memo, the decisions and the
+// records.  A run's memo serves the outermost cache of each routine in
+// turn, forgotten in between.
+struct flow::ROUTINE_MEMO {
+  static constexpr size_t DECISIONS_KEPT = 8192;
+
+  MEMO_TABLE table;
+  std::vector<DECISION> decisions;
+  ROUTINE_RECORDS records;
+
+  void forget() {
+    table.forget();
+    decisions.clear();
+    if (decisions.capacity() > DECISIONS_KEPT) std::vector<DECISION>().swap(decisions);
+    records.uses = records.breaks = records.scopes = PENDING_BODY();
+    records.assigning_places.clear();
+    records.places_sorted = false;
+  }
+};
+
+namespace {
+
+// The memo of the run (null outside one), and that of the outermost open
+// cache, or, when none is open, CLOSED: a memo never stored into, which
+// answers no question.
+ROUTINE_MEMO *run_memo = nullptr;
+ROUTINE_MEMO &closed = *new ROUTINE_MEMO;
+ROUTINE_MEMO *open_memo = &closed;
+
+} // namespace
+
+CONTINUATION_MEMO::CONTINUATION_MEMO() : memo_(new ROUTINE_MEMO), around_(run_memo) { run_memo = memo_; }
+
+CONTINUATION_MEMO::~CONTINUATION_MEMO() {
+  run_memo = around_;
+  delete memo_;
+}
+
+CONTINUATION_CACHE::CONTINUATION_CACHE() {
+  if (open_memo != &closed) return;
+  if (run_memo == nullptr) own_ = new ROUTINE_MEMO;
+  open_memo = run_memo != nullptr ? run_memo : own_;
+  outermost_ = true;
+}
 
 CONTINUATION_CACHE::~CONTINUATION_CACHE() {
-  if (--open_caches == 0) forget_all();
+  if (!outermost_) return;
+  open_memo->forget();
+  open_memo = &closed;
+  delete own_;
 }
 
-bool flow::MEMO_FIND(const MEMO_KEY &key, uint32_t &value) {
-  const SLOT &s = slot_of(key);
-  if (s.stamp != stamp) return false;
-  value = s.value;
-  return true;
-}
+ROUTINE_RECORDS *flow::OPEN_RECORDS() { return open_memo != &closed ? &open_memo->records : nullptr; }
 
-// A key already present keeps its first value.
+bool flow::MEMO_FIND(const MEMO_KEY &key, uint32_t &value) { return open_memo->table.find(key, value); }
+
 void flow::MEMO_STORE(const MEMO_KEY &key, uint32_t value) {
-  if (open_caches == 0) return;
-  SLOT &s = slot_of(key);
-  if (s.stamp == stamp) return;
-  s = SLOT{key, stamp, value};
-  if (++filled * 2 > slots.size()) grow();
+  if (open_memo != &closed) open_memo->table.store(key, value);
 }
 
 uint64_t flow::SUMMARIES_COMPUTED() { return summaries_computed; }
@@ -731,6 +786,7 @@ MEMO_KEY decision_key(const void *s, bool may) {
 // The summary that the decisions from ROOT give for TRAPPED, the
 // questions asked on the way noted; false when they do not decide it yet.
 bool decided(uint32_t root, TRAPPED trapped, uint8_t &bits) {
+  const std::vector<DECISION> &decisions = open_memo->decisions;
   for (uint32_t k = root; k != NO_DECISION;) {
     const DECISION &d = decisions[k];
     if (d.leaf) {
@@ -745,6 +801,7 @@ bool decided(uint32_t root, TRAPPED trapped, uint8_t &bits) {
 // A new chain of decisions: the questions of T from position FROM on, then
 // BITS.
 uint32_t new_chain(const TESTS &t, unsigned from, uint8_t bits) {
+  std::vector<DECISION> &decisions = open_memo->decisions;
   decisions.push_back(DECISION{{}, {NO_DECISION, NO_DECISION}, true, bits});
   for (unsigned p = t.count; p-- > from;) {
     DECISION d{t.question[p], {NO_DECISION, NO_DECISION}, false, 0};
@@ -760,6 +817,7 @@ uint32_t new_chain(const TESTS &t, unsigned from, uint8_t bits) {
 // path already there, and never ends in a leaf or asks another question.
 uint32_t add_path(uint32_t root, const TESTS &t, uint8_t bits) {
   if (root == NO_DECISION) return new_chain(t, 0, bits);
+  std::vector<DECISION> &decisions = open_memo->decisions;
   uint32_t k = root;
   for (unsigned p = 0;; p++) {
     if (p == t.count || decisions[k].leaf || !decisions[k].question.same(t.question[p])) FLOW_IMPOSSIBLE();

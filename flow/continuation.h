@@ -21,6 +21,10 @@
 
 #include "tree/tree.h"
 
+namespace flow {
+struct ROUTINE_MEMO;
+}
+
 struct CONTINUATION {
   bool BREAK : 1;         // leaves a loop through "break"
   bool INFINITE_LOOP : 1; // loops forever
@@ -83,10 +87,32 @@ const char *CONTINUATION_PHRASE(CONTINUATION c);
 // While one is open, summaries (and the reachable breaks of loops) are kept
 // and shared between calls; they are dropped when the outermost one closes.
 // Open one only for a stretch in which the tree keeps its shape.
+// What is kept: the summaries, and the records that the walks of the
+// routine leave for the queries (flow_internal.h).  The outermost one keeps
+// them in the memo of the run, or, outside a run, in a memo of its own.
 class CONTINUATION_CACHE {
 public:
   CONTINUATION_CACHE();
   ~CONTINUATION_CACHE();
   CONTINUATION_CACHE(const CONTINUATION_CACHE &) = delete;
   CONTINUATION_CACHE &operator=(const CONTINUATION_CACHE &) = delete;
+
+private:
+  bool outermost_ = false;
+  flow::ROUTINE_MEMO *own_ = nullptr; // outside a run
+};
+
+// The memo of a phase's run, lent to the outermost cache of each routine in
+// turn so that its room serves them all: the flow analysis and the
+// generator's function section make one for their run.
+class CONTINUATION_MEMO {
+public:
+  CONTINUATION_MEMO();
+  ~CONTINUATION_MEMO();
+  CONTINUATION_MEMO(const CONTINUATION_MEMO &) = delete;
+  CONTINUATION_MEMO &operator=(const CONTINUATION_MEMO &) = delete;
+
+private:
+  flow::ROUTINE_MEMO *memo_;
+  flow::ROUTINE_MEMO *around_;
 };

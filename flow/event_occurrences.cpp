@@ -390,10 +390,9 @@ template <typename S> void record_hidden_event_uses(S body) {
 
 // The routine body that RECORD_ROUTINE_BODY named, whose uses of the
 // events of traps and "hide"s are recorded at the first question.
-PENDING_BODY pending_uses;
-
 bool record_pending_uses() {
-  return pending_uses.walk([](auto body) { record_hidden_event_uses(body); });
+  ROUTINE_RECORDS *records = OPEN_RECORDS();
+  return records != nullptr && records->uses.walk([](auto body) { record_hidden_event_uses(body); });
 }
 
 } // namespace
@@ -651,10 +650,9 @@ template <typename S> void record_loop_breaks(S body) {
 
 // The routine body that RECORD_ROUTINE_BODY named, walked at the first
 // question (a routine without labelled loops is never walked).
-PENDING_BODY pending_breaks;
-
 bool record_pending() {
-  return pending_breaks.walk([](auto body) { record_loop_breaks(body); });
+  ROUTINE_RECORDS *records = OPEN_RECORDS();
+  return records != nullptr && records->breaks.walk([](auto body) { record_loop_breaks(body); });
 }
 
 template <typename S> bool memoised_breaks(LOOP loop, S s) {
@@ -672,16 +670,20 @@ template <typename S> bool memoised_breaks(LOOP loop, S s) {
 
 } // namespace
 
-void RECORD_ROUTINE_BODY(BEHAVIOUR body) {
-  pending_uses.name(body);
-  pending_breaks.name(body);
-  NAME_SCOPES_BODY(body);
+namespace {
+
+template <typename S> void name_routine_body(S body) {
+  ROUTINE_RECORDS *records = OPEN_RECORDS();
+  if (records == nullptr) return;
+  records->uses.name(body);
+  records->breaks.name(body);
+  records->scopes.name(body);
 }
-void RECORD_ROUTINE_BODY(INSTRUCTION body) {
-  pending_uses.name(body);
-  pending_breaks.name(body);
-  NAME_SCOPES_BODY(body);
-}
+
+} // namespace
+
+void RECORD_ROUTINE_BODY(BEHAVIOUR body) { name_routine_body(body); }
+void RECORD_ROUTINE_BODY(INSTRUCTION body) { name_routine_body(body); }
 
 bool HAS_BREAK_IN_BEHAVIOUR(LOOP loop, BEHAVIOUR b) { return memoised_breaks(loop, b); }
 bool HAS_BREAK_IN_INSTRUCTION(LOOP loop, INSTRUCTION i) { return memoised_breaks(loop, i); }
@@ -703,34 +705,16 @@ bool HAS_BREAK_IN_INSTRUCTION_LIST(LOOP loop, INSTRUCTION_LIST l) {
 
 // ------------------------------------------------------------- returns
 
+// "return" and a result count; a sequence stops at an element that
+// cannot terminate; any other instruction has one when an instruction
+// inside it has.
 bool HAS_RETURN_IN_INSTRUCTION(INSTRUCTION i, EVENT_LIST trapped) {
-  switch (i->TAG) {
-  case TAG_I_RETURN:
-  case TAG_I_RESULT: return true;
-  case TAG_I_NULL:
-  case TAG_I_BREAK:
-  case TAG_I_RAISE:
-  case TAG_I_ASSERT:
-  case TAG_I_USE:
-  case TAG_I_ACCESS:
-  case TAG_I_ASSIGN:
-  case TAG_I_ARRAY_ASSIGN:
-  case TAG_I_CALL: return false;
-  case TAG_I_VAR: return HAS_RETURN_IN_INSTRUCTION(i->I_VAR.BODY, trapped);
-  case TAG_I_LOOP: return HAS_RETURN_IN_INSTRUCTION(i->I_LOOP.BODY, trapped);
-  case TAG_I_WHILE: return HAS_RETURN_IN_INSTRUCTION(i->I_WHILE.BODY, trapped);
-  case TAG_I_SEQUENCE: return HAS_RETURN_IN_INSTRUCTION_LIST(i->I_SEQUENCE.INSTRUCTIONS, trapped, true);
-  case TAG_I_IF: return HAS_RETURN_IN_INSTRUCTION_LIST(i->I_IF.BRANCHES, trapped, false);
-  case TAG_I_CASE: return HAS_RETURN_IN_INSTRUCTION_LIST(i->I_CASE.BRANCHES, trapped, false);
-  case TAG_I_TRAP:
-    return HAS_RETURN_IN_INSTRUCTION(i->I_TRAP.BODY, trapped) ||
-           HAS_RETURN_IN_INSTRUCTION_LIST(i->I_TRAP.BRANCHES, trapped, false);
-  case TAG_I_FOR:
-    return HAS_RETURN_IN_INSTRUCTION(i->I_FOR.INIT, trapped) ||
-           HAS_RETURN_IN_INSTRUCTION(i->I_FOR.BODY, trapped) ||
-           HAS_RETURN_IN_INSTRUCTION(i->I_FOR.STEP, trapped);
-  }
-  FLOW_IMPOSSIBLE();
+  if (i->TAG == TAG_I_RETURN || i->TAG == TAG_I_RESULT) return true;
+  if (i->TAG == TAG_I_SEQUENCE) return HAS_RETURN_IN_INSTRUCTION_LIST(i->I_SEQUENCE.INSTRUCTIONS, trapped, true);
+  bool found = false;
+  VISIT_CHILDREN(i, VISITOR{[&](INSTRUCTION inner) { found = found || HAS_RETURN_IN_INSTRUCTION(inner, trapped); },
+                            [](auto &&) {}});
+  return found;
 }
 
 bool HAS_RETURN_IN_INSTRUCTION_LIST(INSTRUCTION_LIST l, EVENT_LIST trapped, bool sequence) {

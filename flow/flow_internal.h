@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/messages.h"
@@ -224,6 +225,24 @@ private:
   INSTRUCTION instruction_ = nullptr;
 };
 
+// What the walks of one routine leave for the queries, besides the memo,
+// while the routine's outermost CONTINUATION_CACHE is open (it owns them):
+// the routine body named by RECORD_ROUTINE_BODY for each walk made at the
+// first question, and, in a process, the places that may assign a
+// variable (unused.cpp).
+struct ROUTINE_RECORDS {
+  PENDING_BODY uses;   // the events that traps and "hide"s hide from their bodies
+  PENDING_BODY breaks; // the reachable "break"s of labelled loops
+  PENDING_BODY scopes; // what the scopes of local variables do with them
+  // The binding of a variable and the number of a behaviour that may
+  // assign it, in the order walked, sorted at the first question.
+  std::vector<std::pair<const void *, uint32_t>> assigning_places;
+  bool places_sorted = false;
+};
+
+// The records of the open cache; null when no cache is open.
+ROUTINE_RECORDS *OPEN_RECORDS();
+
 // --------------------------------------------------- declarations of events
 // The events that the traps and "hide"s of the routine named by
 // RECORD_ROUTINE_BODY declare are numbered from 1 by the walk that records
@@ -248,11 +267,6 @@ bool lists_declared_event(EVENT_LIST l, DECLARED_SPAN span);
 // for long lists where they can (continuation.cpp).
 bool holds_event(EVENT_LIST l, EVENT e);
 
-// Names BODY for the walk that finds, for the local variables of every
-// "var" and "case" of a routine, whether their scope reads or assigns them
-// (unused.cpp).
-void NAME_SCOPES_BODY(BEHAVIOUR body);
-void NAME_SCOPES_BODY(INSTRUCTION body);
 // Whether B, the body of the process named or a branch of one of its "par",
 // may assign X, found by the same walk; false when B is not one of those
 // (or no cache is open).

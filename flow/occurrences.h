@@ -166,7 +166,7 @@ bool HAS_BREAK_IN_INSTRUCTION_LIST(LOOP loop, INSTRUCTION_LIST l);
 // opened, for the walks above: the uses of the events of its traps and
 // "hide"s, the breaks of its labelled loops, and the reads and assignments
 // of the variables of its "var"s and "case"s, each walked at the first
-// question that needs it.
+// question that needs it.  With no cache open it names nothing.
 void RECORD_ROUTINE_BODY(BEHAVIOUR body);
 void RECORD_ROUTINE_BODY(INSTRUCTION body);
 

@@ -35,17 +35,11 @@
 #include "flow/flow_internal.h"
 #include "flow/occurrences.h"
 #include "flow/walks.h"
+#include "tree/written_variables.h"
 
 using namespace flow;
 
 namespace {
-
-// The places of the process walked last that may assign a variable: its
-// binding and the number of the behaviour, in the order walked, sorted at
-// the first question.  Asked only for a behaviour whose span the memo
-// holds, which the walk of that process put there.
-std::vector<std::pair<const void *, uint32_t>> assigning_places;
-bool places_sorted = false;
 
 // What the walk found for one variable, in the memo (mode
 // VARIABLE_USES_MEMO_MODE, keyed by its binding).
@@ -78,7 +72,12 @@ public:
     uint32_t first_, end_;
   };
 
-  explicit USES_IN_SCOPES(bool hiding) : hiding_(hiding) {}
+  // In a process (HIDING false) the places that may assign a variable go
+  // to the records of the open cache, if one is open.
+  explicit USES_IN_SCOPES(bool hiding) : hiding_(hiding) {
+    ROUTINE_RECORDS *records = hiding ? nullptr : OPEN_RECORDS();
+    places_ = records != nullptr ? &records->assigning_places : nullptr;
+  }
 
   // The answers for the variables of the scopes met, from position FROM
   // on, into the memo.
@@ -148,31 +147,20 @@ public:
     FLOW_IMPOSSIBLE();
   }
 
-  void argument_assigns(ARGUMENT_LIST l) {
-    for (const ARGUMENT &a : l) {
-      switch (a.TAG) {
-      case TAG_A_VALUE: break;
-      case TAG_A_RESULT: occurs(a.A_RESULT.VARIABLE, ASSIGNED); break;
-      case TAG_A_VALUE_RESULT: occurs(a.A_VALUE_RESULT.VARIABLE, ASSIGNED); break;
-      case TAG_A_PATTERN: binds(a.A_PATTERN.PATTERN); break;
-      }
-    }
+  // What statement S writes itself (in a behaviour, not the result of a
+  // call), and what a pattern binds.
+  template <typename S> void writes(S s) {
+    SOME_VARIABLE_WRITTEN_HERE(s, [this](VARIABLE y, WRITE how) {
+      if (std::is_same_v<S, INSTRUCTION> || how != WRITE_CALL_RESULT) occurs(y, ASSIGNED);
+      return false;
+    });
   }
 
   void binds(PATTERN p) {
-    switch (p->TAG) {
-    case TAG_D_ANY:
-    case TAG_D_CONSTANT: return;
-    case TAG_D_VARIABLE: return occurs(p->D_VARIABLE.VARIABLE, ASSIGNED);
-    case TAG_D_AS: occurs(p->D_AS.VARIABLE, ASSIGNED); return binds(p->D_AS.PATTERN);
-    case TAG_D_COERCION: return binds(p->D_COERCION.PATTERN);
-    case TAG_D_CONDITION: return binds(p->D_CONDITION.PATTERN);
-    case TAG_D_CALL: return argument_assigns(p->D_CALL.ARGUMENTS);
-    case TAG_D_LIST:
-      for (PATTERN e : p->D_LIST.ELEMENTS) binds(e);
-      return;
-    }
-    FLOW_IMPOSSIBLE();
+    SOME_VARIABLE_BOUND(p, [this](VARIABLE y, WRITE) {
+      occurs(y, ASSIGNED);
+      return false;
+    });
   }
 
   // The patterns of a "case", read and binding; for the variables that
@@ -187,14 +175,6 @@ public:
           binds(p);
         }
     own_patterns_from_ = around;
-  }
-
-  // An assignment looks into a call only when it forms the whole
-  // right-hand side.
-  void assignment(VARIABLE target, VALUE v) {
-    reads(v);
-    occurs(target, ASSIGNED);
-    if (v->TAG == TAG_V_CALL) argument_assigns(v->V_CALL.ARGUMENTS);
   }
 
   // A "case": its values in the scope around, its patterns and branches in
@@ -222,17 +202,17 @@ public:
     case TAG_B_RAISE:
     case TAG_B_ACCESS: return;
     case TAG_B_ASSERT: return reads(b->B_ASSERT.VALUE);
-    case TAG_B_ASSIGN: return assignment(b->B_ASSIGN.VARIABLE, b->B_ASSIGN.VALUE);
+    case TAG_B_ASSIGN: reads(b->B_ASSIGN.VALUE); return writes(b);
     case TAG_B_ARRAY_ASSIGN:
       reads(b->B_ARRAY_ASSIGN.INDEX);
       reads(b->B_ARRAY_ASSIGN.VALUE);
-      return occurs(b->B_ARRAY_ASSIGN.VARIABLE, ASSIGNED);
+      return writes(b);
     case TAG_B_USE: return named(b->B_USE.VARIABLES);
-    case TAG_B_ANY: reads(b->B_ANY.WHERE); return occurs(b->B_ANY.VARIABLE, ASSIGNED);
+    case TAG_B_ANY: reads(b->B_ANY.WHERE); return writes(b);
     case TAG_B_ACTION:
       argument_reads(b->B_ACTION.OFFERS);
       reads(b->B_ACTION.WHERE);
-      return argument_assigns(b->B_ACTION.OFFERS);
+      return writes(b);
     case TAG_B_VAR: {
       const SCOPE scope(*this, b->B_VAR.VARIABLES);
       return statement(b->B_VAR.BODY);
@@ -255,10 +235,8 @@ public:
       statement(b->B_FOR.BODY);
       return statement(b->B_FOR.STEP);
     case TAG_B_DISRUPT: statement(b->B_DISRUPT.BODY); return statement(b->B_DISRUPT.DISRUPTING);
-    case TAG_B_CALL: argument_reads(b->B_CALL.ARGUMENTS); return argument_assigns(b->B_CALL.ARGUMENTS);
-    case TAG_B_PROCESS:
-      argument_reads(b->B_PROCESS.ARGUMENTS);
-      return argument_assigns(b->B_PROCESS.ARGUMENTS);
+    case TAG_B_CALL: argument_reads(b->B_CALL.ARGUMENTS); return writes(b);
+    case TAG_B_PROCESS: argument_reads(b->B_PROCESS.ARGUMENTS); return writes(b);
     }
     FLOW_IMPOSSIBLE();
   }
@@ -282,11 +260,11 @@ public:
     case TAG_I_ACCESS: return;
     case TAG_I_RESULT: return reads(i->I_RESULT.VALUE);
     case TAG_I_ASSERT: return reads(i->I_ASSERT.VALUE);
-    case TAG_I_ASSIGN: return assignment(i->I_ASSIGN.VARIABLE, i->I_ASSIGN.VALUE);
+    case TAG_I_ASSIGN: reads(i->I_ASSIGN.VALUE); return writes(i);
     case TAG_I_ARRAY_ASSIGN:
       reads(i->I_ARRAY_ASSIGN.INDEX);
       reads(i->I_ARRAY_ASSIGN.VALUE);
-      return occurs(i->I_ARRAY_ASSIGN.VARIABLE, ASSIGNED);
+      return writes(i);
     case TAG_I_USE: return named(i->I_USE.VARIABLES);
     case TAG_I_VAR: {
       const SCOPE scope(*this, i->I_VAR.VARIABLES);
@@ -304,10 +282,7 @@ public:
       reads(i->I_FOR.CONDITION);
       statement(i->I_FOR.BODY);
       return statement(i->I_FOR.STEP);
-    case TAG_I_CALL:
-      argument_reads(i->I_CALL.ARGUMENTS);
-      if (i->I_CALL.RESULT.TAG == TAG_PRESENT) occurs(i->I_CALL.RESULT.VARIABLE, ASSIGNED);
-      return argument_assigns(i->I_CALL.ARGUMENTS);
+    case TAG_I_CALL: argument_reads(i->I_CALL.ARGUMENTS); return writes(i);
     }
     FLOW_IMPOSSIBLE();
   }
@@ -369,7 +344,7 @@ private:
   // scope and unless its name is hidden here; in a process, a place that
   // may assign Y is noted.
   void occurs(VARIABLE y, USE use) {
-    if (use == ASSIGNED && !hiding_) assigning_places.emplace_back(y->BINDING, visited_);
+    if (use == ASSIGNED && places_ != nullptr) places_->emplace_back(y->BINDING, visited_);
     const auto found = by_binding_.find(y->BINDING);
     if (found == by_binding_.end()) return;
     const uint32_t p = found->second;
@@ -396,6 +371,7 @@ private:
   }
 
   const bool hiding_;
+  std::vector<std::pair<const void *, uint32_t>> *places_;
   uint32_t visited_ = 0; // the number of the behaviour visited
   uint32_t scopes_open_ = 0;
   std::vector<VARIABLE_FOUND> variables_; // of every scope met, in the order met
@@ -404,26 +380,31 @@ private:
   uint32_t own_patterns_from_ = UINT32_MAX; // the scope of the "case" whose patterns are walked
 };
 
-// The routine body that RECORD_ROUTINE_BODY named, walked at the first
-// question (a routine without "var" or "case" is never walked).
-PENDING_BODY pending_scopes;
-
 void walk_routine(INSTRUCTION body) {
   USES_IN_SCOPES u(true);
   u.statement(body);
   u.keep();
 }
 
-void walk_routine(BEHAVIOUR body) {
-  assigning_places.clear();
-  places_sorted = false;
+void walk_routine(BEHAVIOUR body, ROUTINE_RECORDS &records) {
+  records.assigning_places.clear();
+  records.places_sorted = false;
   USES_IN_SCOPES u(false);
   u.spanned(body);
   u.keep();
 }
 
+// The routine body that RECORD_ROUTINE_BODY named, walked at the first
+// question (a routine without "var" or "case" is never walked).
 bool record_pending_scopes() {
-  return pending_scopes.walk([](auto body) { walk_routine(body); });
+  ROUTINE_RECORDS *records = OPEN_RECORDS();
+  if (records == nullptr) return false;
+  return records->scopes.walk([records](auto body) {
+    if constexpr (std::is_same_v<decltype(body), BEHAVIOUR>)
+      walk_routine(body, *records);
+    else
+      walk_routine(body);
+  });
 }
 
 // The answers for VARIABLES kept in the memo, if all are there.
@@ -483,21 +464,22 @@ void report_unused(VARIABLE_LIST variables, const std::vector<uint8_t> &found) {
 
 } // namespace
 
+// The places are those of the process walked last, asked only for a
+// behaviour whose span the memo holds, which the walk of that process put
+// there.
 bool flow::assigned_in_branch(VARIABLE x, BEHAVIOUR b, bool &assigned) {
   const MEMO_KEY first_key{b, nullptr, ASSIGNING_FIRST_MEMO_MODE};
   uint32_t first = 0, end = 0;
   if (!MEMO_FIND(first_key, first) && !(record_pending_scopes() && MEMO_FIND(first_key, first))) return false;
   if (!MEMO_FIND(MEMO_KEY{b, nullptr, ASSIGNING_END_MEMO_MODE}, end)) return false;
-  if (!places_sorted) std::sort(assigning_places.begin(), assigning_places.end());
-  places_sorted = true;
-  const auto place = std::lower_bound(assigning_places.begin(), assigning_places.end(),
-                                      std::pair<const void *, uint32_t>{x->BINDING, first});
-  assigned = place != assigning_places.end() && place->first == x->BINDING && place->second < end;
+  ROUTINE_RECORDS &records = *OPEN_RECORDS(); // open, since the memo answered
+  std::vector<std::pair<const void *, uint32_t>> &places = records.assigning_places;
+  if (!records.places_sorted) std::sort(places.begin(), places.end());
+  records.places_sorted = true;
+  const auto place = std::lower_bound(places.begin(), places.end(), std::pair<const void *, uint32_t>{x->BINDING, first});
+  assigned = place != places.end() && place->first == x->BINDING && place->second < end;
   return true;
 }
-
-void flow::NAME_SCOPES_BODY(BEHAVIOUR body) { pending_scopes.name(body); }
-void flow::NAME_SCOPES_BODY(INSTRUCTION body) { pending_scopes.name(body); }
 
 std::vector<bool> VARIABLES_USED_IN_INSTRUCTION(VARIABLE_LIST variables, INSTRUCTION i) {
   return any_of(block_uses(variables, i), READ);

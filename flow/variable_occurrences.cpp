@@ -1,7 +1,11 @@
 // Variable occurrences in values, arguments, patterns, behaviours and
 // instructions: one function per node family, each a switch on the tag.
+// What a statement, an argument list or a pattern writes is the tree's
+// query (tree/written_variables.h); the walks here add the paths through
+// nested statements.
 #include "flow/flow_internal.h"
 #include "flow/occurrences.h"
+#include "tree/written_variables.h"
 
 using namespace flow;
 
@@ -13,7 +17,14 @@ bool reads_option(VARIABLE x, VALUE_OPTION o) {
   return o.TAG == TAG_PRESENT && IS_VARIABLE_USED_IN_VALUE(x, o.VALUE);
 }
 
-bool is_call(VALUE v) { return v->TAG == TAG_V_CALL; }
+// For the write queries: a write of X.  In a behaviour the result variable
+// of "eval X := F (...)" is not counted.
+auto writes_of(VARIABLE x) {
+  return [x](VARIABLE y, WRITE) { return same_variable(y, x); };
+}
+auto behaviour_writes_of(VARIABLE x) {
+  return [x](VARIABLE y, WRITE how) { return how != WRITE_CALL_RESULT && same_variable(y, x); };
+}
 
 } // namespace
 
@@ -89,31 +100,10 @@ bool IS_VARIABLE_USED_IN_PATTERN_LIST_LIST_LIST(VARIABLE x, PATTERN_LIST_LIST_LI
 }
 
 bool IS_VARIABLE_MODIFIED_IN_ARGUMENT_LIST(VARIABLE x, ARGUMENT_LIST l) {
-  return some(l, [&](ARGUMENT a) {
-    switch (a.TAG) {
-    case TAG_A_VALUE: return false;
-    case TAG_A_RESULT: return same_variable(a.A_RESULT.VARIABLE, x);
-    case TAG_A_VALUE_RESULT: return same_variable(a.A_VALUE_RESULT.VARIABLE, x);
-    case TAG_A_PATTERN: return IS_VARIABLE_BOUND_IN_PATTERN(x, a.A_PATTERN.PATTERN);
-    }
-    FLOW_IMPOSSIBLE();
-  });
+  return SOME_VARIABLE_WRITTEN(l, writes_of(x));
 }
 
-bool IS_VARIABLE_BOUND_IN_PATTERN(VARIABLE x, PATTERN p) {
-  switch (p->TAG) {
-  case TAG_D_ANY:
-  case TAG_D_CONSTANT: return false;
-  case TAG_D_VARIABLE: return same_variable(p->D_VARIABLE.VARIABLE, x);
-  case TAG_D_AS:
-    return same_variable(p->D_AS.VARIABLE, x) || IS_VARIABLE_BOUND_IN_PATTERN(x, p->D_AS.PATTERN);
-  case TAG_D_COERCION: return IS_VARIABLE_BOUND_IN_PATTERN(x, p->D_COERCION.PATTERN);
-  case TAG_D_CONDITION: return IS_VARIABLE_BOUND_IN_PATTERN(x, p->D_CONDITION.PATTERN);
-  case TAG_D_CALL: return IS_VARIABLE_MODIFIED_IN_ARGUMENT_LIST(x, p->D_CALL.ARGUMENTS);
-  case TAG_D_LIST: return IS_VARIABLE_BOUND_IN_PATTERN_LIST(x, p->D_LIST.ELEMENTS);
-  }
-  FLOW_IMPOSSIBLE();
-}
+bool IS_VARIABLE_BOUND_IN_PATTERN(VARIABLE x, PATTERN p) { return SOME_VARIABLE_BOUND(p, writes_of(x)); }
 
 bool IS_VARIABLE_BOUND_IN_PATTERN_LIST(VARIABLE x, PATTERN_LIST l) {
   return some(l, [&](PATTERN p) { return IS_VARIABLE_BOUND_IN_PATTERN(x, p); });
@@ -206,48 +196,12 @@ bool IS_VARIABLE_USED_IN_BEHAVIOUR_LIST(VARIABLE x, BEHAVIOUR_LIST l, bool any_o
 
 namespace {
 
-bool modified_in(VARIABLE x, BEHAVIOUR b);
-
-bool modified_in_each(VARIABLE x, BEHAVIOUR_LIST l) {
-  return some(l, [&](BEHAVIOUR b) { return modified_in(x, b); });
-}
-
+// B writes X itself, or a behaviour inside it may.
 bool modified_in(VARIABLE x, BEHAVIOUR b) {
-  auto body = [&](BEHAVIOUR e) { return modified_in(x, e); };
-  auto branches = [&](BEHAVIOUR_LIST l) { return modified_in_each(x, l); };
-  switch (b->TAG) {
-  case TAG_B_STOP:
-  case TAG_B_NULL:
-  case TAG_B_BREAK:
-  case TAG_B_RAISE:
-  case TAG_B_ASSERT:
-  case TAG_B_USE:
-  case TAG_B_ACCESS: return false;
-  case TAG_B_ASSIGN:
-    // Only a call that forms the whole right-hand side is looked into.
-    return same_variable(b->B_ASSIGN.VARIABLE, x) ||
-           (is_call(b->B_ASSIGN.VALUE) &&
-            IS_VARIABLE_MODIFIED_IN_ARGUMENT_LIST(x, b->B_ASSIGN.VALUE->V_CALL.ARGUMENTS));
-  case TAG_B_ARRAY_ASSIGN: return same_variable(b->B_ARRAY_ASSIGN.VARIABLE, x);
-  case TAG_B_ANY: return same_variable(b->B_ANY.VARIABLE, x);
-  case TAG_B_ACTION: return IS_VARIABLE_MODIFIED_IN_ARGUMENT_LIST(x, b->B_ACTION.OFFERS);
-  case TAG_B_VAR: return body(b->B_VAR.BODY);
-  case TAG_B_HIDE: return body(b->B_HIDE.BODY);
-  case TAG_B_LOOP: return body(b->B_LOOP.BODY);
-  case TAG_B_WHILE: return body(b->B_WHILE.BODY);
-  case TAG_B_SEQUENCE: return branches(b->B_SEQUENCE.BEHAVIOURS);
-  case TAG_B_IF: return branches(b->B_IF.BRANCHES);
-  case TAG_B_ALT: return branches(b->B_ALT.BRANCHES);
-  case TAG_B_PAR: return branches(b->B_PAR.BRANCHES);
-  case TAG_B_CASE:
-    return IS_VARIABLE_BOUND_IN_PATTERN_LIST_LIST_LIST(x, b->B_CASE.PATTERNS) || branches(b->B_CASE.BRANCHES);
-  case TAG_B_TRAP: return body(b->B_TRAP.BODY) || branches(b->B_TRAP.BRANCHES);
-  case TAG_B_FOR: return body(b->B_FOR.INIT) || body(b->B_FOR.BODY) || body(b->B_FOR.STEP);
-  case TAG_B_DISRUPT: return body(b->B_DISRUPT.BODY) || body(b->B_DISRUPT.DISRUPTING);
-  case TAG_B_CALL: return IS_VARIABLE_MODIFIED_IN_ARGUMENT_LIST(x, b->B_CALL.ARGUMENTS);
-  case TAG_B_PROCESS: return IS_VARIABLE_MODIFIED_IN_ARGUMENT_LIST(x, b->B_PROCESS.ARGUMENTS);
-  }
-  FLOW_IMPOSSIBLE();
+  if (SOME_VARIABLE_WRITTEN_HERE(b, behaviour_writes_of(x))) return true;
+  bool found = false;
+  VISIT_CHILDREN(b, VISITOR{[&](BEHAVIOUR inner) { found = found || modified_in(x, inner); }, [](auto &&) {}});
+  return found;
 }
 
 } // namespace
@@ -342,13 +296,10 @@ bool IS_VARIABLE_MODIFIED_IN_INSTRUCTION(VARIABLE x, INSTRUCTION i, bool on_ever
   case TAG_I_RAISE:
   case TAG_I_ASSERT:
   case TAG_I_USE:
-  case TAG_I_ACCESS: return false;
+  case TAG_I_ACCESS:
   case TAG_I_ASSIGN:
-    // Only a call that forms the whole right-hand side is looked into.
-    return same_variable(i->I_ASSIGN.VARIABLE, x) ||
-           (is_call(i->I_ASSIGN.VALUE) &&
-            IS_VARIABLE_MODIFIED_IN_ARGUMENT_LIST(x, i->I_ASSIGN.VALUE->V_CALL.ARGUMENTS));
-  case TAG_I_ARRAY_ASSIGN: return same_variable(i->I_ARRAY_ASSIGN.VARIABLE, x);
+  case TAG_I_ARRAY_ASSIGN:
+  case TAG_I_CALL: return SOME_VARIABLE_WRITTEN_HERE(i, writes_of(x));
   case TAG_I_VAR: return !named_in(x, i->I_VAR.VARIABLES) && body(i->I_VAR.BODY);
   case TAG_I_SEQUENCE:
     // One element that assigns X makes the sequence assign it, possibly or
@@ -368,9 +319,6 @@ bool IS_VARIABLE_MODIFIED_IN_INSTRUCTION(VARIABLE x, INSTRUCTION i, bool on_ever
   case TAG_I_WHILE: return !on_every_path && body(i->I_WHILE.BODY);
   case TAG_I_FOR:
     return body(i->I_FOR.INIT) || (!on_every_path && (body(i->I_FOR.BODY) || body(i->I_FOR.STEP)));
-  case TAG_I_CALL:
-    return (i->I_CALL.RESULT.TAG == TAG_PRESENT && same_variable(i->I_CALL.RESULT.VARIABLE, x)) ||
-           IS_VARIABLE_MODIFIED_IN_ARGUMENT_LIST(x, i->I_CALL.ARGUMENTS);
   }
   FLOW_IMPOSSIBLE();
 }

@@ -59,10 +59,11 @@ INSTRUCTION call_into(VARIABLE result, VARIABLE out) {
   return xI_CALL(PRESENT_VARIABLE(result), xFUNCTION(MAKE_SPELLING("f", 0), nullptr), xJUNCTION_LIST_NIL(),
                  arguments, false, false, 0);
 }
-INSTRUCTION case_binding(VARIABLE x) {
+// A "case" whose one pattern binds X; it declares DECLARED.
+INSTRUCTION case_binding(VARIABLE x, VARIABLE_LIST declared = xVARIABLE_LIST_NIL()) {
   PATTERN_LIST alternative = xPATTERN_LIST_CONS(xD_VARIABLE(x, ANY_TYPE(), 0), xPATTERN_LIST_NIL());
   PATTERN_LIST_LIST branch = xPATTERN_LIST_LIST_CONS(alternative, xPATTERN_LIST_LIST_NIL());
-  return xI_CASE(xVALUE_LIST_NIL(), xVARIABLE_LIST_NIL(),
+  return xI_CASE(xVALUE_LIST_NIL(), declared,
                  xPATTERN_LIST_LIST_LIST_CONS(branch, xPATTERN_LIST_LIST_LIST_NIL()),
                  instructions({xI_NULL(0)}), true, 0);
 }
@@ -100,6 +101,25 @@ TEST(Clobbered, VariablesAssignedInsideATrapDeclaredOutsideIt) {
   EXPECT_EQ(nested->BINDING->TRAP_DEPTH, 1u);
   // A parameter passed by value is declared with the qualifier too.
   EXPECT_EQ(c_text([&] { WRITE_VARIABLE_DECLARATION(parameter, ""); }), "MOLVEN_CLOBBERED ADT_NAT MOLVEN_VAR_P");
+}
+
+// A "case" inside a trap declares its variables at the trap's depth before
+// its patterns bind them; "target := f (?out)" inside a trap writes both.
+TEST(Clobbered, CaseVariablesAndResultArgumentsOfAnAssignedCall) {
+  PROGRAM p;
+  VARIABLE own = p.variable("own", "NAT"), target = p.variable("target", "NAT"), out = p.variable("out", "NAT");
+  FUNCTION f = p.function("f", {}, "");
+  p.finish();
+  ARGUMENT_LIST arguments = xARGUMENT_LIST_CONS(A_RESULT(ABSENT_VARIABLE(), out), xARGUMENT_LIST_NIL());
+  VALUE call = xV_CALL(xFUNCTION(MAKE_SPELLING("f", 0), nullptr), xJUNCTION_LIST_NIL(), arguments, false, false,
+                       false, false, false, ANY_TYPE(), 0);
+  f->BINDING->BODY = declare(target, declare(out, trap(xI_NULL(0), sequence({case_binding(own, list_of({own})),
+                                                                             xI_ASSIGN(target, call, 0)}))));
+  COMPUTE_CLOBBERED_VARIABLES();
+  EXPECT_FALSE(own->BINDING->CLOBBERED);
+  EXPECT_EQ(own->BINDING->TRAP_DEPTH, 1u);
+  EXPECT_TRUE(target->BINDING->CLOBBERED);
+  EXPECT_TRUE(out->BINDING->CLOBBERED);
 }
 
 } // namespace

@@ -299,3 +299,29 @@ TEST(Continuation, NestedTrapsWithHandlersSummarisedOncePerLevel) {
   }
   EXPECT_LE(flow::SUMMARIES_COMPUTED() - before, uint64_t{16} * DEPTH);
 }
+
+// A run's memo serves the caches of its routines one after the other:
+// what one routine's cache kept is gone when the next opens, and a cache
+// opened outside a run keeps its own for as long as it is open.
+TEST(ContinuationMemo, KeptPerRoutineWithinARunAndOutsideOne) {
+  INSTRUCTION i = ins::seq(
+      {ins::trap(events({event("E")}), instructions({ins::return_()}), ins::raise(event("F"))), ins::return_()});
+  auto computed = [&] {
+    const uint64_t before = flow::SUMMARIES_COMPUTED();
+    EXPECT_EQ(flags(COMPUTE_INSTRUCTION_CONTINUATION(i, xEVENT_LIST_NIL(), false)), "raise");
+    return flow::SUMMARIES_COMPUTED() - before;
+  };
+  const uint64_t alone = computed();
+  ASSERT_GT(alone, 0u);
+  {
+    const CONTINUATION_MEMO run;
+    for (int routine = 0; routine < 2; routine++) {
+      CONTINUATION_CACHE cache;
+      EXPECT_EQ(computed(), alone) << "routine " << routine;
+      EXPECT_EQ(computed(), 0u) << "routine " << routine;
+    }
+  }
+  CONTINUATION_CACHE cache;
+  EXPECT_EQ(computed(), alone);
+  EXPECT_EQ(computed(), 0u);
+}
