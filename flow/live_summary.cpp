@@ -140,6 +140,10 @@ std::vector<LIVE_SOURCE> sources_of(const LIVE_SUMMARY &s) {
   return all;
 }
 
+const LIVE_SOURCE &source_at(const SOURCE_NODE *n) { return n->SOURCE; }
+const SOURCE_NODE *left_of(const SOURCE_NODE *n) { return n->LEFT.get(); }
+const SOURCE_NODE *right_of(const SOURCE_NODE *n) { return n->RIGHT.get(); }
+
 bool take_source(LIVE_SUMMARY &s, const void *binding, VARIABLE_LIST &killed) {
   if (find(s.SOURCES, binding) == nullptr) return false;
   SOURCE_TREE first, last;
