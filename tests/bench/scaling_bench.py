@@ -248,10 +248,16 @@ def par_branches(n):
 
 
 def par_gates(n):
+    # Each branch must synchronise on every gate and uses one, so each
+    # reports the others: PAR_GATES_BRANCHES branches keep the messages
+    # linear in the gates.
     gates = ", ".join(names("G", n))
-    branches = "\n      || ".join(f"G{i} ({i} of NAT)" for i in range(0, n, 100))
+    branches = "\n      || ".join(f"G{i} ({i} of NAT)" for i in range(0, n, n // PAR_GATES_BRANCHES))
     return module(f"   process P [{gates} : any] is\n      par {gates} in\n         {branches}\n"
                   f"      end par\n   end process\n\n" + plain_main())
+
+
+PAR_GATES_BRANCHES = 10
 
 
 def hide_list(n):
