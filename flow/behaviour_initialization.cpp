@@ -66,9 +66,13 @@ VARIABLE_LIST put_in_front(VARIABLE_LIST l, VARIABLE_LIST held) {
 // of them (with ()), run on the sets as they are held; when it added any
 // to sets held in reverse, the sets are put in their order.
 template <typename Step> void adding(STATE s, Step step) {
+  if (!s.reversed) {
+    step();
+    return;
+  }
   const VARIABLE_LIST initialized = s.initialized, assigned = s.assigned;
   step();
-  if (!s.reversed || (s.initialized == initialized && s.assigned == assigned)) return;
+  if (s.initialized == initialized && s.assigned == assigned) return;
   s.initialized = put_in_front(s.initialized, initialized);
   s.assigned = put_in_front(s.assigned, assigned);
   s.reversed = false;
@@ -357,7 +361,7 @@ bool runs_reversed(BEHAVIOUR b) {
 }
 
 void walk(BEHAVIOUR b, EVENT_LIST trapped, STATE s, bool reachable) {
-  if (!runs_reversed(b)) settle(s);
+  if (s.reversed && !runs_reversed(b)) settle(s);
   switch (b->TAG) {
   case TAG_B_STOP:
   case TAG_B_NULL:
