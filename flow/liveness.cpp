@@ -703,6 +703,7 @@ VARIABLE_SET exits_inflow(const SOURCE_NODE *n) {
   VARIABLE_SET live = united(exits_inflow(left_of(n)), exits_inflow(right_of(n)));
   if (from.KIND != LIVE_SOURCE_KIND::AFTER)
     live = united(inflow(from, exit_set<VARIABLE_SET>(from.KIND, from.BINDING)), live);
+  if (is_cons(lost_at(n))) live = without_all(live, lost_at(n));
   kept.UNIONS[n] = {kept.GENERATION, live};
   return live;
 }
@@ -711,10 +712,13 @@ VARIABLE_SET exits_inflow(const SOURCE_NODE *n) {
 // each source's set less what the source loses, united with GEN.
 VARIABLE_SET applied(const LIVE_SUMMARY &s, const VARIABLE_SET &after) {
   VARIABLE_SET live = united(VARIABLE_SET(s.GEN), exits_inflow(s.SOURCES.get()));
+  VARIABLE_SET set = after;
   for (const SOURCE_NODE *n = s.SOURCES.get(); n != nullptr;) {
-    // AFTER's binding, null, comes first.
+    // AFTER's binding, null, comes first; it loses what the nodes above it
+    // lose.
+    if (is_cons(lost_at(n))) set = without_all(set, lost_at(n));
     const LIVE_SOURCE &from = source_at(n);
-    if (from.KIND == LIVE_SOURCE_KIND::AFTER) return united(inflow(from, after), live);
+    if (from.KIND == LIVE_SOURCE_KIND::AFTER) return united(inflow(from, set), live);
     n = left_of(n);
   }
   return live;
