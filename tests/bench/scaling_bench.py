@@ -204,12 +204,19 @@ def loops(n):
                   f"   end function\n\n" + plain_main("F (0)"))
 
 
-def nested_loops(n):
-    opening = "".join(f"loop L{i} in\n" for i in range(n))
+def nested_loops(n, each=lambda i: "", mode=""):
+    """N nested loops, each body starting with EACH (I), the innermost
+    breaking every ninth; MODE is that of the function's parameter X."""
+    opening = "".join(f"loop L{i} in\n{each(i)}" for i in range(n))
     breaks = "\n".join(f"if X == {i} then break L{i} end if;" for i in range(0, n, 9))
     closing = "\nend loop" * n
-    return module(f"   function F (X : NAT) : NAT is\n{opening}{breaks}\nbreak L0{closing};\n"
+    return module(f"   function F ({mode}X : NAT) : NAT is\n{opening}{breaks}\nbreak L0{closing};\n"
                   f"return X\n   end function\n\n" + plain_main("F (0)"))
+
+
+def assigning_nested_loops(n):
+    # The summary of each body loses X at every exit it names.
+    return nested_loops(n, lambda i: f"X := X + {i};\n", "in var ")
 
 
 def loops_with_breaks(n):
@@ -374,6 +381,7 @@ CASES = [
     ("nested_cases", nested_cases),
     ("loops", loops),
     ("nested_loops", nested_loops),
+    ("assigning_nested_loops", assigning_nested_loops),
     ("loops_with_breaks", loops_with_breaks),
     ("nested_alts", nested_alts),
     ("nested_pars", nested_pars),
