@@ -51,6 +51,14 @@ LIVE_SUMMARY live_unknown();
 
 // The sources of S in order of binding.
 std::vector<LIVE_SOURCE> sources_of(const LIVE_SUMMARY &s);
+// A node of the sources' tree: its source, what every source of its
+// subtree loses besides its own and what the nodes above lose, and its two
+// subtrees (null when empty), for a walk that keeps what it finds by
+// subtree (summaries made from one another share most of their subtrees).
+const LIVE_SOURCE &source_at(const SOURCE_NODE *n);
+VARIABLE_LIST lost_at(const SOURCE_NODE *n);
+const SOURCE_NODE *left_of(const SOURCE_NODE *n);
+const SOURCE_NODE *right_of(const SOURCE_NODE *n);
 // Takes the source of BINDING out of S and gives what it loses in KILLED;
 // false, S unchanged, when S has no such source.
 bool take_source(LIVE_SUMMARY &s, const void *binding, VARIABLE_LIST &killed);

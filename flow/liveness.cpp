@@ -18,8 +18,10 @@
 // body is walked.  N nested loops so cost about N summaries instead of
 // N*N/2 walks.  A body whose summary cannot be made (the branches of a
 // "par") is walked silently as before.  The walk is written once for both
-// kinds of set: SET is VARIABLE_LIST in the walk proper and LIVE_SUMMARY
-// while a summary is made.
+// kinds of set: SET is VARIABLE_SET in the walk proper and LIVE_SUMMARY
+// while a summary is made.  The order of the live sets is never read, so
+// the walk proper removes variables keeping the others in place, which
+// costs less than the list difference.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -32,6 +34,7 @@
 #include "flow/flow_internal.h"
 #include "flow/live_summary.h"
 #include "flow/occurrences.h"
+#include "flow/variable_set.h"
 #include "flow/walks.h"
 
 using namespace flow;
@@ -66,8 +69,26 @@ template <typename L, typename Visit> void for_each_reversed(L l, Visit visit) {
 // A set of variables as a set of either kind: the variables themselves,
 // or a summary whose set is L whatever flows in.
 template <typename SET> SET constant(VARIABLE_LIST l);
-template <> VARIABLE_LIST constant<VARIABLE_LIST>(VARIABLE_LIST l) { return l; }
+template <> VARIABLE_SET constant<VARIABLE_SET>(VARIABLE_LIST l) { return VARIABLE_SET(l); }
 template <> LIVE_SUMMARY constant<LIVE_SUMMARY>(VARIABLE_LIST l) { return live_constant(l); }
+
+bool is_empty(const VARIABLE_SET &s) { return s.empty(); }
+bool is_empty(const LIVE_SUMMARY &s) { return !s.UNKNOWN && !is_cons(s.GEN) && s.SOURCES == nullptr; }
+
+// The union of two sets: the other one when either is empty (the list
+// union would copy a set united with an empty one to reverse its order,
+// which nothing reads).
+template <typename SET> SET united(const SET &s1, const SET &s2) {
+  if (is_empty(s2)) return s1;
+  if (is_empty(s1)) return s2;
+  return union_of(s1, s2);
+}
+
+// X becomes live, or dead; a set of variables changes in place.
+void make_live(VARIABLE x, VARIABLE_SET &live) { live.insert(x); }
+void make_live(VARIABLE x, LIVE_SUMMARY &live) { live = with(x, live); }
+void make_dead(VARIABLE x, VARIABLE_SET &live) { live.erase(x); }
+void make_dead(VARIABLE x, LIVE_SUMMARY &live) { live = without(x, live); }
 
 CONTEXT silenced(CONTEXT c) {
   c.SILENT = true;
@@ -79,13 +100,13 @@ CONTEXT silenced(CONTEXT c) {
 // X is assigned: its earlier value is dead, or the assignment is useless.
 // Summaries are made in silent passes only.
 template <typename SET> void live_assign(VARIABLE x, const CONTEXT &c, SET &live) {
-  if constexpr (std::is_same_v<SET, VARIABLE_LIST>) {
+  if constexpr (std::is_same_v<SET, VARIABLE_SET>) {
     if (!c.SILENT && !is_member(x, live) && !is_member(x, c.EXEMPT)) {
       REPORT(MSG_USELESS_ASSIGNMENT, x->NAME.LOCATION, SPELLING_TEXT(x->NAME));
       return;
     }
   }
-  live = without(x, live);
+  make_dead(x, live);
 }
 
 template <typename SET> void live_arguments(ARGUMENT_LIST l, const CONTEXT &c, SET &live);
@@ -96,7 +117,7 @@ template <typename SET> void live_value(VALUE v, const CONTEXT &c, SET &live) {
   switch (v->TAG) {
   case TAG_V_CONSTANT:
   case TAG_V_RESULT: return;
-  case TAG_V_VARIABLE: live = with(v->V_VARIABLE.VARIABLE, live); return;
+  case TAG_V_VARIABLE: make_live(v->V_VARIABLE.VARIABLE, live); return;
   case TAG_V_ARRAY:
     live_value(v->V_ARRAY.VALUE, c, live);
     live_value(v->V_ARRAY.INDEX, c, live);
@@ -138,7 +159,7 @@ void live_arguments_by(ForEach for_each, const CONTEXT &c, SET &live) {
   for_each([&](ARGUMENT a) {
     switch (a.TAG) {
     case TAG_A_VALUE: live_value(a.A_VALUE.VALUE, c, live); break;
-    case TAG_A_VALUE_RESULT: live = with(a.A_VALUE_RESULT.VARIABLE, live); break;
+    case TAG_A_VALUE_RESULT: make_live(a.A_VALUE_RESULT.VARIABLE, live); break;
     case TAG_A_RESULT:
     case TAG_A_PATTERN: break;
     }
@@ -216,8 +237,27 @@ std::unordered_map<const void *, uint32_t> &labels_in_scope() {
   return table;
 }
 
+// The unions of the inflows of subtrees of summaries' sources (see
+// exits_inflow ()), each with the generation it was made in; a union of
+// an earlier generation is stale.
+struct KEPT_INFLOWS {
+  uint64_t GENERATION = 0;
+  std::unordered_map<const SOURCE_NODE *, std::pair<uint64_t, VARIABLE_SET>> UNIONS;
+};
+
+KEPT_INFLOWS &kept_inflows() {
+  static KEPT_INFLOWS kept;
+  return kept;
+}
+
+// A set at an exit of the walk proper replaced or removed.
+template <typename SET> void made_stale() {
+  if constexpr (std::is_same_v<SET, VARIABLE_SET>) kept_inflows().GENERATION++;
+}
+
 // Entries put in a table for as long as this lives; then the table gets
-// back what it held before (an entry may hide an earlier one).
+// back what it held before (an entry may hide an earlier one).  Replacing
+// or removing an entry makes the kept unions stale.
 template <typename SET> class ENTRIES {
 public:
   explicit ENTRIES(BY_BINDING<SET> &table) : table_(table) {}
@@ -231,7 +271,10 @@ public:
   void add(const void *binding, const SET &set) {
     const auto [entry, added] = table_.try_emplace(binding, set);
     const SAVED saved{binding, !added, added ? SET{} : entry->second};
-    if (!added) entry->second = set;
+    if (!added) {
+      entry->second = set;
+      made_stale<SET>();
+    }
     if (first_.has_value())
       more_.push_back(saved);
     else
@@ -245,6 +288,7 @@ private:
     SET earlier;
   };
   void restore(const SAVED &k) {
+    made_stale<SET>();
     if (k.hidden)
       table_[k.binding] = k.earlier;
     else
@@ -354,7 +398,7 @@ TRAPPED_POSITIONS &trapped_positions() {
 template <typename SET> void live_at_raise(EVENT e, bool replace, SET &live) {
   if (trapped_positions().find(e->BINDING) != TRAPPED_POSITIONS::NOWHERE) {
     const SET handler = exit_set<SET>(LIVE_SOURCE_KIND::HANDLER, e->BINDING);
-    live = replace ? handler : union_of(live, handler);
+    live = replace ? handler : united(live, handler);
   } else if (replace) {
     live = constant<SET>(xVARIABLE_LIST_NIL());
   }
@@ -380,7 +424,7 @@ void live_at_possible_raise(const CONTEXT &c, Occurring occurring, SET &live) {
     binding = events[k]->BINDING;
   }
   events.resize(base);
-  if (binding != nullptr) live = union_of(live, exit_set<SET>(LIVE_SOURCE_KIND::HANDLER, binding));
+  if (binding != nullptr) live = united(live, exit_set<SET>(LIVE_SOURCE_KIND::HANDLER, binding));
 }
 
 template <typename SET> void live_at_value_raise(VALUE v, const CONTEXT &c, SET &live) {
@@ -440,7 +484,7 @@ template <typename SET> void walk_assign(VARIABLE x, VALUE v, const CONTEXT &c, 
 template <typename SET>
 void walk_array_assign(VARIABLE x, VALUE index, VALUE v, const CONTEXT &c, SET &live) {
   live_assign(x, c, live);
-  live = with(x, live);
+  make_live(x, live);
   live_value(index, c, live);
   live_value(v, c, live);
   live_at_value_raise(index, c, live);
@@ -456,7 +500,7 @@ void walk_call(VARIABLE_OPTION result, JUNCTION_LIST j, ARGUMENT_LIST a, const C
 }
 
 template <typename SET> void walk_var(VARIABLE_LIST declared, SET &live) {
-  if constexpr (std::is_same_v<SET, VARIABLE_LIST>)
+  if constexpr (std::is_same_v<SET, VARIABLE_SET>)
     live = without_all(live, declared);
   else
     live = difference(live, declared);
@@ -473,7 +517,7 @@ void walk_branches(L branches, bool parallel, const CONTEXT &c, SET &live) {
   for (auto element : branches) {
     SET branch = after;
     walk(element, c, branch);
-    all = union_of(branch, all);
+    all = united(branch, all);
     if (parallel) every = every.has_value() ? intersection(*every, branch) : branch;
   }
   live = all;
@@ -489,7 +533,7 @@ void walk_if(bool has_else, VALUE_LIST conditions, L branches, const CONTEXT &c,
   } else {
     SET taken = live;
     walk_branches(branches, false, c, taken);
-    live = union_of(taken, live);
+    live = united(taken, live);
   }
   live_values(conditions, c, live);
 }
@@ -503,7 +547,7 @@ template <typename SET> void live_case_patterns(PATTERN_LIST_LIST alternatives, 
   for (PATTERN_LIST patterns : alternatives) {
     SET alternative = before;
     live_reversed_patterns(patterns, c, alternative);
-    all = union_of(alternative, all);
+    all = united(alternative, all);
   }
   live = all;
 }
@@ -518,10 +562,11 @@ void walk_case(VALUE_LIST values, VARIABLE_LIST declared, PATTERN_LIST_LIST_LIST
     walk(branch, c, set);
     live_case_patterns(alternatives, c, set);
     live_at_pattern_raise(alternatives, c, set);
-    all = union_of(set, all);
+    all = united(set, all);
   });
   if (!paired) FLOW_IMPOSSIBLE();
-  live = difference(all, declared);
+  live = all;
+  walk_var(declared, live);
   live_values(values, c, live);
 }
 
@@ -631,18 +676,50 @@ template <typename NODE> const LIVE_SUMMARY &summary_of(NODE body, const CONTEXT
     walk(body, silenced(c), live);
   }
   MEMO &memo = summaries()[body];
+  // The unions kept by subtree of a summary replaced could be taken for
+  // those of new subtrees at the same addresses.
+  if (memo.summary.SOURCES != nullptr) kept_inflows().GENERATION++;
   memo = MEMO{c.TRAPPED, std::move(live)};
   return memo.summary;
 }
 
+// The set flowing in from source FROM less what it loses.
+VARIABLE_SET inflow(const LIVE_SOURCE &from, const VARIABLE_SET &set) {
+  return is_cons(from.KILLED) ? without_all(set, from.KILLED) : set;
+}
+
+// The inflows of the sources of subtree N other than AFTER, united.  The
+// summaries of nested bodies share most of their subtrees of sources, so
+// the union of each subtree is kept: each body applied costs the subtrees
+// its summary does not share with one applied before, not all its
+// sources.  A kept union holds while the sets at the exits it read stay:
+// replacing or removing an exit's set makes every kept union stale.
+VARIABLE_SET exits_inflow(const SOURCE_NODE *n) {
+  if (n == nullptr) return VARIABLE_SET();
+  KEPT_INFLOWS &kept = kept_inflows();
+  const auto found = kept.UNIONS.find(n);
+  if (found != kept.UNIONS.end() && found->second.first == kept.GENERATION) return found->second.second;
+  const LIVE_SOURCE &from = source_at(n);
+  VARIABLE_SET live = united(exits_inflow(left_of(n)), exits_inflow(right_of(n)));
+  if (from.KIND != LIVE_SOURCE_KIND::AFTER)
+    live = united(inflow(from, exit_set<VARIABLE_SET>(from.KIND, from.BINDING)), live);
+  if (is_cons(lost_at(n))) live = without_all(live, lost_at(n));
+  kept.UNIONS[n] = {kept.GENERATION, live};
+  return live;
+}
+
 // The summary S applied to the sets flowing in now, AFTER the body's own:
 // each source's set less what the source loses, united with GEN.
-VARIABLE_LIST applied(const LIVE_SUMMARY &s, VARIABLE_LIST after) {
-  VARIABLE_LIST live = s.GEN;
-  for (const LIVE_SOURCE &from : sources_of(s)) {
-    const VARIABLE_LIST set =
-        from.KIND == LIVE_SOURCE_KIND::AFTER ? after : exit_set<VARIABLE_LIST>(from.KIND, from.BINDING);
-    live = union_of(is_cons(from.KILLED) ? difference(set, from.KILLED) : set, live);
+VARIABLE_SET applied(const LIVE_SUMMARY &s, const VARIABLE_SET &after) {
+  VARIABLE_SET live = united(VARIABLE_SET(s.GEN), exits_inflow(s.SOURCES.get()));
+  VARIABLE_SET set = after;
+  for (const SOURCE_NODE *n = s.SOURCES.get(); n != nullptr;) {
+    // AFTER's binding, null, comes first; it loses what the nodes above it
+    // lose.
+    if (is_cons(lost_at(n))) set = without_all(set, lost_at(n));
+    const LIVE_SOURCE &from = source_at(n);
+    if (from.KIND == LIVE_SOURCE_KIND::AFTER) return united(inflow(from, set), live);
+    n = left_of(n);
   }
   return live;
 }
@@ -727,11 +804,11 @@ void walk_while(NODE init, VALUE condition, NODE step, LOOP_OPTION label, NODE b
       if (step != nullptr) walk(step, silenced(c), around);
       walk_preliminary(body, c, around);
       live_value(condition, c, around);
-      around = union_of(around, live);
+      around = united(around, live);
     }
     walk_iteration(step, body, c, around);
     live_value(condition, c, around);
-    live = union_of(live, around);
+    live = united(live, around);
   }
   live_at_value_raise(condition, c, live);
   if (init != nullptr) walk(init, c, live);
@@ -743,7 +820,7 @@ template <typename SET> void walk_disrupt(BEHAVIOUR b, const CONTEXT &c, SET &li
   SET disrupting = live;
   walk(b->B_DISRUPT.BODY, c, live);
   walk(b->B_DISRUPT.DISRUPTING, c, disrupting);
-  live = union_of(live, disrupting);
+  live = united(live, disrupting);
 }
 
 template <typename SET> void walk_any(BEHAVIOUR b, const CONTEXT &c, SET &live) {
@@ -751,7 +828,7 @@ template <typename SET> void walk_any(BEHAVIOUR b, const CONTEXT &c, SET &live) 
   if (b->B_ANY.WHERE.TAG != TAG_PRESENT) return;
   // The condition reads the new value.
   live_value(b->B_ANY.WHERE.VALUE, c, live);
-  live = without(b->B_ANY.VARIABLE, live);
+  make_dead(b->B_ANY.VARIABLE, live);
   live_at_value_raise(b->B_ANY.WHERE.VALUE, c, live);
 }
 
@@ -817,7 +894,7 @@ template <typename SET, typename S> void walk_statement(S s, const CONTEXT &c, S
     live_value(TWIN_FIELDS<TWIN_ASSERT>(s).VALUE, c, live);
     live_at_value_raise(TWIN_FIELDS<TWIN_ASSERT>(s).VALUE, c, live);
     return;
-  case TWIN_USE: live = union_of(TWIN_FIELDS<TWIN_USE>(s).VARIABLES, live); return;
+  case TWIN_USE: live = united(constant<SET>(TWIN_FIELDS<TWIN_USE>(s).VARIABLES), live); return;
   case TWIN_ASSIGN:
     walk_assign(TWIN_FIELDS<TWIN_ASSIGN>(s).VARIABLE, TWIN_FIELDS<TWIN_ASSIGN>(s).VALUE, c, live);
     return;
@@ -882,24 +959,41 @@ private:
   // Clearing a map walks all its buckets, even when it is empty.
   static void forget() {
     if (!summaries().empty()) summaries().clear();
+    KEPT_INFLOWS &kept = kept_inflows();
+    kept.GENERATION++;
+    if (!kept.UNIONS.empty()) kept.UNIONS.clear();
   }
 };
+
+} // namespace
+
+namespace {
+
+// WALK_SET on the set of LIVE's members, which LIVE then lists.
+template <typename WALK_SET> void on_set(VARIABLE_LIST &live, WALK_SET walk_set) {
+  VARIABLE_SET set(live);
+  walk_set(set);
+  live = set.list();
+}
 
 } // namespace
 
 void LIVE_BEHAVIOUR(BEHAVIOUR b, const LIVENESS &context, VARIABLE_LIST &live) {
   if (is_cons(context.TRAPPED)) FLOW_IMPOSSIBLE(); // the table of positions starts empty
   const ROUTINE_SUMMARIES summaries;
-  walk(b, context, live);
+  on_set(live, [&](VARIABLE_SET &set) { walk(b, context, set); });
 }
 
 void LIVE_INSTRUCTION(INSTRUCTION i, const LIVENESS &context, VARIABLE_LIST &live) {
   if (is_cons(context.TRAPPED)) FLOW_IMPOSSIBLE(); // the table of positions starts empty
   const ROUTINE_SUMMARIES summaries;
-  walk(i, context, live);
+  on_set(live, [&](VARIABLE_SET &set) { walk(i, context, set); });
 }
 
 void LIVE_GUARANTEES(GUARANTEE_LIST g, VARIABLE_LIST &live) {
   const LIVENESS context = ROUTINE_LIVENESS(xVARIABLE_LIST_NIL(), xVARIABLE_LIST_NIL());
-  for (GUARANTEE clause : g) live_value(clause.CONDITION, context, live);
+  if (!is_cons(g)) return;
+  on_set(live, [&](VARIABLE_SET &set) {
+    for (GUARANTEE clause : g) live_value(clause.CONDITION, context, set);
+  });
 }

@@ -86,6 +86,11 @@ public:
       MEMO_STORE(MEMO_KEY{variables_[p].binding, nullptr, VARIABLE_USES_MEMO_MODE}, variables_[p].uses);
   }
 
+  // The same into TABLE, which outlives the memo.
+  void keep_in(std::unordered_map<const void *, uint8_t> &table) const {
+    for (const VARIABLE_FOUND &v : variables_) table[v.binding] = v.uses;
+  }
+
   // ------------------------------------------------ values and patterns
 
   // Reads count only inside a scope.
@@ -380,10 +385,19 @@ private:
   uint32_t own_patterns_from_ = UINT32_MAX; // the scope of the "case" whose patterns are walked
 };
 
+// The answers of the walks of function bodies, kept for the whole run:
+// the C generator asks the questions that flow analysis asked, each
+// under a memo of its own, and bindings are never freed.
+std::unordered_map<const void *, uint8_t> &function_answers() {
+  static std::unordered_map<const void *, uint8_t> table;
+  return table;
+}
+
 void walk_routine(INSTRUCTION body) {
   USES_IN_SCOPES u(true);
   u.statement(body);
   u.keep();
+  u.keep_in(function_answers());
 }
 
 void walk_routine(BEHAVIOUR body, ROUTINE_RECORDS &records) {
@@ -407,12 +421,17 @@ bool record_pending_scopes() {
   });
 }
 
-// The answers for VARIABLES kept in the memo, if all are there.
+// The answers for VARIABLES kept in the memo or, for a function, by the
+// walk of its body in an earlier phase, if all are there.
 bool kept_uses(VARIABLE_LIST variables, std::vector<uint8_t> &uses) {
   uses.clear();
   for (VARIABLE x : variables) {
     uint32_t found = 0;
-    if (!MEMO_FIND(MEMO_KEY{x->BINDING, nullptr, VARIABLE_USES_MEMO_MODE}, found)) return false;
+    if (!MEMO_FIND(MEMO_KEY{x->BINDING, nullptr, VARIABLE_USES_MEMO_MODE}, found)) {
+      const auto answered = function_answers().find(x->BINDING);
+      if (answered == function_answers().end()) return false;
+      found = answered->second;
+    }
     uses.push_back(static_cast<uint8_t>(found));
   }
   return true;

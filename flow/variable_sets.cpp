@@ -100,16 +100,30 @@ VARIABLE_LIST flow::without(VARIABLE x, VARIABLE_LIST l) {
 // The variables of DECLARED in L, found through L's hash when it is long;
 // the cells of L before the last of them are copied, the rest shared, and
 // L's hash, if kept, moves to the result.
+// A block declares few variables: they are searched in a vector, and
+// hashed only past SEARCHED.
 VARIABLE_LIST flow::without_all(VARIABLE_LIST l, VARIABLE_LIST declared) {
-  std::unordered_set<const void *> removed;
+  constexpr size_t SEARCHED = 8;
+  std::vector<const void *> removed;
   for (VARIABLE x : declared)
-    if (is_member(x, l)) removed.insert(x->BINDING);
+    if (is_member(x, l)) removed.push_back(x->BINDING);
   if (removed.empty()) return l;
-  size_t left = removed.size();
+  std::unordered_set<const void *> hashed;
+  if (removed.size() > SEARCHED) {
+    hashed.insert(removed.begin(), removed.end());
+  } else {
+    std::sort(removed.begin(), removed.end());
+    removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+  }
+  auto is_removed = [&](const void *b) {
+    return removed.size() > SEARCHED ? hashed.count(b) != 0
+                                     : std::find(removed.begin(), removed.end(), b) != removed.end();
+  };
+  size_t left = removed.size() > SEARCHED ? hashed.size() : removed.size();
   VARIABLE_LIST rest = l;
   std::vector<VARIABLE> kept;
   for (; left > 0; rest = rest->TAIL) {
-    if (removed.count(rest->HEAD->BINDING) != 0)
+    if (is_removed(rest->HEAD->BINDING))
       left--;
     else
       kept.push_back(rest->HEAD);

@@ -13,8 +13,11 @@ growth from a time under MIN_TIME seconds is too noisy to count and is
 shown as "-").  Run by hand, not by ctest.
 
 Usage: scaling_bench.py --molven BUILD/molven [--runs R] [--only NAME ...]
-                        [--keep DIR] [N]
+                        [--keep DIR] [--instructions] [N]
 (N defaults to 10000; the libraries are read from the source tree's lib/).
+With --instructions, the instructions of one more run of each, counted by
+callgrind, stand for the time: their growths are the same on a loaded
+machine.
 """
 
 import argparse
@@ -204,12 +207,19 @@ def loops(n):
                   f"   end function\n\n" + plain_main("F (0)"))
 
 
-def nested_loops(n):
-    opening = "".join(f"loop L{i} in\n" for i in range(n))
+def nested_loops(n, each=lambda i: "", mode=""):
+    """N nested loops, each body starting with EACH (I), the innermost
+    breaking every ninth; MODE is that of the function's parameter X."""
+    opening = "".join(f"loop L{i} in\n{each(i)}" for i in range(n))
     breaks = "\n".join(f"if X == {i} then break L{i} end if;" for i in range(0, n, 9))
     closing = "\nend loop" * n
-    return module(f"   function F (X : NAT) : NAT is\n{opening}{breaks}\nbreak L0{closing};\n"
+    return module(f"   function F ({mode}X : NAT) : NAT is\n{opening}{breaks}\nbreak L0{closing};\n"
                   f"return X\n   end function\n\n" + plain_main("F (0)"))
+
+
+def assigning_nested_loops(n):
+    # The summary of each body loses X at every exit it names.
+    return nested_loops(n, lambda i: f"X := X + {i};\n", "in var ")
 
 
 def loops_with_breaks(n):
@@ -248,10 +258,16 @@ def par_branches(n):
 
 
 def par_gates(n):
+    # Each branch must synchronise on every gate and uses one, so each
+    # reports the others: PAR_GATES_BRANCHES branches keep the messages
+    # linear in the gates.
     gates = ", ".join(names("G", n))
-    branches = "\n      || ".join(f"G{i} ({i} of NAT)" for i in range(0, n, 100))
+    branches = "\n      || ".join(f"G{i} ({i} of NAT)" for i in range(0, n, n // PAR_GATES_BRANCHES))
     return module(f"   process P [{gates} : any] is\n      par {gates} in\n         {branches}\n"
                   f"      end par\n   end process\n\n" + plain_main())
+
+
+PAR_GATES_BRANCHES = 10
 
 
 def hide_list(n):
@@ -368,6 +384,7 @@ CASES = [
     ("nested_cases", nested_cases),
     ("loops", loops),
     ("nested_loops", nested_loops),
+    ("assigning_nested_loops", assigning_nested_loops),
     ("loops_with_breaks", loops_with_breaks),
     ("nested_alts", nested_alts),
     ("nested_pars", nested_pars),
@@ -413,6 +430,17 @@ def measured(command, work, env):
     return float(user) + float(system), int(peak) / 1024, result.returncode, lines[0] if lines else ""
 
 
+def instructions(command, work, env):
+    """Millions of instructions that COMMAND executes, counted by callgrind
+    (the same on a loaded machine, unlike the processor time)."""
+    with tempfile.TemporaryDirectory() as scratch:
+        result = subprocess.run(["valgrind", "--tool=callgrind",
+                                 f"--callgrind-out-file={os.path.join(scratch, 'out')}", *command],
+                                cwd=work, env=env, capture_output=True, text=True)
+    counted = [line for line in result.stderr.splitlines() if "Collected :" in line]
+    return int(counted[-1].split()[-1]) / 1e6
+
+
 def write_case(work, files):
     if isinstance(files, str):
         files = {"stress.kdr": files}
@@ -424,8 +452,9 @@ def write_case(work, files):
 MODES = (("analysis", ["-analysis"]), ("C", ["-noindent"]))
 
 
-def run_case(molven, make, n, runs, keep):
-    """For each mode, the best time and memory of RUNS runs at size N."""
+def run_case(molven, make, n, runs, keep, counting):
+    """For each mode, the best time (the instructions when COUNTING) and
+    memory of RUNS runs at size N."""
     work = tempfile.mkdtemp(prefix="molven_scaling_")
     try:
         env = {k: v for k, v in os.environ.items() if k not in ("KDRDIR", "VESK", "KDR_UPDATE")}
@@ -436,10 +465,12 @@ def run_case(molven, make, n, runs, keep):
                             dirs_exist_ok=True)
         results = []
         for _, options in MODES:
-            runs_made = [measured([molven, "-silent", *options, "stress.kdr"], work, env) for _ in range(runs)]
+            command = [molven, "-silent", *options, "stress.kdr"]
+            runs_made = [measured(command, work, env) for _ in range(runs)]
             best = min(runs_made, key=lambda r: r[0])
             memory = min(r[1] for r in runs_made)
-            results.append((best[0], memory, best[2], best[3]))
+            figure = instructions(command, work, env) if counting else best[0]
+            results.append((figure, memory, best[2], best[3]))
         return results
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -459,12 +490,16 @@ def main():
     parser.add_argument("--runs", type=int, default=1, help="runs of each, the best counting")
     parser.add_argument("--only", nargs="*", default=None, help="names of the cases to run")
     parser.add_argument("--keep", help="copy the generated programs into this directory")
+    parser.add_argument("--instructions", action="store_true",
+                        help="count the instructions of each run (callgrind) instead of timing it")
     parser.add_argument("n", nargs="?", type=int, default=10000, help="the smallest size")
     options = parser.parse_args()
     molven = os.path.abspath(options.molven)
     n = options.n
     sizes = (n, 2 * n, 4 * n)
-    print(f"processor seconds and peak memory (MB) at N = {n}, 2N and 4N, and their growths "
+    counting = options.instructions
+    figure = "millions of instructions" if counting else "processor seconds"
+    print(f"{figure} and peak memory (MB) at N = {n}, 2N and 4N, and their growths "
           f"(status of each run)")
     print(f"{'case':<22} {'mode':<8} {'N':>7} {'2N':>7} {'4N':>7} {'×':>5} {'×':>5}   "
           f"{'N':>7} {'2N':>7} {'4N':>7} {'×':>5} {'×':>5}")
@@ -472,11 +507,11 @@ def main():
     for name, make in CASES:
         if options.only and name not in options.only:
             continue
-        by_size = [run_case(molven, make, size, options.runs, options.keep) for size in sizes]
+        by_size = [run_case(molven, make, size, options.runs, options.keep, counting) for size in sizes]
         for m, (mode, _) in enumerate(MODES):
             times = [by_size[k][m][0] for k in range(3)]
             memories = [by_size[k][m][1] for k in range(3)]
-            time_growths = [growth(times[k], times[k + 1], times[k] >= MIN_TIME) for k in range(2)]
+            time_growths = [growth(times[k], times[k + 1], counting or times[k] >= MIN_TIME) for k in range(2)]
             memory_growths = [growth(memories[k], memories[k + 1], True) for k in range(2)]
             for kind, growths in (("time", time_growths), ("memory", memory_growths)):
                 for k, g in enumerate(growths):
@@ -487,14 +522,15 @@ def main():
             if any(by_size[k][m][2] not in (0, 1) for k in range(3)):
                 note = " " + by_size[2][m][3][:60]
             print(f"{name if m == 0 else '':<22} {mode:<8} "
-                  + " ".join(f"{t:7.3f}" for t in times) + " "
+                  + " ".join(f"{t:7.1f}" if counting else f"{t:7.3f}" for t in times) + " "
                   + " ".join(shown(g) for g in time_growths) + "   "
                   + " ".join(f"{x:7.1f}" for x in memories) + " "
                   + " ".join(shown(g) for g in memory_growths)
                   + f"   {statuses}{note}", flush=True)
     for kind in ("time", "memory"):
         ratio, where = worst[kind]
-        print(f"largest growth of {kind} when N doubles: {ratio:.2f} ({where})")
+        shown_kind = "instructions" if counting and kind == "time" else kind
+        print(f"largest growth of {shown_kind} when N doubles: {ratio:.2f} ({where})")
     return 0
 
 
