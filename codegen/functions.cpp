@@ -162,7 +162,7 @@ bool has_self_tail_call(INSTRUCTION i, FUNCTION f) {
   case TAG_I_ARRAY_ASSIGN:
   case TAG_I_CALL: return false;
   }
-  return false;
+  GENERATOR_IMPOSSIBLE();
 }
 
 // The tail call: the new values of the parameters that change, computed in
