@@ -13,9 +13,10 @@
 // MOLVEN_CLOBBERED marks the local variables and the "in" and "in var"
 // parameters assigned inside a trap that they were declared outside of
 // (clobbered.h), so that they keep their values across the trap's longjmp.
-// A clobbered parameter lives in a local of its own: C compilers may
+// A clobbered parameter lives in a local of its own: a C compiler may
 // propagate the arguments of a call into a parameter whatever its
-// qualifiers, never into a volatile local.  (The other parameters hold
+// qualifiers (gcc 12 at -O2 does, for a static routine), but every read
+// of a volatile local loads what the last write stored.  (The other parameters hold
 // addresses, which are never assigned, of objects outside the routine.)
 // No function may take the address of such a variable: a call passes a
 // copy (GENERATE_CALL).
