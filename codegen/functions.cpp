@@ -227,6 +227,7 @@ void write_definition(FUNCTION f) {
   WRITE_FUNCTION_PROTOTYPE(f, true);
   WRITE_STRING("{\n");
   if (b->RESULT_TYPE.TAG == TAG_PRESENT) WRITE(C_NAME(b->RESULT_TYPE.TYPE), " MOLVEN_RESULT;\n");
+  WRITE_CLOBBERED_PARAMETER_COPIES(b->PARAMETERS);
   const VARIABLE_LIST copied = b->ENSURE->TAG == TAG_CONS
                                    ? IN_COPIED_PARAMETERS(b->PARAMETERS, b->BODY, b->ENSURE, IS_EXTERNAL_WITH_GUARANTEES(f))
                                    : xVARIABLE_LIST_NIL();

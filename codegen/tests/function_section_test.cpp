@@ -97,8 +97,10 @@ TEST(FunctionSection, TrapsStandWhereCAllowsSetjmpAndCloseTheirFrames) {
   EXPECT_EQ(count(f, "MOLVEN_LIB_TRAP_LEAVE ();\n"), 2u * 2 + 1);
   EXPECT_EQ(count(f, close), 2u * 2 + 1);
   // variables and "in var" parameters changed in a trap body survive the
-  // jump back: declared volatile, passed to a callee through a copy
-  EXPECT_NE(f.find("(MOLVEN_CLOBBERED ADT_NAT MOLVEN_VAR_X)"), std::string::npos);
+  // jump back: declared volatile (a parameter's value in a volatile local
+  // of its own), passed to a callee through a copy
+  EXPECT_NE(f.find("(ADT_NAT MOLVEN_ARG_X)\n{\n"), std::string::npos);
+  EXPECT_NE(f.find("MOLVEN_CLOBBERED ADT_NAT MOLVEN_VAR_X = MOLVEN_ARG_X;\n"), std::string::npos);
   EXPECT_NE(f.find("MOLVEN_CLOBBERED ADT_NAT MOLVEN_VAR_Y;"), std::string::npos);
   EXPECT_NE(f.find("{\nADT_NAT MOLVEN_COPY_Y = MOLVEN_VAR_Y;\nMOLVEN_FUNCTION_SUM_"), std::string::npos);
   EXPECT_NE(f.find("(&MOLVEN_COPY_Y, MOLVEN_VAR_X);\nMOLVEN_VAR_Y = MOLVEN_COPY_Y;\n}\n"), std::string::npos);
