@@ -43,6 +43,22 @@ const char *comment_end(const char *p, const char *end) {
   return nullptr;
 }
 
+// The line TEXT..END (its newline excluded) ends with a splice, which the C
+// compilers join to the next line: a backslash, then blanks (space, tab,
+// form feed, vertical tab, carriage return) or none.  The trigraph "??/"
+// stands for a backslash where trigraphs are read (ISO modes, -trigraphs)
+// and for itself elsewhere, and the same C file is compiled both ways: it
+// counts as a splice too, so that the next line is copied as it stands,
+// which either reading accepts.  Taking a line for continued when it is not
+// changes at most the indentation of later lines; taking a continued line
+// for a new one would put blanks into its text (a string literal), so a
+// line's leading blanks are changed only where both readings begin a line.
+bool ends_with_splice(const char *text, const char *end) {
+  while (end > text && is_blank(end[-1])) --end;
+  if (end > text && end[-1] == '\\') return true;
+  return end - text >= 3 && end[-1] == '/' && end[-2] == '?' && end[-3] == '?';
+}
+
 // A ':' that ends a label follows P on the line (blanks between), not "::".
 bool label_colon_follows(const char *p, const char *end) {
   while (p < end && is_blank(*p)) ++p;
@@ -71,7 +87,7 @@ void C_INDENTER::line(const char *text, size_t length) {
   const char *end = text + length;
   const char *line_end = end > text && end[-1] == '\n' ? end - 1 : end;
   const char *content_end = line_end > text && line_end[-1] == '\r' ? line_end - 1 : line_end;
-  bool ends_spliced = content_end > text && content_end[-1] == '\\';
+  bool ends_spliced = ends_with_splice(text, line_end);
   if (spliced || carry != CARRY::CODE) {
     emit(text, length);
     scan(text, line_end);

@@ -239,6 +239,8 @@ CASES = [
                          ("lists", "declarations, initializers and statements over several lines"),
                          ("directives", "preprocessor lines as written, #if branches alike"),
                          ("comments", "comments, strings and spliced lines as written"),
+                         ("splices", "lines after a splice with blanks, in strings and comments, as written"),
+                         ("splices_trigraphs", "lines after the trigraph of a backslash as written"),
                          ("indented", "the former indentation replaced"))],
     Case("molven_indent: nesting deeper than shown stays at the deepest level", ["m.c"],
          program=INDENT, lib=False, files={"m.c": Text(nested_blocks(45, lambda level: ""))},
