@@ -89,10 +89,17 @@ int indent(FILE *in, FILE *out) {
   return fflush(out) != 0 || ferror(out) ? failure() : 0;
 }
 
-// Opens FILE for reading without waiting on a pipe or a device, and only
-// when it is a regular file; null with *WHY and errno set otherwise.
+// Opens FILE for reading only when it is a regular file: anything else is
+// refused before it is opened (opening a device may act on it), and the
+// open does not wait (the file may have become a pipe in between); null
+// with *WHY and errno set otherwise.
 FILE *open_regular(const char *file, struct stat *status, const char **why) {
   *why = "cannot read it";
+  if (stat(file, status) == 0 && !S_ISREG(status->st_mode)) {
+    *why = "not a regular file";
+    errno = EINVAL;
+    return nullptr;
+  }
   const int descriptor = open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return nullptr;
   int error = 0;
