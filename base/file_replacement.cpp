@@ -1,3 +1,4 @@
+// Replacing a file whole (see file_replacement.h).
 #include "base/file_replacement.h"
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>

@@ -56,8 +56,8 @@ void write_text(const char *text) {
 
 // A fault in the guard pages is the stack overflowing: say so and end the run
 // as a fatal error does (the temporary of a C file being written is removed,
-// so that no cut-off file is left).  Any other fault is not ours to handle: the default
-// action is restored and the faulting instruction runs again.
+// so that no cut-off file is left).  Any other fault is not ours to handle:
+// the default action is restored and the faulting instruction runs again.
 void on_segmentation_fault(int, siginfo_t *info, void *) {
   char *address = static_cast<char *>(info->si_addr);
   if (guard_low == nullptr || address < guard_low || address >= guard_low + GUARD_SIZE) {
