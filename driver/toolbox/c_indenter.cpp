@@ -84,6 +84,7 @@ void restore_stack(std::vector<T> &stack, const std::vector<T> &kept, size_t ful
 // ---- lines
 
 void C_INDENTER::line(const char *text, size_t length) {
+  if (given_up) return emit(text, length);
   const char *end = text + length;
   const char *line_end = end > text && end[-1] == '\n' ? end - 1 : end;
   const char *content_end = line_end > text && line_end[-1] == '\r' ? line_end - 1 : line_end;
@@ -230,7 +231,7 @@ int C_INDENTER::indentation(FIRST first) const {
 // Follows the comments, strings and tokens of P..END; the tokens of a
 // directive change no nesting.
 void C_INDENTER::scan(const char *p, const char *end) {
-  while (p < end) {
+  while (p < end && !given_up) {
     switch (carry) {
     case CARRY::BLOCK_COMMENT: {
       const char *close = comment_end(p, end);
@@ -408,7 +409,14 @@ void C_INDENTER::begin_statement() {
   n.tag = TAG::NONE;
 }
 
+// A stack of ENTRIES can take no more: the indenter gives up.
+bool C_INDENTER::stack_full(size_t entries) {
+  if (entries >= DEEPEST_FOLLOWED) given_up = true;
+  return given_up;
+}
+
 void C_INDENTER::begin_head(HEAD kind) {
+  if (stack_full(n.headers.size())) return;
   int level = n.in_statement ? n.start : statement_level();
   n.headers.push_back(HEADER{kind, kind == HEAD::DO, level, n.paren});
   n.in_statement = kind != HEAD::DO;
@@ -441,6 +449,7 @@ void C_INDENTER::arm(size_t index) {
 }
 
 void C_INDENTER::open_brace() {
+  if (stack_full(n.braces.size())) return;
   OPEN_BRACE brace{BRACE::LIST, line_level, n.level, n.paren, n.start, head_base()};
   if (!in_list() && n.paren == 0) {
     if (!n.in_statement) {  // a compound statement, maybe a head's
@@ -522,6 +531,7 @@ void C_INDENTER::attach_else() {
     n.headers.push_back(HEADER{HEAD::ELSE, false, level, n.paren});
   } else {
     discard_completed();
+    if (stack_full(n.headers.size())) return;
     n.headers.push_back(HEADER{HEAD::ELSE, false, statement_level(), n.paren});
   }
   arm(n.headers.size() - 1);

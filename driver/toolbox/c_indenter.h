@@ -18,7 +18,10 @@
 // Time is linear in the file and memory is the output buffer plus the
 // nesting (the caller holds the line), of which at most DEEPEST levels are
 // shown: a deeper line stands at that level, so that the output stays
-// linear in the input whatever the depth.  At "#if" the nesting is saved
+// linear in the input whatever the depth.  Past DEEPEST_FOLLOWED open
+// braces or heads the nesting is no longer followed and the rest of the
+// file is copied as it stands: the memory of the nesting is bounded (some
+// 4 MB), and the file keeps its meaning.  At "#if" the nesting is saved
 // and "#else" and "#elif" start again from it (branches that open a brace
 // differently then indent alike); of the stacks, the innermost
 // SAVED_ENTRIES entries are kept.
@@ -43,6 +46,9 @@ public:
   static constexpr size_t SAVED_ENTRIES = 64;           // of each stack at "#if"
   static constexpr size_t OUTPUT_BUFFER_SIZE = 1 << 18;
   static constexpr size_t DEEPEST_CONDITIONALS = 64;  // "#if" nested deeper are not followed
+  // Entries of each nesting stack followed: past them the rest of the file
+  // is copied as it stands, so that memory stays bounded however deep.
+  static constexpr size_t DEEPEST_FOLLOWED = size_t{1} << 16;
 
 private:
   // A statement head awaiting its statement: "if (...)", "else", "for (...)",
@@ -111,6 +117,7 @@ private:
   void punctuation(char c, bool single_equals);
   void begin_statement();
   void begin_head(HEAD kind);
+  bool stack_full(size_t entries);
   void close_paren();
   void arm(size_t index);
   void open_brace();
@@ -141,4 +148,5 @@ private:
   bool spliced = false;        // the previous line ended with a splice
   bool in_directive = false;   // the logical line in progress is a directive
   int line_level = 0;          // the level written before the current line
+  bool given_up = false;       // nested past DEEPEST_FOLLOWED: copying the rest
 };

@@ -4,8 +4,8 @@
 Runs the installed molven and molven_indent as a user's build would push
 them: many runs at once on one module (every C file left must be a lone
 run's, byte for byte, and no temporary file may stay), kills during the
-indentation, a full disk, a line of hundreds of megabytes under a memory
-limit, a C file behind a symbolic link or with a mode of its own.  Then the
+indentation, a full disk, a line of hundreds of megabytes and millions of
+nested braces under a memory limit, a C file behind a symbolic link or with a mode of its own.  Then the
 indenter's splice fixtures (fixtures/indent/splices*.c) are built with gcc
 and clang, with trigraphs and without, as they are and indented: the
 programs must print the same.
@@ -269,6 +269,19 @@ def memory_and_kills(install, folder):
         print(f"ok   a line of {LONG_LINE >> 20} MB under {ENOUGH >> 20} MB is indented")
 
 
+def deep_nesting(install, folder):
+    """Five million nested braces, a line each, fit in a small address
+    space: the nesting followed is bounded."""
+    path = os.path.join(folder, "deep.c")
+    with open(path, "w") as f:
+        f.write("{\n" * 5000000)
+    status, _, err = finish(indenter(install, path, 32 << 20))
+    if status != 0 or err:
+        fail(f"five million nested braces under 32 MB: status {status}, {err!r}")
+    else:
+        print("ok   five million nested braces are indented under 32 MB")
+
+
 def splices_compiled(install, work):
     """Each splice fixture prints the same indented, with each compiler
     and each reading of trigraphs it is meant for."""
@@ -313,6 +326,7 @@ def main():
         large = os.path.join(scratch, "large")
         os.mkdir(large)
         memory_and_kills(install, large)
+        deep_nesting(install, large)
         splices_compiled(install, scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)

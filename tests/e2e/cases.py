@@ -245,6 +245,12 @@ CASES = [
     Case("molven_indent: nesting deeper than shown stays at the deepest level", ["m.c"],
          program=INDENT, lib=False, files={"m.c": Text(nested_blocks(45, lambda level: ""))},
          contents={"m.c": nested_blocks(45, lambda level: "  " * min(level, 40))}),
+    # Past 65,536 open braces the nesting is no longer followed (memory stays
+    # bounded): the brace that reaches it is indented, the rest copied.
+    Case("molven_indent: nesting past what is followed is copied as it stands", ["m.c"],
+         program=INDENT, lib=False, files={"m.c": Text(nested_blocks((1 << 16) + 4, lambda level: ""))},
+         contents={"m.c": "void f (void)\n" + "".join("  " * min(level, 40) + "{\n" for level in range((1 << 16) + 1))
+                   + "{\n" * 3 + "x;\n" + "}\n" * ((1 << 16) + 4)}, stderr=""),
     Case("molven_indent: hostile name", [HOSTILE + ".c"], program=INDENT, lib=False,
          files={HOSTILE + ".c": Text("int f (void)\n{\nreturn 0;\n}\n")},
          contents={HOSTILE + ".c": "int f (void)\n{\n  return 0;\n}\n"}, stderr=""),
