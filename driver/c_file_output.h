@@ -11,8 +11,8 @@
 #pragma once
 
 // C_FILE open on a new temporary; message 8 (fatal) when the C file is no
-// regular file (a pipe, a device, a folder) or no file can be created
-// beside it.  A new C file gets the mode that an open for writing would
+// regular file (a pipe, a device, a folder) or one the user may not write,
+// or when no file can be created beside it.  A new C file gets the mode that an open for writing would
 // give it (0666 less the umask), a C file that exists keeps its mode.
 void OPEN_C_FILE();
 

@@ -4,11 +4,12 @@
 Runs the installed molven and molven_indent as a user's build would push
 them: many runs at once on one module (every C file left must be a lone
 run's, byte for byte, and no temporary file may stay), kills during the
-indentation, a full disk, a line of hundreds of megabytes and millions of
-nested braces under a memory limit, a C file behind a symbolic link or with a mode of its own.  Then the
-indenter's splice fixtures (fixtures/indent/splices*.c) are built with gcc
-and clang, with trigraphs and without, as they are and indented: the
-programs must print the same.
+indentation, a full disk, a C file or a folder that may not be written, a
+C file behind a symbolic link or with a mode of its own, a line of
+hundreds of megabytes and millions of nested braces under a memory limit.
+Then the indenter's splice fixtures (fixtures/indent/splices*.c) are built
+with gcc and clang, with trigraphs and without, as they are and indented:
+the programs must print the same.
 
 Usage: c_file_stress.py --install DIR
 """
@@ -130,6 +131,41 @@ def full_disk(install, work):
         fail(f"a full disk: status {status}, output {out!r}, left {left}")
     else:
         print("ok   a full disk: message, the C file as it was, no temporary")
+
+
+def not_writable(install, scratch):
+    """As a user who may not write them (nobody, when the test runs as
+    root): a read-only C file of the user's own, and a folder that takes no
+    new file: message 8, the C file as it was, nothing left."""
+    user = 65534 if os.geteuid() == 0 else os.geteuid()
+    os.chmod(scratch, 0o755)
+
+    def as_user():
+        default_signals()
+        if os.geteuid() != user:
+            os.setgid(user)
+            os.setuid(user)
+
+    mine = b"int mine;\n"  # no marker: no deletion touches it
+    for what, folder_mode, file_mode in (("a read-only C file", 0o755, 0o444),
+                                         ("a folder that takes no new file", 0o555, 0o644)):
+        work = os.path.join(scratch, "locked")
+        os.mkdir(work)
+        shutil.copy(MODULE, work)
+        c_file = os.path.join(work, "lists.c")
+        with open(c_file, "wb") as f:
+            f.write(mine)
+        for path, mode in ((c_file, file_mode), (os.path.join(work, "lists.kdr"), 0o644), (work, folder_mode)):
+            os.chown(path, user, -1)
+            os.chmod(path, mode)
+        status, out, _ = finish(molven(install, work, [], preexec_fn=as_user))
+        left = left_over(work, ["lists.kdr", "lists.c"])
+        if (status, out) != (1, 'molven: error: file "lists.c" is not writable\n') or read(c_file) != mine or left:
+            fail(f"{what}: status {status}, output {out!r}, left {left}")
+        else:
+            print(f"ok   {what}: message, the C file as it was")
+        os.chmod(work, 0o755)
+        shutil.rmtree(work)
 
 
 def link_and_modes(install, work):
@@ -323,6 +359,7 @@ def main():
         full_disk(install, work)
         killed_during_indentation(install, work, scratch)
         link_and_modes(install, work)
+        not_writable(install, scratch)
         large = os.path.join(scratch, "large")
         os.mkdir(large)
         memory_and_kills(install, large)
