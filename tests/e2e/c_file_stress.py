@@ -3,8 +3,8 @@
 
 Runs the installed molven and molven_indent as a user's build would push
 them: many runs at once on one module (every C file left must be a lone
-run's, byte for byte, and no temporary file may stay), kills during the
-indentation, a full disk, a C file or a folder that may not be written, a
+run's, byte for byte, and no temporary file may stay), kills while the C
+file is written and while it is indented, a full disk, a C file or a folder that may not be written, a
 C file behind a symbolic link or with a mode of its own, a line of
 hundreds of megabytes and millions of nested braces under a memory limit.
 Then the indenter's splice fixtures (fixtures/indent/splices*.c) are built
@@ -240,6 +240,35 @@ def killed_during_indentation(install, work, scratch):
             print(f"ok   molven killed by {number.name} during indentation: nothing left, the C file as it was")
 
 
+def killed_during_generation(install, folder):
+    """molven killed while it writes 35 MB of C: the temporary removed, the
+    C file of a lone run as it was."""
+    sys.path.insert(0, os.path.join(ROOT, "tests", "bench"))
+    import generation_bench
+    with open(os.path.join(folder, "bench.kdr"), "w") as f:
+        f.write(generation_bench.program(100000)[0])
+    def bench():
+        return subprocess.Popen([os.path.join(install, "bin", "molven"), "-silent", "-noindent", "bench"],
+                                cwd=folder, env=dict(os.environ, KDRDIR=install), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, preexec_fn=default_signals)
+
+    finish(bench())
+    c_file = os.path.join(folder, "bench.c")
+    before = identity(c_file)
+    for number in SIGNALS:
+        process = bench()
+        seen = wait_for(lambda: left_over(folder, ["bench.kdr", "bench.c"]) or process.poll() is not None)
+        process.send_signal(number)
+        status = finish(process)[0]
+        left = left_over(folder, ["bench.kdr", "bench.c"])
+        if not seen or status != -number or left or identity(c_file) != before:
+            fail(f"molven killed by {number.name} while it writes: status {status}, left {left}")
+        else:
+            print(f"ok   molven killed by {number.name} while it writes the C file: nothing left, the C file as it was")
+    for name in ("bench.kdr", "bench.c"):
+        os.remove(os.path.join(folder, name))
+
+
 def long_line_file(folder):
     """A file of one line of LONG_LINE bytes, and the digest of its text."""
     path = os.path.join(folder, "long.c")
@@ -362,6 +391,7 @@ def main():
         not_writable(install, scratch)
         large = os.path.join(scratch, "large")
         os.mkdir(large)
+        killed_during_generation(install, large)
         memory_and_kills(install, large)
         deep_nesting(install, large)
         splices_compiled(install, scratch)
