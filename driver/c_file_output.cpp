@@ -32,7 +32,7 @@ void OPEN_C_FILE() {
   const bool exists = lstat(target.c_str(), &status) == 0;
   if (exists && !S_ISREG(status.st_mode)) return not_writable();
   // A C file that the user may not write (made read-only to keep it) is
-  // not replaced either, as it was not overwritten.
+  // refused, as an open for writing refuses it, though a rename would not.
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return not_writable();
   REMOVE_ON_SIGNALS(C_FILE_TEMPORARY, STOP_TOOLBOX_PROGRAM);
   const int descriptor = CREATE_BESIDE(target, 0666, temporary, C_FILE_TEMPORARY);
