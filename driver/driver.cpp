@@ -7,7 +7,7 @@
 // module and C file names, then runs the rest of the compilation under the
 // outermost trap of MOLVEN_INIT: the parse, the phases in their fixed order
 // with a stop after each when delayed errors are pending, and the generation
-// of the C file.  Every end of the run goes through exit, FATAL_EXIT or the
+// of the C file (c_file_output.h: written beside it, then renamed over it).  Every end of the run goes through exit, FATAL_EXIT or the
 // trap's SIGTERM.
 #include "driver/driver.h"
 
@@ -22,6 +22,7 @@
 #include "base/string_tables.h"
 #include "checks/checks.h"
 #include "codegen/codegen.h"
+#include "driver/c_file_output.h"
 #include "expansion_binding/expansion_binding.h"
 #include "flow/flow.h"
 #include "front_end/parse.h"
@@ -228,21 +229,12 @@ void static_analysis() {
 
 void generation() {
   if (VERBOSE_FLAG) printf("%s: generation of ``%s''\n", PROGRAM_NAME, C_FILE_NAME);
-  C_FILE = fopen(C_FILE_NAME, "w");
-  if (C_FILE == nullptr) REPORT_UNLOCATED(MSG_FILE_NOT_WRITABLE, C_FILE_NAME);
-  C_FILE_INCOMPLETE = true;
+  OPEN_C_FILE();
   GENERATE_PRAGMAS();
   GENERATE_TYPES();
   GENERATE_FUNCTIONS();
   STOP_IF_DELAYED_ERRORS();
-  // A write that failed (a full disk) leaves a truncated file: refused as
-  // unwritable, which deletes it.
-  const bool written = ferror(C_FILE) == 0;
-  const bool closed = fclose(C_FILE) == 0;
-  C_FILE = nullptr;
-  if (!written || !closed) REPORT_UNLOCATED(MSG_FILE_NOT_WRITABLE, C_FILE_NAME);
-  C_FILE_INCOMPLETE = false;
-  if (!NOINDENT_FLAG) INDENT_C_FILE(C_FILE_NAME);
+  REPLACE_C_FILE();
 }
 
 // The file argument of the command line.
