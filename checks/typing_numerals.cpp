@@ -10,6 +10,7 @@
 // ordinary call.  Only user sign functions count: the negation of INT and
 // REAL in the predefined library never makes a signed numeral ambiguous.
 // A literal that stays one must lie in the range of its type (message 18).
+#include <cstring>
 #include <type_traits>
 
 #include "checks/typing_support.h"
@@ -136,14 +137,34 @@ bool is_one_of(TYPE t, TYPE_LIST l) { return TYPE_LIST_MEMBER(t, l, COMPARISON_B
 // The literal K, which stays a literal of T: message 18 when its value lies
 // outside T's range (NAT, INT, or REAL's finite and non-zero values).
 // Nothing out of range reaches the C compiler, where it would wrap.
+// Most literals are short: the conversion is left to the others.  Nine
+// characters or fewer make a natural of at most 999999999 (0xFFFFFFF in
+// hexadecimal), in NAT and INT with either sign; a real of fewer than 100
+// characters whose exponent has at most two digits lies between 1E-200
+// and 1E200.
+bool surely_fits(SPELLING digits, bool real) {
+  const char *text = SPELLING_TEXT(digits);
+  if (!real) return strnlen(text, 10) <= 9;
+  if (strnlen(text, 100) == 100) return false;
+  const char *exponent = strpbrk(text, "Ee");
+  if (exponent == nullptr) return true;
+  size_t exponent_digits = 0;
+  for (const char *c = exponent + 1; *c != '\0'; ++c) {
+    if (*c >= '0' && *c <= '9') ++exponent_digits;
+  }
+  return exponent_digits <= 2;
+}
+
 void check_literal_range(CONSTANT k, TYPE t) {
   switch (k.TAG) {
   case TAG_K_NATURAL:
   case TAG_K_INTEGER:
+    if (surely_fits(k.TAG == TAG_K_NATURAL ? k.K_NATURAL.DIGITS : k.K_INTEGER.DIGITS, false)) return;
     if (same_declaration(t, nat_type())) NATURAL_CONSTANT_VALUE(k);
     else if (same_declaration(t, int_type())) SIGNED_CONSTANT_VALUE(k);
     return;
   case TAG_K_REAL:
+    if (surely_fits(k.K_REAL.DIGITS, true)) return;
     if (same_declaration(t, real_type())) REAL_CONSTANT_VALUE(k);
     return;
   case TAG_K_CHARACTER:
