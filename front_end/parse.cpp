@@ -21,7 +21,9 @@ namespace {
 bool open_for_libraries = false;
 
 // Parser messages of the run so far (warnings and errors).
-int32_t parser_message_count() { return qz_error_state.counts[1] + qz_error_state.counts[2]; }
+int32_t parser_message_count() {
+  return qz_error_state.counts[QZ_SEVERITY_WARNING] + qz_error_state.counts[QZ_SEVERITY_ERROR];
+}
 
 void release_source(FILE *file) {
   fclose(file);
