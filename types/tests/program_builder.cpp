@@ -1,18 +1,16 @@
 // Programs of types built as bound trees (see program_builder.h).  The
 // test program's set-up (string tables, include table, exception runtime)
 // is the tree tests' (tree/tests/stand_ins.cpp).
-#include "codegen/tests/program_builder.h"
+#include "types/tests/program_builder.h"
 
 #include <cstring>
 #include <map>
 
-#include "codegen/walk.h"
-#include "codegen/writers.h"
 #include "base/options.h"
 #include "front_end/semantic_frame.h"
 #include "parser_runtime/varnok.h"
 
-namespace codegen_test {
+namespace types_test {
 
 namespace {
 
@@ -156,22 +154,4 @@ PRAGMA_LIST pragmas(std::vector<PRAGMA> list) {
   return l;
 }
 
-} // namespace codegen_test
-
-namespace codegen_test {
-
-std::string c_text(const std::function<void()> &write) {
-  char *buffer = nullptr;
-  size_t size = 0;
-  FILE *saved = C_FILE;
-  C_FILE = open_memstream(&buffer, &size);
-  write();
-  FLUSH_C_FILE();
-  fclose(C_FILE);
-  C_FILE = saved;
-  std::string text(buffer, size);
-  free(buffer);
-  return text;
-}
-
-} // namespace codegen_test
+} // namespace types_test

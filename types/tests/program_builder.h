@@ -1,5 +1,5 @@
 // Test support: programs of types built directly as bound trees, the way the
-// analysis phases leave them for the generator.
+// analysis phases leave them for the type analyses and the generator.
 //
 //   PROGRAM p;                                   // the predefined types
 //   TYPE color = p.type("Color", {{"RED"}, {"GREEN"}, {"BLUE"}});
@@ -14,13 +14,12 @@
 // PROGRAM_MODULE_LIST; the types' kinds are left for the test to compute.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "tree/tree.h"
 
-namespace codegen_test {
+namespace types_test {
 
 struct FIELD {
   const char *name;
@@ -84,7 +83,4 @@ std::string type_names(int module = 1);
 // A pragma list of these pragmas, in order.
 PRAGMA_LIST pragmas(std::vector<PRAGMA> list);
 
-// What WRITE runs writes on C_FILE.
-std::string c_text(const std::function<void()> &write);
-
-} // namespace codegen_test
+} // namespace types_test
