@@ -29,7 +29,7 @@ std::string bind_type_and_describe() {
   SHOW_TO_STDOUT();
   BIND_TABLE_ALLOCATE(static_cast<uint64_t>(NAME_TABLE.top));
   for (void (*phase)() : {BIND_TYPES, BIND_CHANNELS, BIND_VARIABLES, BIND_EVENTS, BIND_LOOPS,
-                          BIND_PROCESSES, BIND_FUNCTIONS, [] { CHECK_TYPES(); }}) {
+                          BIND_PROCESSES, BIND_FUNCTIONS, +[] { CHECK_TYPES(); }}) {
     phase();
     STOP_IF_DELAYED_ERRORS();
   }
