@@ -42,7 +42,8 @@ void END_PARSING();
 // the null device under "-depend"), opening its other streams when unset.
 void SEND_PARSER_MESSAGES_TO(FILE *stream);
 // PATH opened for reading when it is a regular file, else null (a
-// directory, FIFO or device is refused before it is opened).
+// directory, FIFO or device is refused without waiting on it or reading
+// from it).
 FILE *OPEN_SOURCE_FILE(const char *path);
 // After PARSE_PROGRAM: the files it read but the user's source (include
 // index 1), one path per line on STREAM, in the order of their include
