@@ -88,7 +88,7 @@ def write_last(grammar, output):
 
 
 def main(arguments):
-    if len(arguments) >= 4 and arguments[1] == "last" and len(arguments) == 4:
+    if len(arguments) == 4 and arguments[1] == "last":
         return write_last(arguments[2], arguments[3])
     if len(arguments) >= 4 and arguments[1] == "check":
         found, numbers = faults(arguments[2], arguments[3:])
