@@ -22,17 +22,21 @@
 namespace {
 
 // Run in the child after the expansion: binding and type checking in the
-// driver's order (each ending the child after an error), then WHAT.
+// driver's order (each ending the child after an error), then WHAT, which
+// may read what type checking returned.
 std::string (*what)() = nullptr;
+TYPING_SURVEY survey;
 
 std::string bind_type_and_describe() {
   SHOW_TO_STDOUT();
   BIND_TABLE_ALLOCATE(static_cast<uint64_t>(NAME_TABLE.top));
   for (void (*phase)() : {BIND_TYPES, BIND_CHANNELS, BIND_VARIABLES, BIND_EVENTS, BIND_LOOPS,
-                          BIND_PROCESSES, BIND_FUNCTIONS, CHECK_TYPES}) {
+                          BIND_PROCESSES, BIND_FUNCTIONS}) {
     phase();
     STOP_IF_DELAYED_ERRORS();
   }
+  survey = CHECK_TYPES();
+  STOP_IF_DELAYED_ERRORS();
   return what();
 }
 
@@ -282,6 +286,42 @@ TEST(TypedProgram, LiteralsOutsideTheirTypeAreMessage18) {
           << row.type << " " << statement;
       EXPECT_EQ(run.status, row.fits ? 0 : 1) << row.type << " " << statement;
     }
+  }
+}
+
+std::string junctions_survey() { return survey.JUNCTIONS_ALL_POSITIONAL ? "positional" : "not positional"; }
+
+// Type checking tells its caller whether every call passes its events by
+// position, so that junction checking may be skipped: not when one call
+// names an event or leaves events to "...", in a process or a function.
+TEST(TypedProgram, TheSurveySaysWhetherEveryCallPassesItsEventsByPosition) {
+  const auto with_call = [](const char *call) {
+    return std::string("module m is\n"
+                       "  channel C is (N : NAT) end channel\n"
+                       "  function F [X : EXIT] (N : NAT) : NAT is\n"
+                       "    if N == 0 then raise X end if; return N\n"
+                       "  end function\n"
+                       "  process P [E : C] is E (1) end process\n"
+                       "  process MAIN [E : C] is\n"
+                       "    trap X : EXIT -> stop in E (F [X] (1)); ") +
+           call + "\n    end trap\n  end process\nend module\n";
+  };
+  const struct {
+    std::string module;
+    const char *expected;
+  } cases[] = {
+      {EVERYTHING, "positional"},
+      {with_call("P [E]"), "positional"},
+      {with_call("P [E -> E]"), "not positional"},
+      {with_call("P [...]"), "not positional"},
+      {with_call("E (F [X -> X] (2))"), "not positional"},
+      {with_call("E (F [...] (2))"), "not positional"},
+  };
+  for (const auto &c : cases) {
+    const auto run = type_program(c.module, junctions_survey);
+    EXPECT_EQ(run.output, "") << c.module;
+    EXPECT_EQ(run.status, 0) << c.module;
+    EXPECT_EQ(run.description, c.expected) << c.module;
   }
 }
 
