@@ -516,6 +516,16 @@ void write_no_match(INSTRUCTION i) {
 //   S1
 //   goto MOLVEN_CASE_LABEL_30;
 //   ...
+//
+// Planning and writing the switches take time and memory linear in the
+// alternatives times the values: the constants of a switch are grouped by
+// hashing, a switch on the first alternatives looks at each of them once
+// and hands the rest on as a run of the same vector, and what a row binds
+// and where an arm jumps are computed once.  A switch with an arm for
+// every constant copies the alternatives that match any value into each
+// arm it decides, so a case on several values in which many alternatives
+// that match any first value follow many that test it costs up to the
+// decisions times those alternatives (then the limit usually stops it).
 
 // The variables that a pattern of a switch binds, in the order in which
 // write_pattern_test binds them.
