@@ -523,9 +523,9 @@ void write_no_match(INSTRUCTION i) {
 // and hands the rest on as a run of the same vector, and what a row binds
 // and where an arm jumps are computed once.  A switch with an arm for
 // every constant copies the alternatives that match any value into each
-// arm it decides, so a case on several values in which many alternatives
-// that match any first value follow many that test it costs up to the
-// decisions times those alternatives (then the limit usually stops it).
+// arm it decides: where those alternatives add decisions to each arm, the
+// limit stops the plan after a few arms, but where they repeat earlier
+// ones and are never reached, the plan costs the arms times their number.
 
 // The variables that a pattern of a switch binds, in the order in which
 // write_pattern_test binds them.
