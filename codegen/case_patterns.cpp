@@ -520,12 +520,13 @@ void write_no_match(INSTRUCTION i) {
 // Planning and writing the switches take time and memory linear in the
 // alternatives times the values: the constants of a switch are grouped by
 // hashing, a switch on the first alternatives looks at each of them once
-// and hands the rest on as a run of the same vector, and what a row binds
-// and where an arm jumps are computed once.  A switch with an arm for
-// every constant copies the alternatives that match any value into each
-// arm it decides: where those alternatives add decisions to each arm, the
-// limit stops the plan after a few arms, but where they repeat earlier
-// ones and are never reached, the plan costs the arms times their number.
+// and hands the rest on as they stand, the arms of a switch with an arm
+// for every constant share the alternatives that match any value instead
+// of copying them, and what a row binds and where an arm jumps are
+// computed once.  An arm that itself switches on every constant looks at
+// the shared alternatives again: where they add decisions to each arm,
+// the limit soon stops the plan; where they repeat earlier ones and are
+// never reached, they cost their number in each arm.
 
 // The variables that a pattern of a switch binds, in the order in which
 // write_pattern_test binds them.
@@ -696,8 +697,33 @@ bool tests_alone(const SWITCH_ROW &row, const std::vector<bool> &resolved, size_
   return true;
 }
 
-// A run of rows (indexes into PLAN.ROWS, in increasing order).
-using ROW_RUN = std::span<const size_t>;
+// Rows (indexes into PLAN.ROWS) in increasing order: the merge of two
+// increasing runs, so that an arm of a switch is the rows of its constant
+// and those that match any value, the latter shared by all arms.
+struct ROW_SET {
+  std::span<const size_t> FIRST, SECOND;
+  size_t size() const { return FIRST.size() + SECOND.size(); }
+};
+
+// A place in a ROW_SET: the rows of each run before it.
+struct ROW_CURSOR {
+  size_t FIRST = 0, SECOND = 0;
+};
+
+bool at_end(const ROW_SET &rows, const ROW_CURSOR &at) {
+  return at.FIRST == rows.FIRST.size() && at.SECOND == rows.SECOND.size();
+}
+
+// The row at AT, which moves past it.
+size_t next_row(const ROW_SET &rows, ROW_CURSOR &at) {
+  const bool first = at.SECOND == rows.SECOND.size() ||
+                     (at.FIRST < rows.FIRST.size() && rows.FIRST[at.FIRST] < rows.SECOND[at.SECOND]);
+  return first ? rows.FIRST[at.FIRST++] : rows.SECOND[at.SECOND++];
+}
+
+ROW_SET rows_from(const ROW_SET &rows, const ROW_CURSOR &at) {
+  return {rows.FIRST.subspan(at.FIRST), rows.SECOND.subspan(at.SECOND)};
+}
 
 // What the decisions of one plan share while they are made: the values
 // known on the path being decided, and the most decisions the plan holds.
@@ -715,19 +741,19 @@ bool new_decision(PLANNER &p, size_t &node) {
   return true;
 }
 
-bool decide(PLANNER &p, ROW_RUN rows, size_t &node);
+bool decide(PLANNER &p, ROW_SET rows, size_t &node);
 
-// The first ALONE rows test COLUMN alone: an arm for each of their
+// The rows before ALONE test COLUMN alone: an arm for each of their
 // constants, a leaf at the first row that compares the value with it (the
 // value then known, it tests no other); the default decides the rows after
 // them, the value still unknown.  Each row of the prefix is looked at once
 // and the rest is passed on as it stands, so that a chain of such switches
 // costs what its rows do.
-bool decide_prefix(PLANNER &p, ROW_RUN rows, size_t alone, size_t column, size_t node) {
+bool decide_prefix(PLANNER &p, ROW_SET rows, ROW_CURSOR alone, size_t column, size_t node) {
   {
     std::unordered_set<int64_t> seen;
-    seen.reserve(alone);
-    for (size_t r : rows.first(alone)) {
+    for (ROW_CURSOR at; at.FIRST != alone.FIRST || at.SECOND != alone.SECOND;) {
+      const size_t r = next_row(rows, at);
       const SWITCH_TEST &test = p.PLAN.ROWS[r].TESTS[column];
       if (!seen.insert(test.NUMBER).second) continue;
       size_t leaf = 0;
@@ -737,7 +763,7 @@ bool decide_prefix(PLANNER &p, ROW_RUN rows, size_t alone, size_t column, size_t
     }
   }
   size_t child = 0;
-  if (!decide(p, rows.subspan(alone), child)) return false;
+  if (!decide(p, rows_from(rows, alone), child)) return false;
   p.PLAN.NODES[node].OTHERWISE = child;
   return true;
 }
@@ -745,16 +771,16 @@ bool decide_prefix(PLANNER &p, ROW_RUN rows, size_t alone, size_t column, size_t
 // An arm for every constant that some row compares COLUMN with, deciding
 // the rows that compare it with that constant or match any value, in
 // order; the default decides those that match any value.  The value is
-// known in all of them.  Each arm's rows are merged just before it is
-// decided, and a switch whose arms alone would pass the limit is given up
-// before any is.
-bool decide_every_constant(PLANNER &p, ROW_RUN rows, size_t column, size_t node) {
+// known in all of them.  A switch whose arms alone would pass the limit is
+// given up before any is decided.
+bool decide_every_constant(PLANNER &p, ROW_SET rows, size_t column, size_t node) {
   std::vector<SWITCH_TEST> constants;
   std::vector<std::vector<size_t>> compared; // the rows of each constant
   std::vector<size_t> any;
   {
     std::unordered_map<int64_t, size_t> arm_of;
-    for (size_t r : rows) {
+    for (ROW_CURSOR at; !at_end(rows, at);) {
+      const size_t r = next_row(rows, at);
       const SWITCH_TEST &test = p.PLAN.ROWS[r].TESTS[column];
       if (!test.TESTS) {
         any.push_back(r);
@@ -771,15 +797,13 @@ bool decide_every_constant(PLANNER &p, ROW_RUN rows, size_t column, size_t node)
   if (p.PLAN.NODES.size() + constants.size() + 1 > p.LIMIT) return false;
   p.RESOLVED[column] = true;
   for (size_t k = 0; k < constants.size(); ++k) {
-    std::vector<size_t> arm(compared[k].size() + any.size());
-    std::merge(compared[k].begin(), compared[k].end(), any.begin(), any.end(), arm.begin());
-    compared[k] = {};
     size_t child = 0;
-    if (!decide(p, arm, child)) return false;
+    if (!decide(p, {compared[k], any}, child)) return false;
+    compared[k] = {};
     p.PLAN.NODES[node].ARMS.emplace_back(constants[k], child);
   }
   size_t child = 0;
-  if (!decide(p, any, child)) return false;
+  if (!decide(p, {any, {}}, child)) return false;
   p.PLAN.NODES[node].OTHERWISE = child;
   p.RESOLVED[column] = false;
   return true;
@@ -790,20 +814,28 @@ bool decide_every_constant(PLANNER &p, ROW_RUN rows, size_t column, size_t node)
 // first one it tests.  When the first rows test that value alone and
 // others follow, the switch is theirs; otherwise it has an arm for every
 // constant.
-bool decide(PLANNER &p, ROW_RUN rows, size_t &node) {
+bool decide(PLANNER &p, ROW_SET rows, size_t &node) {
   if (!new_decision(p, node)) return false;
-  if (rows.empty()) return true;
-  const SWITCH_ROW &first = p.PLAN.ROWS[rows.front()];
+  if (rows.size() == 0) return true;
+  ROW_CURSOR start;
+  const size_t front = next_row(rows, start);
+  const SWITCH_ROW &first = p.PLAN.ROWS[front];
   size_t column = 0;
   while (column < p.RESOLVED.size() && (p.RESOLVED[column] || !first.TESTS[column].TESTS)) ++column;
   if (column == p.RESOLVED.size()) {
-    p.PLAN.NODES[node].ROW = static_cast<int32_t>(rows.front());
+    p.PLAN.NODES[node].ROW = static_cast<int32_t>(front);
     return true;
   }
   p.PLAN.NODES[node].COLUMN = static_cast<int32_t>(column);
-  size_t alone = 0;
-  while (alone < rows.size() && tests_alone(p.PLAN.ROWS[rows[alone]], p.RESOLVED, column)) ++alone;
-  if (alone > 0 && alone < rows.size()) return decide_prefix(p, rows, alone, column, node);
+  ROW_CURSOR alone;
+  size_t length = 0;
+  while (!at_end(rows, alone)) {
+    ROW_CURSOR after = alone;
+    if (!tests_alone(p.PLAN.ROWS[next_row(rows, after)], p.RESOLVED, column)) break;
+    alone = after;
+    ++length;
+  }
+  if (length > 0 && length < rows.size()) return decide_prefix(p, rows, alone, column, node);
   return decide_every_constant(p, rows, column, node);
 }
 
@@ -867,7 +899,7 @@ SWITCH_PLAN plan_switches(INSTRUCTION i) {
   for (size_t r = 0; r < rows.size(); ++r) rows[r] = r;
   PLANNER planner{plan, std::vector<bool>(types.size(), false), SWITCH_DECISIONS_PER_ALTERNATIVE * (rows.size() + 1)};
   size_t root = 0;
-  if (!decide(planner, rows, root)) return {};
+  if (!decide(planner, {rows, {}}, root)) return {};
   return every_alternative_written(plan, types.size()) ? plan : SWITCH_PLAN{};
 }
 

@@ -213,6 +213,15 @@ def case_wildcard_tail(n):
     return case_function("X, Y : NAT", "X, Y", alternatives, "any, any -> return 0", "F (1, 2)")
 
 
+def case_shared_tail(n):
+    # The first alternative tests both values, so the switch on the first
+    # has an arm for each later constant, and every arm shares the
+    # alternatives that match any first value.
+    alternatives = ["0, 0 -> return 0"] + [f"{i}, any -> return {i}" for i in range(1, n // 2)]
+    alternatives += [f"any, {i} -> return {i}" for i in range(n // 2)]
+    return case_function("X, Y : NAT", "X, Y", alternatives, "any, any -> return 0", "F (1, 2)")
+
+
 def case_where(n):
     # Each alternative binds a variable of its own under a condition.
     variables = ", ".join(f"V{i} : NAT" for i in range(n))
@@ -441,6 +450,7 @@ CASES = [
     ("case_pairs", case_pairs),
     ("case_wildcards", case_wildcards),
     ("case_wildcard_tail", case_wildcard_tail),
+    ("case_shared_tail", case_shared_tail),
     ("case_where", case_where),
     ("var_block", var_block),
     ("unused_variables", unused_variables),
