@@ -37,7 +37,6 @@
 //
 // A second case on the same line of a function body is named after its
 // line and rank ("MOLVEN_CASE_LABEL_10__1"), so that labels stay unique.
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>

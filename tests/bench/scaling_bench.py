@@ -177,8 +177,8 @@ def case_int_constants(n):
 
 def case_alternatives(n):
     # Three constants per branch, which share one arm of the switch.
-    return case_function("X : NAT", "X", (f"{3 * i} | {3 * i + 1} | {3 * i + 2} -> return {i}" for i in range(n // 3)),
-                         "any -> return 0", "F (1)")
+    alternatives = (f"{3 * i} | {3 * i + 1} | {3 * i + 2} -> return {i}" for i in range(n // 3))
+    return case_function("X : NAT", "X", alternatives, "any -> return 0", "F (1)")
 
 
 def case_one_branch(n):
@@ -188,8 +188,8 @@ def case_one_branch(n):
 
 def case_char_pairs(n):
     # A switch on the character, each arm a switch on the number.
-    return case_function("C : CHAR, X : NAT", "C, X", (f"'{chr(97 + i % 26)}', {i} -> return {i}" for i in range(n)),
-                         "any, any -> return 0", "F ('a', 1)")
+    alternatives = (f"'{chr(97 + i % 26)}', {i} -> return {i}" for i in range(n))
+    return case_function("C : CHAR, X : NAT", "C, X", alternatives, "any, any -> return 0", "F ('a', 1)")
 
 
 def case_pairs(n):
@@ -206,8 +206,9 @@ def case_wildcards(n):
 
 
 def case_wildcard_tail(n):
-    # Alternatives matching any first value after those testing both: the
-    # switches would copy them into every arm, so the case keeps its "if"s.
+    # Alternatives matching any first value after those testing both: each
+    # arm of the switch on the first value would switch on all of them, so
+    # the tree passes its limit and the case keeps its "if"s.
     alternatives = [f"{i}, {i} -> return {i}" for i in range(n // 2)]
     alternatives += [f"any, {i} -> return {i}" for i in range(n // 2)]
     return case_function("X, Y : NAT", "X, Y", alternatives, "any, any -> return 0", "F (1, 2)")
@@ -225,8 +226,8 @@ def case_shared_tail(n):
 def case_where(n):
     # Each alternative binds a variable of its own under a condition.
     variables = ", ".join(f"V{i} : NAT" for i in range(n))
-    return case_function("X : NAT", f"X var {variables}", (f"V{i} where V{i} == {i} -> return V{i}" for i in range(n)),
-                         "any -> return 0", "F (1)")
+    alternatives = (f"V{i} where V{i} == {i} -> return V{i}" for i in range(n))
+    return case_function("X : NAT", f"X var {variables}", alternatives, "any -> return 0", "F (1)")
 
 
 def var_block(n):
