@@ -575,13 +575,14 @@ class Gen:
             nv = []
             for i, (form, x) in enumerate(steps):
                 nv.append({"same": lambda: vals[i], "swap": lambda: vals[x],
-                           "add": lambda: (vals[i] + x) % 1000, "not": lambda: not vals[i]}[form]())
+                           "add": lambda: (vals[i] + x) % (NAT_MAX + 1) % 1000, "not": lambda: not vals[i]}[form]())
             vals, acc = nv, (acc + acc_step) % 100000
         out = sum(vals[i] for i in nats) + acc
         for i, (_, cv) in cond:
             if vals[i] == cv:
                 out += 1000
                 break
+        out %= NAT_MAX + 1    # the addition of NAT values wraps
         call = f"{name} ({depth}, {acc0}{''.join(', ' + a for a, _ in start)})"
         self.offer("tail", [(call, str(out))])
 
@@ -705,10 +706,15 @@ class Expectation:
             bad.append(self.dump_theme or END)
         return bad
 
-    def expected_text(self):
+    def expected_text(self, output=None):
+        """The expectation as text; the trap dump's lines as patterns, or
+        as the lines of OUTPUT that they match."""
         out = [line for _, line in self.offers]
         if self.dump:
-            out += ["(pattern) " + p for p in self.dump]
+            actual = output.decode("utf-8", "replace").split("\n")[len(self.offers):] if output else []
+            actual += [None] * len(self.dump)
+            out += [a if a is not None and re.fullmatch(p, a) else "(pattern) " + p
+                    for p, a in zip(self.dump, actual)]
         return "\n".join([f"status {self.status}"] + out) + "\n"
 
 

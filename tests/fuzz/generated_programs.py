@@ -1045,6 +1045,11 @@ FAULTS = {
 }
 # faults seen with one build only
 FAULT_BUILDS = {1: "gcc-O2", 5: "tcc"}
+# Every program passes records returned by value to routines: while fault 5
+# is open, any difference of tcc alone may be one of its forms (tcc 0.9.27
+# also stores 16 bytes for a structure of 9 to 15 bytes that a function
+# returns, over whatever follows the destination).
+TCC_FAULTS = frozenset([5])
 
 # (label, compiler, flags): every build of a random program must give the
 # output and status of the first; every build of a checked program, its
@@ -1080,7 +1085,7 @@ def themes_faults(themes, label):
     the empty set when some theme has none."""
     faults = set()
     for _, marks in themes:
-        fs = {f for f in marks if FAULT_BUILDS.get(f, label) == label}
+        fs = {f for f in marks | TCC_FAULTS if FAULT_BUILDS.get(f, label) == label}
         if not fs:
             return frozenset()
         faults |= fs
@@ -1174,7 +1179,7 @@ def run_random(seed, install, work, timeout):
             return []
         return [Finding(f"m: {label}: differs from {ref}: status {status} vs {ref_status}\n"
                         f"--- {ref}\n{ref_output.decode('utf-8', 'replace')}"
-                        f"--- {label}\n{output.decode('utf-8', 'replace')}")]
+                        f"--- {label}\n{output.decode('utf-8', 'replace')}", TCC_FAULTS if label == "tcc" else ())]
     return build_and_run(install, work, "m", timeout, check)
 
 
@@ -1193,7 +1198,7 @@ def run_checked(seed, install, work, timeout):
             return []
         names = ", ".join(sorted({name for name, _ in themes}))
         actual = f"status {status}\n" + output.decode("utf-8", "replace")
-        diff = difflib.unified_diff(expectation.expected_text().splitlines(), actual.splitlines(),
+        diff = difflib.unified_diff(expectation.expected_text(output).splitlines(), actual.splitlines(),
                                     "expected", label, lineterm="")
         return [Finding(f"k: {label}: differs from the expectation ({names})\n" + "\n".join(diff),
                         themes_faults(themes, label))]
