@@ -268,7 +268,7 @@ class Gen:
             return str(v), v
         if t is INT:
             if self.chance(0.1):
-                v = self.pick([INT_MAX, -INT_MAX, 0])
+                v = self.pick([INT_MAX, -INT_MAX, -INT_MAX - 1, 0])
                 return (f"+{v}" if v > 0 and self.chance(0.5) else str(v)), v
             v = self.rng.randint(-30, 30)
             return str(v), v
@@ -594,7 +594,8 @@ class Gen:
             t = self.pick([NAT, INT])
             text, v = self.literal(t) if self.chance(0.3) else \
                 self.pick([("4294967295", NAT_MAX), ("0xFFFFFFFF", NAT_MAX), ("0", 0)] if t is NAT else
-                          [("2147483647", INT_MAX), ("+2147483647", INT_MAX), ("-2147483647", -INT_MAX)])
+                          [("2147483647", INT_MAX), ("+2147483647", INT_MAX), ("-2147483647", -INT_MAX),
+                           ("-2147483648", -INT_MAX - 1)])
             hs = self.holders(t)
             if hs and self.chance(0.5):
                 u, f, cs = self.pick(hs)

@@ -1070,26 +1070,26 @@ KINDS = ("random", "checked", "literal")
 
 
 class Finding:
-    """What went wrong with one program, and the faults that may explain it
-    (empty: none of the known ones)."""
+    """What went wrong with one program, and the faults that may explain
+    it: for each of its parts (lines of a difference), the set of faults
+    one of which would explain that part (no part: none of the known
+    faults)."""
 
-    def __init__(self, text, faults=()):
-        self.text, self.faults = text, frozenset(faults)
+    def __init__(self, text, parts=()):
+        self.text, self.parts = text, [frozenset(p) for p in parts]
 
-    def known(self, open_faults):
-        return bool(self.faults) and self.faults <= open_faults
+    def explained(self, open_faults):
+        """The open faults that explain it, or None."""
+        if not self.parts or not all(p & open_faults for p in self.parts):
+            return None
+        return sorted(set().union(*(p & open_faults for p in self.parts)))
 
 
 def themes_faults(themes, label):
-    """The faults that explain every theme of THEMES with build LABEL, or
-    the empty set when some theme has none."""
-    faults = set()
-    for _, marks in themes:
-        fs = {f for f in marks | TCC_FAULTS if FAULT_BUILDS.get(f, label) == label}
-        if not fs:
-            return frozenset()
-        faults |= fs
-    return frozenset(faults)
+    """For each theme of THEMES, the faults that may explain its lines'
+    difference with build LABEL."""
+    tcc = TCC_FAULTS if label == "tcc" else frozenset()
+    return [{f for f in marks | tcc if FAULT_BUILDS.get(f, label) == label} for _, marks in themes]
 
 
 def molven(install, work, name, timeout):
@@ -1104,8 +1104,8 @@ def warning_faults(text):
     """Fault 6 when every warning of TEXT is one of unused parameters."""
     warnings = [line for line in text.splitlines() if "warning:" in line]
     if warnings and all("-Wunused-parameter" in line for line in warnings):
-        return {6}
-    return set()
+        return [{6}]
+    return []
 
 
 def build_and_run(install, work, base, timeout, check):
@@ -1179,7 +1179,7 @@ def run_random(seed, install, work, timeout):
             return []
         return [Finding(f"m: {label}: differs from {ref}: status {status} vs {ref_status}\n"
                         f"--- {ref}\n{ref_output.decode('utf-8', 'replace')}"
-                        f"--- {label}\n{output.decode('utf-8', 'replace')}", TCC_FAULTS if label == "tcc" else ())]
+                        f"--- {label}\n{output.decode('utf-8', 'replace')}", [TCC_FAULTS] if label == "tcc" else ())]
     return build_and_run(install, work, "m", timeout, check)
 
 
@@ -1222,7 +1222,7 @@ def run_literal(seed, install, work, timeout):
         return []
     return [Finding(f"l: literal {literal}: molven status {mol.returncode} (expected 1 with \"{message}\")"
                     f"{', C file written' if os.path.exists(os.path.join(work, 'l.c')) else ''}\n"
-                    f"{mol.stdout}{mol.stderr}", {4})]
+                    f"{mol.stdout}{mol.stderr}", [{4}])]
 
 
 RUNNERS = {"random": run_random, "checked": run_checked, "literal": run_literal}
@@ -1248,9 +1248,9 @@ def run(args):
                     if name.endswith((".kdr", ".c", ".expected")):
                         shutil.copy(os.path.join(work, name), keep)
                 with open(os.path.join(keep, "findings.txt"), "w") as f:
-                    f.write("\n\n".join(("[known: fault %s] " % ", ".join(map(str, sorted(x.faults)))
-                                         if x.known(open_faults) else "") + x.text for x in findings))
-                new = [x for x in findings if not x.known(open_faults)]
+                    f.write("\n\n".join(("[known: fault %s] " % ", ".join(map(str, x.explained(open_faults)))
+                                         if x.explained(open_faults) else "") + x.text for x in findings))
+                new = [x for x in findings if not x.explained(open_faults)]
                 head = (new or findings)[0].text.splitlines()[0]
                 print(f"seed {seed}: {'' if new else 'known: '}{head}", flush=True)
             return findings
@@ -1260,12 +1260,12 @@ def run(args):
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = list(pool.map(one, range(args.first, args.first + args.count)))
     found = [f for f in results if f]
-    new = [f for f in found if any(not x.known(open_faults) for x in f)]
+    new = [f for f in found if any(not x.explained(open_faults) for x in f)]
     by_fault = {}
     for f in found:
         for x in f:
-            if x.known(open_faults):
-                for n in x.faults:
+            if x.explained(open_faults):
+                for n in x.explained(open_faults):
                     by_fault.setdefault(n, set()).add(id(f))
     known = "".join(f"; fault {n} ({FAULTS[n]}): {len(s)}" for n, s in sorted(by_fault.items()))
     print(f"{len(results)} seeds ({', '.join(kinds)}), {len(found)} with findings, {len(new)} not explained "
