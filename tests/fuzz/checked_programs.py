@@ -58,6 +58,9 @@ class T:
         return dict(self.ctors)[name]
 
 
+# kinds of the types whose values hold values of the same type
+RECURSIVE = ("numeral", "recursive", "mutual")
+
 NAT, INT, BOOL, CHAR = T("NAT", "base"), T("INT", "base"), T("BOOL", "base"), T("CHAR", "base")
 
 
@@ -173,9 +176,12 @@ class Gen:
         if self.chance(0.5):
             self.singles.append(self.declare(T("SGL", "singleton", [("SG", [("SU", self.unit)])])))
         self.scalars = [NAT, INT, BOOL, CHAR, self.col]
-        kinds = ["enumeration", "cascade", "numeral", "isomorphic", "tuple", "ordinary", "singleton"]
+        kinds = ["enumeration", "cascade", "numeral", "isomorphic", "tuple", "ordinary", "singleton",
+                 "recursive", "mutual"]
         self.rng.shuffle(kinds)
-        self.users = [getattr(self, "kind_" + k)() for k in kinds[:self.rng.randint(3, 6)]]
+        self.users = []
+        for k in kinds[:self.rng.randint(3, 6)]:
+            self.users += getattr(self, "kind_" + k)()
         for t in self.users:
             self.declare(t)
 
@@ -199,14 +205,14 @@ class Gen:
     def kind_singleton(self):
         name = self.fresh("TS")
         names = self.singleton_names(self.rng.randint(1, 2))
-        return T(name, "singleton", [(name + "C", [(n, self.types_of[n]) for n in names])])
+        return [T(name, "singleton", [(name + "C", [(n, self.types_of[n]) for n in names])])]
 
     def kind_enumeration(self):
         name = self.fresh("TE")
         names = self.singleton_names(2)
         ctors = [(f"{name}C{i}", self.with_singles([], names, 0.5)) for i in range(self.rng.randint(2, 4))]
         ctors[0] = (ctors[0][0], [(names[0], self.types_of[names[0]])])
-        return T(name, "enumeration", ctors)
+        return [T(name, "enumeration", ctors)]
 
     def kind_cascade(self):
         name = self.fresh("TC")
@@ -217,7 +223,7 @@ class Gen:
             fs = [(col, self.col)] if i == 1 or self.chance(0.4) else []
             ctors.append((f"{name}C{i}", self.with_singles(fs, names)))
         ctors[0] = (ctors[0][0], [(names[0], self.types_of[names[0]])])
-        return T(name, "cascade", ctors)
+        return [T(name, "cascade", ctors)]
 
     def kind_numeral(self):
         name = self.fresh("TN")
@@ -227,7 +233,7 @@ class Gen:
         t.rec = f"{name}S"
         rec = self.with_singles([(self.fresh("X"), t)], names[1:], 0.7)
         t.ctors = bases + [(t.rec, rec)]
-        return t
+        return [t]
 
     def kind_isomorphic(self):
         name = self.fresh("TI")
@@ -235,13 +241,13 @@ class Gen:
         fs = [(names[0], self.types_of[names[0]]), (self.fresh("M"), self.pick(self.scalars))]
         if self.chance(0.5):
             fs.reverse()
-        return T(name, "isomorphic", [(name + "C", self.with_singles(fs, names[1:]))])
+        return [T(name, "isomorphic", [(name + "C", self.with_singles(fs, names[1:]))])]
 
     def kind_tuple(self):
         name = self.fresh("TT")
         names = self.singleton_names(2)
         fs = [(self.fresh("M"), self.pick(self.scalars)) for _ in range(self.rng.randint(2, 6))]
-        return T(name, "tuple", [(name + "C", self.with_singles(fs, names))])
+        return [T(name, "tuple", [(name + "C", self.with_singles(fs, names))])]
 
     def kind_ordinary(self):
         name = self.fresh("TO")
@@ -255,7 +261,29 @@ class Gen:
             ctors.append((f"{name}C{i}", self.with_singles(fs, names)))
         if self.chance(0.3):
             ctors.append((f"{name}C9", []))
-        return T(name, "ordinary", ctors)
+        return [T(name, "ordinary", ctors)]
+
+    def kind_recursive(self):
+        """An ordinary type of its own values (held by pointer)."""
+        name = self.fresh("TR")
+        names = self.singleton_names(2)
+        t = T(name, "recursive")
+        shared = (self.fresh("N"), NAT)
+        t.ctors = [(f"{name}L", self.with_singles([], names[:1], 0.5)),
+                   (f"{name}N", self.with_singles([(self.fresh("L"), t), shared], names)),
+                   (f"{name}M", self.with_singles([shared], names[1:]))]
+        return [t]
+
+    def kind_mutual(self):
+        """Two types of each other's values: one constructor with one field
+        of the other type besides singleton ones, and a type with a
+        constructor of singleton fields and one with a field of the first."""
+        a, b = T(self.fresh("TMA"), "mutual"), T(self.fresh("TMB"), "mutual")
+        names = self.singleton_names(2)
+        a.ctors = [(a.name + "C", self.with_singles([(self.fresh("B"), b)], names[:1], 0.8))]
+        b.ctors = [(b.name + "C0", self.with_singles([], names[1:], 0.5)),
+                   (b.name + "C1", self.with_singles([(self.fresh("A"), a), (self.fresh("N"), NAT)], names[1:]))]
+        return [a, b]
 
     # ---- values --------------------------------------------------------
 
@@ -306,9 +334,11 @@ class Gen:
         return self.literal(t)
 
     def construct(self, t, depth, ctor=None):
-        if t.kind == "numeral" and ctor is None:
-            # a few constructors deep at most
-            ctor = self.pick([c for c, _ in t.ctors]) if depth > 0 else self.pick([c for c, _ in t.ctors[:-1]])
+        if ctor is None and depth <= 0:
+            # a few constructors deep at most: the constructors of a
+            # recursive type without fields of recursive types, if any
+            bases = [c for c, fs in t.ctors if all(ft.kind not in RECURSIVE for _, ft in fs)]
+            ctor = self.pick(bases) if bases else None
         c, fs = (ctor, t.ctor(ctor)) if ctor else self.pick(t.ctors)
         if not fs:
             return c, (c, ())
@@ -335,8 +365,6 @@ class Gen:
         return f"({text}).{f}" if self.chance(0.7) else f"{text}.{f}", get_field(u, v, f)
 
     def update(self, t, depth):
-        if t.kind not in ("singleton", "enumeration", "cascade", "numeral", "isomorphic", "tuple", "ordinary"):
-            return None
         fs = t.fields()
         if not fs:
             return None
@@ -373,8 +401,6 @@ class Gen:
     def call_maker(self, t, depth, ctors=None):
         """MAKE (fields...): the constructor of T applied to the fields,
         returned by value."""
-        if t.kind not in ("isomorphic", "tuple", "ordinary", "cascade", "singleton", "enumeration"):
-            return None
         ms = [m for m in self.makers if m[1] is t and (ctors is None or m[2] in ctors)]
         if not ms:
             cs = [c for c, fs in t.ctors if fs and (ctors is None or c in ctors)]
@@ -461,7 +487,7 @@ class Gen:
         """A constructor (or a maker) of a record type with several fields,
         whose arguments mix routine calls and fields of records returned by
         value."""
-        ts = [t for t in self.users if t.kind in ("tuple", "ordinary", "isomorphic", "cascade")]
+        ts = [t for t in self.users if t.kind in ("tuple", "ordinary", "isomorphic", "cascade", "recursive", "mutual")]
         if not ts:
             return self.theme_field()
         t = self.pick(ts)
