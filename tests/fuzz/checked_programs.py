@@ -9,9 +9,10 @@ has been found wrong before:
   constants across the setjmp gets them wrong);
 - `field`: reads and updates of fields, singleton fields above all, in every
   type kind (singleton, enumeration, cascade, numeral, isomorphic, tuple,
-  ordinary), and of fields the value's constructor lacks: with an event of
-  a trap (the handler's value is printed) or without (UNEXPECTED, which no
-  trap catches: the program's last offer, ending in a trap dump);
+  ordinary, recursive ones), and of fields the value's constructor lacks:
+  with an event of a trap (the handler's value is printed) or without
+  (UNEXPECTED, which no trap catches: the program's last offer, ending in
+  a trap dump);
 - `args`: constructor and routine calls whose arguments mix routine calls
   with fields of records returned by value;
 - `tail`: self tail calls passing parameters on unchanged, swapped or
@@ -548,7 +549,12 @@ class Gen:
         inner = [f"         A{i} := {x[0]};" for i, x in enumerate(inside) if x is not None]
         if not inner:
             inner = ["         null;"]
-        body += handler + inner + [f"         raise {event}", "      end trap;", f"      return {shown}"]
+        inner += [f"         raise {event}"]
+        if self.chance(0.3):
+            # the raise crosses an inner trap whose handler does not run
+            inner = ["         trap F : EXIT -> return \"inner\" in"] + ["   " + x for x in inner] + \
+                ["         end trap"]
+        body += handler + inner + ["      end trap;", f"      return {shown}"]
         self.functions += lines + body + ["   end function", ""]
         args = [a for a, _ in first]
         self.marks.add(1)
