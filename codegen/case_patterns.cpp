@@ -42,6 +42,8 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -72,6 +74,10 @@ struct CASE_WRITER {
   std::unordered_set<uint64_t> VARIABLE_NAMES; // the upper-case names of VARIABLES
   bool END_LABEL_USED = false;
   bool DONE = false; // an alternative matches every value: no fallback
+  // Whether a branch reads a variable bound to it (by the branch's and the
+  // variable's binding and name), asked once: many alternatives of one
+  // branch may bind the same variable.
+  mutable std::map<std::tuple<uint32_t, uint32_t, uint64_t>, bool> USED = {};
 };
 
 std::unordered_set<uint64_t> upper_names(VARIABLE_LIST variables) {
@@ -249,13 +255,18 @@ void write_pattern_test(PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<B
 
 // The tests of one alternative, " && " between two written tests.
 void write_pattern_list_test(PATTERN_LIST alternative, const CASE_WRITER &c, std::vector<BINDING> &bound) {
+  size_t last_test = 0; // 1 + the position of the last pattern that tests its value
   size_t i = 0;
-  for (PATTERN_LIST l = alternative; l->TAG == TAG_CONS; l = l->TAIL, ++i) {
+  for (PATTERN p : alternative) {
+    ++i;
+    if (!IS_IRREFUTABLE_PATTERN(p)) last_test = i;
+  }
+  i = 0;
+  for (PATTERN p : alternative) {
     if (i >= c.ACCESSES.size()) GENERATOR_IMPOSSIBLE();
-    write_pattern_test(l->HEAD, c.ACCESSES[i], c, bound);
-    if (l->TAIL->TAG == TAG_CONS && !IS_IRREFUTABLE_PATTERN(l->HEAD) && !ARE_IRREFUTABLE_PATTERNS(l->TAIL)) {
-      WRITE_STRING(" && ");
-    }
+    write_pattern_test(p, c.ACCESSES[i], c, bound);
+    ++i;
+    if (i < last_test && !IS_IRREFUTABLE_PATTERN(p)) WRITE_STRING(" && ");
   }
 }
 
@@ -295,10 +306,16 @@ void write_where_conditions(PATTERN_LIST patterns, const CASE_WRITER &c, VARIABL
 
 bool is_case_variable(VARIABLE x, const CASE_WRITER &c) { return c.VARIABLE_NAMES.count(x->NAME.UPPER) != 0; }
 
+bool is_used_in_branch(VARIABLE x, INSTRUCTION branch, const CASE_WRITER &c) {
+  const auto [used, added] = c.USED.try_emplace({branch.OFFSET(), x->BINDING.OFFSET(), x->NAME.UPPER}, false);
+  if (added) used->second = IS_VARIABLE_USED_IN_INSTRUCTION(x, branch, true);
+  return used->second;
+}
+
 // A variable of the case's own list that the branch does not read is not
 // given the value bound to it.
 bool is_left_unassigned(VARIABLE x, INSTRUCTION branch, const CASE_WRITER &c) {
-  return is_case_variable(x, c) && !IS_VARIABLE_USED_IN_INSTRUCTION(x, branch, true);
+  return is_case_variable(x, c) && !is_used_in_branch(x, branch, c);
 }
 
 // Without "where": in binding order, the bound variables get their values.
@@ -335,7 +352,7 @@ void declare_bound_temporaries(const std::vector<BINDING> &bound, INSTRUCTION br
 void copy_bound_temporaries(const std::vector<BINDING> &bound, INSTRUCTION branch, const CASE_WRITER &c) {
   for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
     VARIABLE x = b->BOUND;
-    const bool used = IS_VARIABLE_USED_IN_INSTRUCTION(x, branch, true);
+    const bool used = is_used_in_branch(x, branch, c);
     if (!used && is_case_variable(x, c)) continue;
     WRITE_VARIABLE_ACCESS(x);
     WRITE_STRING(" = ");
