@@ -43,6 +43,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -716,32 +717,33 @@ bool tests_alone(const SWITCH_ROW &row, const std::vector<bool> &resolved, size_
   return true;
 }
 
+constexpr size_t NEVER = SIZE_MAX;
+
 // What a run of rows gives the switches on one value, each part computed
 // once, when first asked.
 struct RUN_COLUMN {
-  // Per position, 1 + the last earlier position that compares the value
-  // with the same constant (0: none); NEVER for a row matching any value.
-  std::vector<size_t> EARLIER;
-  std::vector<size_t> LEAST; // a tree of the least EARLIER of each range, the leaves from LEAVES on
+  // A tree whose leaves (from LEAVES on) hold, per position, 1 + the last
+  // earlier position that compares the value with the same constant (0:
+  // none; NEVER for a row matching any value), and each node the least of
+  // its leaves.
+  std::vector<size_t> LEAST;
   size_t LEAVES = 0;
   // The runs that the rows of each constant and those matching any value
   // make, for a switch with an arm for every constant.
   bool SPLIT = false;
   std::unordered_map<int64_t, size_t> RUN_OF;
-  size_t ANY = 0;
+  size_t ANY = NEVER; // none when no row matches any value
   // Per position, the first at or after it whose row does not test the
   // value alone, the values of ALONE_RESOLVED known (the run's size: none).
   std::vector<size_t> APART;
   std::vector<bool> ALONE_RESOLVED;
 };
 
-constexpr size_t NEVER = SIZE_MAX;
-
 // Rows (indexes into PLAN.ROWS) in increasing order, never changed once
 // made.
 struct RUN {
   std::vector<size_t> ROWS;
-  std::vector<RUN_COLUMN> COLUMNS; // one per value
+  std::vector<std::unique_ptr<RUN_COLUMN>> COLUMNS; // one per value, made when first asked
 };
 
 // The rows of a run from position FROM on.
@@ -769,8 +771,15 @@ struct PLANNER {
 };
 
 size_t new_run(PLANNER &p, std::vector<size_t> rows) {
-  p.RUNS.push_back({std::move(rows), std::vector<RUN_COLUMN>(p.RESOLVED.size())});
+  p.RUNS.push_back({std::move(rows), {}});
+  p.RUNS.back().COLUMNS.resize(p.RESOLVED.size());
   return p.RUNS.size() - 1;
+}
+
+RUN_COLUMN &run_column(PLANNER &p, size_t run, size_t column) {
+  std::unique_ptr<RUN_COLUMN> &index = p.RUNS[run].COLUMNS[column];
+  if (!index) index = std::make_unique<RUN_COLUMN>();
+  return *index;
 }
 
 // The first position of PART whose row is ROW or after it.
@@ -780,34 +789,40 @@ size_t position_from(const PLANNER &p, RUN_PART part, size_t row) {
                              rows.begin());
 }
 
-// The part of RUN from the first of its rows that is ROW or after it.
+// The part of RUN (if any) from the first of its rows that is ROW or after
+// it.
 void add_part_from(const PLANNER &p, size_t run, size_t row, ROW_SET &rows) {
+  if (run == NEVER) return;
   const size_t from = position_from(p, {run, 0}, row);
   if (from < p.RUNS[run].ROWS.size()) rows.push_back({run, from});
 }
 
 const SWITCH_TEST &test_of(const PLANNER &p, size_t row, size_t column) { return p.PLAN.ROWS[row].TESTS[column]; }
 
+// PART holds one row, the last of its run: it needs no index.
+bool is_last(const PLANNER &p, RUN_PART part) { return part.FROM + 1 == p.RUNS[part.RUN].ROWS.size(); }
+
+// A part of at most this many rows is looked at row by row, which costs
+// less than making its run's index.
+constexpr size_t SCANNED_ROWS = 8;
+
+bool is_scanned(const PLANNER &p, RUN_PART part) { return p.RUNS[part.RUN].ROWS.size() - part.FROM <= SCANNED_ROWS; }
+
 RUN_COLUMN &constants_of(PLANNER &p, size_t run, size_t column) {
-  RUN_COLUMN &index = p.RUNS[run].COLUMNS[column];
+  RUN_COLUMN &index = run_column(p, run, column);
   if (index.LEAVES != 0) return index;
   const std::vector<size_t> &rows = p.RUNS[run].ROWS;
-  std::unordered_map<int64_t, size_t> last;
-  index.EARLIER.resize(rows.size());
-  for (size_t at = 0; at < rows.size(); ++at) {
-    const SWITCH_TEST &test = test_of(p, rows[at], column);
-    if (!test.TESTS) {
-      index.EARLIER[at] = NEVER;
-      continue;
-    }
-    size_t &earlier = last[test.NUMBER];
-    index.EARLIER[at] = earlier;
-    earlier = at + 1;
-  }
   index.LEAVES = 1;
   while (index.LEAVES < rows.size()) index.LEAVES *= 2;
   index.LEAST.assign(2 * index.LEAVES, NEVER);
-  std::copy(index.EARLIER.begin(), index.EARLIER.end(), index.LEAST.begin() + static_cast<std::ptrdiff_t>(index.LEAVES));
+  std::unordered_map<int64_t, size_t> last;
+  for (size_t at = 0; at < rows.size(); ++at) {
+    const SWITCH_TEST &test = test_of(p, rows[at], column);
+    if (!test.TESTS) continue;
+    size_t &earlier = last[test.NUMBER];
+    index.LEAST[index.LEAVES + at] = earlier;
+    earlier = at + 1;
+  }
   for (size_t n = index.LEAVES - 1; n > 0; --n) index.LEAST[n] = std::min(index.LEAST[2 * n], index.LEAST[2 * n + 1]);
   return index;
 }
@@ -828,17 +843,30 @@ void first_positions(const RUN_COLUMN &index, size_t node, size_t from, size_t t
 }
 
 // The first row of ROWS before row BELOW that compares COLUMN with each
-// constant, in order: each part gives those of its own, found in time
-// logarithmic in its run.
+// constant, in order: each part gives those of its own, each found in
+// time logarithmic in its run (or row by row in a small part).
 std::vector<size_t> first_rows(PLANNER &p, const ROW_SET &rows, size_t column, size_t below) {
   std::vector<size_t> found;
   for (const RUN_PART &part : rows) {
-    const RUN_COLUMN &index = constants_of(p, part.RUN, column);
-    std::vector<size_t> positions;
-    first_positions(index, 1, 0, index.LEAVES, part.FROM, position_from(p, part, below), positions);
-    for (size_t at : positions) found.push_back(p.RUNS[part.RUN].ROWS[at]);
+    const std::vector<size_t> &run = p.RUNS[part.RUN].ROWS;
+    const auto merged = static_cast<std::ptrdiff_t>(found.size()); // the rows of the parts before, in order
+    if (is_scanned(p, part)) {
+      const size_t own = found.size();
+      for (size_t at = part.FROM; at < run.size() && run[at] < below; ++at) {
+        const SWITCH_TEST &test = test_of(p, run[at], column);
+        bool earlier = !test.TESTS;
+        for (size_t k = own; k < found.size() && !earlier; ++k) earlier = test_of(p, found[k], column).NUMBER == test.NUMBER;
+        if (!earlier) found.push_back(run[at]);
+      }
+    } else {
+      const RUN_COLUMN &index = constants_of(p, part.RUN, column);
+      std::vector<size_t> positions;
+      first_positions(index, 1, 0, index.LEAVES, part.FROM, position_from(p, part, below), positions);
+      for (size_t at : positions) found.push_back(run[at]);
+    }
+    std::inplace_merge(found.begin(), found.begin() + merged, found.end());
   }
-  if (rows.size() > 1) std::sort(found.begin(), found.end());
+  if (rows.size() == 1) return found; // the constants of one part are told apart already
   std::unordered_set<int64_t> seen;
   std::vector<size_t> firsts;
   for (size_t r : found) {
@@ -849,8 +877,14 @@ std::vector<size_t> first_rows(PLANNER &p, const ROW_SET &rows, size_t column, s
 
 // The first row of PART that does not test COLUMN alone, NEVER when none.
 size_t first_row_apart(PLANNER &p, RUN_PART part, size_t column) {
-  RUN_COLUMN &index = p.RUNS[part.RUN].COLUMNS[column];
   const std::vector<size_t> &rows = p.RUNS[part.RUN].ROWS;
+  if (is_scanned(p, part)) {
+    for (size_t at = part.FROM; at < rows.size(); ++at) {
+      if (!tests_alone(p.PLAN.ROWS[rows[at]], p.RESOLVED, column)) return rows[at];
+    }
+    return NEVER;
+  }
+  RUN_COLUMN &index = run_column(p, part.RUN, column);
   if (index.APART.empty() || index.ALONE_RESOLVED != p.RESOLVED) {
     index.ALONE_RESOLVED = p.RESOLVED;
     index.APART.resize(rows.size() + 1);
@@ -864,7 +898,7 @@ size_t first_row_apart(PLANNER &p, RUN_PART part, size_t column) {
 }
 
 RUN_COLUMN &split_run(PLANNER &p, size_t run, size_t column) {
-  if (p.RUNS[run].COLUMNS[column].SPLIT) return p.RUNS[run].COLUMNS[column];
+  if (run_column(p, run, column).SPLIT) return run_column(p, run, column);
   std::unordered_map<int64_t, std::vector<size_t>> compared;
   std::vector<int64_t> order;
   std::vector<size_t> any;
@@ -880,8 +914,8 @@ RUN_COLUMN &split_run(PLANNER &p, size_t run, size_t column) {
   }
   std::unordered_map<int64_t, size_t> run_of;
   for (int64_t number : order) run_of.emplace(number, new_run(p, std::move(compared[number])));
-  const size_t any_run = new_run(p, std::move(any));
-  RUN_COLUMN &index = p.RUNS[run].COLUMNS[column];
+  const size_t any_run = any.empty() ? NEVER : new_run(p, std::move(any));
+  RUN_COLUMN &index = run_column(p, run, column);
   index.RUN_OF = std::move(run_of);
   index.ANY = any_run;
   index.SPLIT = true;
@@ -929,19 +963,32 @@ bool decide_every_constant(PLANNER &p, const ROW_SET &rows, size_t column, size_
   const std::vector<size_t> firsts = first_rows(p, rows, column, NEVER);
   if (p.PLAN.NODES.size() + firsts.size() + 1 > p.LIMIT) return false;
   p.RESOLVED[column] = true;
+  // A part of one row goes whole to its arm or to the default.
   std::vector<const RUN_COLUMN *> splits;
   ROW_SET any;
   for (const RUN_PART &part : rows) {
+    const size_t first = p.RUNS[part.RUN].ROWS[part.FROM];
+    if (is_last(p, part)) {
+      splits.push_back(nullptr);
+      if (!test_of(p, first, column).TESTS) any.push_back(part);
+      continue;
+    }
     const RUN_COLUMN &split = split_run(p, part.RUN, column);
     splits.push_back(&split);
-    add_part_from(p, split.ANY, p.RUNS[part.RUN].ROWS[part.FROM], any);
+    add_part_from(p, split.ANY, first, any);
   }
   for (size_t r : firsts) {
     const SWITCH_TEST &test = test_of(p, r, column);
     ROW_SET arm = any;
     for (size_t k = 0; k < rows.size(); ++k) {
+      const size_t first = p.RUNS[rows[k].RUN].ROWS[rows[k].FROM];
+      if (splits[k] == nullptr) {
+        const SWITCH_TEST &own = test_of(p, first, column);
+        if (own.TESTS && own.NUMBER == test.NUMBER) arm.push_back(rows[k]);
+        continue;
+      }
       const auto run = splits[k]->RUN_OF.find(test.NUMBER);
-      if (run != splits[k]->RUN_OF.end()) add_part_from(p, run->second, p.RUNS[rows[k].RUN].ROWS[rows[k].FROM], arm);
+      if (run != splits[k]->RUN_OF.end()) add_part_from(p, run->second, first, arm);
     }
     size_t child = 0;
     if (!decide(p, arm, child)) return false;
