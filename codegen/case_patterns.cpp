@@ -37,10 +37,14 @@
 //
 // A second case on the same line of a function body is named after its
 // line and rank ("MOLVEN_CASE_LABEL_10__1"), so that labels stay unique.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <span>
+#include <deque>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -71,6 +75,10 @@ struct CASE_WRITER {
   std::unordered_set<uint64_t> VARIABLE_NAMES; // the upper-case names of VARIABLES
   bool END_LABEL_USED = false;
   bool DONE = false; // an alternative matches every value: no fallback
+  // Whether a branch reads a variable bound to it (by the branch's and the
+  // variable's binding and name), asked once: many alternatives of one
+  // branch may bind the same variable.
+  mutable std::map<std::tuple<uint32_t, uint32_t, uint64_t>, bool> USED = {};
 };
 
 std::unordered_set<uint64_t> upper_names(VARIABLE_LIST variables) {
@@ -248,13 +256,18 @@ void write_pattern_test(PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<B
 
 // The tests of one alternative, " && " between two written tests.
 void write_pattern_list_test(PATTERN_LIST alternative, const CASE_WRITER &c, std::vector<BINDING> &bound) {
+  size_t last_test = 0; // 1 + the position of the last pattern that tests its value
   size_t i = 0;
-  for (PATTERN_LIST l = alternative; l->TAG == TAG_CONS; l = l->TAIL, ++i) {
+  for (PATTERN p : alternative) {
+    ++i;
+    if (!IS_IRREFUTABLE_PATTERN(p)) last_test = i;
+  }
+  i = 0;
+  for (PATTERN p : alternative) {
     if (i >= c.ACCESSES.size()) GENERATOR_IMPOSSIBLE();
-    write_pattern_test(l->HEAD, c.ACCESSES[i], c, bound);
-    if (l->TAIL->TAG == TAG_CONS && !IS_IRREFUTABLE_PATTERN(l->HEAD) && !ARE_IRREFUTABLE_PATTERNS(l->TAIL)) {
-      WRITE_STRING(" && ");
-    }
+    write_pattern_test(p, c.ACCESSES[i], c, bound);
+    ++i;
+    if (i < last_test && !IS_IRREFUTABLE_PATTERN(p)) WRITE_STRING(" && ");
   }
 }
 
@@ -294,10 +307,16 @@ void write_where_conditions(PATTERN_LIST patterns, const CASE_WRITER &c, VARIABL
 
 bool is_case_variable(VARIABLE x, const CASE_WRITER &c) { return c.VARIABLE_NAMES.count(x->NAME.UPPER) != 0; }
 
+bool is_used_in_branch(VARIABLE x, INSTRUCTION branch, const CASE_WRITER &c) {
+  const auto [used, added] = c.USED.try_emplace({branch.OFFSET(), x->BINDING.OFFSET(), x->NAME.UPPER}, false);
+  if (added) used->second = IS_VARIABLE_USED_IN_INSTRUCTION(x, branch, true);
+  return used->second;
+}
+
 // A variable of the case's own list that the branch does not read is not
 // given the value bound to it.
 bool is_left_unassigned(VARIABLE x, INSTRUCTION branch, const CASE_WRITER &c) {
-  return is_case_variable(x, c) && !IS_VARIABLE_USED_IN_INSTRUCTION(x, branch, true);
+  return is_case_variable(x, c) && !is_used_in_branch(x, branch, c);
 }
 
 // Without "where": in binding order, the bound variables get their values.
@@ -334,7 +353,7 @@ void declare_bound_temporaries(const std::vector<BINDING> &bound, INSTRUCTION br
 void copy_bound_temporaries(const std::vector<BINDING> &bound, INSTRUCTION branch, const CASE_WRITER &c) {
   for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
     VARIABLE x = b->BOUND;
-    const bool used = IS_VARIABLE_USED_IN_INSTRUCTION(x, branch, true);
+    const bool used = is_used_in_branch(x, branch, c);
     if (!used && is_case_variable(x, c)) continue;
     WRITE_VARIABLE_ACCESS(x);
     WRITE_STRING(" = ");
@@ -516,16 +535,18 @@ void write_no_match(INSTRUCTION i) {
 //   goto MOLVEN_CASE_LABEL_30;
 //   ...
 //
-// Planning and writing the switches take time and memory linear in the
-// alternatives times the values: the constants of a switch are grouped by
-// hashing, a switch on the first alternatives looks at each of them once
-// and hands the rest on as they stand, the arms of a switch with an arm
-// for every constant share the alternatives that match any value instead
-// of copying them, and what a row binds and where an arm jumps are
-// computed once.  An arm that itself switches on every constant looks at
-// the shared alternatives again: where they add decisions to each arm,
-// the limit soon stops the plan; where they repeat earlier ones and are
-// never reached, they cost their number in each arm.
+// For a given number of values, planning the switches takes time n log n
+// and memory linear in the alternatives, and writing them time linear in
+// what they hold.  The alternatives that a decision decides are parts of
+// a few runs, and what a run gives a switch on a value (where each of its
+// constants first appears, where its alternatives stop testing that value
+// alone, the runs it splits into for an arm per constant) is computed
+// once, when first asked: the arms of a switch share the alternatives
+// that match any value without copying them or looking at them again, and
+// a decision costs the parts it holds and a logarithm for each constant it
+// finds.  An alternative is in one run per order in which switches with
+// an arm for every constant take the values.  What a row binds and where
+// an arm jumps are computed once.
 
 // The variables that a pattern of a switch binds, in the order in which
 // write_pattern_test binds them.
@@ -696,41 +717,210 @@ bool tests_alone(const SWITCH_ROW &row, const std::vector<bool> &resolved, size_
   return true;
 }
 
-// Rows (indexes into PLAN.ROWS) in increasing order: the merge of two
-// increasing runs, so that an arm of a switch is the rows of its constant
-// and those that match any value, the latter shared by all arms.
-struct ROW_SET {
-  std::span<const size_t> FIRST, SECOND;
-  size_t size() const { return FIRST.size() + SECOND.size(); }
+constexpr size_t NEVER = SIZE_MAX;
+
+// What a run of rows gives the switches on one value, each part computed
+// once, when first asked.
+struct RUN_COLUMN {
+  // A tree whose leaves (from LEAVES on) hold, per position, 1 + the last
+  // earlier position that compares the value with the same constant (0:
+  // none; NEVER for a row matching any value), and each node the least of
+  // its leaves.
+  std::vector<size_t> LEAST;
+  size_t LEAVES = 0;
+  // The runs that the rows of each constant and those matching any value
+  // make, for a switch with an arm for every constant.
+  bool SPLIT = false;
+  std::unordered_map<int64_t, size_t> RUN_OF;
+  size_t ANY = NEVER; // none when no row matches any value
+  // Per position, the first at or after it whose row does not test the
+  // value alone, the values of ALONE_RESOLVED known (the run's size: none).
+  std::vector<size_t> APART;
+  std::vector<bool> ALONE_RESOLVED;
 };
 
-// A place in a ROW_SET: the rows of each run before it.
-struct ROW_CURSOR {
-  size_t FIRST = 0, SECOND = 0;
+// Rows (indexes into PLAN.ROWS) in increasing order, never changed once
+// made.
+struct RUN {
+  std::vector<size_t> ROWS;
+  std::vector<std::unique_ptr<RUN_COLUMN>> COLUMNS; // one per value, made when first asked
 };
 
-bool at_end(const ROW_SET &rows, const ROW_CURSOR &at) {
-  return at.FIRST == rows.FIRST.size() && at.SECOND == rows.SECOND.size();
-}
+// The rows of a run from position FROM on.
+struct RUN_PART {
+  size_t RUN;
+  size_t FROM;
+};
 
-// The row at AT, which moves past it.
-size_t next_row(const ROW_SET &rows, ROW_CURSOR &at) {
-  const bool first = at.SECOND == rows.SECOND.size() ||
-                     (at.FIRST < rows.FIRST.size() && rows.FIRST[at.FIRST] < rows.SECOND[at.SECOND]);
-  return first ? rows.FIRST[at.FIRST++] : rows.SECOND[at.SECOND++];
-}
-
-ROW_SET rows_from(const ROW_SET &rows, const ROW_CURSOR &at) {
-  return {rows.FIRST.subspan(at.FIRST), rows.SECOND.subspan(at.SECOND)};
-}
+// The rows that a decision decides, in increasing order: the merge of a
+// few parts of runs.  A switch with an arm for every constant splits each
+// run (once per value) into the runs of its constants and the run of the
+// rows that match any value, which all its arms share; since what a run
+// gives a switch is computed once, an arm costs its parts and the
+// decisions it makes, not the rows it shares with the other arms.
+using ROW_SET = std::vector<RUN_PART>;
 
 // What the decisions of one plan share while they are made: the values
-// known on the path being decided, and the most decisions the plan holds.
+// known on the path being decided, the most decisions the plan holds, and
+// the runs.
 struct PLANNER {
   SWITCH_PLAN &PLAN;
   std::vector<bool> RESOLVED;
   size_t LIMIT;
+  std::deque<RUN> RUNS; // never moved once made
 };
+
+size_t new_run(PLANNER &p, std::vector<size_t> rows) {
+  p.RUNS.push_back({std::move(rows), {}});
+  p.RUNS.back().COLUMNS.resize(p.RESOLVED.size());
+  return p.RUNS.size() - 1;
+}
+
+RUN_COLUMN &run_column(PLANNER &p, size_t run, size_t column) {
+  std::unique_ptr<RUN_COLUMN> &index = p.RUNS[run].COLUMNS[column];
+  if (!index) index = std::make_unique<RUN_COLUMN>();
+  return *index;
+}
+
+// The first position of PART whose row is ROW or after it.
+size_t position_from(const PLANNER &p, RUN_PART part, size_t row) {
+  const std::vector<size_t> &rows = p.RUNS[part.RUN].ROWS;
+  return static_cast<size_t>(std::lower_bound(rows.begin() + static_cast<std::ptrdiff_t>(part.FROM), rows.end(), row) -
+                             rows.begin());
+}
+
+// The part of RUN (if any) from the first of its rows that is ROW or after
+// it.
+void add_part_from(const PLANNER &p, size_t run, size_t row, ROW_SET &rows) {
+  if (run == NEVER) return;
+  const size_t from = position_from(p, {run, 0}, row);
+  if (from < p.RUNS[run].ROWS.size()) rows.push_back({run, from});
+}
+
+const SWITCH_TEST &test_of(const PLANNER &p, size_t row, size_t column) { return p.PLAN.ROWS[row].TESTS[column]; }
+
+// PART holds one row, the last of its run: it needs no index.
+bool is_last(const PLANNER &p, RUN_PART part) { return part.FROM + 1 == p.RUNS[part.RUN].ROWS.size(); }
+
+// A part of at most this many rows is looked at row by row, which costs
+// less than making its run's index.
+constexpr size_t SCANNED_ROWS = 8;
+
+bool is_scanned(const PLANNER &p, RUN_PART part) { return p.RUNS[part.RUN].ROWS.size() - part.FROM <= SCANNED_ROWS; }
+
+RUN_COLUMN &constants_of(PLANNER &p, size_t run, size_t column) {
+  RUN_COLUMN &index = run_column(p, run, column);
+  if (index.LEAVES != 0) return index;
+  const std::vector<size_t> &rows = p.RUNS[run].ROWS;
+  index.LEAVES = 1;
+  while (index.LEAVES < rows.size()) index.LEAVES *= 2;
+  index.LEAST.assign(2 * index.LEAVES, NEVER);
+  std::unordered_map<int64_t, size_t> last;
+  for (size_t at = 0; at < rows.size(); ++at) {
+    const SWITCH_TEST &test = test_of(p, rows[at], column);
+    if (!test.TESTS) continue;
+    size_t &earlier = last[test.NUMBER];
+    index.LEAST[index.LEAVES + at] = earlier;
+    earlier = at + 1;
+  }
+  for (size_t n = index.LEAVES - 1; n > 0; --n) index.LEAST[n] = std::min(index.LEAST[2 * n], index.LEAST[2 * n + 1]);
+  return index;
+}
+
+// The positions from LOW to HIGH (excluded) of the tree NODE, which spans
+// FROM to TO, whose constants no earlier position from LOW on compares
+// with, in order.
+void first_positions(const RUN_COLUMN &index, size_t node, size_t from, size_t to, size_t low, size_t high,
+                     std::vector<size_t> &found) {
+  if (to <= low || high <= from || index.LEAST[node] > low) return;
+  if (to - from == 1) {
+    found.push_back(from);
+    return;
+  }
+  const size_t middle = from + (to - from) / 2;
+  first_positions(index, 2 * node, from, middle, low, high, found);
+  first_positions(index, 2 * node + 1, middle, to, low, high, found);
+}
+
+// The first row of ROWS before row BELOW that compares COLUMN with each
+// constant, in order: each part gives those of its own, each found in
+// time logarithmic in its run (or row by row in a small part).
+std::vector<size_t> first_rows(PLANNER &p, const ROW_SET &rows, size_t column, size_t below) {
+  std::vector<size_t> found;
+  for (const RUN_PART &part : rows) {
+    const std::vector<size_t> &run = p.RUNS[part.RUN].ROWS;
+    const auto merged = static_cast<std::ptrdiff_t>(found.size()); // the rows of the parts before, in order
+    if (is_scanned(p, part)) {
+      const size_t own = found.size();
+      for (size_t at = part.FROM; at < run.size() && run[at] < below; ++at) {
+        const SWITCH_TEST &test = test_of(p, run[at], column);
+        bool earlier = !test.TESTS;
+        for (size_t k = own; k < found.size() && !earlier; ++k) earlier = test_of(p, found[k], column).NUMBER == test.NUMBER;
+        if (!earlier) found.push_back(run[at]);
+      }
+    } else {
+      const RUN_COLUMN &index = constants_of(p, part.RUN, column);
+      std::vector<size_t> positions;
+      first_positions(index, 1, 0, index.LEAVES, part.FROM, position_from(p, part, below), positions);
+      for (size_t at : positions) found.push_back(run[at]);
+    }
+    std::inplace_merge(found.begin(), found.begin() + merged, found.end());
+  }
+  if (rows.size() == 1) return found; // the constants of one part are told apart already
+  std::unordered_set<int64_t> seen;
+  std::vector<size_t> firsts;
+  for (size_t r : found) {
+    if (seen.insert(test_of(p, r, column).NUMBER).second) firsts.push_back(r);
+  }
+  return firsts;
+}
+
+// The first row of PART that does not test COLUMN alone, NEVER when none.
+size_t first_row_apart(PLANNER &p, RUN_PART part, size_t column) {
+  const std::vector<size_t> &rows = p.RUNS[part.RUN].ROWS;
+  if (is_scanned(p, part)) {
+    for (size_t at = part.FROM; at < rows.size(); ++at) {
+      if (!tests_alone(p.PLAN.ROWS[rows[at]], p.RESOLVED, column)) return rows[at];
+    }
+    return NEVER;
+  }
+  RUN_COLUMN &index = run_column(p, part.RUN, column);
+  if (index.APART.empty() || index.ALONE_RESOLVED != p.RESOLVED) {
+    index.ALONE_RESOLVED = p.RESOLVED;
+    index.APART.resize(rows.size() + 1);
+    index.APART[rows.size()] = rows.size();
+    for (size_t at = rows.size(); at-- > 0;) {
+      index.APART[at] = tests_alone(p.PLAN.ROWS[rows[at]], p.RESOLVED, column) ? index.APART[at + 1] : at;
+    }
+  }
+  const size_t at = index.APART[part.FROM];
+  return at < rows.size() ? rows[at] : NEVER;
+}
+
+RUN_COLUMN &split_run(PLANNER &p, size_t run, size_t column) {
+  if (run_column(p, run, column).SPLIT) return run_column(p, run, column);
+  std::unordered_map<int64_t, std::vector<size_t>> compared;
+  std::vector<int64_t> order;
+  std::vector<size_t> any;
+  for (size_t r : p.RUNS[run].ROWS) {
+    const SWITCH_TEST &test = test_of(p, r, column);
+    if (!test.TESTS) {
+      any.push_back(r);
+      continue;
+    }
+    auto [rows, added] = compared.try_emplace(test.NUMBER);
+    if (added) order.push_back(test.NUMBER);
+    rows->second.push_back(r);
+  }
+  std::unordered_map<int64_t, size_t> run_of;
+  for (int64_t number : order) run_of.emplace(number, new_run(p, std::move(compared[number])));
+  const size_t any_run = any.empty() ? NEVER : new_run(p, std::move(any));
+  RUN_COLUMN &index = run_column(p, run, column);
+  index.RUN_OF = std::move(run_of);
+  index.ANY = any_run;
+  index.SPLIT = true;
+  return index;
+}
 
 // A new decision, false when the plan would grow beyond its limit.
 bool new_decision(PLANNER &p, size_t &node) {
@@ -740,29 +930,26 @@ bool new_decision(PLANNER &p, size_t &node) {
   return true;
 }
 
-bool decide(PLANNER &p, ROW_SET rows, size_t &node);
+bool decide(PLANNER &p, const ROW_SET &rows, size_t &node);
 
-// The rows before ALONE test COLUMN alone: an arm for each of their
+// The rows before row APART test COLUMN alone: an arm for each of their
 // constants, a leaf at the first row that compares the value with it (the
-// value then known, it tests no other); the default decides the rows after
-// them, the value still unknown.  Each row of the prefix is looked at once
-// and the rest is passed on as it stands, so that a chain of such switches
-// costs what its rows do.
-bool decide_prefix(PLANNER &p, ROW_SET rows, ROW_CURSOR alone, size_t column, size_t node) {
-  {
-    std::unordered_set<int64_t> seen;
-    for (ROW_CURSOR at; at.FIRST != alone.FIRST || at.SECOND != alone.SECOND;) {
-      const size_t r = next_row(rows, at);
-      const SWITCH_TEST &test = p.PLAN.ROWS[r].TESTS[column];
-      if (!seen.insert(test.NUMBER).second) continue;
-      size_t leaf = 0;
-      if (!new_decision(p, leaf)) return false;
-      p.PLAN.NODES[leaf].ROW = static_cast<int32_t>(r);
-      p.PLAN.NODES[node].ARMS.emplace_back(test, leaf);
-    }
+// value then known, it tests no other); the default decides the rows from
+// APART on, the value still unknown.
+bool decide_prefix(PLANNER &p, const ROW_SET &rows, size_t apart, size_t column, size_t node) {
+  for (size_t r : first_rows(p, rows, column, apart)) {
+    size_t leaf = 0;
+    if (!new_decision(p, leaf)) return false;
+    p.PLAN.NODES[leaf].ROW = static_cast<int32_t>(r);
+    p.PLAN.NODES[node].ARMS.emplace_back(test_of(p, r, column), leaf);
+  }
+  ROW_SET rest;
+  for (const RUN_PART &part : rows) {
+    const size_t from = position_from(p, part, apart);
+    if (from < p.RUNS[part.RUN].ROWS.size()) rest.push_back({part.RUN, from});
   }
   size_t child = 0;
-  if (!decide(p, rows_from(rows, alone), child)) return false;
+  if (!decide(p, rest, child)) return false;
   p.PLAN.NODES[node].OTHERWISE = child;
   return true;
 }
@@ -772,37 +959,43 @@ bool decide_prefix(PLANNER &p, ROW_SET rows, ROW_CURSOR alone, size_t column, si
 // order; the default decides those that match any value.  The value is
 // known in all of them.  A switch whose arms alone would pass the limit is
 // given up before any is decided.
-bool decide_every_constant(PLANNER &p, ROW_SET rows, size_t column, size_t node) {
-  std::vector<SWITCH_TEST> constants;
-  std::vector<std::vector<size_t>> compared; // the rows of each constant
-  std::vector<size_t> any;
-  {
-    std::unordered_map<int64_t, size_t> arm_of;
-    for (ROW_CURSOR at; !at_end(rows, at);) {
-      const size_t r = next_row(rows, at);
-      const SWITCH_TEST &test = p.PLAN.ROWS[r].TESTS[column];
-      if (!test.TESTS) {
-        any.push_back(r);
+bool decide_every_constant(PLANNER &p, const ROW_SET &rows, size_t column, size_t node) {
+  const std::vector<size_t> firsts = first_rows(p, rows, column, NEVER);
+  if (p.PLAN.NODES.size() + firsts.size() + 1 > p.LIMIT) return false;
+  p.RESOLVED[column] = true;
+  // A part of one row goes whole to its arm or to the default.
+  std::vector<const RUN_COLUMN *> splits;
+  ROW_SET any;
+  for (const RUN_PART &part : rows) {
+    const size_t first = p.RUNS[part.RUN].ROWS[part.FROM];
+    if (is_last(p, part)) {
+      splits.push_back(nullptr);
+      if (!test_of(p, first, column).TESTS) any.push_back(part);
+      continue;
+    }
+    const RUN_COLUMN &split = split_run(p, part.RUN, column);
+    splits.push_back(&split);
+    add_part_from(p, split.ANY, first, any);
+  }
+  for (size_t r : firsts) {
+    const SWITCH_TEST &test = test_of(p, r, column);
+    ROW_SET arm = any;
+    for (size_t k = 0; k < rows.size(); ++k) {
+      const size_t first = p.RUNS[rows[k].RUN].ROWS[rows[k].FROM];
+      if (splits[k] == nullptr) {
+        const SWITCH_TEST &own = test_of(p, first, column);
+        if (own.TESTS && own.NUMBER == test.NUMBER) arm.push_back(rows[k]);
         continue;
       }
-      const auto [arm, added] = arm_of.try_emplace(test.NUMBER, constants.size());
-      if (added) {
-        constants.push_back(test);
-        compared.emplace_back();
-      }
-      compared[arm->second].push_back(r);
+      const auto run = splits[k]->RUN_OF.find(test.NUMBER);
+      if (run != splits[k]->RUN_OF.end()) add_part_from(p, run->second, first, arm);
     }
-  }
-  if (p.PLAN.NODES.size() + constants.size() + 1 > p.LIMIT) return false;
-  p.RESOLVED[column] = true;
-  for (size_t k = 0; k < constants.size(); ++k) {
     size_t child = 0;
-    if (!decide(p, {compared[k], any}, child)) return false;
-    compared[k] = {};
-    p.PLAN.NODES[node].ARMS.emplace_back(constants[k], child);
+    if (!decide(p, arm, child)) return false;
+    p.PLAN.NODES[node].ARMS.emplace_back(test, child);
   }
   size_t child = 0;
-  if (!decide(p, {any, {}}, child)) return false;
+  if (!decide(p, any, child)) return false;
   p.PLAN.NODES[node].OTHERWISE = child;
   p.RESOLVED[column] = false;
   return true;
@@ -813,11 +1006,11 @@ bool decide_every_constant(PLANNER &p, ROW_SET rows, size_t column, size_t node)
 // first one it tests.  When the first rows test that value alone and
 // others follow, the switch is theirs; otherwise it has an arm for every
 // constant.
-bool decide(PLANNER &p, ROW_SET rows, size_t &node) {
+bool decide(PLANNER &p, const ROW_SET &rows, size_t &node) {
   if (!new_decision(p, node)) return false;
-  if (rows.size() == 0) return true;
-  ROW_CURSOR start;
-  const size_t front = next_row(rows, start);
+  if (rows.empty()) return true;
+  size_t front = NEVER;
+  for (const RUN_PART &part : rows) front = std::min(front, p.RUNS[part.RUN].ROWS[part.FROM]);
   const SWITCH_ROW &first = p.PLAN.ROWS[front];
   size_t column = 0;
   while (column < p.RESOLVED.size() && (p.RESOLVED[column] || !first.TESTS[column].TESTS)) ++column;
@@ -826,15 +1019,11 @@ bool decide(PLANNER &p, ROW_SET rows, size_t &node) {
     return true;
   }
   p.PLAN.NODES[node].COLUMN = static_cast<int32_t>(column);
-  ROW_CURSOR alone;
-  size_t length = 0;
-  while (!at_end(rows, alone)) {
-    ROW_CURSOR after = alone;
-    if (!tests_alone(p.PLAN.ROWS[next_row(rows, after)], p.RESOLVED, column)) break;
-    alone = after;
-    ++length;
+  if (tests_alone(first, p.RESOLVED, column)) {
+    size_t apart = NEVER;
+    for (const RUN_PART &part : rows) apart = std::min(apart, first_row_apart(p, part, column));
+    if (apart != NEVER) return decide_prefix(p, rows, apart, column, node);
   }
-  if (length > 0 && length < rows.size()) return decide_prefix(p, rows, alone, column, node);
   return decide_every_constant(p, rows, column, node);
 }
 
@@ -896,9 +1085,11 @@ SWITCH_PLAN plan_switches(INSTRUCTION i) {
   if (!tests) return {};
   std::vector<size_t> rows(plan.ROWS.size());
   for (size_t r = 0; r < rows.size(); ++r) rows[r] = r;
-  PLANNER planner{plan, std::vector<bool>(types.size(), false), SWITCH_DECISIONS_PER_ALTERNATIVE * (rows.size() + 1)};
+  const size_t limit = SWITCH_DECISIONS_PER_ALTERNATIVE * (rows.size() + 1);
+  PLANNER planner{plan, std::vector<bool>(types.size(), false), limit, {}};
+  const ROW_SET all{{new_run(planner, std::move(rows)), 0}};
   size_t root = 0;
-  if (!decide(planner, {rows, {}}, root)) return {};
+  if (!decide(planner, all, root)) return {};
   return every_alternative_written(plan, types.size()) ? plan : SWITCH_PLAN{};
 }
 

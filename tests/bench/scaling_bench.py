@@ -223,6 +223,15 @@ def case_shared_tail(n):
     return case_function("X, Y : NAT", "X, Y", alternatives, "any, any -> return 0", "F (1, 2)")
 
 
+def case_repeated_tail(n):
+    # Alternatives testing both values, then one matching any first value
+    # repeated: every arm of the switch on the first value switches on the
+    # second, where all the repeats but the first are never reached.
+    alternatives = [f"{i}, {i} -> return {i}" for i in range(n // 2)]
+    alternatives += ["any, 5 -> return 5"] * (n // 2)
+    return case_function("X, Y : NAT", "X, Y", alternatives, "any, any -> return 0", "F (1, 2)")
+
+
 def case_where(n):
     # Each alternative binds a variable of its own under a condition.
     variables = ", ".join(f"V{i} : NAT" for i in range(n))
@@ -452,6 +461,7 @@ CASES = [
     ("case_wildcards", case_wildcards),
     ("case_wildcard_tail", case_wildcard_tail),
     ("case_shared_tail", case_shared_tail),
+    ("case_repeated_tail", case_repeated_tail),
     ("case_where", case_where),
     ("var_block", var_block),
     ("unused_variables", unused_variables),
