@@ -116,6 +116,14 @@ void GENERATE_MAIN_PROGRAMS(MODULE_LIST modules);
 // The forward declaration (PHASE_F0, user-defined and generated functions
 // only) or the definition (PHASE_F1) of F.
 void GENERATE_FUNCTION(FUNCTION f, PHASE_FUNCTION pass);
+// F's body is "return G (X, ...)", G a predefined operation given F's
+// parameters in order and the event UNEXPECTED: F defers its cell to a
+// raise by a static deferral (MOLVEN_DEFERRAL_<F>, declared with F's forward
+// declaration and defined before F), and a call of F is written as G's,
+// with the deferral for the event (GENERATE_DEFERRAL_CALL), so that C
+// compilers see the predefined operation's inline code at once.
+bool IS_DEFERRAL_ROUTINE(FUNCTION f);
+void GENERATE_DEFERRAL_CALL(FUNCTION f, ARGUMENT_LIST arguments, VARIABLE_LIST bound, CASE_NAME at);
 // V is a call of F that a "return" of F's own body may run as a jump: every
 // argument a value, every event F's own at its place, F without "ensure"
 // and with parameters passed by value only.

@@ -178,13 +178,26 @@ bool opens_traps(INSTRUCTION body) {
 // deferred name set around the call), or taken at entry.
 enum class ROUTINE_CELL { NONE, DEFERRAL, DEFERRED, ENTERED };
 
+// The call "G (X, ...)" that a deferring function returns.
+VALUE deferred_call(FUNCTION f) { return single_instruction(f->BINDING->BODY)->I_RESULT.VALUE; }
+
 // The body "return G (X, ...)" of a deferring function passes UNEXPECTED
-// alone to G.
+// alone to G, and its parameters in their order, each once.
 bool passes_unexpected_alone(FUNCTION f) {
-  const VALUE call = single_instruction(f->BINDING->BODY)->I_RESULT.VALUE;
+  const VALUE call = deferred_call(f);
   const JUNCTION_LIST junctions = call->V_CALL.JUNCTIONS;
-  return junctions->TAG == TAG_CONS && junctions->TAIL->TAG != TAG_CONS &&
-         junctions->HEAD.ACTUAL->BINDING == GET_UNEXPECTED_EVENT()->BINDING;
+  if (junctions->TAG != TAG_CONS || junctions->TAIL->TAG == TAG_CONS ||
+      junctions->HEAD.ACTUAL->BINDING != GET_UNEXPECTED_EVENT()->BINDING) {
+    return false;
+  }
+  ARGUMENT_LIST argument = call->V_CALL.ARGUMENTS;
+  for (VARIABLE x : f->BINDING->PARAMETERS) {
+    if (argument->TAG != TAG_CONS || argument->HEAD.A_VALUE.VALUE->V_VARIABLE.VARIABLE->BINDING != x->BINDING) {
+      return false;
+    }
+    argument = argument->TAIL;
+  }
+  return argument->TAG != TAG_CONS;
 }
 
 ROUTINE_CELL routine_cell(FUNCTION f) {
@@ -193,20 +206,7 @@ ROUTINE_CELL routine_cell(FUNCTION f) {
   return passes_unexpected_alone(f) ? ROUTINE_CELL::DEFERRAL : ROUTINE_CELL::DEFERRED;
 }
 
-// "MOLVEN_RESULT = G (X, ..., &MOLVEN_DEFERRAL);": the body of a function
-// whose cell is deferred to a raise by a static deferral.
-void write_deferral_call(FUNCTION f) {
-  const INSTRUCTION i = single_instruction(f->BINDING->BODY);
-  const VALUE call = i->I_RESULT.VALUE;
-  WRITE_STRING("MOLVEN_RESULT = ");
-  WRITE_FUNCTION_C_NAME(call->V_CALL.FUNCTION);
-  WRITE_STRING(" (");
-  for (const ARGUMENT &a : call->V_CALL.ARGUMENTS) {
-    GENERATE_VALUE(a.A_VALUE.VALUE, xVARIABLE_LIST_NIL(), i->I_RESULT.LOCATION);
-    WRITE_STRING(", ");
-  }
-  WRITE_STRING("&MOLVEN_DEFERRAL);\n");
-}
+void write_deferral_name(FUNCTION f) { WRITE("MOLVEN_DEFERRAL_", FUNCTION_C_NAME(f)); }
 
 void write_routine_name(FUNCTION f) {
   WRITE("MOLVEN_LIB_ROUTINE_NAME (\"", [f] { WRITE_SPELLING_WITH_LOCATION(f->NAME); }, "\")");
@@ -216,9 +216,6 @@ void write_routine_entry(FUNCTION f, ROUTINE_CELL cell) {
   switch (cell) {
   case ROUTINE_CELL::NONE: return;
   case ROUTINE_CELL::DEFERRAL:
-    WRITE("static struct MOLVEN_LIB_EVENT_RECORD MOLVEN_DEFERRAL =\n", "MOLVEN_LIB_DEFERRAL (",
-          [f] { write_routine_name(f); }, ", &", [] { WRITE_EVENT_C_NAME(GET_UNEXPECTED_EVENT()); }, ");\n");
-    return;
   case ROUTINE_CELL::DEFERRED:
     WRITE("MOLVEN_LIB_ROUTINE_DEFERRED (", [f] { write_routine_name(f); }, ");\n");
     return;
@@ -311,6 +308,11 @@ void write_definition(FUNCTION f) {
   RECORD_ROUTINE_BODY(b->BODY);
   WRITE_DASH_SEPARATOR();
   WRITE_STRING("\n");
+  const ROUTINE_CELL cell = routine_cell(f);
+  if (cell == ROUTINE_CELL::DEFERRAL) {
+    WRITE("static struct MOLVEN_LIB_EVENT_RECORD ", [f] { write_deferral_name(f); }, " =\n", "MOLVEN_LIB_DEFERRAL (",
+          [f] { write_routine_name(f); }, ", &", [] { WRITE_EVENT_C_NAME(GET_UNEXPECTED_EVENT()); }, ");\n\n");
+  }
   WRITE_FUNCTION_PROTOTYPE(f, true);
   WRITE_STRING("{\n");
   if (b->RESULT_TYPE.TAG == TAG_PRESENT) WRITE(C_NAME(b->RESULT_TYPE.TYPE), " MOLVEN_RESULT;\n");
@@ -318,7 +320,6 @@ void write_definition(FUNCTION f) {
                                    ? IN_COPIED_PARAMETERS(b->PARAMETERS, b->BODY, b->ENSURE, IS_EXTERNAL_WITH_GUARANTEES(f))
                                    : xVARIABLE_LIST_NIL();
   write_in_copy_declarations(copied);
-  const ROUTINE_CELL cell = routine_cell(f);
   const bool looping = !IS_EXTERNAL_WITH_GUARANTEES(f) && has_self_tail_call(b->BODY, f);
   write_routine_entry(f, cell);
   write_in_copy_assignments(copied);
@@ -330,7 +331,9 @@ void write_definition(FUNCTION f) {
   if (IS_EXTERNAL_WITH_GUARANTEES(f)) {
     write_external_call(f);
   } else if (cell == ROUTINE_CELL::DEFERRAL) {
-    write_deferral_call(f);
+    WRITE_STRING("MOLVEN_RESULT = ");
+    GENERATE_DEFERRAL_CALL(f, deferred_call(f)->V_CALL.ARGUMENTS, xVARIABLE_LIST_NIL(), b->BODY->I_RESULT.LOCATION);
+    WRITE_STRING(";\n");
   } else {
     GENERATE_INSTRUCTION(b->BODY, true, state);
   }
@@ -408,9 +411,24 @@ void GENERATE_FUNCTION(FUNCTION f, PHASE_FUNCTION pass) {
       REPORT(MSG_MISSING_IMPLEMENTEDBY_WITH_GUARANTEES, f->NAME.LOCATION, SPELLING_TEXT(f->NAME));
     }
     if (b->ORIGIN == ORIGIN_USER_DEFINED || b->ORIGIN == ORIGIN_GENERATED) WRITE_FUNCTION_FORWARD_DECLARATION(f);
+    if (IS_DEFERRAL_ROUTINE(f)) WRITE("static struct MOLVEN_LIB_EVENT_RECORD ", [f] { write_deferral_name(f); }, ";\n");
     return;
   }
   write_definition(f);
+}
+
+bool IS_DEFERRAL_ROUTINE(FUNCTION f) {
+  return !IS_EXTERNAL_WITH_GUARANTEES(f) && !f->BINDING->EXTERNAL && routine_cell(f) == ROUTINE_CELL::DEFERRAL;
+}
+
+void GENERATE_DEFERRAL_CALL(FUNCTION f, ARGUMENT_LIST arguments, VARIABLE_LIST bound, CASE_NAME at) {
+  WRITE_FUNCTION_C_NAME(deferred_call(f)->V_CALL.FUNCTION);
+  WRITE_STRING(" (");
+  for (const ARGUMENT &a : arguments) {
+    GENERATE_VALUE(a.A_VALUE.VALUE, bound, at);
+    WRITE_STRING(", ");
+  }
+  WRITE("&", [f] { write_deferral_name(f); }, ")");
 }
 
 bool IS_SELF_TAIL_CALL(VALUE v, FUNCTION f) {

@@ -1,11 +1,14 @@
 // Routine cells: which routines a trap dump may see (see routine_cells.h).
 #include "codegen/routine_cells.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "codegen/identifiers.h"
 #include "codegen/walk.h"
 #include "expansion_binding/bind.h"
+#include "flow/occurrences.h"
 #include "tree/query_tree.h"
 
 namespace {
@@ -46,11 +49,68 @@ bool has_body(FUNCTION g) {
   return !b->EXTERNAL && (b->ORIGIN != ORIGIN_GENERATED || !IS_NULL_INSTRUCTION(b->BODY));
 }
 
+bool is_nat(TYPE t) { return t->BINDING == GET_NAT_TYPE()->BINDING; }
+
+// The text of a NAT literal written in decimal digits, else null.
+const char *decimal_literal(VALUE v) {
+  if (v->TAG != TAG_V_CONSTANT || v->V_CONSTANT.CONSTANT.TAG != TAG_K_NATURAL) return nullptr;
+  const char *text = SPELLING_TEXT(v->V_CONSTANT.CONSTANT.K_NATURAL.DIGITS);
+  for (const char *c = text; *c != '\0'; ++c) {
+    if ((*c < '0' || *c > '9') && *c != '_') return nullptr;
+  }
+  return text;
+}
+
+bool is_literal(VALUE v, const char *text) {
+  const char *literal = decimal_literal(v);
+  return literal != nullptr && std::strcmp(literal, text) == 0;
+}
+
+bool is_nonzero_literal(VALUE v) {
+  const char *literal = decimal_literal(v);
+  return literal != nullptr && std::strpbrk(literal, "123456789") != nullptr;
+}
+
+// V is a call of the predefined operation NAME on NAT (the one without an
+// event, which raises UNEXPECTED), with two values as arguments.
+bool is_nat_operation(VALUE v, const char *name) {
+  if (v->TAG != TAG_V_CALL) return false;
+  const FUNCTION_BINDING b = v->V_CALL.FUNCTION->BINDING;
+  if (b->ORIGIN != ORIGIN_PREDEFINED || std::strcmp(SPELLING_TEXT(v->V_CALL.FUNCTION->NAME), name) != 0 ||
+      b->PARAMETERS->TAG != TAG_CONS || !is_nat(b->PARAMETERS->HEAD->BINDING->TYPE)) {
+    return false;
+  }
+  const ARGUMENT_LIST a = v->V_CALL.ARGUMENTS;
+  return a->TAG == TAG_CONS && a->HEAD.TAG == TAG_A_VALUE && a->TAIL->TAG == TAG_CONS &&
+         a->TAIL->HEAD.TAG == TAG_A_VALUE && a->TAIL->TAIL->TAG != TAG_CONS;
+}
+
+VALUE first_operand(VALUE v) { return v->V_CALL.ARGUMENTS->HEAD.A_VALUE.VALUE; }
+VALUE second_operand(VALUE v) { return v->V_CALL.ARGUMENTS->TAIL->HEAD.A_VALUE.VALUE; }
+
+// The instruction ends its routine's run: a return or a raise last.
+bool ends_run(INSTRUCTION i) {
+  switch (i->TAG) {
+  case TAG_I_RETURN:
+  case TAG_I_RESULT:
+  case TAG_I_RAISE: return true;
+  case TAG_I_SEQUENCE: {
+    INSTRUCTION last = nullptr;
+    for (INSTRUCTION j : i->I_SEQUENCE.INSTRUCTIONS) last = j;
+    return last != nullptr && ends_run(last);
+  }
+  default: return false;
+  }
+}
+
 // The walk of a body: each returns true at a cause of a raise, and
-// collects the functions called on the way.
+// collects the functions called on the way.  It knows which NAT variables
+// are not 0 where it is: parameters that the body never assigns, past an
+// "if X == 0" that ends the run when true, so that "X - 1" there raises
+// nothing (as "div" and "mod" by a literal other than 0 do not).
 class BODY_WALK {
 public:
-  explicit BODY_WALK(BODY_FACTS &facts) : facts_(facts) {}
+  BODY_WALK(BODY_FACTS &facts, INSTRUCTION body) : facts_(facts), body_(body) {}
 
   bool instruction(INSTRUCTION i) {
     switch (i->TAG) {
@@ -66,8 +126,31 @@ public:
     case TAG_I_RESULT: return value(i->I_RESULT.VALUE);
     case TAG_I_ASSIGN: return value(i->I_ASSIGN.VALUE);
     case TAG_I_VAR: return instruction(i->I_VAR.BODY);
-    case TAG_I_SEQUENCE: return instructions(i->I_SEQUENCE.INSTRUCTIONS);
-    case TAG_I_IF: return values(i->I_IF.CONDITIONS) || instructions(i->I_IF.BRANCHES);
+    case TAG_I_SEQUENCE: {
+      const size_t known = nonzero_.size();
+      for (INSTRUCTION j : i->I_SEQUENCE.INSTRUCTIONS) {
+        if (instruction(j)) return true;
+        const VARIABLE_BINDING x = zero_test_ending_run(j);
+        if (x != nullptr) nonzero_.push_back(x);
+      }
+      nonzero_.resize(known);
+      return false;
+    }
+    case TAG_I_IF: {
+      if (values(i->I_IF.CONDITIONS)) return true;
+      // A branch runs where the conditions before it are false.
+      const size_t known = nonzero_.size();
+      VALUE_LIST condition = i->I_IF.CONDITIONS;
+      for (INSTRUCTION branch : i->I_IF.BRANCHES) {
+        if (instruction(branch)) return true;
+        if (condition->TAG != TAG_CONS) break;
+        const VARIABLE_BINDING x = tested_for_zero(condition->HEAD);
+        if (x != nullptr) nonzero_.push_back(x);
+        condition = condition->TAIL;
+      }
+      nonzero_.resize(known);
+      return false;
+    }
     case TAG_I_CASE:
       if (!i->I_CASE.EXHAUSTIVE || values(i->I_CASE.VALUES)) return true;
       for (PATTERN_LIST_LIST alternatives : i->I_CASE.PATTERNS) {
@@ -111,7 +194,43 @@ private:
     return false;
   }
 
+  // The parameter X of "X == 0", a NAT one that the body never assigns.
+  VARIABLE_BINDING tested_for_zero(VALUE c) const {
+    if (!is_nat_operation(c, "==") || !is_literal(second_operand(c), "0")) return nullptr;
+    const VALUE x = first_operand(c);
+    if (x->TAG != TAG_V_VARIABLE || x->V_VARIABLE.QUALIFIER != QUALIFIER_NONE) return nullptr;
+    const VARIABLE variable = x->V_VARIABLE.VARIABLE;
+    if (!is_nat(variable->BINDING->TYPE) || !IS_IN_MODE(variable->BINDING->MODE) ||
+        IS_VARIABLE_MODIFIED_IN_INSTRUCTION(variable, body_, false)) {
+      return nullptr;
+    }
+    return variable->BINDING;
+  }
+
+  // "if X == 0 then ... end if" whose branch ends the run: X is not 0 after.
+  VARIABLE_BINDING zero_test_ending_run(INSTRUCTION i) const {
+    if (i->TAG != TAG_I_IF) return nullptr;
+    const VALUE_LIST c = i->I_IF.CONDITIONS;
+    const INSTRUCTION_LIST b = i->I_IF.BRANCHES;
+    if (c->TAG != TAG_CONS || c->TAIL->TAG == TAG_CONS || b->TAIL->TAG == TAG_CONS || !ends_run(b->HEAD)) {
+      return nullptr;
+    }
+    return tested_for_zero(c->HEAD);
+  }
+
+  bool is_nonzero_variable(VALUE v) const {
+    return v->TAG == TAG_V_VARIABLE && v->V_VARIABLE.QUALIFIER == QUALIFIER_NONE &&
+           std::find(nonzero_.begin(), nonzero_.end(), v->V_VARIABLE.VARIABLE->BINDING) != nonzero_.end();
+  }
+
+  // "X - 1" with X not 0, "X div K" and "X mod K" with K a literal not 0.
+  bool is_safe_nat_arithmetic(VALUE v) const {
+    if (is_nat_operation(v, "-")) return is_literal(second_operand(v), "1") && is_nonzero_variable(first_operand(v));
+    return (is_nat_operation(v, "div") || is_nat_operation(v, "mod")) && is_nonzero_literal(second_operand(v));
+  }
+
   bool value(VALUE v) {
+    if (is_safe_nat_arithmetic(v)) return value(first_operand(v));
     switch (v->TAG) {
     case TAG_V_CONSTANT: return v->V_CONSTANT.CONSTANT.TAG == TAG_K_STRING;
     case TAG_V_RESULT:
@@ -146,6 +265,8 @@ private:
   }
 
   BODY_FACTS &facts_;
+  INSTRUCTION body_;
+  std::vector<VARIABLE_BINDING> nonzero_;
 };
 
 BODY_FACTS body_facts(FUNCTION g) {
@@ -156,7 +277,7 @@ BODY_FACTS body_facts(FUNCTION g) {
   } else if (b->REQUIRE->TAG == TAG_CONS || b->ENSURE->TAG == TAG_CONS) {
     facts.RAISES = true;
   } else {
-    facts.RAISES = BODY_WALK(facts).instruction(b->BODY);
+    facts.RAISES = BODY_WALK(facts, b->BODY).instruction(b->BODY);
   }
   return facts;
 }
