@@ -13,6 +13,11 @@
 //     function other than a constructor;
 //   - its body selects or updates a field, indexes an array, builds a list
 //     or writes a string literal;
+//   - it calls NAT "-", "div" or "mod" (whose predefined routines may
+//     raise), but for "X - 1" where X, a NAT parameter that the body never
+//     assigns, is past an "if X == 0" whose branch ends the run (or in a
+//     later branch of that "if"), and "div" and "mod" by a decimal literal
+//     other than 0;
 //   - it calls a function that is not quiet: every external function but
 //     the predefined library's without events and without a STRING result
 //     counts as not quiet, and so does every bodiless "with" function of a
