@@ -182,7 +182,8 @@ enum class ROUTINE_CELL { NONE, DEFERRAL, DEFERRED, ENTERED };
 VALUE deferred_call(FUNCTION f) { return single_instruction(f->BINDING->BODY)->I_RESULT.VALUE; }
 
 // The body "return G (X, ...)" of a deferring function passes UNEXPECTED
-// alone to G, and its parameters in their order, each once.
+// alone to G, and its parameters, all passed by value, in their order,
+// each once.
 bool passes_unexpected_alone(FUNCTION f) {
   const VALUE call = deferred_call(f);
   const JUNCTION_LIST junctions = call->V_CALL.JUNCTIONS;
@@ -192,7 +193,8 @@ bool passes_unexpected_alone(FUNCTION f) {
   }
   ARGUMENT_LIST argument = call->V_CALL.ARGUMENTS;
   for (VARIABLE x : f->BINDING->PARAMETERS) {
-    if (argument->TAG != TAG_CONS || argument->HEAD.A_VALUE.VALUE->V_VARIABLE.VARIABLE->BINDING != x->BINDING) {
+    if (argument->TAG != TAG_CONS || !IS_IN_MODE(x->BINDING->MODE) ||
+        argument->HEAD.A_VALUE.VALUE->V_VARIABLE.VARIABLE->BINDING != x->BINDING) {
       return false;
     }
     argument = argument->TAIL;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "codegen/function_section.h"
 #include "codegen/identifiers.h"
 #include "codegen/walk.h"
 #include "expansion_binding/bind.h"
@@ -52,14 +53,16 @@ bool has_body(FUNCTION g) {
 bool is_nat(TYPE t) { return t->BINDING == GET_NAT_TYPE()->BINDING; }
 
 // The text of a NAT literal written in decimal digits, else null.
-const char *decimal_literal(VALUE v) {
-  if (v->TAG != TAG_V_CONSTANT || v->V_CONSTANT.CONSTANT.TAG != TAG_K_NATURAL) return nullptr;
-  const char *text = SPELLING_TEXT(v->V_CONSTANT.CONSTANT.K_NATURAL.DIGITS);
+const char *decimal_text(const CONSTANT &k) {
+  if (k.TAG != TAG_K_NATURAL) return nullptr;
+  const char *text = SPELLING_TEXT(k.K_NATURAL.DIGITS);
   for (const char *c = text; *c != '\0'; ++c) {
     if ((*c < '0' || *c > '9') && *c != '_') return nullptr;
   }
   return text;
 }
+
+const char *decimal_literal(VALUE v) { return v->TAG == TAG_V_CONSTANT ? decimal_text(v->V_CONSTANT.CONSTANT) : nullptr; }
 
 bool is_literal(VALUE v, const char *text) {
   const char *literal = decimal_literal(v);
@@ -83,6 +86,18 @@ bool is_nat_operation(VALUE v, const char *name) {
   const ARGUMENT_LIST a = v->V_CALL.ARGUMENTS;
   return a->TAG == TAG_CONS && a->HEAD.TAG == TAG_A_VALUE && a->TAIL->TAG == TAG_CONS &&
          a->TAIL->HEAD.TAG == TAG_A_VALUE && a->TAIL->TAIL->TAG != TAG_CONS;
+}
+
+// The literal 0, or the constructor 0 of NAT.
+bool is_zero_pattern(PATTERN p) {
+  if (p->TAG == TAG_D_CONSTANT) {
+    const char *text = decimal_text(p->D_CONSTANT.CONSTANT);
+    return text != nullptr && std::strcmp(text, "0") == 0;
+  }
+  if (p->TAG != TAG_D_CALL) return false;
+  const FUNCTION_BINDING b = p->D_CALL.FUNCTION->BINDING;
+  return b->CONSTRUCTOR && b->ORIGIN == ORIGIN_PREDEFINED && b->PARAMETERS->TAG != TAG_CONS &&
+         b->RESULT_TYPE.TAG == TAG_PRESENT && is_nat(b->RESULT_TYPE.TYPE);
 }
 
 VALUE first_operand(VALUE v) { return v->V_CALL.ARGUMENTS->HEAD.A_VALUE.VALUE; }
@@ -138,11 +153,15 @@ public:
     }
     case TAG_I_IF: {
       if (values(i->I_IF.CONDITIONS)) return true;
-      // A branch runs where the conditions before it are false.
+      // A branch runs where its condition holds and those before it are
+      // false.
       const size_t known = nonzero_.size();
       VALUE_LIST condition = i->I_IF.CONDITIONS;
       for (INSTRUCTION branch : i->I_IF.BRANCHES) {
+        const VARIABLE_BINDING holding = condition->TAG == TAG_CONS ? shown_nonzero(condition->HEAD) : nullptr;
+        if (holding != nullptr) nonzero_.push_back(holding);
         if (instruction(branch)) return true;
+        if (holding != nullptr) nonzero_.pop_back();
         if (condition->TAG != TAG_CONS) break;
         const VARIABLE_BINDING x = tested_for_zero(condition->HEAD);
         if (x != nullptr) nonzero_.push_back(x);
@@ -151,16 +170,7 @@ public:
       nonzero_.resize(known);
       return false;
     }
-    case TAG_I_CASE:
-      if (!i->I_CASE.EXHAUSTIVE || values(i->I_CASE.VALUES)) return true;
-      for (PATTERN_LIST_LIST alternatives : i->I_CASE.PATTERNS) {
-        for (PATTERN_LIST alternative : alternatives) {
-          for (PATTERN p : alternative) {
-            if (pattern(p)) return true;
-          }
-        }
-      }
-      return instructions(i->I_CASE.BRANCHES);
+    case TAG_I_CASE: return case_instruction(i);
     case TAG_I_LOOP: return instruction(i->I_LOOP.BODY);
     case TAG_I_WHILE: return value(i->I_WHILE.CONDITION) || instruction(i->I_WHILE.BODY);
     case TAG_I_FOR:
@@ -194,17 +204,73 @@ private:
     return false;
   }
 
-  // The parameter X of "X == 0", a NAT one that the body never assigns.
-  VARIABLE_BINDING tested_for_zero(VALUE c) const {
-    if (!is_nat_operation(c, "==") || !is_literal(second_operand(c), "0")) return nullptr;
-    const VALUE x = first_operand(c);
-    if (x->TAG != TAG_V_VARIABLE || x->V_VARIABLE.QUALIFIER != QUALIFIER_NONE) return nullptr;
-    const VARIABLE variable = x->V_VARIABLE.VARIABLE;
+  // A "case": the branches run in order, each where the alternatives of
+  // those before it do not match; "0" alone in an alternative (the other
+  // patterns matching every value) shows that value not 0 in the branches
+  // after it.
+  bool case_instruction(INSTRUCTION i) {
+    if (!i->I_CASE.EXHAUSTIVE || values(i->I_CASE.VALUES)) return true;
+    const size_t known = nonzero_.size();
+    INSTRUCTION_LIST branch = i->I_CASE.BRANCHES;
+    for (PATTERN_LIST_LIST alternatives : i->I_CASE.PATTERNS) {
+      for (PATTERN_LIST alternative : alternatives) {
+        for (PATTERN p : alternative) {
+          if (pattern(p)) return true;
+        }
+      }
+      if (branch->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
+      if (instruction(branch->HEAD)) return true;
+      branch = branch->TAIL;
+      for (PATTERN_LIST alternative : alternatives) {
+        const VARIABLE_BINDING x = matched_zero_alone(i->I_CASE.VALUES, alternative);
+        if (x != nullptr) nonzero_.push_back(x);
+      }
+    }
+    nonzero_.resize(known);
+    return false;
+  }
+
+  // The parameter whose value an alternative matches with "0" alone.
+  VARIABLE_BINDING matched_zero_alone(VALUE_LIST values, PATTERN_LIST alternative) const {
+    VARIABLE_BINDING zero = nullptr;
+    for (PATTERN p : alternative) {
+      if (values->TAG != TAG_CONS) return nullptr;
+      const VALUE v = values->HEAD;
+      values = values->TAIL;
+      if (IS_IRREFUTABLE_PATTERN(p) && !HAS_CONDITION_IN_PATTERN(p)) continue;
+      if (zero != nullptr || !is_zero_pattern(p)) return nullptr;
+      zero = nat_parameter(v);
+      if (zero == nullptr) return nullptr;
+    }
+    return zero;
+  }
+
+  // V, when it is a NAT parameter that the body never assigns.
+  VARIABLE_BINDING nat_parameter(VALUE v) const {
+    if (v->TAG != TAG_V_VARIABLE || v->V_VARIABLE.QUALIFIER != QUALIFIER_NONE) return nullptr;
+    const VARIABLE variable = v->V_VARIABLE.VARIABLE;
     if (!is_nat(variable->BINDING->TYPE) || !IS_IN_MODE(variable->BINDING->MODE) ||
         IS_VARIABLE_MODIFIED_IN_INSTRUCTION(variable, body_, false)) {
       return nullptr;
     }
     return variable->BINDING;
+  }
+
+  // The parameter X of "X == 0".
+  VARIABLE_BINDING tested_for_zero(VALUE c) const {
+    if (!is_nat_operation(c, "==") || !is_literal(second_operand(c), "0")) return nullptr;
+    return nat_parameter(first_operand(c));
+  }
+
+  // The parameter X of "X != 0", "X > 0", "X >= 1" or "0 < X", which holds
+  // where the condition does.
+  VARIABLE_BINDING shown_nonzero(VALUE c) const {
+    if ((is_nat_operation(c, "!=") || is_nat_operation(c, ">")) && is_literal(second_operand(c), "0")) {
+      return nat_parameter(first_operand(c));
+    }
+    if (is_nat_operation(c, ">=") && is_literal(second_operand(c), "1")) return nat_parameter(first_operand(c));
+    if (is_nat_operation(c, "<") && is_literal(first_operand(c), "0")) return nat_parameter(second_operand(c));
+    return nullptr;
   }
 
   // "if X == 0 then ... end if" whose branch ends the run: X is not 0 after.

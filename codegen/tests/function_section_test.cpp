@@ -191,6 +191,23 @@ TEST(FunctionSection, RoutineCellsOnlyWhereARaiseCanSeeThem) {
    function GUARDED (X : NAT) : NAT is
       if X == 0 then return 0 elsif X == 1 then return 1 else return X - 1 end if
    end function
+   function POSITIVE (X : NAT) : NAT is
+      if X > 0 then return X - 1 end if;
+      return 0
+   end function
+   function ACK (M, N : NAT) : NAT is
+      case M, N in
+         0, any -> return N + 1
+      |  any, 0 -> return ACK (M - 1, 1)
+      |  any, any -> return ACK (M - 1, ACK (M, N - 1))
+      end case
+   end function
+   function ZERO_ZERO (M, N : NAT) : NAT is
+      case M, N in
+         0, 0 -> return 0
+      |  any, any -> return M - 1
+      end case
+   end function
    function UNGUARDED (X : NAT) : NAT is return X - 1 end function
    function ASSIGNED (in var X : NAT) : NAT is
       if X == 0 then return 0 end if;
@@ -211,7 +228,7 @@ TEST(FunctionSection, RoutineCellsOnlyWhereARaiseCanSeeThem) {
    end function
    process MAIN [G : any] is
       G (CALLER (2), EVEN (7), UP (6), GUARDED (5), UNGUARDED (5), ASSIGNED (5), HALF (9), DIVIDED (9, 2),
-         LOOPING (3, 0), TRAPPED (0))
+         LOOPING (3, 0), TRAPPED (0), POSITIVE (4), ACK (2, 3), ZERO_ZERO (3, 0))
    end process
 end module
 )");
@@ -220,7 +237,8 @@ end module
     const char *name;
     bool cell;
   } routines[] = {{"SQUARE", false}, {"CALLER", false}, {"EVEN", false},     {"ODD", false},
-                  {"DOWN", true},    {"UP", true},      {"GUARDED", false},  {"UNGUARDED", true},
+                  {"DOWN", true},    {"UP", true},      {"GUARDED", false},  {"POSITIVE", false},
+                  {"ACK", false},    {"ZERO_ZERO", true}, {"UNGUARDED", true},
                   {"ASSIGNED", true}, {"HALF", false},   {"DIVIDED", true},   {"LOOPING", true},
                   {"TRAPPED", true}};
   for (const auto &r : routines) {
@@ -239,7 +257,7 @@ end module
             std::string::npos);
   EXPECT_EQ(count(c.c_text, "static struct MOLVEN_LIB_EVENT_RECORD MOLVEN_DEFERRAL_NAT_DIV =\n"
                             "MOLVEN_LIB_DEFERRAL (MOLVEN_LIB_ROUTINE_NAME (\"div [keldar_predefined.kdr:"), 1u);
-  EXPECT_EQ(build_and_run(c).output, "\"G !15 !0 !0 !4 !4 !3 !6 !4 !3 !0\"\n");
+  EXPECT_EQ(build_and_run(c).output, "\"G !15 !0 !0 !4 !4 !3 !6 !4 !3 !0 !3 !9 !2\"\n");
 }
 
 // A "case" whose patterns compare scalar values with constants is a tree of
