@@ -320,7 +320,8 @@ static void test_data (void)
 
 typedef struct {
   int depth;        /* routines entered below the trap */
-  int deferred;     /* the last one defers its cell (a predefined one) */
+  int deferred;     /* the last one defers its cell (a predefined one):
+                       1 by its name, 2 by a static deferral */
 } deep_case;
 
 static const char *even_odd (int level)
@@ -346,6 +347,11 @@ static void down_and_up (int level, int depth)
   MOLVEN_LIB_ROUTINE_RETURN (caller);
 }
 
+/* The event that the deferral of deep_scenario names. */
+static MOLVEN_LIB_EVENT deferred_event;
+static struct MOLVEN_LIB_EVENT_RECORD deferral =
+  MOLVEN_LIB_DEFERRAL (MOLVEN_LIB_ROUTINE_NAME ("DIV"), &deferred_event);
+
 static void deep_scenario (void *arg)
 {
   const deep_case *c = (const deep_case *) arg;
@@ -357,9 +363,11 @@ static void deep_scenario (void *arg)
     if (MOLVEN_LIB_TRAP_ENTRY (context) == 0) {
       e = MOLVEN_LIB_EVENT_CREATE (context);
       enter_deep (c->depth);
-      if (c->deferred)
+      if (c->deferred == 1)
         MOLVEN_LIB_ROUTINE_DEFERRED (MOLVEN_LIB_ROUTINE_NAME ("DIV"));
-      MOLVEN_LIB_EVENT_RAISE (e, MOLVEN_LIB_NO_DATA, "m.kdr", round,
+      deferred_event = e;
+      MOLVEN_LIB_EVENT_RAISE (c->deferred == 2 ? &deferral : e,
+                              MOLVEN_LIB_NO_DATA, "m.kdr", round,
                               MOLVEN_LIB_KIND_RAISE);
     }
     MOLVEN_LIB_TRAP_DUMP ("E", 1);
@@ -378,7 +386,8 @@ static void deep_scenario (void *arg)
 static void test_deep_stacks (void)
 {
   static const deep_case cases[] = {
-    { 1021, 0 }, { 1022, 0 }, { 1022, 1 }, { 5000, 0 }, { 5000, 1 }
+    { 1021, 0 }, { 1022, 0 }, { 1022, 1 }, { 1022, 2 }, { 5000, 0 },
+    { 5000, 1 }, { 5000, 2 }
   };
   static const char first_lines[] =
     "m.kdr:0: \"E\" event raised\nroutine call stack:\n\tEVEN\n\tODD\n";
@@ -399,7 +408,7 @@ static void test_deep_stacks (void)
       previous = line;
     }
     CHECK_LONG (dumps, 3);
-    CHECK_LONG (names, 3 * (cases[i].depth + cases[i].deferred));
+    CHECK_LONG (names, 3 * (cases[i].depth + (cases[i].deferred != 0)));
     CHECK (lasts_ok);
     CHECK (strncmp (run.out, first_lines, strlen (first_lines)) == 0);
     CHECK (strstr (run.out, "left\n") != NULL);
