@@ -2,6 +2,7 @@
 #include "codegen/routine_cells.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -64,14 +65,21 @@ const char *decimal_text(const CONSTANT &k) {
 
 const char *decimal_literal(VALUE v) { return v->TAG == TAG_V_CONSTANT ? decimal_text(v->V_CONSTANT.CONSTANT) : nullptr; }
 
-bool is_literal(VALUE v, const char *text) {
-  const char *literal = decimal_literal(v);
-  return literal != nullptr && std::strcmp(literal, text) == 0;
+// The value of a decimal NAT literal, if V is one (beyond the NAT range
+// when more digits are written).
+bool literal_value(VALUE v, uint64_t &value) {
+  const char *text = decimal_literal(v);
+  if (text == nullptr) return false;
+  value = 0;
+  for (const char *c = text; *c != '\0'; ++c) {
+    if (*c != '_') value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(*c - '0'), UINT64_C(1) << 33);
+  }
+  return true;
 }
 
 bool is_nonzero_literal(VALUE v) {
-  const char *literal = decimal_literal(v);
-  return literal != nullptr && std::strpbrk(literal, "123456789") != nullptr;
+  uint64_t value = 0;
+  return literal_value(v, value) && value != 0;
 }
 
 // V is a call of the predefined operation NAME on NAT (the one without an
@@ -114,15 +122,37 @@ bool ends_run(INSTRUCTION i) {
     for (INSTRUCTION j : i->I_SEQUENCE.INSTRUCTIONS) last = j;
     return last != nullptr && ends_run(last);
   }
-  default: return false;
+  case TAG_I_NULL:
+  case TAG_I_BREAK:
+  case TAG_I_ASSERT:
+  case TAG_I_USE:
+  case TAG_I_ACCESS:
+  case TAG_I_ASSIGN:
+  case TAG_I_ARRAY_ASSIGN:
+  case TAG_I_VAR:
+  case TAG_I_IF:
+  case TAG_I_CASE:
+  case TAG_I_TRAP:
+  case TAG_I_LOOP:
+  case TAG_I_WHILE:
+  case TAG_I_FOR:
+  case TAG_I_CALL: return false;
   }
+  GENERATOR_IMPOSSIBLE();
 }
 
+// A NAT parameter at least LEAST where the walk is.
+struct LOWER_BOUND {
+  VARIABLE_BINDING VARIABLE = nullptr;
+  uint64_t LEAST = 0;
+};
+
 // The walk of a body: each returns true at a cause of a raise, and
-// collects the functions called on the way.  It knows which NAT variables
-// are not 0 where it is: parameters that the body never assigns, past an
-// "if X == 0" that ends the run when true, so that "X - 1" there raises
-// nothing (as "div" and "mod" by a literal other than 0 do not).
+// collects the functions called on the way.  It knows lower bounds of NAT
+// parameters that the body never assigns where it is: past an "if X < 2"
+// that ends the run when true, in the branches where a comparison of X
+// with a literal holds or failed, so that "X - 2" there raises nothing (as
+// "div" and "mod" by a literal other than 0 do not).
 class BODY_WALK {
 public:
   BODY_WALK(BODY_FACTS &facts, INSTRUCTION body) : facts_(facts), body_(body) {}
@@ -142,32 +172,30 @@ public:
     case TAG_I_ASSIGN: return value(i->I_ASSIGN.VALUE);
     case TAG_I_VAR: return instruction(i->I_VAR.BODY);
     case TAG_I_SEQUENCE: {
-      const size_t known = nonzero_.size();
+      const size_t known = bounds_.size();
       for (INSTRUCTION j : i->I_SEQUENCE.INSTRUCTIONS) {
         if (instruction(j)) return true;
-        const VARIABLE_BINDING x = zero_test_ending_run(j);
-        if (x != nullptr) nonzero_.push_back(x);
+        add_bound(test_ending_run(j), false);
       }
-      nonzero_.resize(known);
+      bounds_.resize(known);
       return false;
     }
     case TAG_I_IF: {
       if (values(i->I_IF.CONDITIONS)) return true;
       // A branch runs where its condition holds and those before it are
       // false.
-      const size_t known = nonzero_.size();
+      const size_t known = bounds_.size();
       VALUE_LIST condition = i->I_IF.CONDITIONS;
       for (INSTRUCTION branch : i->I_IF.BRANCHES) {
-        const VARIABLE_BINDING holding = condition->TAG == TAG_CONS ? shown_nonzero(condition->HEAD) : nullptr;
-        if (holding != nullptr) nonzero_.push_back(holding);
+        const size_t before = bounds_.size();
+        if (condition->TAG == TAG_CONS) add_bound(condition->HEAD, true);
         if (instruction(branch)) return true;
-        if (holding != nullptr) nonzero_.pop_back();
+        bounds_.resize(before);
         if (condition->TAG != TAG_CONS) break;
-        const VARIABLE_BINDING x = tested_for_zero(condition->HEAD);
-        if (x != nullptr) nonzero_.push_back(x);
+        add_bound(condition->HEAD, false);
         condition = condition->TAIL;
       }
-      nonzero_.resize(known);
+      bounds_.resize(known);
       return false;
     }
     case TAG_I_CASE: return case_instruction(i);
@@ -210,7 +238,7 @@ private:
   // after it.
   bool case_instruction(INSTRUCTION i) {
     if (!i->I_CASE.EXHAUSTIVE || values(i->I_CASE.VALUES)) return true;
-    const size_t known = nonzero_.size();
+    const size_t known = bounds_.size();
     INSTRUCTION_LIST branch = i->I_CASE.BRANCHES;
     for (PATTERN_LIST_LIST alternatives : i->I_CASE.PATTERNS) {
       for (PATTERN_LIST alternative : alternatives) {
@@ -223,10 +251,10 @@ private:
       branch = branch->TAIL;
       for (PATTERN_LIST alternative : alternatives) {
         const VARIABLE_BINDING x = matched_zero_alone(i->I_CASE.VALUES, alternative);
-        if (x != nullptr) nonzero_.push_back(x);
+        if (x != nullptr) bounds_.push_back({x, 1});
       }
     }
-    nonzero_.resize(known);
+    bounds_.resize(known);
     return false;
   }
 
@@ -256,42 +284,75 @@ private:
     return variable->BINDING;
   }
 
-  // The parameter X of "X == 0".
-  VARIABLE_BINDING tested_for_zero(VALUE c) const {
-    if (!is_nat_operation(c, "==") || !is_literal(second_operand(c), "0")) return nullptr;
-    return nat_parameter(first_operand(c));
-  }
-
-  // The parameter X of "X != 0", "X > 0", "X >= 1" or "0 < X", which holds
-  // where the condition does.
-  VARIABLE_BINDING shown_nonzero(VALUE c) const {
-    if ((is_nat_operation(c, "!=") || is_nat_operation(c, ">")) && is_literal(second_operand(c), "0")) {
-      return nat_parameter(first_operand(c));
+  // What a comparison of a NAT parameter with a literal, "X < K",
+  // "K < X" and the other five, tells of X where it is true (HOLDS) or
+  // false: a lower bound, with nothing for a bound of 0.
+  void add_bound(VALUE c, bool holds) {
+    if (c == nullptr) return;
+    static const struct {
+      const char *operation;
+      int if_true, if_false; // the bound: K + this, or none (-1)
+    } comparisons[] = {{"==", -1, -1}, {"!=", -1, -1}, {"<", -1, 0}, {"<=", -1, 1}, {">", 1, -1}, {">=", 0, -1}};
+    for (const auto &k : comparisons) {
+      if (!is_nat_operation(c, k.operation)) continue;
+      uint64_t literal = 0;
+      VARIABLE_BINDING x = nullptr;
+      bool mirrored = false; // "K op X"
+      if (literal_value(second_operand(c), literal)) {
+        x = nat_parameter(first_operand(c));
+      } else if (literal_value(first_operand(c), literal)) {
+        x = nat_parameter(second_operand(c));
+        mirrored = true;
+      }
+      if (x == nullptr) return;
+      // "X == 0" false and "X != 0" true: X >= 1; "K op X" is "X op' K".
+      const bool zero_test = literal == 0 && std::strcmp(k.operation, holds ? "!=" : "==") == 0;
+      int offset = holds ? k.if_true : k.if_false;
+      if (mirrored) {
+        // K < X is X > K, K <= X is X >= K, K > X is X < K, K >= X is X <= K.
+        const char *turned = std::strcmp(k.operation, "<") == 0    ? ">"
+                             : std::strcmp(k.operation, "<=") == 0 ? ">="
+                             : std::strcmp(k.operation, ">") == 0  ? "<"
+                             : std::strcmp(k.operation, ">=") == 0 ? "<="
+                                                                   : k.operation;
+        for (const auto &t : comparisons) {
+          if (std::strcmp(t.operation, turned) == 0) offset = holds ? t.if_true : t.if_false;
+        }
+      }
+      if (zero_test) offset = 1, literal = 0;
+      if (offset >= 0 && literal + static_cast<uint64_t>(offset) > 0) {
+        bounds_.push_back({x, literal + static_cast<uint64_t>(offset)});
+      }
+      return;
     }
-    if (is_nat_operation(c, ">=") && is_literal(second_operand(c), "1")) return nat_parameter(first_operand(c));
-    if (is_nat_operation(c, "<") && is_literal(first_operand(c), "0")) return nat_parameter(second_operand(c));
-    return nullptr;
   }
 
-  // "if X == 0 then ... end if" whose branch ends the run: X is not 0 after.
-  VARIABLE_BINDING zero_test_ending_run(INSTRUCTION i) const {
+  // The condition of "if C then ... end if" whose branch ends the run,
+  // which is false past it.
+  VALUE test_ending_run(INSTRUCTION i) const {
     if (i->TAG != TAG_I_IF) return nullptr;
     const VALUE_LIST c = i->I_IF.CONDITIONS;
     const INSTRUCTION_LIST b = i->I_IF.BRANCHES;
     if (c->TAG != TAG_CONS || c->TAIL->TAG == TAG_CONS || b->TAIL->TAG == TAG_CONS || !ends_run(b->HEAD)) {
       return nullptr;
     }
-    return tested_for_zero(c->HEAD);
+    return c->HEAD;
   }
 
-  bool is_nonzero_variable(VALUE v) const {
-    return v->TAG == TAG_V_VARIABLE && v->V_VARIABLE.QUALIFIER == QUALIFIER_NONE &&
-           std::find(nonzero_.begin(), nonzero_.end(), v->V_VARIABLE.VARIABLE->BINDING) != nonzero_.end();
+  uint64_t least(VALUE v) const {
+    uint64_t least = 0;
+    if (v->TAG != TAG_V_VARIABLE || v->V_VARIABLE.QUALIFIER != QUALIFIER_NONE) return least;
+    for (const LOWER_BOUND &b : bounds_) {
+      if (b.VARIABLE == v->V_VARIABLE.VARIABLE->BINDING) least = std::max(least, b.LEAST);
+    }
+    return least;
   }
 
-  // "X - 1" with X not 0, "X div K" and "X mod K" with K a literal not 0.
+  // "X - K" where X is at least K, "X div K" and "X mod K" with K a literal
+  // other than 0.
   bool is_safe_nat_arithmetic(VALUE v) const {
-    if (is_nat_operation(v, "-")) return is_literal(second_operand(v), "1") && is_nonzero_variable(first_operand(v));
+    uint64_t k = 0;
+    if (is_nat_operation(v, "-")) return literal_value(second_operand(v), k) && least(first_operand(v)) >= k;
     return (is_nat_operation(v, "div") || is_nat_operation(v, "mod")) && is_nonzero_literal(second_operand(v));
   }
 
@@ -332,7 +393,7 @@ private:
 
   BODY_FACTS &facts_;
   INSTRUCTION body_;
-  std::vector<VARIABLE_BINDING> nonzero_;
+  std::vector<LOWER_BOUND> bounds_;
 };
 
 BODY_FACTS body_facts(FUNCTION g) {

@@ -14,13 +14,14 @@
 //   - its body selects or updates a field, indexes an array, builds a list
 //     or writes a string literal;
 //   - it calls NAT "-", "div" or "mod" (whose predefined routines may
-//     raise), but for "X - 1" where X, a NAT parameter that the body never
-//     assigns, is known not to be 0, and "div" and "mod" by a decimal
-//     literal other than 0.  X is known not to be 0 past an "if X == 0"
-//     whose branch ends the run, in the later branches of that "if", in
-//     the branch of "X != 0", "X > 0", "X >= 1" or "0 < X", and in the
-//     branches of a "case" after an alternative that matches X with "0"
-//     and every other value with any value;
+//     raise), but for "X - K" where X, a NAT parameter that the body never
+//     assigns, is known to be at least K, and "div" and "mod" by a decimal
+//     literal other than 0.  A lower bound of X is known where a
+//     comparison of X with a literal ("X < 2", "0 != X", ...) holds or
+//     failed: in the branches of an "if" (where their own condition holds
+//     and those before failed), past an "if" of one condition whose branch
+//     ends the run, and in the branches of a "case" after an alternative
+//     that matches X with 0 and every other value with any value;
 //   - it calls a function that is not quiet: every external function but
 //     the predefined library's without events and without a STRING result
 //     counts as not quiet, and so does every bodiless "with" function of a

@@ -195,6 +195,17 @@ TEST(FunctionSection, RoutineCellsOnlyWhereARaiseCanSeeThem) {
       if X > 0 then return X - 1 end if;
       return 0
    end function
+   function FIB (N : NAT) : NAT is
+      if N < 2 then return N end if;
+      return FIB (N - 1) + FIB (N - 2)
+   end function
+   function BOUNDS (N : NAT) : NAT is
+      if 3 > N then return 0 elsif N <= 4 then return N - 3 else return N - 5 end if
+   end function
+   function TOO_FAR (N : NAT) : NAT is
+      if N < 2 then return N end if;
+      return N - 3
+   end function
    function ACK (M, N : NAT) : NAT is
       case M, N in
          0, any -> return N + 1
@@ -216,8 +227,9 @@ TEST(FunctionSection, RoutineCellsOnlyWhereARaiseCanSeeThem) {
    end function
    function HALF (X : NAT) : NAT is return (X div 2) + (X mod 7) end function
    function DIVIDED (X, Y : NAT) : NAT is return X div Y end function
+   function IS_ZERO (X : NAT) : BOOL is return X == 0 end function
    function LOOPING (X, ACC : NAT) : NAT is
-      if X < 1 then return ACC end if;
+      if IS_ZERO (X) then return ACC end if;
       return LOOPING (X - 1, ACC + 1)
    end function
    function TRAPPED (X : NAT) : NAT is
@@ -228,7 +240,8 @@ TEST(FunctionSection, RoutineCellsOnlyWhereARaiseCanSeeThem) {
    end function
    process MAIN [G : any] is
       G (CALLER (2), EVEN (7), UP (6), GUARDED (5), UNGUARDED (5), ASSIGNED (5), HALF (9), DIVIDED (9, 2),
-         LOOPING (3, 0), TRAPPED (0), POSITIVE (4), ACK (2, 3), ZERO_ZERO (3, 0))
+         LOOPING (3, 0), TRAPPED (0), POSITIVE (4), ACK (2, 3), ZERO_ZERO (3, 0), FIB (10), BOUNDS (4),
+         BOUNDS (9), TOO_FAR (3))
    end process
 end module
 )");
@@ -237,7 +250,7 @@ end module
     const char *name;
     bool cell;
   } routines[] = {{"SQUARE", false}, {"CALLER", false}, {"EVEN", false},     {"ODD", false},
-                  {"DOWN", true},    {"UP", true},      {"GUARDED", false},  {"POSITIVE", false},
+                  {"DOWN", true},    {"UP", true},      {"GUARDED", false},  {"POSITIVE", false}, {"FIB", false}, {"BOUNDS", false}, {"TOO_FAR", true},
                   {"ACK", false},    {"ZERO_ZERO", true}, {"UNGUARDED", true},
                   {"ASSIGNED", true}, {"HALF", false},   {"DIVIDED", true},   {"LOOPING", true},
                   {"TRAPPED", true}};
@@ -257,7 +270,7 @@ end module
             std::string::npos);
   EXPECT_EQ(count(c.c_text, "static struct MOLVEN_LIB_EVENT_RECORD MOLVEN_DEFERRAL_NAT_DIV =\n"
                             "MOLVEN_LIB_DEFERRAL (MOLVEN_LIB_ROUTINE_NAME (\"div [keldar_predefined.kdr:"), 1u);
-  EXPECT_EQ(build_and_run(c).output, "\"G !15 !0 !0 !4 !4 !3 !6 !4 !3 !0 !3 !9 !2\"\n");
+  EXPECT_EQ(build_and_run(c).output, "\"G !15 !0 !0 !4 !4 !3 !6 !4 !3 !0 !3 !9 !2 !55 !1 !4 !0\"\n");
 }
 
 // A "case" whose patterns compare scalar values with constants is a tree of
