@@ -141,7 +141,7 @@ bool ends_run(INSTRUCTION i) {
   GENERATOR_IMPOSSIBLE();
 }
 
-// A NAT parameter at least LEAST where the walk is.
+// A NAT parameter's lower bound before the walk raised it.
 struct LOWER_BOUND {
   VARIABLE_BINDING VARIABLE = nullptr;
   uint64_t LEAST = 0;
@@ -172,30 +172,30 @@ public:
     case TAG_I_ASSIGN: return value(i->I_ASSIGN.VALUE);
     case TAG_I_VAR: return instruction(i->I_VAR.BODY);
     case TAG_I_SEQUENCE: {
-      const size_t known = bounds_.size();
+      const size_t known = undo_.size();
       for (INSTRUCTION j : i->I_SEQUENCE.INSTRUCTIONS) {
         if (instruction(j)) return true;
         add_bound(test_ending_run(j), false);
       }
-      bounds_.resize(known);
+      restore(known);
       return false;
     }
     case TAG_I_IF: {
       if (values(i->I_IF.CONDITIONS)) return true;
       // A branch runs where its condition holds and those before it are
       // false.
-      const size_t known = bounds_.size();
+      const size_t known = undo_.size();
       VALUE_LIST condition = i->I_IF.CONDITIONS;
       for (INSTRUCTION branch : i->I_IF.BRANCHES) {
-        const size_t before = bounds_.size();
+        const size_t before = undo_.size();
         if (condition->TAG == TAG_CONS) add_bound(condition->HEAD, true);
         if (instruction(branch)) return true;
-        bounds_.resize(before);
+        restore(before);
         if (condition->TAG != TAG_CONS) break;
         add_bound(condition->HEAD, false);
         condition = condition->TAIL;
       }
-      bounds_.resize(known);
+      restore(known);
       return false;
     }
     case TAG_I_CASE: return case_instruction(i);
@@ -238,7 +238,7 @@ private:
   // after it.
   bool case_instruction(INSTRUCTION i) {
     if (!i->I_CASE.EXHAUSTIVE || values(i->I_CASE.VALUES)) return true;
-    const size_t known = bounds_.size();
+    const size_t known = undo_.size();
     INSTRUCTION_LIST branch = i->I_CASE.BRANCHES;
     for (PATTERN_LIST_LIST alternatives : i->I_CASE.PATTERNS) {
       for (PATTERN_LIST alternative : alternatives) {
@@ -251,15 +251,15 @@ private:
       branch = branch->TAIL;
       for (PATTERN_LIST alternative : alternatives) {
         const VARIABLE_BINDING x = matched_zero_alone(i->I_CASE.VALUES, alternative);
-        if (x != nullptr) bounds_.push_back({x, 1});
+        if (x != nullptr) raise_bound(x, 1);
       }
     }
-    bounds_.resize(known);
+    restore(known);
     return false;
   }
 
   // The parameter whose value an alternative matches with "0" alone.
-  VARIABLE_BINDING matched_zero_alone(VALUE_LIST values, PATTERN_LIST alternative) const {
+  VARIABLE_BINDING matched_zero_alone(VALUE_LIST values, PATTERN_LIST alternative) {
     VARIABLE_BINDING zero = nullptr;
     for (PATTERN p : alternative) {
       if (values->TAG != TAG_CONS) return nullptr;
@@ -273,15 +273,18 @@ private:
     return zero;
   }
 
-  // V, when it is a NAT parameter that the body never assigns.
-  VARIABLE_BINDING nat_parameter(VALUE v) const {
+  // V, when it is a NAT parameter that the body never assigns (asked once
+  // per parameter: the body is walked for it).
+  VARIABLE_BINDING nat_parameter(VALUE v) {
     if (v->TAG != TAG_V_VARIABLE || v->V_VARIABLE.QUALIFIER != QUALIFIER_NONE) return nullptr;
     const VARIABLE variable = v->V_VARIABLE.VARIABLE;
-    if (!is_nat(variable->BINDING->TYPE) || !IS_IN_MODE(variable->BINDING->MODE) ||
-        IS_VARIABLE_MODIFIED_IN_INSTRUCTION(variable, body_, false)) {
-      return nullptr;
-    }
-    return variable->BINDING;
+    if (!is_nat(variable->BINDING->TYPE) || !IS_IN_MODE(variable->BINDING->MODE)) return nullptr;
+    const auto known = unassigned_.find(variable->BINDING);
+    const bool unassigned = known != unassigned_.end()
+                                ? known->second
+                                : (unassigned_[variable->BINDING] =
+                                       !IS_VARIABLE_MODIFIED_IN_INSTRUCTION(variable, body_, false));
+    return unassigned ? variable->BINDING : nullptr;
   }
 
   // What a comparison of a NAT parameter with a literal, "X < K",
@@ -320,9 +323,7 @@ private:
         }
       }
       if (zero_test) offset = 1, literal = 0;
-      if (offset >= 0 && literal + static_cast<uint64_t>(offset) > 0) {
-        bounds_.push_back({x, literal + static_cast<uint64_t>(offset)});
-      }
+      if (offset >= 0) raise_bound(x, literal + static_cast<uint64_t>(offset));
       return;
     }
   }
@@ -340,12 +341,20 @@ private:
   }
 
   uint64_t least(VALUE v) const {
-    uint64_t least = 0;
-    if (v->TAG != TAG_V_VARIABLE || v->V_VARIABLE.QUALIFIER != QUALIFIER_NONE) return least;
-    for (const LOWER_BOUND &b : bounds_) {
-      if (b.VARIABLE == v->V_VARIABLE.VARIABLE->BINDING) least = std::max(least, b.LEAST);
-    }
-    return least;
+    if (v->TAG != TAG_V_VARIABLE || v->V_VARIABLE.QUALIFIER != QUALIFIER_NONE) return 0;
+    const auto known = least_.find(v->V_VARIABLE.VARIABLE->BINDING);
+    return known == least_.end() ? 0 : known->second;
+  }
+
+  void raise_bound(VARIABLE_BINDING x, uint64_t at_least) {
+    uint64_t &least = least_[x];
+    undo_.push_back({x, least});
+    least = std::max(least, at_least);
+  }
+
+  // The bounds as they were when the log held SIZE entries.
+  void restore(size_t size) {
+    for (; undo_.size() > size; undo_.pop_back()) least_[undo_.back().VARIABLE] = undo_.back().LEAST;
   }
 
   // "X - K" where X is at least K, "X div K" and "X mod K" with K a literal
@@ -393,7 +402,9 @@ private:
 
   BODY_FACTS &facts_;
   INSTRUCTION body_;
-  std::vector<LOWER_BOUND> bounds_;
+  std::unordered_map<VARIABLE_BINDING, uint64_t> least_; // the bounds where the walk is
+  std::vector<LOWER_BOUND> undo_;                       // how to give them back
+  std::unordered_map<VARIABLE_BINDING, bool> unassigned_;
 };
 
 BODY_FACTS body_facts(FUNCTION g) {
