@@ -171,8 +171,9 @@ static inline void MOLVEN_LIB_CELL_ENTRY (const char *name)
   MOLVEN_LIB_CURRENT_CELL = cell;
 }
 
-/* Pushes a routine cell named NAME.  First statement of every generated
-   routine. */
+/* Pushes a routine cell named NAME, linked to the current one: for C code
+   that keeps no caller's cell (generated routines use
+   MOLVEN_LIB_ROUTINE_ENTER below). */
 static inline void MOLVEN_LIB_ROUTINE_ENTRY (const char *name)
 {
   MOLVEN_LIB_CELL_ENTRY (name);
@@ -184,9 +185,9 @@ static inline void MOLVEN_LIB_TRAP_ENTERING (void)
   MOLVEN_LIB_CELL_ENTRY (MOLVEN_LIB_TRAP_NAME);
 }
 
-/* Leaves the innermost routine: climbs over the trap cells still open above
-   it, then pops its cell.  Executed at every exit of a generated routine.
-   (The root cell is named like a trap cell: a leave at the root takes the
+/* Leaves the innermost routine entered by MOLVEN_LIB_ROUTINE_ENTRY: climbs
+   over the trap cells still open above it, then pops its cell.  (The root
+   cell is named like a trap cell: a leave at the root takes the
    call too, which reports it.) */
 static inline void MOLVEN_LIB_ROUTINE_LEAVE (void)
 {
