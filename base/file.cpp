@@ -6,14 +6,22 @@
 // toolbox programs are started with posix_spawn and an argument vector, so no
 // shell sees the file name and no command line has to be built; standard
 // output is flushed first, so that what the compiler printed precedes what
-// the program prints.
+// the program prints.  While the compiler waits for a program, the program's
+// number is kept where a signal handler can stop it (STOP_TOOLBOX_PROGRAM):
+// it is published with the cleanup signals blocked, so that no signal falls
+// between the program's start and its publication, and withdrawn before the
+// program's end is collected, so that a signal never reaches a process
+// that has taken the same number since.
 #include "base/file.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_replacement.h"
 #include "base/messages.h"
 #include "parser_runtime/varnok.h"
 
@@ -34,6 +43,9 @@ char predefined_library_buffer[FILE_NAME_SIZE];
 char scheme_library_buffer[FILE_NAME_SIZE];
 bool predefined_library_known = false;
 const char *kdrdir_cache = nullptr;
+
+// The toolbox program being waited for, 0 when none.
+std::atomic<pid_t> running_program{0};
 
 // DEST := the concatenation of PARTS, refused when it does not fit.
 void join_into(char *dest, size_t size, std::initializer_list<const char *> parts) {
@@ -59,12 +71,29 @@ int run_toolbox_program(const char *dir, const char *program,
   for (const char *argument : arguments) argv.push_back(const_cast<char *>(argument));
   argv.push_back(nullptr);
   fflush(stdout);
+  sigset_t blocked, saved;
+  CLEANUP_SIGNALS(&blocked);
+  pthread_sigmask(SIG_BLOCK, &blocked, &saved);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigmask(&attributes, &saved); // the program starts with the caller's mask
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t child;
-  if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  const int started = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (started == 0) running_program.store(child);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  if (started != 0) return -1;
+  siginfo_t ended{};
+  int waited;
+  while ((waited = waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT)) < 0 && errno == EINTR) {
   }
+  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+  running_program.store(0);
+  int status = 0;
+  const pid_t collected = waitpid(child, &status, 0);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  if (waited < 0 || collected != child) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -153,11 +182,20 @@ const char *SCHEME_LIBRARY_PATH(const char *scheme) {
   return scheme_library_buffer;
 }
 
-void INDENT_C_FILE(const char *file_name) {
+void INDENT_C_FILE(const char *file_name, const char *written_to) {
   const char *dir = GET_KDRDIR();
   if (dir == nullptr) return;
   if (VERBOSE_FLAG) printf("%s: indentation of ``%s''\n", PROGRAM_NAME, file_name);
-  run_toolbox_program(dir, "com/molven_indent", {file_name});
+  run_toolbox_program(dir, "com/molven_indent", {written_to});
+}
+
+void STOP_TOOLBOX_PROGRAM(int signal) {
+  const pid_t program = running_program.load();
+  if (program == 0) return;
+  kill(program, signal);
+  int status;
+  while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 void DELETE_C_FILE(const char *file_name) {

@@ -1,6 +1,8 @@
 // The options of the run, its names, and the fatal exit.
 #include "base/options.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "base/file.h"
@@ -18,7 +20,7 @@ char MODULE_NAME[FILE_NAME_SIZE];
 char C_FILE_NAME[FILE_NAME_SIZE];
 
 FILE *C_FILE = nullptr;
-bool C_FILE_INCOMPLETE = false;
+std::atomic<const char *> C_FILE_TEMPORARY{nullptr};
 
 void FATAL_EXIT() {
   // A C file being written is closed first, so that the deletion command
@@ -28,13 +30,10 @@ void FATAL_EXIT() {
     fclose(C_FILE);
     C_FILE = nullptr;
   }
-  if (C_FILE_NAME[0] != '\0') {
-    // Without KDRDIR the deletion command is not at hand; a file this run
-    // left half-written is removed all the same (one from an earlier run is
-    // kept).
-    if (C_FILE_INCOMPLETE && GET_KDRDIR() == nullptr) remove(C_FILE_NAME);
-    else DELETE_C_FILE(C_FILE_NAME);
-  }
+  // The text this run had begun is removed whether or not the deletion
+  // command is at hand; a C file of an earlier run is the command's.
+  if (const char *temporary = C_FILE_TEMPORARY.exchange(nullptr)) unlink(temporary);
+  if (C_FILE_NAME[0] != '\0') DELETE_C_FILE(C_FILE_NAME);
   exit(1);
 }
 

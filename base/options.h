@@ -5,6 +5,7 @@
 // run.  FATAL_EXIT is the one way a run stops on an error.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 
 // Room of every file and module name held here, terminator included.
@@ -34,11 +35,14 @@ extern char C_FILE_NAME[FILE_NAME_SIZE];
 
 extern FILE *C_FILE; // the C file being written by the generator
 
-// Set from the opening of the C file until it is closed whole: a fatal stop
-// in between removes the cut-off file even when KDRDIR is unset.
-extern bool C_FILE_INCOMPLETE;
+// The temporary file that holds the C file's text until it takes the C
+// file's place (null when there is none): a stop before then removes it,
+// from a signal handler too, so that a run that fails leaves no file of its
+// own making.
+extern std::atomic<const char *> C_FILE_TEMPORARY;
 
-// Ends the run with status 1, deleting the C file once its name is known.
+// Ends the run with status 1, removing the C file's temporary and deleting
+// the C file once its name is known.
 [[noreturn]] void FATAL_EXIT();
 
 // The value of an environment variable, "" when unset.

@@ -8,9 +8,13 @@
 // over C frames only.
 #include "base/outermost_trap.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include "base/options.h"
 
 jmp_buf MOLVEN_EVENT_CONTEXT;
 
@@ -20,7 +24,10 @@ namespace {
 void unexpected_ends_the_run() {
   MOLVEN_LIB_TRAP_DUMP("UNEXPECTED", MOLVEN_LIB_ROUTINE_DIAGNOSTICS);
   MOLVEN_LIB_TRAP_LEAVE();
-  fflush(nullptr); // every stream: the messages and the C file written so far
+  fflush(nullptr); // every stream: the messages
+  // The text of a C file begun is no C file: removed here, SIGTERM being
+  // perhaps ignored (the C file itself is left as it was).
+  if (const char *temporary = C_FILE_TEMPORARY.exchange(nullptr)) unlink(temporary);
   raise(SIGTERM);
   abort(); // SIGTERM was ignored or handled: stop abnormally all the same
 }

@@ -436,10 +436,10 @@ void CHECK_JUNCTIONS() { check_call_lists(true, false, 0); }
 
 void CHECK_ARGUMENTS(uint32_t identifier_count) { check_call_lists(false, true, identifier_count); }
 
-void CHECK_JUNCTIONS_AND_ARGUMENTS(uint32_t identifier_count) {
+void CHECK_JUNCTIONS_AND_ARGUMENTS(uint32_t identifier_count, TYPING_SURVEY typing) {
   // Junction checking's messages come before argument checking's: one walk
   // serves both only when junction checking has none to give.
-  if (JUNCTIONS_ALL_POSITIONAL()) {
+  if (typing.JUNCTIONS_ALL_POSITIONAL) {
     check_call_lists(true, true, identifier_count);
   } else {
     CHECK_JUNCTIONS();

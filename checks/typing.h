@@ -135,15 +135,8 @@ CALL_SITE CALL_OF_PATTERN(PATTERN p);
 // the called name that they fit and whose result EXPECTED admits; message
 // 137 (or 122 inside the functions of a type) when none fits.
 TYPE_SET COMPUTE_CALL_TYPES(const CALL_SITE &call, TYPE_SET expected);
-// Whether every call of a function or process that the last run of the
-// phase typed passes its events by position, without "...": junction
-// checking then reports nothing, since typing matched each call's events
-// with its callee's one for one.  False before the phase has run.
-bool JUNCTIONS_ALL_POSITIONAL();
-// The start and the end of the phase, for JUNCTIONS_ALL_POSITIONAL; and a
-// call's events, typed in between.
-void START_JUNCTION_SURVEY();
-void END_JUNCTION_SURVEY();
+// A call's events, typed: noted in the run's survey (TYPING_SURVEY, which
+// CHECK_TYPES returns).
 void NOTE_CALL_JUNCTIONS(JUNCTION_LIST junctions, bool ellipsis);
 // Binds the call to the one overload that fits EXPECTED (message 86 when
 // there are none or several) and resolves its actual parameters.

@@ -569,18 +569,6 @@ TYPE_SET COMPUTE_CALL_TYPES(const CALL_SITE &call, TYPE_SET expected) {
   return types;
 }
 
-namespace {
-
-// What JUNCTIONS_ALL_POSITIONAL answers: the survey of the last complete
-// run of type checking, a result that the argument check reads after it.
-bool surveyed_all_positional = false;
-
-} // namespace
-
-void START_JUNCTION_SURVEY() { surveyed_all_positional = false; }
-
-void END_JUNCTION_SURVEY() { surveyed_all_positional = context()->junctions_all_positional; }
-
 void NOTE_CALL_JUNCTIONS(JUNCTION_LIST junctions, bool ellipsis) {
   TYPING_CONTEXT *run = context();
   if (run == nullptr) return;
@@ -588,8 +576,6 @@ void NOTE_CALL_JUNCTIONS(JUNCTION_LIST junctions, bool ellipsis) {
   for (const JUNCTION &j : junctions)
     if (j.FORMAL.TAG == TAG_PRESENT) run->junctions_all_positional = false;
 }
-
-bool JUNCTIONS_ALL_POSITIONAL() { return surveyed_all_positional; }
 
 void RESOLVE_CALL(const CALL_SITE &call, FUNCTION_OPTION enclosing, TYPE_SET expected) {
   FUNCTION_LIST matches;

@@ -149,12 +149,11 @@ void check_module_types(MODULE m) {
 
 } // namespace
 
-void CHECK_TYPES() {
+TYPING_SURVEY CHECK_TYPES() {
   leave_routine();
-  START_JUNCTION_SURVEY();
   const TYPING_RUN run;
   for (MODULE m : PROGRAM_MODULE_LIST) check_module_types(m);
-  END_JUNCTION_SURVEY();
+  return TYPING_SURVEY{context()->junctions_all_positional};
 }
 
 // ---------------------------------------------------------- event channels

@@ -9,6 +9,8 @@
 // own becomes in place the call it stands for, which later phases see as an
 // ordinary call.  Only user sign functions count: the negation of INT and
 // REAL in the predefined library never makes a signed numeral ambiguous.
+// A literal that stays one must lie in the range of its type (message 18).
+#include <cstring>
 #include <type_traits>
 
 #include "checks/typing_support.h"
@@ -105,6 +107,7 @@ struct VALUE_NODES {
   typedef VALUE NODE;
   static constexpr const char *CONTEXT = "value";
   static NODE constant(CONSTANT k, TYPE_SET ts, SOURCE_LOCATION l) { return xV_CONSTANT(k, ts, l); }
+  static bool is_constant(NODE n) { return n->TAG == TAG_V_CONSTANT; }
   static NODE call(FUNCTION f, TYPE_SET ts, SOURCE_LOCATION l) {
     return xV_CALL(f, xJUNCTION_LIST_NIL(), xARGUMENT_LIST_NIL(), false, false, false, false, false,
                    ts, l);
@@ -119,6 +122,7 @@ struct PATTERN_NODES {
   typedef PATTERN NODE;
   static constexpr const char *CONTEXT = "pattern";
   static NODE constant(CONSTANT k, TYPE_SET ts, SOURCE_LOCATION l) { return xD_CONSTANT(k, ts, l); }
+  static bool is_constant(NODE n) { return n->TAG == TAG_D_CONSTANT; }
   static NODE call(FUNCTION f, TYPE_SET ts, SOURCE_LOCATION l) {
     return xD_CALL(f, xARGUMENT_LIST_NIL(), false, false, false, false, ts, l);
   }
@@ -129,6 +133,45 @@ struct PATTERN_NODES {
 };
 
 bool is_one_of(TYPE t, TYPE_LIST l) { return TYPE_LIST_MEMBER(t, l, COMPARISON_BINDING); }
+
+// The literal K, which stays a literal of T: message 18 when its value lies
+// outside T's range (NAT, INT, or REAL's finite and non-zero values).
+// Nothing out of range reaches the C compiler, where it would wrap.
+// Most literals are short: the conversion is left to the others.  Nine
+// characters or fewer make a natural of at most 999999999 (0xFFFFFFF in
+// hexadecimal), in NAT and INT with either sign; a real of fewer than 100
+// characters whose exponent has at most two digits lies between 1E-200
+// and 1E200.
+bool surely_fits(SPELLING digits, bool real) {
+  const char *text = SPELLING_TEXT(digits);
+  if (!real) return strnlen(text, 10) <= 9;
+  if (strnlen(text, 100) == 100) return false;
+  const char *exponent = strpbrk(text, "Ee");
+  if (exponent == nullptr) return true;
+  size_t exponent_digits = 0;
+  for (const char *c = exponent + 1; *c != '\0'; ++c) {
+    if (*c >= '0' && *c <= '9') ++exponent_digits;
+  }
+  return exponent_digits <= 2;
+}
+
+void check_literal_range(CONSTANT k, TYPE t) {
+  switch (k.TAG) {
+  case TAG_K_NATURAL:
+  case TAG_K_INTEGER:
+    if (surely_fits(k.TAG == TAG_K_NATURAL ? k.K_NATURAL.DIGITS : k.K_INTEGER.DIGITS, false)) return;
+    if (same_declaration(t, nat_type())) NATURAL_CONSTANT_VALUE(k);
+    else if (same_declaration(t, int_type())) SIGNED_CONSTANT_VALUE(k);
+    return;
+  case TAG_K_REAL:
+    if (surely_fits(k.K_REAL.DIGITS, true)) return;
+    if (same_declaration(t, real_type())) REAL_CONSTANT_VALUE(k);
+    return;
+  case TAG_K_CHARACTER:
+  case TAG_K_STRING: return;
+  }
+  MOLVEN_LIB_UNREACHEABLE();
+}
 
 // A new occurrence of the name S bound to F's declaration.
 FUNCTION occurrence(SPELLING s, FUNCTION f) { return xFUNCTION(s, f->BINDING); }
@@ -178,6 +221,7 @@ void resolve_signed_numeral(typename NODES::NODE n, TYPE t, TYPE p, SPELLING sig
   if (parameters->TAG == TAG_NIL) impossible("typing_numerals.cpp", __LINE__);
   const TYPE pt = type_of(parameters->HEAD);
   const FUNCTION_LIST constants = constant_functions(digits, single_type_set(pt), ignored);
+  if (constants->TAG == TAG_NIL) check_literal_range(k, pt);
   const typename NODES::NODE operand =
       constants->TAG == TAG_NIL
           ? NODES::constant(k, single_type_set(pt), digits.LOCATION)
@@ -186,7 +230,7 @@ void resolve_signed_numeral(typename NODES::NODE n, TYPE t, TYPE p, SPELLING sig
                  sign.LOCATION);
 }
 
-template <typename NODES> void resolve_constant(typename NODES::NODE n, CONSTANT k, TYPE t) {
+template <typename NODES> void resolve_literal(typename NODES::NODE n, CONSTANT k, TYPE t) {
   const bool pattern = std::is_same_v<NODES, PATTERN_NODES>;
   switch (k.TAG) {
   case TAG_K_NATURAL: {
@@ -210,6 +254,13 @@ template <typename NODES> void resolve_constant(typename NODES::NODE n, CONSTANT
   case TAG_K_STRING: return;
   }
   MOLVEN_LIB_UNREACHEABLE();
+}
+
+// The literal K of the node N resolved to T: N may become a call; a literal
+// that stays one is checked against the range of T.
+template <typename NODES> void resolve_constant(typename NODES::NODE n, CONSTANT k, TYPE t) {
+  resolve_literal<NODES>(n, k, t);
+  if (NODES::is_constant(n)) check_literal_range(k, t);
 }
 
 } // namespace

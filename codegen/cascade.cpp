@@ -10,7 +10,9 @@
 //     (MOLVEN_BOUND_SQUARE_12 + (MOLVEN_1) + (MOLVEN_MAX_MOLVEN_TYPE_SIZE + 1u) * (MOLVEN_0)))
 //
 // Tests are range comparisons and selectors decode the digits by division
-// and remainder, in unsigned int whatever the field's type.
+// and remainder, in unsigned int whatever the field's type.  The get and
+// set functions raise their event for a constructor without the field,
+// singleton-typed fields included.
 #include <vector>
 
 #include "codegen/pieces.h"
@@ -213,8 +215,12 @@ void write_get_functions(TYPE t) {
     WRITE_STRING("\n");
     WRITE_SELECTOR_PROTOTYPE(t, field, PHASE_T3);
     WRITE_STRING("{\n");
-    if (is_singleton(field->BINDING->TYPE)) {
-      WRITE_STRING("molven_use (MOLVEN_1);\nmolven_use (MOLVEN_0);\nreturn MOLVEN_SINGLETON;\n");
+    TYPE type = field->BINDING->TYPE;
+    if (is_singleton(type)) {
+      // The singleton value, for the constructors that have the field.
+      WRITE("if (", [t, field] { WRITE_FIELD_MATCH_DISJUNCTION("MOLVEN_0", t, field); }, ")\n", "return ",
+            [type] { WRITE_SINGLETON_CONSTRUCTOR_CALL(type); }, ";\n", "else\n");
+      WRITE_FINAL_RAISE("MOLVEN_1");
     } else {
       for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
         if (!HAS_FIELD_NAMED(k, field)) continue;
@@ -233,7 +239,11 @@ void write_set_functions(TYPE t) {
     WRITE_UPDATER_PROTOTYPE(t, field, PHASE_T3);
     WRITE_STRING("{\n");
     if (is_singleton(field->BINDING->TYPE)) {
-      WRITE_STRING("molven_use (MOLVEN_1);\nmolven_use (MOLVEN_2);\nreturn MOLVEN_0;\n}\n");
+      // The value unchanged, for the constructors that have the field.
+      WRITE("molven_use (MOLVEN_1);\n", "if (", [t, field] { WRITE_FIELD_MATCH_DISJUNCTION("MOLVEN_0", t, field); },
+            ")\n", "return MOLVEN_0;\n", "else\n");
+      WRITE_FINAL_RAISE("MOLVEN_2");
+      WRITE_STRING("}\n");
       continue;
     }
     for (FUNCTION k : t->BINDING->CONSTRUCTORS) {

@@ -40,6 +40,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -65,9 +68,16 @@ struct CASE_WRITER {
   VARIABLE_LIST VARIABLES; // those the case declares
   BODY_STATE &STATE;
   std::vector<ACCESS> ACCESSES; // one per matched value
+  std::unordered_set<uint64_t> VARIABLE_NAMES; // the upper-case names of VARIABLES
   bool END_LABEL_USED = false;
   bool DONE = false; // an alternative matches every value: no fallback
 };
+
+std::unordered_set<uint64_t> upper_names(VARIABLE_LIST variables) {
+  std::unordered_set<uint64_t> names;
+  for (VARIABLE x : variables) names.insert(x->NAME.UPPER);
+  return names;
+}
 
 bool is_constructor(FUNCTION f) { return f->BINDING->CONSTRUCTOR; }
 
@@ -80,7 +90,7 @@ bool may_end_normally(INSTRUCTION i) {
 bool is_read_in_place(VALUE v, const CASE_WRITER &c, PATTERN_LIST_LIST_LIST patterns) {
   if (v->TAG != TAG_V_VARIABLE) return false;
   VARIABLE x = v->V_VARIABLE.VARIABLE;
-  return !VARIABLE_LIST_MEMBER(x, c.VARIABLES, COMPARISON_SPELLING) &&
+  return c.VARIABLE_NAMES.count(x->NAME.UPPER) == 0 &&
          !IS_VARIABLE_BOUND_IN_PATTERN_LIST_LIST_LIST(x, patterns);
 }
 
@@ -282,9 +292,7 @@ void write_where_conditions(PATTERN_LIST patterns, const CASE_WRITER &c, VARIABL
 
 // ------------------------------------------------------------ bindings
 
-bool is_case_variable(VARIABLE x, const CASE_WRITER &c) {
-  return VARIABLE_LIST_MEMBER(x, c.VARIABLES, COMPARISON_SPELLING);
-}
+bool is_case_variable(VARIABLE x, const CASE_WRITER &c) { return c.VARIABLE_NAMES.count(x->NAME.UPPER) != 0; }
 
 // A variable of the case's own list that the branch does not read is not
 // given the value bound to it.
@@ -507,6 +515,17 @@ void write_no_match(INSTRUCTION i) {
 //   S1
 //   goto MOLVEN_CASE_LABEL_30;
 //   ...
+//
+// Planning and writing the switches take time and memory linear in the
+// alternatives times the values: the constants of a switch are grouped by
+// hashing, a switch on the first alternatives looks at each of them once
+// and hands the rest on as they stand, the arms of a switch with an arm
+// for every constant share the alternatives that match any value instead
+// of copying them, and what a row binds and where an arm jumps are
+// computed once.  An arm that itself switches on every constant looks at
+// the shared alternatives again: where they add decisions to each arm,
+// the limit soon stops the plan; where they repeat earlier ones and are
+// never reached, they cost their number in each arm.
 
 // The variables that a pattern of a switch binds, in the order in which
 // write_pattern_test binds them.
@@ -541,6 +560,7 @@ struct SWITCH_ROW {
   INSTRUCTION BRANCH;
   uint32_t BRANCH_NUMBER; // the number in the branch's label
   std::vector<SWITCH_TEST> TESTS;
+  bool BINDS = false; // its patterns bind a variable
 };
 
 // A switch on the value COLUMN, or a leaf where ROW matches (none: -1).
@@ -613,9 +633,25 @@ bool constant_test(CONSTANT k, TYPE t, SWITCH_TEST &test) {
   return true;
 }
 
+// The positions of the constructors of the enumerations that a case
+// matches, each type's counted once.
+using CONSTRUCTOR_POSITIONS = std::unordered_map<TYPE_BINDING, std::unordered_map<FUNCTION_BINDING, int64_t>>;
+
+// The position of F among the constructors of B, -1 when it is none.
+int64_t constructor_position(FUNCTION f, TYPE_BINDING b, CONSTRUCTOR_POSITIONS &positions) {
+  auto [found, added] = positions.try_emplace(b);
+  if (added) {
+    int64_t position = 0;
+    for (FUNCTION c : b->CONSTRUCTORS) found->second.try_emplace(c->BINDING, position++);
+  }
+  const auto p = found->second.find(f->BINDING);
+  return p == found->second.end() ? -1 : p->second;
+}
+
 // A constructor of an enumeration, its fields matched by "any", stands for
 // its position; the constructor 0 of NAT for 0.
-bool constructor_test(FUNCTION f, ARGUMENT_LIST arguments, TYPE t, SWITCH_TEST &test) {
+bool constructor_test(FUNCTION f, ARGUMENT_LIST arguments, TYPE t, SWITCH_TEST &test,
+                      CONSTRUCTOR_POSITIONS &positions) {
   if (!is_constructor(f)) return false;
   for (const ARGUMENT &a : arguments) {
     if (a.TAG != TAG_A_PATTERN || !IS_ANY_PATTERN(a.A_PATTERN.PATTERN)) return false;
@@ -625,10 +661,8 @@ bool constructor_test(FUNCTION f, ARGUMENT_LIST arguments, TYPE t, SWITCH_TEST &
     if (f->BINDING->PARAMETERS->TAG == TAG_CONS) return false;
     test.NUMBER = 0;
   } else if (b->KIND == KIND_ENUMERATION && b->ORIGIN == ORIGIN_USER_DEFINED && !b->EXTERNAL) {
-    int64_t position = 0;
-    FUNCTION_LIST l = b->CONSTRUCTORS;
-    for (; l->TAG == TAG_CONS && l->HEAD->BINDING != f->BINDING; l = l->TAIL) ++position;
-    if (l->TAG != TAG_CONS) return false;
+    const int64_t position = constructor_position(f, b, positions);
+    if (position < 0) return false;
     test.NUMBER = position;
     test.CONSTRUCTOR = f;
   } else {
@@ -640,14 +674,14 @@ bool constructor_test(FUNCTION f, ARGUMENT_LIST arguments, TYPE t, SWITCH_TEST &
 
 // The test of pattern P on a value of type T; false when P asks more than
 // one comparison with a constant.
-bool switch_test(PATTERN p, TYPE t, SWITCH_TEST &test) {
+bool switch_test(PATTERN p, TYPE t, SWITCH_TEST &test, CONSTRUCTOR_POSITIONS &positions) {
   switch (p->TAG) {
   case TAG_D_ANY:
   case TAG_D_VARIABLE: return true;
-  case TAG_D_AS: return switch_test(p->D_AS.PATTERN, t, test);
-  case TAG_D_COERCION: return switch_test(p->D_COERCION.PATTERN, t, test);
+  case TAG_D_AS: return switch_test(p->D_AS.PATTERN, t, test, positions);
+  case TAG_D_COERCION: return switch_test(p->D_COERCION.PATTERN, t, test, positions);
   case TAG_D_CONSTANT: return constant_test(p->D_CONSTANT.CONSTANT, t, test);
-  case TAG_D_CALL: return constructor_test(p->D_CALL.FUNCTION, p->D_CALL.ARGUMENTS, t, test);
+  case TAG_D_CALL: return constructor_test(p->D_CALL.FUNCTION, p->D_CALL.ARGUMENTS, t, test, positions);
   case TAG_D_CONDITION:
   case TAG_D_LIST: return false;
   }
@@ -662,62 +696,146 @@ bool tests_alone(const SWITCH_ROW &row, const std::vector<bool> &resolved, size_
   return true;
 }
 
-// The decision for ROWS (indexes into PLAN.ROWS, in order), the values of
-// RESOLVED known; false when the tree grows beyond LIMIT decisions.
-bool decide(SWITCH_PLAN &plan, const std::vector<size_t> &rows, std::vector<bool> &resolved, size_t limit,
-            size_t &node) {
-  if (plan.NODES.size() >= limit) return false;
-  node = plan.NODES.size();
-  plan.NODES.emplace_back();
-  if (rows.empty()) return true;
-  const SWITCH_ROW &first = plan.ROWS[rows.front()];
-  size_t column = 0;
-  while (column < resolved.size() && (resolved[column] || !first.TESTS[column].TESTS)) ++column;
-  if (column == resolved.size()) {
-    plan.NODES[node].ROW = static_cast<int32_t>(rows.front());
-    return true;
-  }
-  plan.NODES[node].COLUMN = static_cast<int32_t>(column);
-  // The first alternatives that test this value alone are decided by it;
-  // when others follow, the switch is theirs, and its default decides the
-  // others, the value still unknown.
-  size_t alone = 0;
-  while (alone < rows.size() && tests_alone(plan.ROWS[rows[alone]], resolved, column)) ++alone;
-  const std::vector<size_t> switched(rows.begin(), rows.begin() + (alone < rows.size() ? alone : 0));
-  const std::vector<size_t> &candidates = switched.empty() ? rows : switched;
-  std::vector<SWITCH_TEST> constants;
-  for (size_t r : candidates) {
-    const SWITCH_TEST &test = plan.ROWS[r].TESTS[column];
-    if (!test.TESTS) continue;
-    bool seen = false;
-    for (const SWITCH_TEST &c : constants) seen = seen || c.NUMBER == test.NUMBER;
-    if (!seen) constants.push_back(test);
-  }
-  resolved[column] = true;
-  for (const SWITCH_TEST &constant : constants) {
-    std::vector<size_t> arm;
-    for (size_t r : candidates) {
-      const SWITCH_TEST &test = plan.ROWS[r].TESTS[column];
-      if (!test.TESTS || test.NUMBER == constant.NUMBER) arm.push_back(r);
+// Rows (indexes into PLAN.ROWS) in increasing order: the merge of two
+// increasing runs, so that an arm of a switch is the rows of its constant
+// and those that match any value, the latter shared by all arms.
+struct ROW_SET {
+  std::span<const size_t> FIRST, SECOND;
+  size_t size() const { return FIRST.size() + SECOND.size(); }
+};
+
+// A place in a ROW_SET: the rows of each run before it.
+struct ROW_CURSOR {
+  size_t FIRST = 0, SECOND = 0;
+};
+
+bool at_end(const ROW_SET &rows, const ROW_CURSOR &at) {
+  return at.FIRST == rows.FIRST.size() && at.SECOND == rows.SECOND.size();
+}
+
+// The row at AT, which moves past it.
+size_t next_row(const ROW_SET &rows, ROW_CURSOR &at) {
+  const bool first = at.SECOND == rows.SECOND.size() ||
+                     (at.FIRST < rows.FIRST.size() && rows.FIRST[at.FIRST] < rows.SECOND[at.SECOND]);
+  return first ? rows.FIRST[at.FIRST++] : rows.SECOND[at.SECOND++];
+}
+
+ROW_SET rows_from(const ROW_SET &rows, const ROW_CURSOR &at) {
+  return {rows.FIRST.subspan(at.FIRST), rows.SECOND.subspan(at.SECOND)};
+}
+
+// What the decisions of one plan share while they are made: the values
+// known on the path being decided, and the most decisions the plan holds.
+struct PLANNER {
+  SWITCH_PLAN &PLAN;
+  std::vector<bool> RESOLVED;
+  size_t LIMIT;
+};
+
+// A new decision, false when the plan would grow beyond its limit.
+bool new_decision(PLANNER &p, size_t &node) {
+  if (p.PLAN.NODES.size() >= p.LIMIT) return false;
+  node = p.PLAN.NODES.size();
+  p.PLAN.NODES.emplace_back();
+  return true;
+}
+
+bool decide(PLANNER &p, ROW_SET rows, size_t &node);
+
+// The rows before ALONE test COLUMN alone: an arm for each of their
+// constants, a leaf at the first row that compares the value with it (the
+// value then known, it tests no other); the default decides the rows after
+// them, the value still unknown.  Each row of the prefix is looked at once
+// and the rest is passed on as it stands, so that a chain of such switches
+// costs what its rows do.
+bool decide_prefix(PLANNER &p, ROW_SET rows, ROW_CURSOR alone, size_t column, size_t node) {
+  {
+    std::unordered_set<int64_t> seen;
+    for (ROW_CURSOR at; at.FIRST != alone.FIRST || at.SECOND != alone.SECOND;) {
+      const size_t r = next_row(rows, at);
+      const SWITCH_TEST &test = p.PLAN.ROWS[r].TESTS[column];
+      if (!seen.insert(test.NUMBER).second) continue;
+      size_t leaf = 0;
+      if (!new_decision(p, leaf)) return false;
+      p.PLAN.NODES[leaf].ROW = static_cast<int32_t>(r);
+      p.PLAN.NODES[node].ARMS.emplace_back(test, leaf);
     }
-    size_t child = 0;
-    if (!decide(plan, arm, resolved, limit, child)) return false;
-    plan.NODES[node].ARMS.emplace_back(constant, child);
-  }
-  std::vector<size_t> otherwise;
-  if (switched.empty()) {
-    for (size_t r : rows) {
-      if (!plan.ROWS[r].TESTS[column].TESTS) otherwise.push_back(r);
-    }
-  } else {
-    otherwise.assign(rows.begin() + static_cast<std::ptrdiff_t>(alone), rows.end());
-    resolved[column] = false;
   }
   size_t child = 0;
-  if (!decide(plan, otherwise, resolved, limit, child)) return false;
-  plan.NODES[node].OTHERWISE = child;
-  resolved[column] = false;
+  if (!decide(p, rows_from(rows, alone), child)) return false;
+  p.PLAN.NODES[node].OTHERWISE = child;
   return true;
+}
+
+// An arm for every constant that some row compares COLUMN with, deciding
+// the rows that compare it with that constant or match any value, in
+// order; the default decides those that match any value.  The value is
+// known in all of them.  A switch whose arms alone would pass the limit is
+// given up before any is decided.
+bool decide_every_constant(PLANNER &p, ROW_SET rows, size_t column, size_t node) {
+  std::vector<SWITCH_TEST> constants;
+  std::vector<std::vector<size_t>> compared; // the rows of each constant
+  std::vector<size_t> any;
+  {
+    std::unordered_map<int64_t, size_t> arm_of;
+    for (ROW_CURSOR at; !at_end(rows, at);) {
+      const size_t r = next_row(rows, at);
+      const SWITCH_TEST &test = p.PLAN.ROWS[r].TESTS[column];
+      if (!test.TESTS) {
+        any.push_back(r);
+        continue;
+      }
+      const auto [arm, added] = arm_of.try_emplace(test.NUMBER, constants.size());
+      if (added) {
+        constants.push_back(test);
+        compared.emplace_back();
+      }
+      compared[arm->second].push_back(r);
+    }
+  }
+  if (p.PLAN.NODES.size() + constants.size() + 1 > p.LIMIT) return false;
+  p.RESOLVED[column] = true;
+  for (size_t k = 0; k < constants.size(); ++k) {
+    size_t child = 0;
+    if (!decide(p, {compared[k], any}, child)) return false;
+    compared[k] = {};
+    p.PLAN.NODES[node].ARMS.emplace_back(constants[k], child);
+  }
+  size_t child = 0;
+  if (!decide(p, {any, {}}, child)) return false;
+  p.PLAN.NODES[node].OTHERWISE = child;
+  p.RESOLVED[column] = false;
+  return true;
+}
+
+// The decision for ROWS, the values of P.RESOLVED known; false when the
+// plan grows beyond its limit.  The first row decides which value: the
+// first one it tests.  When the first rows test that value alone and
+// others follow, the switch is theirs; otherwise it has an arm for every
+// constant.
+bool decide(PLANNER &p, ROW_SET rows, size_t &node) {
+  if (!new_decision(p, node)) return false;
+  if (rows.size() == 0) return true;
+  ROW_CURSOR start;
+  const size_t front = next_row(rows, start);
+  const SWITCH_ROW &first = p.PLAN.ROWS[front];
+  size_t column = 0;
+  while (column < p.RESOLVED.size() && (p.RESOLVED[column] || !first.TESTS[column].TESTS)) ++column;
+  if (column == p.RESOLVED.size()) {
+    p.PLAN.NODES[node].ROW = static_cast<int32_t>(front);
+    return true;
+  }
+  p.PLAN.NODES[node].COLUMN = static_cast<int32_t>(column);
+  ROW_CURSOR alone;
+  size_t length = 0;
+  while (!at_end(rows, alone)) {
+    ROW_CURSOR after = alone;
+    if (!tests_alone(p.PLAN.ROWS[next_row(rows, after)], p.RESOLVED, column)) break;
+    alone = after;
+    ++length;
+  }
+  if (length > 0 && length < rows.size()) return decide_prefix(p, rows, alone, column, node);
+  return decide_every_constant(p, rows, column, node);
 }
 
 // The switches read in C whatever the chain of "if" would: each branch is
@@ -725,20 +843,18 @@ bool decide(SWITCH_PLAN &plan, const std::vector<size_t> &rows, std::vector<bool
 // binds nothing and tests only values that some switch reads.
 bool every_alternative_written(const SWITCH_PLAN &plan, size_t columns) {
   std::vector<bool> reached(plan.ROWS.size(), false), switched(columns, false);
+  std::vector<bool> branch_reached(plan.ROWS.size(), false); // by branch number
   for (const DECISION &d : plan.NODES) {
     if (d.COLUMN >= 0) switched[static_cast<size_t>(d.COLUMN)] = true;
-    if (d.COLUMN < 0 && d.ROW >= 0) reached[static_cast<size_t>(d.ROW)] = true;
+    if (d.COLUMN < 0 && d.ROW >= 0) {
+      reached[static_cast<size_t>(d.ROW)] = true;
+      branch_reached[plan.ROWS[static_cast<size_t>(d.ROW)].BRANCH_NUMBER] = true;
+    }
   }
   for (size_t r = 0; r < plan.ROWS.size(); ++r) {
     if (reached[r]) continue;
     const SWITCH_ROW &row = plan.ROWS[r];
-    bool branch_reached = false;
-    for (size_t other = 0; other < plan.ROWS.size(); ++other) {
-      branch_reached = branch_reached || (reached[other] && plan.ROWS[other].BRANCH_NUMBER == row.BRANCH_NUMBER);
-    }
-    std::vector<BINDING> bound;
-    for (PATTERN p : row.ALTERNATIVE) bind_flat_pattern(p, nullptr, bound);
-    if (!branch_reached || !bound.empty()) return false;
+    if (!branch_reached[row.BRANCH_NUMBER] || row.BINDS) return false;
     for (size_t column = 0; column < columns; ++column) {
       if (row.TESTS[column].TESTS && !switched[column]) return false;
     }
@@ -750,6 +866,7 @@ bool every_alternative_written(const SWITCH_PLAN &plan, size_t columns) {
 // otherwise.
 SWITCH_PLAN plan_switches(INSTRUCTION i) {
   SWITCH_PLAN plan;
+  CONSTRUCTOR_POSITIONS positions;
   std::vector<TYPE> types;
   for (VALUE v : i->I_CASE.VALUES) types.push_back(TYPE_OF_VALUE(v));
   uint32_t number = 0;
@@ -763,11 +880,14 @@ SWITCH_PLAN plan_switches(INSTRUCTION i) {
       for (PATTERN p : alternative) {
         if (column >= types.size()) GENERATOR_IMPOSSIBLE();
         SWITCH_TEST test;
-        if (!switch_test(p, types[column++], test)) return {};
+        if (!switch_test(p, types[column++], test, positions)) return {};
         tests = tests || test.TESTS;
         row.TESTS.push_back(test);
       }
       if (column != types.size()) GENERATOR_IMPOSSIBLE();
+      std::vector<BINDING> bound;
+      for (PATTERN p : alternative) bind_flat_pattern(p, nullptr, bound);
+      row.BINDS = !bound.empty();
       plan.ROWS.push_back(row);
     }
     number += PATTERN_LIST_LIST_LENGTH(alternatives);
@@ -776,10 +896,9 @@ SWITCH_PLAN plan_switches(INSTRUCTION i) {
   if (!tests) return {};
   std::vector<size_t> rows(plan.ROWS.size());
   for (size_t r = 0; r < rows.size(); ++r) rows[r] = r;
-  std::vector<bool> resolved(types.size(), false);
+  PLANNER planner{plan, std::vector<bool>(types.size(), false), SWITCH_DECISIONS_PER_ALTERNATIVE * (rows.size() + 1)};
   size_t root = 0;
-  const size_t limit = SWITCH_DECISIONS_PER_ALTERNATIVE * (rows.size() + 1);
-  if (!decide(plan, rows, resolved, limit, root)) return {};
+  if (!decide(planner, {rows, {}}, root)) return {};
   return every_alternative_written(plan, types.size()) ? plan : SWITCH_PLAN{};
 }
 
@@ -808,9 +927,7 @@ int64_t jump_target(const SWITCH_PLAN &plan, size_t node) {
   if (d.COLUMN >= 0) return NO_SINGLE_JUMP;
   if (d.ROW < 0) return -1;
   const SWITCH_ROW &row = plan.ROWS[static_cast<size_t>(d.ROW)];
-  std::vector<BINDING> bound;
-  for (PATTERN p : row.ALTERNATIVE) bind_flat_pattern(p, nullptr, bound);
-  return bound.empty() ? row.BRANCH_NUMBER : NO_SINGLE_JUMP;
+  return row.BINDS ? NO_SINGLE_JUMP : row.BRANCH_NUMBER;
 }
 
 // A leaf gives the variables of its alternative their values and jumps to
@@ -835,15 +952,24 @@ void write_decision(const SWITCH_PLAN &plan, size_t node, CASE_WRITER &c, bool &
   write_access(c.ACCESSES[static_cast<size_t>(d.COLUMN)], c);
   WRITE_STRING(") {\n");
   // Constants whose arms only jump to one place share one arm, which C
-  // compilers need to see to make a table of values.
+  // compilers need to see to make a table of values: the arm of the first,
+  // where the constants of all are written.
+  std::vector<int64_t> targets(d.ARMS.size());
+  std::unordered_map<int64_t, std::vector<size_t>> sharing; // the arms of each target
+  for (size_t a = 0; a < d.ARMS.size(); ++a) {
+    targets[a] = jump_target(plan, d.ARMS[a].second);
+    if (targets[a] != NO_SINGLE_JUMP) sharing[targets[a]].push_back(a);
+  }
   std::vector<bool> written(d.ARMS.size(), false);
   for (size_t a = 0; a < d.ARMS.size(); ++a) {
     if (written[a]) continue;
-    const int64_t target = jump_target(plan, d.ARMS[a].second);
-    for (size_t b = a; b < d.ARMS.size(); ++b) {
-      if (b != a && (target == NO_SINGLE_JUMP || jump_target(plan, d.ARMS[b].second) != target)) continue;
-      write_case_constant(d.ARMS[b].first);
-      written[b] = true;
+    if (targets[a] == NO_SINGLE_JUMP) {
+      write_case_constant(d.ARMS[a].first);
+    } else {
+      for (size_t b : sharing[targets[a]]) {
+        write_case_constant(d.ARMS[b].first);
+        written[b] = true;
+      }
     }
     write_decision(plan, d.ARMS[a].second, c, no_match);
   }
@@ -878,7 +1004,7 @@ void generate_case_switches(const SWITCH_PLAN &plan, INSTRUCTION i, CASE_WRITER 
 
 void GENERATE_CASE(INSTRUCTION i, BODY_STATE &state) {
   const SOURCE_LOCATION at = i->I_CASE.LOCATION;
-  CASE_WRITER c{CASE_NAME(at, state.CASES_AT[at]++), i->I_CASE.VARIABLES, state, {}};
+  CASE_WRITER c{CASE_NAME(at, state.CASES_AT[at]++), i->I_CASE.VARIABLES, state, {}, upper_names(i->I_CASE.VARIABLES)};
   PATTERN_LIST_LIST_LIST patterns = i->I_CASE.PATTERNS;
   INSTRUCTION_LIST branches = i->I_CASE.BRANCHES;
 

@@ -4,12 +4,21 @@
 #include <cstring>
 
 #include "codegen/identifiers.h"
+#include "codegen/pieces.h"
 #include "codegen/walk.h"
 #include "codegen/writers.h"
 
 namespace {
 
 bool is_list_separator(const char *separator) { return strcmp(separator, ", ") == 0; }
+
+// A clobbered "in" or "in var" parameter: the C parameter only brings the
+// value, which the routine's volatile local of the variable's name holds.
+bool is_copied_at_entry(VARIABLE x) { return x->BINDING->CLOBBERED && IS_IN_MODE(x->BINDING->MODE); }
+
+auto ENTRY_NAME(VARIABLE x) {
+  return [x] { WRITE("MOLVEN_ARG_", FIELD_NAME(x)); };
+}
 
 } // namespace
 
@@ -23,11 +32,22 @@ void WRITE_VARIABLE_ACCESS(VARIABLE x) {
 }
 
 void WRITE_VARIABLE_DECLARATION(VARIABLE x, const char *separator) {
+  if (is_copied_at_entry(x)) {
+    WRITE(C_NAME(x->BINDING->TYPE), " ", ENTRY_NAME(x), separator);
+    return;
+  }
   if (IS_DECLARED_CLOBBERED(x)) WRITE_STRING("MOLVEN_CLOBBERED ");
   WRITE_TYPE_C_NAME(x->BINDING->TYPE);
   WRITE_STRING(" ");
   WRITE_VARIABLE_ACCESS(x);
   WRITE_STRING(separator);
+}
+
+void WRITE_CLOBBERED_PARAMETER_COPIES(VARIABLE_LIST parameters) {
+  for (VARIABLE x : parameters) {
+    if (!is_copied_at_entry(x)) continue;
+    WRITE("MOLVEN_CLOBBERED ", C_NAME(x->BINDING->TYPE), " ", VARIABLE_C_NAME(x), " = ", ENTRY_NAME(x), ";\n");
+  }
 }
 
 void WRITE_EVENT_DECLARATIONS(EVENT_LIST events, const char *separator, bool clobbered) {

@@ -3,7 +3,9 @@
 // passed by address.
 //
 //   mode                     declared as                    read as
-//   in, in var               [MOLVEN_CLOBBERED ]T MOLVEN_VAR_X  MOLVEN_VAR_X
+//   in, in var               T MOLVEN_VAR_X                 MOLVEN_VAR_X
+//     clobbered              T MOLVEN_ARG_X, and at the routine's entry
+//                            MOLVEN_CLOBBERED T MOLVEN_VAR_X = MOLVEN_ARG_X;
 //   out, out var, in out     T *MOLVEN_VAR_X                *MOLVEN_VAR_X
 //   var (a local variable)   [MOLVEN_CLOBBERED ]T MOLVEN_VAR_X;
 //   event                    [MOLVEN_CLOBBERED ]MOLVEN_LIB_EVENT MOLVEN_EVENT_E_n
@@ -11,9 +13,13 @@
 // MOLVEN_CLOBBERED marks the local variables and the "in" and "in var"
 // parameters assigned inside a trap that they were declared outside of
 // (clobbered.h), so that they keep their values across the trap's longjmp.
-// (The other parameters hold addresses, which are never assigned.)  No
-// function may take the address of such a variable: a call passes a copy
-// (GENERATE_CALL).
+// A clobbered parameter lives in a local of its own: a C compiler may
+// propagate the arguments of a call into a parameter whatever its
+// qualifiers (gcc 12 at -O2 does, for a static routine), but every read
+// of a volatile local loads what the last write stored.  (The other parameters hold
+// addresses, which are never assigned, of objects outside the routine.)
+// No function may take the address of such a variable: a call passes a
+// copy (GENERATE_CALL).
 #pragma once
 
 #include "tree/tree.h"
@@ -26,8 +32,14 @@ bool IS_DECLARED_CLOBBERED(VARIABLE x);
 void WRITE_VARIABLE_ACCESS(VARIABLE x);
 
 // "MOLVEN_CLOBBERED " when IS_DECLARED_CLOBBERED, X's C type, " ", its
-// access, then SEPARATOR.
+// access, then SEPARATOR; for a clobbered "in" or "in var" parameter its
+// C type, " MOLVEN_ARG_X" and SEPARATOR.
 void WRITE_VARIABLE_DECLARATION(VARIABLE x, const char *separator);
+
+// The volatile locals of the clobbered "in" and "in var" PARAMETERS, each
+// declared with its parameter's value; they open the routine's body,
+// before anything that reads or assigns them.
+void WRITE_CLOBBERED_PARAMETER_COPIES(VARIABLE_LIST parameters);
 
 // For each event: "MOLVEN_CLOBBERED " when CLOBBERED, "MOLVEN_LIB_EVENT ",
 // its C name, then SEPARATOR; with ", " nothing after the last one.

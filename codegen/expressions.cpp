@@ -440,6 +440,11 @@ void GENERATE_CONSTANT(CONSTANT k) {
   switch (k.TAG) {
   case TAG_K_NATURAL: WRITE_INTEGER_NUMERAL(SPELLING_TEXT(k.K_NATURAL.DIGITS)); return;
   case TAG_K_INTEGER:
+    // The C constant 2147483648 is no int, and its negation no int either.
+    if (k.K_INTEGER.SIGN.TEXT == SYMBOL_MINUS() && SIGNED_CONSTANT_VALUE(k) == INT32_MIN) {
+      WRITE_STRING("(-2147483647 - 1)");
+      return;
+    }
     write_sign(k.K_INTEGER.SIGN);
     WRITE_INTEGER_NUMERAL(SPELLING_TEXT(k.K_INTEGER.DIGITS));
     return;

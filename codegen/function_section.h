@@ -38,6 +38,7 @@
 //   static R MOLVEN_FUNCTION_F_7 (T MOLVEN_VAR_X, T *MOLVEN_VAR_Y, MOLVEN_LIB_EVENT E)
 //   {
 //   R MOLVEN_RESULT;
+//   MOLVEN_CLOBBERED T MOLVEN_VAR_Z = MOLVEN_ARG_Z;   a clobbered "in var" Z
 //   T MOLVEN_IN_X;                         copies of "in" values read by "ensure"
 //   MOLVEN_LIB_CELL MOLVEN_CALLER = MOLVEN_LIB_ROUTINE_ENTER (MOLVEN_LIB_ROUTINE_NAME ("F [m.kdr:3]"));
 //   MOLVEN_IN_X = MOLVEN_VAR_X;

@@ -318,6 +318,7 @@ void write_definition(FUNCTION f) {
   WRITE_FUNCTION_PROTOTYPE(f, true);
   WRITE_STRING("{\n");
   if (b->RESULT_TYPE.TAG == TAG_PRESENT) WRITE(C_NAME(b->RESULT_TYPE.TYPE), " MOLVEN_RESULT;\n");
+  WRITE_CLOBBERED_PARAMETER_COPIES(b->PARAMETERS);
   const VARIABLE_LIST copied = b->ENSURE->TAG == TAG_CONS
                                    ? IN_COPIED_PARAMETERS(b->PARAMETERS, b->BODY, b->ENSURE, IS_EXTERNAL_WITH_GUARANTEES(f))
                                    : xVARIABLE_LIST_NIL();
@@ -334,7 +335,8 @@ void write_definition(FUNCTION f) {
     write_external_call(f);
   } else if (cell == ROUTINE_CELL::DEFERRAL) {
     WRITE_STRING("MOLVEN_RESULT = ");
-    GENERATE_DEFERRAL_CALL(f, deferred_call(f)->V_CALL.ARGUMENTS, xVARIABLE_LIST_NIL(), b->BODY->I_RESULT.LOCATION);
+    GENERATE_DEFERRAL_CALL(f, deferred_call(f)->V_CALL.ARGUMENTS, xVARIABLE_LIST_NIL(),
+                           single_instruction(b->BODY)->I_RESULT.LOCATION);
     WRITE_STRING(";\n");
   } else {
     GENERATE_INSTRUCTION(b->BODY, true, state);

@@ -2,7 +2,8 @@
 // but one, of the base type B.  The type is B in C: its C type is a macro
 // for B's, it takes over B's scalar, pointer and bit-width marks, its
 // comparison and iteration are B's, its constructor returns the argument
-// that is not a singleton:
+// that is not a singleton, and an update of a singleton field gives the
+// value as it is:
 //
 //   #define MOLVEN_TYPE_T MOLVEN_TYPE_B
 //   #define MOLVEN_FUNCTION_K_9(MOLVEN_0, MOLVEN_1) (molven_use (MOLVEN_0), (MOLVEN_1))
@@ -66,7 +67,8 @@ void generate_t2(TYPE t, TYPE base) {
   if (t->BINDING->WITH_SET) {
     for (VARIABLE x : parameters) {
       WRITE("\n#define ", UPDATE_NAME(t, x), "(MOLVEN_0, MOLVEN_1, MOLVEN_2) (molven_use (MOLVEN_2), ");
-      WRITE_STRING(IS_SINGLETON_TYPED(x) ? "molven_use (MOLVEN_0), molven_use (MOLVEN_1), MOLVEN_SINGLETON)\n"
+      // A singleton field changes nothing: the value stays as it is.
+      WRITE_STRING(IS_SINGLETON_TYPED(x) ? "molven_use (MOLVEN_1), (MOLVEN_0))\n"
                                          : "molven_use (MOLVEN_0), (MOLVEN_1))\n");
     }
     WRITE_DASH_SEPARATOR();

@@ -91,7 +91,7 @@ void write_record(TYPE t, FUNCTION k) {
 }
 
 void write_body(TYPE t) {
-  WRITE("\ntypedef struct MOLVEN_STRUCT_", C_NAME(t), " {\n");
+  WRITE_STRUCT_OPENING(t);
   write_tag_macro(t);
   const bool fields = HAS_CONSTRUCTOR_WITH_PARAMETERS(t);
   WRITE("union {", fields ? " " : "\n", "struct { MOLVEN_TAG_", C_NAME(t), "; } MOLVEN_TAG;\n");

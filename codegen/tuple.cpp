@@ -47,7 +47,7 @@ void write_hash_lookup(TYPE t, const char *value) {
 
 void generate_t1(TYPE t) {
   WRITE_DASH_SEPARATOR();
-  WRITE("\ntypedef struct MOLVEN_STRUCT_", C_NAME(t), " {\n");
+  WRITE_STRUCT_OPENING(t);
   WRITE_STRUCT_FIELDS(only_constructor(t));
   WRITE("} MOLVEN_BODY_", C_NAME(t), ";\n");
   if (!IS_HASHED_TYPE(t)) return;

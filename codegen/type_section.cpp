@@ -562,6 +562,11 @@ void WRITE_STRUCT_TYPEDEF(TYPE t) {
   WRITE_POINTER_MACROS(t);
 }
 
+void WRITE_STRUCT_OPENING(TYPE t) {
+  WRITE("\ntypedef struct MOLVEN_STRUCT_", C_NAME(t), " {\n");
+  if (!t->BINDING->BOXED) WRITE_STRING("MOLVEN_WHOLE_REGISTERS\n");
+}
+
 void WRITE_STRUCT_FIELD(VARIABLE x) {
   TYPE type = x->BINDING->TYPE;
   WRITE("#ifdef MOLVEN_BITS_", C_NAME(type), "\n", "unsigned int MOLVEN_FIELD_", FIELD_NAME(x), " MOLVEN_BITS_",

@@ -169,6 +169,11 @@ void WRITE_SINGLETON_CONSTRUCTOR_CALL(TYPE t);
 void WRITE_POINTER_MACROS(TYPE t);
 // PHASE_T0 of those kinds: a separator and the macros.
 void WRITE_STRUCT_TYPEDEF(TYPE t);
+// PHASE_T1 of those kinds: "typedef struct MOLVEN_STRUCT_C {" and, for a
+// type held by value, MOLVEN_WHOLE_REGISTERS (keldar_predefined.h), which
+// makes the size of a body that C functions return a multiple of 8 bytes
+// under tcc.
+void WRITE_STRUCT_OPENING(TYPE t);
 // The members of K's record: one per field (WRITE_STRUCT_FIELD), a bit
 // field of unsigned int when the field's type defines a bit width
 // (MOLVEN_BITS_).

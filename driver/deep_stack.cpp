@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "base/file_replacement.h"
 #include "base/options.h"
 #include "front_end/front_end.h"
 
@@ -54,9 +55,9 @@ void write_text(const char *text) {
 }
 
 // A fault in the guard pages is the stack overflowing: say so and end the run
-// as a fatal error does (a C file being written is removed, so that no
-// truncated file is left).  Any other fault is not ours to handle: the default
-// action is restored and the faulting instruction runs again.
+// as a fatal error does (the temporary of a C file being written is removed,
+// so that no cut-off file is left).  Any other fault is not ours to handle:
+// the default action is restored and the faulting instruction runs again.
 void on_segmentation_fault(int, siginfo_t *info, void *) {
   char *address = static_cast<char *>(info->si_addr);
   if (guard_low == nullptr || address < guard_low || address >= guard_low + GUARD_SIZE) {
@@ -66,7 +67,7 @@ void on_segmentation_fault(int, siginfo_t *info, void *) {
   fflush(nullptr);
   write_text(PROGRAM_NAME);
   write_text(": limitation: constructs nested too deeply (the compiler's stack is exhausted)\n");
-  if (C_FILE_INCOMPLETE) unlink(C_FILE_NAME);
+  if (const char *temporary = C_FILE_TEMPORARY.exchange(nullptr)) unlink(temporary);
   _exit(1);
 }
 
@@ -197,6 +198,11 @@ void RUN_ON_DEEP_STACK(void (*run)(int, char **), int argc, char **argv) {
     if (pthread_attr_init(&attributes) == 0 &&
         pthread_attr_setstack(&attributes, low, size) == 0 &&
         pthread_create(&thread, &attributes, start, &s) == 0) {
+      // The signals on which a run removes its temporary file go to the
+      // compiler's thread, which blocks them where it must not be stopped.
+      sigset_t cleanup;
+      CLEANUP_SIGNALS(&cleanup);
+      pthread_sigmask(SIG_BLOCK, &cleanup, nullptr);
       pthread_join(thread, nullptr);
       exit(0);
     }

@@ -7,7 +7,7 @@
 // module and C file names, then runs the rest of the compilation under the
 // outermost trap of MOLVEN_INIT: the parse, the phases in their fixed order
 // with a stop after each when delayed errors are pending, and the generation
-// of the C file.  Every end of the run goes through exit, FATAL_EXIT or the
+// of the C file (c_file_output.h: written beside it, then renamed over it).  Every end of the run goes through exit, FATAL_EXIT or the
 // trap's SIGTERM.
 #include "driver/driver.h"
 
@@ -22,6 +22,7 @@
 #include "base/string_tables.h"
 #include "checks/checks.h"
 #include "codegen/codegen.h"
+#include "driver/c_file_output.h"
 #include "expansion_binding/expansion_binding.h"
 #include "flow/flow.h"
 #include "front_end/parse.h"
@@ -118,7 +119,7 @@ void apply_command_line(const COMMAND_LINE &c, int argc) {
 // Under "-depend" the parser runtime's messages go to the null device.
 void discard_parser_messages() {
   FILE *null_device = fopen("/dev/null", "w");
-  if (null_device != nullptr) qz_error_stream = null_device;
+  if (null_device != nullptr) SEND_PARSER_MESSAGES_TO(null_device);
 }
 
 // ---------------------------------------------------------------- names
@@ -157,7 +158,7 @@ void progress(const char *line) { printf(line, PROGRAM_NAME, SOURCE_FILE_NAME); 
 void syntax_analysis() {
   if (VERBOSE_FLAG) progress("%s: syntax analysis of ``%s''\n");
   const char *predefined = PREDEFINED_LIBRARY_PATH();
-  FILE *library = qz_open_regular_file(predefined); // no directory, FIFO or device
+  FILE *library = OPEN_SOURCE_FILE(predefined); // no directory, FIFO or device
   if (library == nullptr) REPORT_UNLOCATED(MSG_STANDARD_LIBRARY_UNREADABLE, predefined);
   if (VERBOSE_FLAG) progress("%s:    - context-free parsing\n");
   PARSE_PROGRAM(library, predefined);
@@ -165,7 +166,7 @@ void syntax_analysis() {
 
 // "-depend": the files read, the user's source excepted, then the verdict.
 [[noreturn]] void list_dependencies() {
-  qz_print_includes(stdout, 0, 1);
+  LIST_INCLUDED_FILES(stdout);
   exit(HAS_PARSE_ERRORS() || HAS_PARSE_WARNINGS() ? 1 : 0);
 }
 
@@ -178,7 +179,7 @@ void syntax_verdict() {
 // ---------------------------------------------------------------- phases
 
 // One sub-phase: its progress line in verbose mode, its call, the stop.
-void sub_phase(const char *line, void (*run)()) {
+template <typename RUN> void sub_phase(const char *line, RUN run) {
   if (VERBOSE_FLAG) progress(line);
   run();
   STOP_IF_DELAYED_ERRORS();
@@ -216,10 +217,11 @@ void static_analysis() {
   sub_phase("%s:    - constructor checking\n", CHECK_CONSTRUCTORS);
   sub_phase("%s:    - function checking\n", CHECK_FUNCTIONS);
   sub_phase("%s:    - channel checking\n", CHECK_CHANNELS);
-  sub_phase("%s:    - type checking\n", CHECK_TYPES);
+  TYPING_SURVEY typing; // what type checking hands to argument checking
+  sub_phase("%s:    - type checking\n", [&] { typing = CHECK_TYPES(); });
   sub_phase("%s:    - expression checking\n", CHECK_EXPRESSIONS);
-  sub_phase("%s:    - argument checking\n", [] {
-    CHECK_JUNCTIONS_AND_ARGUMENTS(identifier_count());
+  sub_phase("%s:    - argument checking\n", [&] {
+    CHECK_JUNCTIONS_AND_ARGUMENTS(identifier_count(), typing);
   });
   sub_phase("%s:    - pattern checking\n", [] { CHECK_PATTERNS(identifier_count()); });
   BIND_TABLE_FREE();
@@ -228,21 +230,12 @@ void static_analysis() {
 
 void generation() {
   if (VERBOSE_FLAG) printf("%s: generation of ``%s''\n", PROGRAM_NAME, C_FILE_NAME);
-  C_FILE = fopen(C_FILE_NAME, "w");
-  if (C_FILE == nullptr) REPORT_UNLOCATED(MSG_FILE_NOT_WRITABLE, C_FILE_NAME);
-  C_FILE_INCOMPLETE = true;
+  OPEN_C_FILE();
   GENERATE_PRAGMAS();
   GENERATE_TYPES();
   GENERATE_FUNCTIONS();
   STOP_IF_DELAYED_ERRORS();
-  // A write that failed (a full disk) leaves a truncated file: refused as
-  // unwritable, which deletes it.
-  const bool written = ferror(C_FILE) == 0;
-  const bool closed = fclose(C_FILE) == 0;
-  C_FILE = nullptr;
-  if (!written || !closed) REPORT_UNLOCATED(MSG_FILE_NOT_WRITABLE, C_FILE_NAME);
-  C_FILE_INCOMPLETE = false;
-  if (!NOINDENT_FLAG) INDENT_C_FILE(C_FILE_NAME);
+  REPLACE_C_FILE();
 }
 
 // The file argument of the command line.
@@ -278,8 +271,7 @@ void MOLVEN_MAIN(int argc, char **argv) {
   C_FILE_NAME[0] = '\0';
   const COMMAND_LINE command_line = read_command_line(argc, argv);
   choose_output_buffering(command_line);
-  qz_error_stream = stdout;
-  qzopentty();
+  SEND_PARSER_MESSAGES_TO(stdout);
   INIT_ERRORS();
   VERBOSE_FLAG = true;
   apply_command_line(command_line, argc);

@@ -184,7 +184,7 @@ BEHAVIOUR behaviour(int action) {
     return process_call(CALL_OF_BRACKETED_NAME());
   case 419: // behaviour ::= word-name "[" actual-events "]" optional-argument-part
     return process_call(CALL_WITH_EVENTS(ATTRIBUTE<STACK_FUNCTION>(1)));
-  default: return nullptr;
+  default: ACTION_IMPOSSIBLE();
   }
 }
 

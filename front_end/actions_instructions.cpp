@@ -142,7 +142,7 @@ INSTRUCTION instruction(int action) {
     return WHILE_STATEMENT<I>();
   case 260: // instruction ::= "for" instruction "while" value "by" instruction for-instruction-body
     return FOR_STATEMENT<I>();
-  default: return nullptr;
+  default: ACTION_IMPOSSIBLE();
   }
 }
 

@@ -79,7 +79,7 @@ PATTERN pattern(int action) {
     return xD_AS(ATTRIBUTE<STACK_VARIABLE>(1), pattern_of(3), ANY_TYPE(), LOC(2));
   case 210: // pattern ::= pattern "where" value
     return xD_CONDITION(pattern_of(1), ATTRIBUTE<STACK_VALUE>(3), ANY_TYPE(), LOC(2));
-  default: return nullptr;
+  default: ACTION_IMPOSSIBLE();
   }
 }
 

@@ -138,7 +138,7 @@ VALUE postfix_value(int action) {
     return call(CALL_WITHOUT_EVENTS(word_of(1)));
   case 187: // postfix-value ::= "(" value ")"
     return SET_V_CALL_PARENTHESISED(value_of(2));
-  default: return nullptr;
+  default: ACTION_IMPOSSIBLE();
   }
 }
 

@@ -21,7 +21,9 @@ namespace {
 bool open_for_libraries = false;
 
 // Parser messages of the run so far (warnings and errors).
-int32_t parser_message_count() { return qz_error_state.counts[1] + qz_error_state.counts[2]; }
+int32_t parser_message_count() {
+  return qz_error_state.counts[QZ_SEVERITY_WARNING] + qz_error_state.counts[QZ_SEVERITY_ERROR];
+}
 
 void release_source(FILE *file) {
   fclose(file);
@@ -72,3 +74,12 @@ void END_PARSING() {
   qzincl_mngr(QZ_INCL_CLOSE_ALL);
   varnok(QZ_VARNOK_END, &GRAMMAR_TABLES, 0);
 }
+
+void SEND_PARSER_MESSAGES_TO(FILE *stream) {
+  qz_error_stream = stream;
+  qzopentty(); // fills only the streams still unset
+}
+
+FILE *OPEN_SOURCE_FILE(const char *path) { return qz_open_regular_file(path); }
+
+void LIST_INCLUDED_FILES(FILE *stream) { qz_print_includes(stream, 0, 1); }

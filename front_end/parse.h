@@ -3,7 +3,9 @@
 // PARSE_PROGRAM; the expansion's scheme loader parses each scheme library
 // with PARSE_SCHEME_LIBRARY; the driver then ends the runtime with
 // END_PARSING.  Each call makes the runtime's whole sequence of manager
-// calls for its source, in the protocol's order.
+// calls for its source, in the protocol's order; the runtime's streams, the
+// opening of the predefined library and the listing of the files read go
+// through it too.
 #pragma once
 
 #include <cstdio>
@@ -33,3 +35,17 @@ bool PARSE_SCHEME_LIBRARY(FILE *library, const char *path);
 // After the scheme libraries: closes any included file left open and the
 // runtime, keeping IDENTIFIER_TABLE for the later phases.
 void END_PARSING();
+
+// The parser runtime's services around the parse, so that no other layer
+// calls the runtime on the parse's behalf:
+// Sends the runtime's messages to STREAM (the driver: standard output, or
+// the null device under "-depend"), opening its other streams when unset.
+void SEND_PARSER_MESSAGES_TO(FILE *stream);
+// PATH opened for reading when it is a regular file, else null (a
+// directory, FIFO or device is refused without waiting on it or reading
+// from it).
+FILE *OPEN_SOURCE_FILE(const char *path);
+// After PARSE_PROGRAM: the files it read but the user's source (include
+// index 1), one path per line on STREAM, in the order of their include
+// indexes: the "-depend" listing.
+void LIST_INCLUDED_FILES(FILE *stream);

@@ -66,8 +66,9 @@ namespace {
 bool PARSE_ERROR_FLAG = false;
 bool PARSE_WARNING_FLAG = false;
 
-// The highest action number; 0 and those of rules without action run none.
-constexpr QZINT LAST_ACTION = 431;
+// The highest action number, LAST_ACTION, written by the build from the
+// grammar; the parser calls no action for a rule without one (0).
+#include "front_end/keldar_last_action.inc"
 
 using ACTION_GROUP = bool (*)(int action);
 constexpr ACTION_GROUP ACTION_GROUPS[] = {
@@ -77,7 +78,6 @@ constexpr ACTION_GROUP ACTION_GROUPS[] = {
 };
 constexpr int GROUP_COUNT = static_cast<int>(sizeof ACTION_GROUPS / sizeof ACTION_GROUPS[0]);
 constexpr signed char GROUP_UNKNOWN = -1; // not asked yet
-constexpr signed char GROUP_NONE = -2;    // no group knows the action
 
 // The group that knew each action, found by asking every group in turn on
 // the action's first run; later runs go straight to it.
@@ -89,7 +89,10 @@ struct GROUPS_OF_ACTIONS {
 };
 GROUPS_OF_ACTIONS GROUP_OF_ACTION;
 
-// The first run of an action: the group that knows it, asked in turn.
+// The first run of an action: the group that knows it, asked in turn.  The
+// grammar gives an action number only to a rule that has an action, so a
+// number that no group knows is the compiler's fault (the test
+// grammar_actions checks the groups against the grammar).
 [[gnu::noinline]] void find_group(int action) {
   signed char &known = GROUP_OF_ACTION.GROUP[action];
   // An action left by a raise stays unknown and is asked for again.
@@ -99,15 +102,13 @@ GROUPS_OF_ACTIONS GROUP_OF_ACTION;
       return;
     }
   }
-  known = GROUP_NONE;
+  ACTION_IMPOSSIBLE();
 }
 
-// An action that no group knows (a rule whose attributes all pass on in
-// place) is looked for once; later runs do nothing at once.
 inline void perform_action(int action) {
   const signed char known = GROUP_OF_ACTION.GROUP[action];
   if (known >= 0) ACTION_GROUPS[known](action);
-  else if (known == GROUP_UNKNOWN) find_group(action);
+  else find_group(action);
 }
 
 // An array lives on the heap while the stack is small (up to
@@ -432,8 +433,8 @@ void close_frame() {
   free_stacks();
   report_counters();
   reset_counters();
-  if (qz_error_state.counts[1] > 0) PARSE_WARNING_FLAG = true;
-  if (qz_error_state.counts[2] > 0) PARSE_ERROR_FLAG = true;
+  if (qz_error_state.counts[QZ_SEVERITY_WARNING] > 0) PARSE_WARNING_FLAG = true;
+  if (qz_error_state.counts[QZ_SEVERITY_ERROR] > 0) PARSE_ERROR_FLAG = true;
 }
 
 } // namespace

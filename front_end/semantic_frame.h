@@ -4,7 +4,8 @@
 //
 // Writing an action
 // -----------------
-// Actions 1..431 are numbered like the grammar's productions.  They live in
+// Actions 1..LAST_ACTION are numbered like the grammar's productions (the
+// build writes LAST_ACTION, the highest, from the grammar).  They live in
 // group files front_end/actions_<group>.cpp; each file defines
 //     bool PERFORM_<GROUP>_ACTION(int action)   // <GROUP> = <group> in upper case
 // that performs the actions it knows and returns true, and returns false for
@@ -13,9 +14,10 @@
 // left-hand side keeps symbol 1's attributes as they are (value ::=
 // operand), or has none, needs no action: the grammar gives it action 0,
 // so that the parser does not call the frame for it, and no group lists it
-// (the group files name such rules in comments).  A rule that keeps its
-// number but that no group lists is found to have no action at its first
-// reduction, and the frame does nothing for it after that.  Inside an action:
+// (the group files name such rules in comments).  Every other number has
+// exactly one case among the groups: the test grammar_actions checks it
+// against the grammar, and a number that no group knows raises the
+// compiler's UNEXPECTED event at its first reduction.  Inside an action:
 //     ATTRIBUTE<k>(n)   symbol n's attribute in stack k (n from 1), typed
 //     RESULT<k>()       the left-hand side's attribute in stack k
 //     SYMBOL_TOKEN(n), SYMBOL_TEXT(n), LOC(n), SYMBOL_FILE_NAME(n),
@@ -38,9 +40,14 @@
 
 #include <cstdint>
 
+#include "base/outermost_trap.h"
 #include "base/string_tables.h"
 #include "parser_runtime/varnok.h"
 #include "tree/tree.h"
+
+// An action number that no group, or not the group whose range holds it,
+// knows: the compiler's UNEXPECTED event, at this file and line.
+#define ACTION_IMPOSSIBLE() TREE_SELECTION_FAILED(MOLVEN_EVENT_UNEXPECTED_0, __FILE_NAME__, __LINE__)
 
 // ------------------------------------------------------- attribute stacks
 

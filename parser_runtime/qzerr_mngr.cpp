@@ -1,6 +1,6 @@
 // Error manager: every message of the runtime at a source position.
 //
-// A message is counted under its severity (0 note, 1 warning, 2 error).  A
+// A message is counted under its severity (qz_severity: note, warning, error).  A
 // printed message shows the source line it is about with a caret line under
 // its column, then a header in the mode the driver selected, then the text.
 // The echo is built in memory and written to the message stream and to the
@@ -274,7 +274,7 @@ void qz_message(qz_source_index position, QZINT severity, const char *format, ..
   count(severity);
   va_list args;
   va_start(args, format);
-  if (severity == 0) {
+  if (severity == QZ_SEVERITY_NOTE) {
     if (E.message_file) record(severity, position, format, args);
     va_end(args);
     return;
@@ -315,7 +315,7 @@ static void file_message(const char *file_name, std::uint64_t place, const char 
     record(severity, {file_name, place, place}, format, copy);
     va_end(copy);
   }
-  if (severity > 0) {
+  if (severity > QZ_SEVERITY_NOTE) {
     FILE *out = qz_err();
     std::fprintf(out, "%s: ", file_name ? file_name : "\"\"");
     std::vfprintf(out, format, args);

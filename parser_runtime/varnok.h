@@ -284,7 +284,13 @@ QZINT qz_include_path_depth(QZINT n);
 // ---------------------------------------------------------------------------
 // Error manager (qzerr_mngr, sort_by_tree, qzc_to_str)
 
-constexpr int QZSEVERITIES = 3; // 0 note, 1 warning, 2 error
+// The severities of the runtime's messages, the index of their counts.
+enum qz_severity : int {
+  QZ_SEVERITY_NOTE = 0,
+  QZ_SEVERITY_WARNING = 1,
+  QZ_SEVERITY_ERROR = 2,
+};
+constexpr int QZSEVERITIES = 3;
 
 struct qz_saved_message {
   QZINT file_index; // in the global string table, 0 without a file name

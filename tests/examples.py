@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Runs the programs of examples/ as the README tells a user to: each
 <name>.kdr is compiled by the installed molven (KDRDIR set, so the C file is
-indented), the C file is built with "cc -Wall -Wextra" against the installed
-headers and exception runtime (no diagnostic allowed) and run; the program
-must end with status 0 and print exactly <name>.out.
+indented), with the C of its external types and functions, <name>.tkd and
+<name>.fkd, beside it when they exist; the C file is built with
+"cc -Wall -Wextra" against the installed headers and exception runtime (no
+diagnostic allowed) and run; the program must end with status 0 and print
+exactly <name>.out.
 
 Usage: examples.py --install DIR
 """
@@ -23,6 +25,9 @@ def check(source, install, work):
     """The problems of the example SOURCE, built in WORK."""
     name = os.path.basename(source)[:-len(".kdr")]
     shutil.copy(source, work)
+    for external in (".tkd", ".fkd"):
+        if os.path.exists(source[:-len(".kdr")] + external):
+            shutil.copy(source[:-len(".kdr")] + external, work)
     env = dict(os.environ, KDRDIR=install)
     for variable in ("VESK", "KDR_UPDATE"):
         env.pop(variable, None)

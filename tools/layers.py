@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that the compiler's folders form layers that only point down.
 
-Usage: layers.py SOURCE_DIRECTORY LAYER...
+Usage: layers.py [--folder LAYER --stamp FILE] SOURCE_DIRECTORY LAYER...
 
 The LAYERs are the top-level folders of the compiler, bottom to top (the top
 CMakeLists passes MOLVEN_LAYERS).  Every C or C++ file of a layer's folder,
@@ -10,6 +10,11 @@ or of layers below it.  A top-level folder that holds such files but is no
 layer (tools and tests excepted) is reported too, so that a new folder gets
 its place in the order.  Prints each fault and exits with status 1 when
 there is one.
+
+With --folder, only the files of that one layer are checked, and FILE is
+written when they hold no fault: the build runs it so on each layer before
+compiling the layer's library, so that an include pointing up fails the
+build itself.
 """
 
 import os
@@ -46,15 +51,15 @@ def included_folder(relative, target):
     return top_folder(target)
 
 
-def faults(root, layers):
+def faults(root, layers, only=None):
     rank = {layer: position for position, layer in enumerate(layers)}
     found = []
-    for entry in sorted(os.listdir(root)):
+    for entry in sorted(os.listdir(root)) if only is None else []:
         if entry in OUTSIDE or entry.startswith((".", "build")) or entry in rank:
             continue
         if os.path.isdir(os.path.join(root, entry)) and any(sources(root, entry)):
             found.append(f"{entry}/: a folder of code that is no layer")
-    for layer in layers:
+    for layer in layers if only is None else [only]:
         for relative in sources(root, layer):
             with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as f:
                 text = f.read()
@@ -69,14 +74,28 @@ def faults(root, layers):
 
 
 def main(arguments):
-    if len(arguments) < 3:
-        sys.stderr.write("usage: layers.py SOURCE_DIRECTORY LAYER...\n")
+    arguments = arguments[1:]
+    only = stamp = None
+    while len(arguments) >= 2 and arguments[0] in ("--folder", "--stamp"):
+        if arguments[0] == "--folder":
+            only = arguments[1]
+        else:
+            stamp = arguments[1]
+        arguments = arguments[2:]
+    if len(arguments) < 2 or (only is None) != (stamp is None) or (only and only not in arguments[1:]):
+        sys.stderr.write("usage: layers.py [--folder LAYER --stamp FILE] SOURCE_DIRECTORY LAYER...\n")
         return 2
-    root, layers = arguments[1], arguments[2:]
-    found = faults(root, layers)
+    root, layers = arguments[0], arguments[1:]
+    if stamp is not None and os.path.exists(stamp):
+        os.remove(stamp)
+    found = faults(root, layers, only)
     for fault in found:
         print(fault)
-    print(f"{len(found)} layer faults; layers, bottom to top: {' '.join(layers)}")
+    if only is None:
+        print(f"{len(found)} layer faults; layers, bottom to top: {' '.join(layers)}")
+    elif not found:
+        with open(stamp, "w", encoding="utf-8") as f:
+            f.write(f"{only}: no include pointing up\n")
     return 1 if found else 0
 
 

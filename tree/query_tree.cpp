@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <unordered_set>
 
 #include "base/messages.h"
@@ -393,11 +394,13 @@ bool IS_REAL_LITERAL(uint64_t s) {
 
 namespace {
 
-// The conversion's own trap: the event and the text it reports.
+// The conversion's own trap: the event, the text converted and the text it
+// reports (the sign text and the digits).
 jmp_buf conversion_context;
 MOLVEN_LIB_EVENT conversion_event;
 const char *conversion_sign;
 SPELLING conversion_digits;
+const char *conversion_text;
 
 [[noreturn]] void too_large() {
   void *data = MOLVEN_LIB_EXCEPTION_DATA();
@@ -414,15 +417,32 @@ SPELLING conversion_digits;
   abort();
 }
 
-// CONVERSION_DIGITS converted by CONVERT under the conversion's own trap;
-// message 18 when the conversion raises.
+// CONVERSION_TEXT (by default the text of CONVERSION_DIGITS) converted by
+// CONVERT under the conversion's own trap; message 18 when the conversion
+// raises.
 template <typename T> T converted(T (*convert)(const char *, MOLVEN_LIB_EVENT)) {
+  const char *text = conversion_text != nullptr ? conversion_text : identifier_text(conversion_digits.TEXT);
+  conversion_text = nullptr;
   if (MOLVEN_LIB_TRAP_ENTRY(conversion_context) != 0) too_large();
   conversion_event = MOLVEN_LIB_EVENT_CREATE(conversion_context);
-  T value = convert(identifier_text(conversion_digits.TEXT), conversion_event);
+  T value = convert(text, conversion_event);
   MOLVEN_LIB_EVENT_DELETE(conversion_event);
   MOLVEN_LIB_TRAP_LEAVE();
   return value;
+}
+
+// The sign text of a signed literal: "-" for any sign but "+".
+const char *sign_text(SPELLING sign) { return sign.TEXT == SYMBOL_PLUS() ? "" : "-"; }
+
+// SIGN followed by the text of DIGITS, converted together by CONVERT.
+template <typename T> T converted_with_sign(const char *sign, SPELLING digits,
+                                            T (*convert)(const char *, MOLVEN_LIB_EVENT)) {
+  static std::string &signed_text = *new std::string; // reused by every conversion of the run
+  signed_text.assign(sign).append(identifier_text(digits.TEXT));
+  conversion_sign = sign;
+  conversion_digits = digits;
+  conversion_text = signed_text.c_str();
+  return converted(convert);
 }
 
 } // namespace
@@ -449,6 +469,18 @@ int32_t INTEGER_CONSTANT_VALUE(CONSTANT k) {
   conversion_sign = negative ? "-" : "";
   const int32_t value = converted(ADT_TO_INT_STRING);
   return negative ? -value : value;
+}
+
+int32_t SIGNED_CONSTANT_VALUE(CONSTANT k) {
+  if (k.TAG == TAG_K_NATURAL) return converted_with_sign("", k.K_NATURAL.DIGITS, ADT_TO_INT_STRING);
+  if (k.TAG != TAG_K_INTEGER) QUERY_FAILED();
+  return converted_with_sign(sign_text(k.K_INTEGER.SIGN), k.K_INTEGER.DIGITS, ADT_TO_INT_STRING);
+}
+
+double REAL_CONSTANT_VALUE(CONSTANT k) {
+  if (k.TAG != TAG_K_REAL) QUERY_FAILED();
+  const char *sign = k.K_REAL.SIGN.TAG == TAG_PRESENT ? sign_text(k.K_REAL.SIGN.SPELLING) : "";
+  return converted_with_sign(sign, k.K_REAL.DIGITS, ADT_TO_REAL_STRING);
 }
 
 unsigned char CHARACTER_CONSTANT_VALUE(CONSTANT k) {

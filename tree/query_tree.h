@@ -101,9 +101,15 @@ bool IS_NATURAL_LITERAL(uint64_t s);
 bool IS_REAL_LITERAL(uint64_t s);
 
 // Values of literal constants.  A natural or integer literal too large for
-// NAT or INT is message 18, which ends the run.
+// NAT or INT is message 18, which ends the run.  INTEGER_CONSTANT_VALUE
+// converts the digits alone and negates them (-2147483648 is too large);
+// SIGNED_CONSTANT_VALUE converts the sign and the digits together, so that
+// every INT is a literal, -2147483648 included.  REAL_CONSTANT_VALUE is
+// message 18 for a real literal that overflows or is rounded to zero.
 uint32_t NATURAL_CONSTANT_VALUE(CONSTANT k);
 int32_t INTEGER_CONSTANT_VALUE(CONSTANT k);
+int32_t SIGNED_CONSTANT_VALUE(CONSTANT k);
+double REAL_CONSTANT_VALUE(CONSTANT k);
 unsigned char CHARACTER_CONSTANT_VALUE(CONSTANT k);
 
 bool IS_ANY_CHANNEL(CHANNEL c);

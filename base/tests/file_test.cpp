@@ -247,7 +247,7 @@ TEST_F(InTemporaryDirectory, ToolboxProgramsReceiveTheNameUnchanged) {
   EXPECT_EXIT(
       {
         setenv("KDRDIR", kdrdir.c_str(), 1);
-        INDENT_C_FILE(HOSTILE);
+        INDENT_C_FILE(HOSTILE, HOSTILE);
         DELETE_C_FILE(HOSTILE);
         exit(0);
       },
@@ -267,7 +267,7 @@ TEST_F(InTemporaryDirectory, OutputIsFlushedBeforeAToolboxProgramStarts) {
         setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
         VERBOSE_FLAG = true;
         printf("before\n");
-        INDENT_C_FILE("m.c");
+        INDENT_C_FILE("m.c", "m.c");
         DELETE_C_FILE("m.c");
         exit(0);
       },
@@ -280,7 +280,7 @@ TEST_F(InTemporaryDirectory, DeletionFailureEndsTheRunIndentationFailureDoesNot)
   EXPECT_EXIT(
       {
         setenv("KDRDIR", failing.c_str(), 1);
-        INDENT_C_FILE("m.c");
+        INDENT_C_FILE("m.c", "m.c");
         DELETE_C_FILE("m.c");
         exit(0);
       },
@@ -288,7 +288,7 @@ TEST_F(InTemporaryDirectory, DeletionFailureEndsTheRunIndentationFailureDoesNot)
   EXPECT_EXIT(
       {
         setenv("KDRDIR", (dir + "/nowhere").c_str(), 1);
-        INDENT_C_FILE("m.c");
+        INDENT_C_FILE("m.c", "m.c");
         DELETE_C_FILE("m.c"); // cannot be started
         exit(0);
       },
@@ -301,7 +301,7 @@ TEST_F(InTemporaryDirectory, NoToolboxWithoutKdrdir) {
         unsetenv("KDRDIR");
         VERBOSE_FLAG = true;
         dup2(2, 1);
-        INDENT_C_FILE("m.c");
+        INDENT_C_FILE("m.c", "m.c");
         DELETE_C_FILE("m.c");
         exit(0);
       },

@@ -29,10 +29,12 @@ std::string check_in_child() {
   SHOW_TO_STDOUT();
   BIND_TABLE_ALLOCATE(count);
   for (void (*phase)() : {BIND_TYPES, BIND_CHANNELS, BIND_VARIABLES, BIND_EVENTS,
-                          BIND_LOOPS, BIND_PROCESSES, BIND_FUNCTIONS, CHECK_TYPES})
+                          BIND_LOOPS, BIND_PROCESSES, BIND_FUNCTIONS})
     stop_after(phase);
+  const TYPING_SURVEY typing = CHECK_TYPES();
+  STOP_IF_DELAYED_ERRORS();
   if (last_check != LAST_CHECK::TYPES) {
-    CHECK_JUNCTIONS_AND_ARGUMENTS(count);
+    CHECK_JUNCTIONS_AND_ARGUMENTS(count, typing);
     STOP_IF_DELAYED_ERRORS();
   }
   if (last_check == LAST_CHECK::PATTERNS) {

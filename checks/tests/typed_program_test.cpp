@@ -22,17 +22,21 @@
 namespace {
 
 // Run in the child after the expansion: binding and type checking in the
-// driver's order (each ending the child after an error), then WHAT.
+// driver's order (each ending the child after an error), then WHAT, which
+// may read what type checking returned.
 std::string (*what)() = nullptr;
+TYPING_SURVEY survey;
 
 std::string bind_type_and_describe() {
   SHOW_TO_STDOUT();
   BIND_TABLE_ALLOCATE(static_cast<uint64_t>(NAME_TABLE.top));
   for (void (*phase)() : {BIND_TYPES, BIND_CHANNELS, BIND_VARIABLES, BIND_EVENTS, BIND_LOOPS,
-                          BIND_PROCESSES, BIND_FUNCTIONS, CHECK_TYPES}) {
+                          BIND_PROCESSES, BIND_FUNCTIONS}) {
     phase();
     STOP_IF_DELAYED_ERRORS();
   }
+  survey = CHECK_TYPES();
+  STOP_IF_DELAYED_ERRORS();
   return what();
 }
 
@@ -217,6 +221,108 @@ TEST(TypedProgram, NodesThatStandForOthersAreRewritten) {
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.description, "");
+}
+
+// A literal that stays a literal must fit its type, in every radix and
+// with either sign; message 18 ends the run at the first that does not.
+// Each row is a program of its own: the literal as an argument of a
+// constructor of a field of TYPE, and as a pattern of that type.
+TEST(TypedProgram, LiteralsOutsideTheirTypeAreMessage18) {
+  struct ROW {
+    const char *type, *literal;
+    bool fits;
+  };
+  const ROW rows[] = {
+      {"NAT", "0", true},
+      {"NAT", "4294967295", true},
+      {"NAT", "4_294_967_295", true},
+      {"NAT", "0xFFFF_FFFF", true},
+      {"NAT", "0o37777777777", true},
+      {"NAT", "0b11111111111111111111111111111111", true},
+      {"NAT", "4294967296", false},
+      {"NAT", "4_294_967_296", false},
+      {"NAT", "0x1_0000_0000", false},
+      {"NAT", "0o40000000000", false},
+      {"NAT", "0b100000000000000000000000000000000", false},
+      {"NAT", "99999999999999999999", false},
+      {"INT", "2147483647", true},
+      {"INT", "+2147483647", true},
+      {"INT", "-2147483648", true},
+      {"INT", "-2_147_483_648", true},
+      {"INT", "-0x8000_0000", true},
+      {"INT", "-0o20000000000", true},
+      {"INT", "-0b10000000000000000000000000000000", true},
+      {"INT", "0x7FFFFFFF", true},
+      {"INT", "2147483648", false},
+      {"INT", "+2147483648", false},
+      {"INT", "-2147483649", false},
+      {"INT", "-0x80000001", false},
+      {"INT", "0x80000000", false},
+      {"INT", "-0o20000000001", false},
+      {"INT", "0b10000000000000000000000000000000", false},
+      {"INT", "-4294967295", false},
+      {"INT", "+4294967295", false},
+      {"INT", "4294967296", false},
+      {"REAL", "1.7976931348623157E308", true},
+      {"REAL", "-1.7976931348623157E308", true},
+      {"REAL", "4.9E-324", true},
+      {"REAL", "1E-320", true},
+      {"REAL", "1.7976931348623159E308", false},
+      {"REAL", "-1E309", false},
+      {"REAL", "1E-999", false},
+  };
+  for (const ROW &row : rows) {
+    for (const char *use : {"return B (%s)", "case B (%s) in B (%s) -> return true | any -> return false end case"}) {
+      char statement[512];
+      snprintf(statement, sizeof statement, use, row.literal, row.literal);
+      const std::string module = std::string("module m is\n  type T is B (X : ") + row.type +
+                                 ") with ==, != end type\n  function F : " +
+                                 (strncmp(use, "return", 6) == 0 ? "T" : "BOOL") + " is\n    " + statement +
+                                 "\n  end function\nend module\n";
+      const auto run = type_program(module, [] { return std::string(); });
+      std::string shown = row.literal;
+      if (shown[0] == '+') shown.erase(0, 1);
+      EXPECT_EQ(run.output, row.fits ? "" : "m.kdr:4: error: too large natural constant " + shown + "\n")
+          << row.type << " " << statement;
+      EXPECT_EQ(run.status, row.fits ? 0 : 1) << row.type << " " << statement;
+    }
+  }
+}
+
+std::string junctions_survey() { return survey.JUNCTIONS_ALL_POSITIONAL ? "positional" : "not positional"; }
+
+// Type checking tells its caller whether every call passes its events by
+// position, so that junction checking may be skipped: not when one call
+// names an event or leaves events to "...", in a process or a function.
+TEST(TypedProgram, TheSurveySaysWhetherEveryCallPassesItsEventsByPosition) {
+  const auto with_call = [](const char *call) {
+    return std::string("module m is\n"
+                       "  channel C is (N : NAT) end channel\n"
+                       "  function F [X : EXIT] (N : NAT) : NAT is\n"
+                       "    if N == 0 then raise X end if; return N\n"
+                       "  end function\n"
+                       "  process P [E : C] is E (1) end process\n"
+                       "  process MAIN [E : C] is\n"
+                       "    trap X : EXIT -> stop in E (F [X] (1)); ") +
+           call + "\n    end trap\n  end process\nend module\n";
+  };
+  const struct {
+    std::string module;
+    const char *expected;
+  } cases[] = {
+      {EVERYTHING, "positional"},
+      {with_call("P [E]"), "positional"},
+      {with_call("P [E -> E]"), "not positional"},
+      {with_call("P [...]"), "not positional"},
+      {with_call("E (F [X -> X] (2))"), "not positional"},
+      {with_call("E (F [...] (2))"), "not positional"},
+  };
+  for (const auto &c : cases) {
+    const auto run = type_program(c.module, junctions_survey);
+    EXPECT_EQ(run.output, "") << c.module;
+    EXPECT_EQ(run.status, 0) << c.module;
+    EXPECT_EQ(run.description, c.expected) << c.module;
+  }
 }
 
 } // namespace

@@ -30,7 +30,11 @@ TEST(Declarations, ByModeWithClobberedLocalsAndValueParameters) {
   EXPECT_EQ(c_text([&] { WRITE_PARAMETER_DECLARATIONS(list_of({in, in_out, out}), ", "); }),
             "ADT_NAT MOLVEN_VAR_X, ADT_NAT *MOLVEN_VAR_Y, ADT_BOOL *MOLVEN_VAR_Z");
   EXPECT_EQ(c_text([&] { WRITE_PARAMETER_DECLARATIONS(list_of({local, marked_parameter}), ";\n"); }),
-            "MOLVEN_CLOBBERED ADT_INT MOLVEN_VAR_V;\nMOLVEN_CLOBBERED ADT_INT MOLVEN_VAR_W;\n");
+            "MOLVEN_CLOBBERED ADT_INT MOLVEN_VAR_V;\nADT_INT MOLVEN_ARG_W;\n");
+  // A clobbered parameter by value lives in a volatile local; one by
+  // address holds an address that nothing assigns.
+  EXPECT_EQ(c_text([&] { WRITE_CLOBBERED_PARAMETER_COPIES(list_of({in, marked_parameter, in_out})); }),
+            "MOLVEN_CLOBBERED ADT_INT MOLVEN_VAR_W = MOLVEN_ARG_W;\n");
   EXPECT_EQ(c_text([&] { WRITE_PARAMETER_DECLARATIONS(xVARIABLE_LIST_NIL(), ", "); }), "");
   EXPECT_EQ(c_text([&] { WRITE_VARIABLE_ACCESS(in_out); }), "*MOLVEN_VAR_Y");
   EXPECT_EQ(c_text([&] { WRITE_VARIABLE_ACCESS(in); }), "MOLVEN_VAR_X");
@@ -99,8 +103,8 @@ TEST(Clobbered, VariablesAssignedInsideATrapDeclaredOutsideIt) {
   }
   for (VARIABLE x : {inner, untouched}) EXPECT_FALSE(x->BINDING->CLOBBERED) << SPELLING_TEXT(x->NAME);
   EXPECT_EQ(nested->BINDING->TRAP_DEPTH, 1u);
-  // A parameter passed by value is declared with the qualifier too.
-  EXPECT_EQ(c_text([&] { WRITE_VARIABLE_DECLARATION(parameter, ""); }), "MOLVEN_CLOBBERED ADT_NAT MOLVEN_VAR_P");
+  // A parameter passed by value only brings the value of its volatile local.
+  EXPECT_EQ(c_text([&] { WRITE_VARIABLE_DECLARATION(parameter, ""); }), "ADT_NAT MOLVEN_ARG_P");
 }
 
 // A "case" inside a trap declares its variables at the trap's depth before

@@ -97,8 +97,10 @@ TEST(FunctionSection, TrapsStandWhereCAllowsSetjmpAndCloseTheirFrames) {
   EXPECT_EQ(count(f, "MOLVEN_LIB_TRAP_LEAVE ();\n"), 2u * 2 + 1);
   EXPECT_EQ(count(f, close), 2u * 2 + 1);
   // variables and "in var" parameters changed in a trap body survive the
-  // jump back: declared volatile, passed to a callee through a copy
-  EXPECT_NE(f.find("(MOLVEN_CLOBBERED ADT_NAT MOLVEN_VAR_X)"), std::string::npos);
+  // jump back: declared volatile (a parameter's value in a volatile local
+  // of its own), passed to a callee through a copy
+  EXPECT_NE(f.find("(ADT_NAT MOLVEN_ARG_X)\n{\n"), std::string::npos);
+  EXPECT_NE(f.find("MOLVEN_CLOBBERED ADT_NAT MOLVEN_VAR_X = MOLVEN_ARG_X;\n"), std::string::npos);
   EXPECT_NE(f.find("MOLVEN_CLOBBERED ADT_NAT MOLVEN_VAR_Y;"), std::string::npos);
   EXPECT_NE(f.find("{\nADT_NAT MOLVEN_COPY_Y = MOLVEN_VAR_Y;\nMOLVEN_FUNCTION_SUM_"), std::string::npos);
   EXPECT_NE(f.find("(&MOLVEN_COPY_Y, MOLVEN_VAR_X);\nMOLVEN_VAR_Y = MOLVEN_COPY_Y;\n}\n"), std::string::npos);
@@ -319,6 +321,52 @@ end module
   EXPECT_EQ(count(definition(c.c_text, "MOLVEN_FUNCTION_NEVER_"), "switch ("), 0u);
   const PROGRAM_RUN run = build_and_run(c);
   EXPECT_EQ(run.output, "\"G !0 !1 !7 !1 !2 !1 !1\"\n");
+}
+
+// The alternatives of a case on two values, the first N testing both, the
+// next N the second only, then "any, any".
+std::string wide_case(const std::string &name, int n) {
+  std::string alternatives;
+  for (int i = 0; i < n; ++i) {
+    alternatives += "      |  " + std::to_string(i) + ", " + std::to_string(i) + " -> return 1\n";
+  }
+  for (int i = 0; i < n; ++i) alternatives += "      |  any, " + std::to_string(i) + " -> return 2\n";
+  return "   function " + name + " (X, Y : NAT) : NAT is\n      case X, Y in\n         " + alternatives.substr(9) +
+         "      |  any, any -> return 3\n      end case\n   end function\n";
+}
+
+// Constants whose arms jump to one branch share the arm of the first, also
+// when other constants stand between them.  A case whose switches would
+// copy the alternatives after them into too many arms keeps its "if"s: ten
+// and ten alternatives of WIDE_CASE make 133 decisions, within the limit
+// (8 per alternative and 8 more: 176), twenty and twenty 463, beyond 336.
+TEST(FunctionSection, CaseSwitchesShareArmsWithinTheirLimit) {
+  const COMPILATION c = compile_module("shared", R"(module shared is
+   function SHARE (N : NAT) : NAT is
+      case N in
+         1 | 3 -> return 1
+      |  2 -> return 2
+      |  7 | 5 -> return 3
+      |  any -> return 0
+      end case
+   end function
+)" + wide_case("NARROW", 10) + wide_case("WIDE", 20) + R"(
+   process MAIN [G : any] is
+      G (SHARE (3), SHARE (5), SHARE (4), NARROW (9, 9), NARROW (1, 9), NARROW (1, 12), WIDE (19, 19), WIDE (1, 19),
+         WIDE (1, 20))
+   end process
+end module
+)");
+  ASSERT_EQ(c.status, 0) << c.output;
+  const std::string share = definition(c.c_text, "MOLVEN_FUNCTION_SHARE_");
+  EXPECT_NE(share.find("switch (MOLVEN_VAR_N) {\ncase 1:\ncase 3:\ngoto MOLVEN_CASE_LABEL_"), std::string::npos)
+      << share;
+  EXPECT_NE(share.find("case 2:\ngoto MOLVEN_CASE_LABEL_"), std::string::npos) << share;
+  EXPECT_NE(share.find("case 7:\ncase 5:\ngoto MOLVEN_CASE_LABEL_"), std::string::npos) << share;
+  EXPECT_EQ(count(definition(c.c_text, "MOLVEN_FUNCTION_NARROW_"), "switch ("), 12u);
+  EXPECT_EQ(count(definition(c.c_text, "MOLVEN_FUNCTION_WIDE_"), "switch ("), 0u);
+  const PROGRAM_RUN run = build_and_run(c);
+  EXPECT_EQ(run.output, "\"G !1 !3 !0 !1 !2 !3 !1 !2 !3\"\n");
 }
 
 TEST(FunctionSection, OneMainForTheModuleNamedOnTheCommandLine) {

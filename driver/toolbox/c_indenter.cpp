@@ -43,6 +43,22 @@ const char *comment_end(const char *p, const char *end) {
   return nullptr;
 }
 
+// The line TEXT..END (its newline excluded) ends with a splice, which the C
+// compilers join to the next line: a backslash, then blanks (space, tab,
+// form feed, vertical tab, carriage return) or none.  The trigraph "??/"
+// stands for a backslash where trigraphs are read (ISO modes, -trigraphs)
+// and for itself elsewhere, and the same C file is compiled both ways: it
+// counts as a splice too, so that the next line is copied as it stands,
+// which either reading accepts.  Taking a line for continued when it is not
+// changes at most the indentation of later lines; taking a continued line
+// for a new one would put blanks into its text (a string literal), so a
+// line's leading blanks are changed only where both readings begin a line.
+bool ends_with_splice(const char *text, const char *end) {
+  while (end > text && is_blank(end[-1])) --end;
+  if (end > text && end[-1] == '\\') return true;
+  return end - text >= 3 && end[-1] == '/' && end[-2] == '?' && end[-3] == '?';
+}
+
 // A ':' that ends a label follows P on the line (blanks between), not "::".
 bool label_colon_follows(const char *p, const char *end) {
   while (p < end && is_blank(*p)) ++p;
@@ -68,10 +84,11 @@ void restore_stack(std::vector<T> &stack, const std::vector<T> &kept, size_t ful
 // ---- lines
 
 void C_INDENTER::line(const char *text, size_t length) {
+  if (given_up) return emit(text, length);
   const char *end = text + length;
   const char *line_end = end > text && end[-1] == '\n' ? end - 1 : end;
   const char *content_end = line_end > text && line_end[-1] == '\r' ? line_end - 1 : line_end;
-  bool ends_spliced = content_end > text && content_end[-1] == '\\';
+  bool ends_spliced = ends_with_splice(text, line_end);
   if (spliced || carry != CARRY::CODE) {
     emit(text, length);
     scan(text, line_end);
@@ -214,7 +231,7 @@ int C_INDENTER::indentation(FIRST first) const {
 // Follows the comments, strings and tokens of P..END; the tokens of a
 // directive change no nesting.
 void C_INDENTER::scan(const char *p, const char *end) {
-  while (p < end) {
+  while (p < end && !given_up) {
     switch (carry) {
     case CARRY::BLOCK_COMMENT: {
       const char *close = comment_end(p, end);
@@ -392,7 +409,14 @@ void C_INDENTER::begin_statement() {
   n.tag = TAG::NONE;
 }
 
+// A stack of ENTRIES can take no more: the indenter gives up.
+bool C_INDENTER::stack_full(size_t entries) {
+  if (entries >= DEEPEST_FOLLOWED) given_up = true;
+  return given_up;
+}
+
 void C_INDENTER::begin_head(HEAD kind) {
+  if (stack_full(n.headers.size())) return;
   int level = n.in_statement ? n.start : statement_level();
   n.headers.push_back(HEADER{kind, kind == HEAD::DO, level, n.paren});
   n.in_statement = kind != HEAD::DO;
@@ -425,6 +449,7 @@ void C_INDENTER::arm(size_t index) {
 }
 
 void C_INDENTER::open_brace() {
+  if (stack_full(n.braces.size())) return;
   OPEN_BRACE brace{BRACE::LIST, line_level, n.level, n.paren, n.start, head_base()};
   if (!in_list() && n.paren == 0) {
     if (!n.in_statement) {  // a compound statement, maybe a head's
@@ -506,6 +531,7 @@ void C_INDENTER::attach_else() {
     n.headers.push_back(HEADER{HEAD::ELSE, false, level, n.paren});
   } else {
     discard_completed();
+    if (stack_full(n.headers.size())) return;
     n.headers.push_back(HEADER{HEAD::ELSE, false, statement_level(), n.paren});
   }
   arm(n.headers.size() - 1);

@@ -9,17 +9,22 @@
 // stand one level out.  Nothing else changes: no line is split, joined or
 // moved, the text after the leading blanks is kept byte for byte, and
 // preprocessor lines, lines that begin inside a comment or a string, or
-// after a backslash-newline, and lines that open a comment they do not
-// close are copied as they stand.  The file keeps its tokens, its comments
-// and its line numbers, so that "__LINE__" and the compiler's diagnostics
-// name the same lines with and without indentation.
+// after a line splice (a backslash or "??/", maybe blanks, the newline),
+// and lines that open a comment they do not close are copied as they
+// stand.  The file keeps its tokens, its comments and its line numbers, so
+// that "__LINE__" and the compiler's diagnostics name the same lines with
+// and without indentation.
 //
-// Time is linear in the file and memory is the longest line (the caller's
-// buffer) plus the nesting, of which at most DEEPEST levels are shown: a
-// deeper line stands at that level, so that the output stays linear in the
-// input whatever the depth.  At "#if" the nesting is saved and "#else" and
-// "#elif" start again from it (branches that open a brace differently then
-// indent alike); of the stacks, the innermost SAVED_ENTRIES entries are kept.
+// Time is linear in the file and memory is the output buffer plus the
+// nesting (the caller holds the line), of which at most DEEPEST levels are
+// shown: a deeper line stands at that level, so that the output stays
+// linear in the input whatever the depth.  Past DEEPEST_FOLLOWED open
+// braces or heads the nesting is no longer followed and the rest of the
+// file is copied as it stands: the memory of the nesting is bounded (some
+// 4 MB), and the file keeps its meaning.  At "#if" the nesting is saved
+// and "#else" and "#elif" start again from it (branches that open a brace
+// differently then indent alike); of the stacks, the innermost
+// SAVED_ENTRIES entries are kept.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +46,9 @@ public:
   static constexpr size_t SAVED_ENTRIES = 64;           // of each stack at "#if"
   static constexpr size_t OUTPUT_BUFFER_SIZE = 1 << 18;
   static constexpr size_t DEEPEST_CONDITIONALS = 64;  // "#if" nested deeper are not followed
+  // Entries of each nesting stack followed: past them the rest of the file
+  // is copied as it stands, so that memory stays bounded however deep.
+  static constexpr size_t DEEPEST_FOLLOWED = size_t{1} << 16;
 
 private:
   // A statement head awaiting its statement: "if (...)", "else", "for (...)",
@@ -109,6 +117,7 @@ private:
   void punctuation(char c, bool single_equals);
   void begin_statement();
   void begin_head(HEAD kind);
+  bool stack_full(size_t entries);
   void close_paren();
   void arm(size_t index);
   void open_brace();
@@ -136,7 +145,8 @@ private:
   std::vector<SAVED> conditionals;
   size_t ignored_conditionals = 0;  // "#if" past DEEPEST_CONDITIONALS still open
   CARRY carry = CARRY::CODE;
-  bool spliced = false;        // the previous line ended with a backslash
+  bool spliced = false;        // the previous line ended with a splice
   bool in_directive = false;   // the logical line in progress is a directive
   int line_level = 0;          // the level written before the current line
+  bool given_up = false;       // nested past DEEPEST_FOLLOWED: copying the rest
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <regex>
 #include <string>
 
 #include "front_end/front_end.h"
@@ -48,8 +50,8 @@ using keldar_test::ProgramRun;
   SEMANTIC_ACTIONS(QZ_RUN, 340);
   if (ATTRIBUTE_AT<STACK_FUNCTION_LIST>(13) == nullptr) _exit(7);
   // The close takes the verdicts from the error manager's counts.
-  qz_error_state.counts[1] = 1;
-  qz_error_state.counts[2] = 0;
+  qz_error_state.counts[QZ_SEVERITY_WARNING] = 1;
+  qz_error_state.counts[QZ_SEVERITY_ERROR] = 0;
   SEMANTIC_ACTIONS(QZ_CLOSE, 0);
   if (HAS_PARSE_ERRORS() || !HAS_PARSE_WARNINGS()) _exit(8);
   if (ATTRIBUTE_ARRAYS.MODULE_LIST != nullptr) _exit(9);
@@ -58,6 +60,36 @@ using keldar_test::ProgramRun;
 
 TEST(SemanticFrame, WritesResultsInPlaceAndStopsAfterGlobalRecovery) {
   EXPECT_EXIT(check_frame_by_hand(), testing::ExitedWithCode(0), "");
+}
+
+// The first production of the grammar, after the accepting one, that has
+// no action (0), or 0 when there is none.
+int production_without_action() {
+  std::ifstream grammar(KELDAR_GRAMMAR_FILE);
+  const std::regex production(R"(^([0-9]+)\s+0\s+\S+\s+::=)");
+  std::smatch match;
+  for (std::string line; std::getline(grammar, line);)
+    if (std::regex_search(line, match, production) && std::stoi(match[1]) > 0) return std::stoi(match[1]);
+  return 0;
+}
+
+// A number inside 1 .. LAST_ACTION that no group knows (the grammar gives
+// such a rule action 0, so a parse never asks for it) is the compiler's
+// fault: the run ends at its first reduction, before any later one.
+TEST(SemanticFrame, AnActionThatNoGroupKnowsEndsTheRun) {
+  const int number = production_without_action();
+  ASSERT_GT(number, 0);
+  EXPECT_DEATH(
+      {
+        qzparser(QZ_ALLOCATE, &GRAMMAR_TABLES);
+        SEMANTIC_ACTIONS(QZ_OPEN, 0);
+        SEMANTIC_ACTIONS(QZ_START, 0);
+        qz_parse_stack.top = 12;
+        qz_parse_stack.length = 1;
+        SEMANTIC_ACTIONS(QZ_RUN, number);
+        _exit(0);
+      },
+      "");
 }
 
 // Stacks start on the heap and stay there while the parse stack is small
@@ -195,8 +227,8 @@ TEST(SemanticFrame, ALongListOfDeclarationsKeepsEveryItem) {
 // Messages counted in this process before a parse (by earlier tests) are
 // not the parse's own: its verdicts start from zero counts.
 TEST(SemanticFrame, CountsLeftBeforeTheParseAreNotItsOwn) {
-  qz_error_state.counts[1] = 1;
-  qz_error_state.counts[2] = 1;
+  qz_error_state.counts[QZ_SEVERITY_WARNING] = 1;
+  qz_error_state.counts[QZ_SEVERITY_ERROR] = 1;
   const ProgramRun run = parse_program(keldar_test::function_program("    null"),
                                        keldar_test::dump_function_body);
   qzerr_mngr(QZ_ERR_CLEAR_COUNTS);

@@ -142,9 +142,9 @@ bool expr_parse_text(const char *text, bool accept_at_eof, const qz_tables *tabl
   expr.accept_predicate = accept_at_eof;
   varnok(QZ_VARNOK_OPEN, tables, 0);
   varnok(QZ_VARNOK_START_SOURCE, tables, (FILE *)nullptr, text);
-  std::int32_t errors = qz_error_state.counts[2];
+  std::int32_t errors = qz_error_state.counts[QZ_SEVERITY_ERROR];
   varnok(QZ_VARNOK_PARSE, tables);
-  bool clean = qz_error_state.counts[2] == errors;
+  bool clean = qz_error_state.counts[QZ_SEVERITY_ERROR] == errors;
   qzsrc_mngr(QZ_SRC_RELEASE);
   qzerr_mngr(QZ_ERR_CLOSE);
   varnok(QZ_VARNOK_END, tables, 1);

@@ -31,13 +31,14 @@ struct message_fixture : ::testing::Test {
     qzstr_mngr(QZ_STR_RELEASE_GLOBAL, nullptr);
     std::remove(path.c_str());
   }
-  std::string message(std::uint64_t line, std::uint64_t column, QZINT severity = 2) {
+  std::string message(std::uint64_t line, std::uint64_t column, QZINT severity = QZ_SEVERITY_ERROR) {
     return message_in(path, line, column, severity);
   }
   std::string message_in(const std::string &file, std::uint64_t line, std::uint64_t column,
-                         QZINT severity = 2) {
+                         QZINT severity = QZ_SEVERITY_ERROR) {
     out.clear();
-    qz_message({file.c_str(), line, column}, severity, "%soops %d", severity == 1 ? "warning: " : "error: ", 7);
+    qz_message({file.c_str(), line, column}, severity, "%soops %d",
+               severity == QZ_SEVERITY_WARNING ? "warning: " : "error: ", 7);
     return out.text();
   }
 };
@@ -142,11 +143,11 @@ TEST_F(message_fixture, Mode1ShortensTheNameAtItsLastDot) {
   qzerr_mngr(QZ_ERR_HEADER_MODE, 1);
   out.clear();
   char name[] = "dir.d/file";
-  qz_message({name, 5, 1}, 2, "%sx", "error: ");
+  qz_message({name, 5, 1}, QZ_SEVERITY_ERROR, "%sx", "error: ");
   EXPECT_EQ(out.text(), "[dir:5] error: x\n");
   EXPECT_STREQ(name, "dir.d/file");
   out.clear();
-  qz_message({"", 6, 1}, 1, "%sy", "warning: ");
+  qz_message({"", 6, 1}, QZ_SEVERITY_WARNING, "%sy", "warning: ");
   EXPECT_EQ(out.text(), "[6] warning: y\n");
 }
 
@@ -155,13 +156,13 @@ TEST_F(message_fixture, CountsNotesAndSilentMode) {
   message(1, 1, 1);
   message(1, 1, 2);
   EXPECT_EQ(message(1, 1, 0), ""); // a note is counted and recorded, never printed
-  EXPECT_EQ(qz_error_state.counts[0], 1);
-  EXPECT_EQ(qz_error_state.counts[1], 1);
-  EXPECT_EQ(qz_error_state.counts[2], 1);
+  EXPECT_EQ(qz_error_state.counts[QZ_SEVERITY_NOTE], 1);
+  EXPECT_EQ(qz_error_state.counts[QZ_SEVERITY_WARNING], 1);
+  EXPECT_EQ(qz_error_state.counts[QZ_SEVERITY_ERROR], 1);
   EXPECT_EQ(qz_error_state.saved_count, 3);
   qzerr_mngr(QZ_ERR_HEADER_MODE, 4);
   EXPECT_EQ(message(2, 2), "");
-  EXPECT_EQ(qz_error_state.counts[2], 1);
+  EXPECT_EQ(qz_error_state.counts[QZ_SEVERITY_ERROR], 1);
   EXPECT_EQ(qz_error_state.saved_count, 3);
 }
 
@@ -175,8 +176,8 @@ TEST_F(message_fixture, RecordsSortByFileLineAndColumn) {
   const qz_saved_message *r = qz_error_state.saved_messages;
   ASSERT_EQ(qz_error_state.saved_count, 4);
   EXPECT_EQ(r[0].line, 1u);
-  EXPECT_EQ(r[0].severity, 2); // same place: issued first comes first
-  EXPECT_EQ(r[1].severity, 1);
+  EXPECT_EQ(r[0].severity, QZ_SEVERITY_ERROR); // same place: issued first comes first
+  EXPECT_EQ(r[1].severity, QZ_SEVERITY_WARNING);
   EXPECT_EQ(r[2].column, 1u);
   EXPECT_EQ(r[3].column, 2u);
   EXPECT_GT(r[0].file_index, 1);
@@ -185,7 +186,7 @@ TEST_F(message_fixture, RecordsSortByFileLineAndColumn) {
 TEST_F(message_fixture, WithoutAReadableSourceTheMessageIsPrintedWithoutEcho) {
   qzerr_mngr(QZ_ERR_HEADER_MODE, QZ_HEADER_FILE_AND_LINE, "%s:%lu: ");
   out.clear();
-  qz_message({"<string>", 1, 1}, 2, "%sz", "error: ");
+  qz_message({"<string>", 1, 1}, QZ_SEVERITY_ERROR, "%sz", "error: ");
   EXPECT_EQ(out.text(), "<string>:1: error: z\n");
   EXPECT_EQ(qz_error_state.saved_count, 0);
 }
@@ -198,7 +199,7 @@ TEST_F(message_fixture, CurrentSourceStreamIsEchoedAndLeftWhereItWas) {
   long offset = std::ftell(f);
   qzerr_mngr(QZ_ERR_HEADER_MODE, QZ_HEADER_FILE_AND_LINE, "%s:%lu: ");
   out.clear();
-  qz_message({qz_source_state.current_position.file_name, 2, 2}, 2, "%sw", "error: ");
+  qz_message({qz_source_state.current_position.file_name, 2, 2}, QZ_SEVERITY_ERROR, "%sw", "error: ");
   EXPECT_EQ(out.text(), "\n\tx y\n        ^\nno such file:2: error: w\n");
   EXPECT_EQ(std::ftell(f), offset);
   qzsrc_mngr(QZ_SRC_RELEASE);

@@ -67,7 +67,7 @@ TEST(Scanner, UnknownKeywordIsReportedAndDropped) {
   qzerr_mngr(QZ_ERR_CLEAR_COUNTS);
   EXPECT_EQ(scan_terminals("!ok !bad x"), "10: 1:x 24: ");
   EXPECT_NE(out.text().find("error: this unknown keyword is erased"), std::string::npos);
-  EXPECT_EQ(qz_error_state.counts[2], 1);
+  EXPECT_EQ(qz_error_state.counts[QZ_SEVERITY_ERROR], 1);
 }
 
 TEST(Scanner, GrammarActionsAndPredicates) {

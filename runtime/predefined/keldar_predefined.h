@@ -196,6 +196,17 @@ static inline void MOLVEN_ALLOC_SHORTAGE (const char *keldar_name,
 #define MOLVEN_CLEAR(variable, body) \
   memset (&(variable), 0, sizeof (body))
 
+/* Opens the body of a type held by value.  tcc 0.9.27 stores a structure
+   that a function returns in registers as whole registers (4, 8 or 16
+   bytes) into a temporary of the structure's own size, over the object it
+   placed just before (a local variable, an operand kept across the call):
+   aligned on 8 bytes, the body's size fills the registers. */
+#ifdef __TINYC__
+#define MOLVEN_WHOLE_REGISTERS _Alignas (8) char MOLVEN_REGISTERS[0];
+#else
+#define MOLVEN_WHOLE_REGISTERS
+#endif
+
 /* Uses its argument without effect. */
 #define molven_use(x) ((void) (x))
 

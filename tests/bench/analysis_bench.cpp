@@ -154,6 +154,9 @@ struct PHASE {
   bool binding; // counted in the total of binding
 };
 
+// What type checking hands to argument checking, as the driver keeps it.
+TYPING_SURVEY TYPING;
+
 // The phases after the parse, in the driver's order.
 const PHASE PHASES[] = {
     {"context checking", CHECK_CONTEXT, false},
@@ -182,9 +185,10 @@ const PHASE PHASES[] = {
     {"constructor checking", CHECK_CONSTRUCTORS, false},
     {"function checking", CHECK_FUNCTIONS, false},
     {"channel checking", CHECK_CHANNELS, false},
-    {"type checking", CHECK_TYPES, false},
+    {"type checking", [] { TYPING = CHECK_TYPES(); }, false},
     {"expression checking", CHECK_EXPRESSIONS, false},
-    {"argument checking", [] { CHECK_JUNCTIONS_AND_ARGUMENTS(static_cast<uint32_t>(NAME_TABLE.top)); }, false},
+    {"argument checking", [] { CHECK_JUNCTIONS_AND_ARGUMENTS(static_cast<uint32_t>(NAME_TABLE.top), TYPING); },
+     false},
     {"pattern checking", [] { CHECK_PATTERNS(static_cast<uint32_t>(NAME_TABLE.top)); }, false},
     {"binding table free", BIND_TABLE_FREE, false},
     {"flow checking", [] { CHECK_FLOW(static_cast<uint32_t>(NAME_TABLE.top)); }, false},

@@ -162,6 +162,74 @@ def case_patterns(n):
                   + plain_main("F (1)"))
 
 
+def case_function(parameters, case, alternatives, last, call):
+    """F (PARAMETERS) : NAT, whose body is one "case CASE in" of the
+    ALTERNATIVES, then LAST."""
+    branches = "\n      | ".join(alternatives)
+    return module(f"   function F ({parameters}) : NAT is\n      case {case} in\n        {branches}\n"
+                  f"      | {last}\n      end case\n   end function\n\n" + plain_main(call))
+
+
+def case_int_constants(n):
+    return case_function("X : INT", "X", (f"{'-' if i % 2 else '+'}{i} -> return {i}" for i in range(n)),
+                         "any -> return 0", "F (1 of INT)")
+
+
+def case_alternatives(n):
+    # Three constants per branch, which share one arm of the switch.
+    alternatives = (f"{3 * i} | {3 * i + 1} | {3 * i + 2} -> return {i}" for i in range(n // 3))
+    return case_function("X : NAT", "X", alternatives, "any -> return 0", "F (1)")
+
+
+def case_one_branch(n):
+    return case_function("X : NAT", "X", [" | ".join(str(i) for i in range(n)) + " -> return 1"],
+                         "any -> return 0", "F (1)")
+
+
+def case_char_pairs(n):
+    # A switch on the character, each arm a switch on the number.
+    alternatives = (f"'{chr(97 + i % 26)}', {i} -> return {i}" for i in range(n))
+    return case_function("C : CHAR, X : NAT", "C, X", alternatives, "any, any -> return 0", "F ('a', 1)")
+
+
+def case_pairs(n):
+    return case_function("X, Y : NAT", "X, Y", (f"{i}, {i} -> return {i}" for i in range(n)),
+                         "any, any -> return 0", "F (1, 2)")
+
+
+def case_wildcards(n):
+    # Each alternative tests the other value than the one before: a chain of
+    # switches, each deciding one alternative.
+    return case_function("X, Y : NAT", "X, Y",
+                         ((f"{i}, any -> return {i}" if i % 2 else f"any, {i} -> return {i}") for i in range(n)),
+                         "any, any -> return 0", "F (1, 2)")
+
+
+def case_wildcard_tail(n):
+    # Alternatives matching any first value after those testing both: each
+    # arm of the switch on the first value would switch on all of them, so
+    # the tree passes its limit and the case keeps its "if"s.
+    alternatives = [f"{i}, {i} -> return {i}" for i in range(n // 2)]
+    alternatives += [f"any, {i} -> return {i}" for i in range(n // 2)]
+    return case_function("X, Y : NAT", "X, Y", alternatives, "any, any -> return 0", "F (1, 2)")
+
+
+def case_shared_tail(n):
+    # The first alternative tests both values, so the switch on the first
+    # has an arm for each later constant, and every arm shares the
+    # alternatives that match any first value.
+    alternatives = ["0, 0 -> return 0"] + [f"{i}, any -> return {i}" for i in range(1, n // 2)]
+    alternatives += [f"any, {i} -> return {i}" for i in range(n // 2)]
+    return case_function("X, Y : NAT", "X, Y", alternatives, "any, any -> return 0", "F (1, 2)")
+
+
+def case_where(n):
+    # Each alternative binds a variable of its own under a condition.
+    variables = ", ".join(f"V{i} : NAT" for i in range(n))
+    alternatives = (f"V{i} where V{i} == {i} -> return V{i}" for i in range(n))
+    return case_function("X : NAT", f"X var {variables}", alternatives, "any -> return 0", "F (1)")
+
+
 def var_block(n):
     variables = ", ".join(names("V", n))
     assignments = "\n".join(f"         V{i} := {i};" for i in range(n))
@@ -376,6 +444,15 @@ CASES = [
     ("process_traps", process_traps),
     ("events", events),
     ("case_patterns", case_patterns),
+    ("case_int_constants", case_int_constants),
+    ("case_alternatives", case_alternatives),
+    ("case_one_branch", case_one_branch),
+    ("case_char_pairs", case_char_pairs),
+    ("case_pairs", case_pairs),
+    ("case_wildcards", case_wildcards),
+    ("case_wildcard_tail", case_wildcard_tail),
+    ("case_shared_tail", case_shared_tail),
+    ("case_where", case_where),
     ("var_block", var_block),
     ("unused_variables", unused_variables),
     ("nested_var_blocks", nested_var_blocks),

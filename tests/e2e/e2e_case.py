@@ -95,7 +95,8 @@ class Case:
     contents: dict = field(default_factory=dict)
     # The exact standard error, when given (otherwise it is not compared).
     stderr: Optional[str] = None
-    # Expected starts of "record" toolbox programs: [program, arguments...].
+    # Expected starts of "record" toolbox programs: [program, arguments...];
+    # cases.TEMPORARY in an argument stands for a temporary file's suffix.
     toolbox_log: Optional[list] = None
     c_program: Optional[CProgram] = None
     # Limit of the run's address space in bytes (ulimit -v), when given.

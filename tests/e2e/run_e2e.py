@@ -32,6 +32,8 @@ from e2e_case import AtMost, CProgram, Expected, Fifo, Fixture, Kdrdir, Link, Te
 import cases  # noqa: E402
 
 PREDEFINED = "keldar_predefined.kdr"
+# What cases.TEMPORARY stands for: a temporary file's random suffix.
+TEMPORARY_SUFFIX = r"\.[A-Za-z0-9]{6}"
 
 # A toolbox program that records how it was started: its path below KDRDIR,
 # then each argument, separated by tabs, one line per start.  It then prints
@@ -210,6 +212,9 @@ def run_case(case, install, keep):
         for name in case.absent:
             if os.path.lexists(os.path.join(cwd, name)):
                 failures.append(f"{name} should not exist")
+        left = [n for n in os.listdir(cwd) if re.search(r"\.c(" + TEMPORARY_SUFFIX + ")+$", n)]
+        if left:
+            failures.append(f"temporary files left: {left}")
         for name, text in case.contents.items():
             path = os.path.join(cwd, name)
             actual = open(path).read() if os.path.exists(path) else "(no file)\n"
@@ -218,7 +223,9 @@ def run_case(case, install, keep):
             log = os.path.join(env["KDRDIR"], "toolbox.log")
             recorded = open(log).read() if os.path.exists(log) else ""
             wanted = "".join("\t".join(start) + "\n" for start in case.toolbox_log)
-            compare("toolbox starts", wanted, recorded, failures)
+            pattern = re.escape(wanted).replace(re.escape(cases.TEMPORARY), TEMPORARY_SUFFIX)
+            if re.fullmatch(pattern, recorded) is None:
+                compare("toolbox starts", wanted, recorded, failures)
         if case.c_program is not None and not failures:
             check_c_program(case.c_program, cwd, install, env, failures)
     finally:

@@ -11,21 +11,29 @@ containers stay small (every variable holds at most 1000 in magnitude,
 strings at most 40 characters, containers at most 16 elements), so no
 arithmetic overflows unless a program raises an event on purpose.
 
-`run` compiles the programs of a range of seeds with molven, builds each C
-file with several compilers and optimisation levels (also under the address
-and undefined-behaviour sanitizers) and compares output and exit status;
-any difference, warning, sanitizer report, refused C or molven failure is a
-finding, kept in the output folder with the program.
+`run` makes three programs of each seed of a range: this random one, a
+checked one whose output the generator computes itself (checked_programs.py)
+and one with a literal past its type's limits, which molven must refuse.  It
+compiles them with molven, builds each C file with several compilers and
+optimisation levels (also under the address and undefined-behaviour
+sanitizers), runs them and compares output and exit status with the first
+build's (random programs) or with the expectation (checked ones); any
+difference, diagnostic, sanitizer report, refused C or molven failure is a
+finding, kept in the output folder with the programs.  Findings that a fault
+still open explains (--open) are counted apart.
 """
 
 import argparse
 import concurrent.futures
+import difflib
 import os
 import random
 import shutil
 import subprocess
 import sys
 import tempfile
+
+import checked_programs
 
 MAX_NUM = 1000        # largest magnitude a NAT or INT variable holds
 MAX_LEN = 16          # longest list, set or sorted list a variable holds
@@ -1024,93 +1032,227 @@ def program(seed):
 
 # ---- the differential run ----------------------------------------------
 
-# (label, compiler, flags): every build must give the output and status of
-# the first; the sanitized one must also leave standard error empty.
+# Faults that the checks of the checked programs aim at, by number: while
+# one is still open (--open), a finding it explains is counted apart and
+# does not fail the run.
+FAULTS = {
+    1: "clobbered parameter of a routine with a trap, with gcc -O2",
+    2: "update of a singleton field of an isomorphic record",
+    3: "field of a cascade type that the constructor lacks",
+    4: "integer literal past its type's limits accepted",
+    5: "field of a record returned by value among call arguments, with tcc",
+    6: "C warning for a parameter passed on unchanged to a tail call",
+}
+# faults seen with one build only
+FAULT_BUILDS = {1: "gcc-O2", 5: "tcc"}
+# Every program passes records returned by value to routines: while fault 5
+# is open, any difference of tcc alone may be one of its forms (tcc 0.9.27
+# also stores 16 bytes for a structure of 9 to 15 bytes that a function
+# returns, over whatever follows the destination).
+TCC_FAULTS = frozenset([5])
+
+# (label, compiler, flags): every build of a random program must give the
+# output and status of the first; every build of a checked program, its
+# expected output and status.  The sanitized build must also leave standard
+# error empty.
+SANITIZE = ["-g", "-fno-omit-frame-pointer", "-fsanitize=address,undefined", "-fno-sanitize-recover=all"]
 BUILDS = [
-    ("gcc-O0", "gcc", ["-O0"]),
+    ("gcc-O0-san", "gcc", ["-O0", *SANITIZE]),
     ("gcc-O2", "gcc", ["-O2"]),
-    ("clang-O1-san", "clang", ["-O1", "-g", "-fno-omit-frame-pointer", "-fsanitize=address,undefined",
-                               "-fno-sanitize-recover=all"]),
+    ("clang-O2", "clang", ["-O2"]),
     ("tcc", "tcc", []),
 ]
 # Language modes checked with -fsyntax-only (no diagnostic allowed).
 MODES = [("gcc", ["-std=c99", "-pedantic"]), ("gcc", ["-std=c2x"]),
          ("clang", ["-std=c99", "-pedantic"]), ("clang", ["-std=c2x"])]
 WARNINGS = ["-Wall", "-Wextra"]
+KINDS = ("random", "checked", "literal")
 
 
-def run_one(seed, install, work, timeout):
-    """Findings (texts) for the program of SEED, built in WORK."""
-    with open(os.path.join(work, "m.kdr"), "w") as f:
-        f.write(program(seed))
+class Finding:
+    """What went wrong with one program, and the faults that may explain
+    it: for each of its parts (lines of a difference), the set of faults
+    one of which would explain that part (no part: none of the known
+    faults)."""
+
+    def __init__(self, text, parts=()):
+        self.text, self.parts = text, [frozenset(p) for p in parts]
+
+    def explained(self, open_faults):
+        """The open faults that explain it, or None."""
+        if not self.parts or not all(p & open_faults for p in self.parts):
+            return None
+        return sorted(set().union(*(p & open_faults for p in self.parts)))
+
+
+def themes_faults(themes, label):
+    """For each theme of THEMES, the faults that may explain its lines'
+    difference with build LABEL."""
+    tcc = TCC_FAULTS if label == "tcc" else frozenset()
+    return [{f for f in marks | tcc if FAULT_BUILDS.get(f, label) == label} for _, marks in themes]
+
+
+def molven(install, work, name, timeout):
     env = dict(os.environ, KDRDIR=install)
-    for name in ("VESK", "KDR_UPDATE"):
-        env.pop(name, None)
-    try:
-        mol = subprocess.run([os.path.join(install, "bin", "molven"), "-silent", "m.kdr"], cwd=work, env=env,
-                             capture_output=True, text=True, errors="replace", timeout=timeout)
-    except subprocess.TimeoutExpired:
-        return ["molven: timeout"]
-    if mol.returncode != 0 or not os.path.exists(os.path.join(work, "m.c")):
-        # a program molven refuses is a fault of this generator unless molven
-        # failed internally
-        kind = "molven-crash" if mol.returncode < 0 or "internal" in mol.stdout + mol.stderr else "molven-refused"
-        return [f"{kind}: status {mol.returncode}\n{mol.stdout}{mol.stderr}"]
+    for var in ("VESK", "KDR_UPDATE"):
+        env.pop(var, None)
+    return subprocess.run([os.path.join(install, "bin", "molven"), "-silent", name], cwd=work, env=env,
+                          capture_output=True, text=True, errors="replace", timeout=timeout)
+
+
+def warning_faults(text):
+    """Fault 6 when every warning of TEXT is one of unused parameters."""
+    warnings = [line for line in text.splitlines() if "warning:" in line]
+    if warnings and all("-Wunused-parameter" in line for line in warnings):
+        return [{6}]
+    return []
+
+
+def build_and_run(install, work, base, timeout, check):
+    """Findings for the C file BASE.c, built by every build and run; CHECK
+    (label, status, output) gives the findings of one run's results."""
     incl = os.path.join(install, "incl")
     objects = [os.path.join(install, "lib", n) for n in sorted(os.listdir(os.path.join(install, "lib")))
                if n.endswith(".o")]
-    findings, reference = [], None
+    findings = []
     for label, cc, flags in BUILDS:
         if shutil.which(cc) is None:
             continue
-        exe = os.path.join(work, "p-" + label)
-        build = subprocess.run([cc, *WARNINGS, *flags, "-I", incl, "m.c", *objects, "-lm", "-o", exe],
+        exe = os.path.join(work, f"{base}-{label}")
+        build = subprocess.run([cc, *WARNINGS, *flags, "-I", incl, base + ".c", *objects, "-lm", "-o", exe],
                                cwd=work, capture_output=True, text=True, errors="replace")
         if build.returncode != 0 or build.stderr:
-            findings.append(f"{label}: build:\n{build.stderr}")
-            continue
+            findings.append(Finding(f"{base}: {label}: build:\n{build.stderr}",
+                                    warning_faults(build.stderr) if build.returncode == 0 else ()))
+            if build.returncode != 0:
+                continue
         run_env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", UBSAN_OPTIONS="print_stacktrace=1")
         try:
             run = subprocess.run([exe], cwd=work, env=run_env, capture_output=True, timeout=timeout)
         except subprocess.TimeoutExpired:
-            findings.append(f"{label}: timeout")
+            findings.append(Finding(f"{base}: {label}: timeout"))
             continue
-        result = (run.returncode, run.stdout)
         if run.stderr:
-            findings.append(f"{label}: standard error:\n{run.stderr.decode('utf-8', 'replace')}")
-        if reference is None:
-            reference = (label, result)
-        elif result != reference[1]:
-            findings.append(f"{label}: differs from {reference[0]}: status {result[0]} vs {reference[1][0]}\n"
-                            f"--- {reference[0]}\n{reference[1][1].decode('utf-8', 'replace')}"
-                            f"--- {label}\n{result[1].decode('utf-8', 'replace')}")
+            findings.append(Finding(f"{base}: {label}: standard error:\n{run.stderr.decode('utf-8', 'replace')}"))
+        findings += check(label, run.returncode, run.stdout)
     for cc, flags in MODES:
         if shutil.which(cc) is None:
             continue
-        check = subprocess.run([cc, *flags, *WARNINGS, "-fsyntax-only", "-I", incl, "m.c"], cwd=work,
-                               capture_output=True, text=True, errors="replace")
-        if check.returncode != 0 or check.stderr:
-            findings.append(f"{cc} {' '.join(flags)}:\n{check.stderr}")
+        syntax = subprocess.run([cc, *flags, *WARNINGS, "-fsyntax-only", "-I", incl, base + ".c"], cwd=work,
+                                capture_output=True, text=True, errors="replace")
+        if syntax.returncode != 0 or syntax.stderr:
+            findings.append(Finding(f"{base}: {cc} {' '.join(flags)}:\n{syntax.stderr}",
+                                    warning_faults(syntax.stderr) if syntax.returncode == 0 else ()))
     return findings
+
+
+def compile_program(install, work, base, text, timeout):
+    """Findings of molven on BASE.kdr holding TEXT (none when it wrote the
+    C file)."""
+    with open(os.path.join(work, base + ".kdr"), "w") as f:
+        f.write(text)
+    try:
+        mol = molven(install, work, base + ".kdr", timeout)
+    except subprocess.TimeoutExpired:
+        return [Finding(f"{base}: molven: timeout")]
+    if mol.returncode != 0 or not os.path.exists(os.path.join(work, base + ".c")):
+        # a program molven refuses is a fault of this generator unless molven
+        # failed internally
+        kind = "molven-crash" if mol.returncode < 0 or "internal" in mol.stdout + mol.stderr else "molven-refused"
+        return [Finding(f"{base}: {kind}: status {mol.returncode}\n{mol.stdout}{mol.stderr}")]
+    return []
+
+
+def run_random(seed, install, work, timeout):
+    """The random program of SEED: every build like the first."""
+    found = compile_program(install, work, "m", program(seed), timeout)
+    if found:
+        return found
+    reference = []
+
+    def check(label, status, output):
+        if not reference:
+            reference.append((label, status, output))
+            return []
+        ref, ref_status, ref_output = reference[0]
+        if (status, output) == (ref_status, ref_output):
+            return []
+        return [Finding(f"m: {label}: differs from {ref}: status {status} vs {ref_status}\n"
+                        f"--- {ref}\n{ref_output.decode('utf-8', 'replace')}"
+                        f"--- {label}\n{output.decode('utf-8', 'replace')}", [TCC_FAULTS] if label == "tcc" else ())]
+    return build_and_run(install, work, "m", timeout, check)
+
+
+def run_checked(seed, install, work, timeout):
+    """The checked program of SEED: every build gives its expected output."""
+    expectation = checked_programs.program(seed)
+    with open(os.path.join(work, "k.expected"), "w") as f:
+        f.write(expectation.expected_text())
+    found = compile_program(install, work, "k", expectation.text, timeout)
+    if found:
+        return found
+
+    def check(label, status, output):
+        themes = expectation.compare(status, output)
+        if not themes:
+            return []
+        names = ", ".join(sorted({name for name, _ in themes}))
+        actual = f"status {status}\n" + output.decode("utf-8", "replace")
+        diff = difflib.unified_diff(expectation.expected_text(output).splitlines(), actual.splitlines(),
+                                    "expected", label, lineterm="")
+        return [Finding(f"k: {label}: differs from the expectation ({names})\n" + "\n".join(diff),
+                        themes_faults(themes, label))]
+    return build_and_run(install, work, "k", timeout, check)
+
+
+def run_literal(seed, install, work, timeout):
+    """The program of SEED with a literal past its type's limits: molven
+    refuses it with message 18 and status 1, writing no C."""
+    text, literal = checked_programs.literal_program(seed)
+    with open(os.path.join(work, "l.kdr"), "w") as f:
+        f.write(text)
+    try:
+        mol = molven(install, work, "l.kdr", timeout)
+    except subprocess.TimeoutExpired:
+        return [Finding("l: molven: timeout")]
+    # the message names a literal with its sign, a "+" apart
+    message = f"too large natural constant {literal.lstrip('+')}"
+    if mol.returncode == 1 and any(line.endswith(message) for line in mol.stdout.splitlines()) \
+            and not os.path.exists(os.path.join(work, "l.c")):
+        return []
+    return [Finding(f"l: literal {literal}: molven status {mol.returncode} (expected 1 with \"{message}\")"
+                    f"{', C file written' if os.path.exists(os.path.join(work, 'l.c')) else ''}\n"
+                    f"{mol.stdout}{mol.stderr}", [{4}])]
+
+
+RUNNERS = {"random": run_random, "checked": run_checked, "literal": run_literal}
 
 
 def run(args):
     install = os.path.abspath(args.install)
     os.makedirs(args.out, exist_ok=True)
+    open_faults = frozenset(int(n) for n in args.open.split(",") if n) if args.open else frozenset()
+    kinds = args.kinds.split(",")
 
     def one(seed):
         work = tempfile.mkdtemp(prefix="kdr_diff_")
         try:
-            findings = run_one(seed, install, work, args.timeout)
+            findings = []
+            for kind in kinds:
+                findings += RUNNERS[kind](seed, install, work, args.timeout)
+            keep = os.path.join(args.out, f"seed{seed}")
+            shutil.rmtree(keep, ignore_errors=True)
             if findings:
-                keep = os.path.join(args.out, f"seed{seed}")
-                os.makedirs(keep, exist_ok=True)
-                shutil.copy(os.path.join(work, "m.kdr"), keep)
-                if os.path.exists(os.path.join(work, "m.c")):
-                    shutil.copy(os.path.join(work, "m.c"), keep)
+                os.makedirs(keep)
+                for name in os.listdir(work):
+                    if name.endswith((".kdr", ".c", ".expected")):
+                        shutil.copy(os.path.join(work, name), keep)
                 with open(os.path.join(keep, "findings.txt"), "w") as f:
-                    f.write("\n\n".join(findings))
-                print(f"seed {seed}: {findings[0].splitlines()[0]}", flush=True)
+                    f.write("\n\n".join(("[known: fault %s] " % ", ".join(map(str, x.explained(open_faults)))
+                                         if x.explained(open_faults) else "") + x.text for x in findings))
+                new = [x for x in findings if not x.explained(open_faults)]
+                head = (new or findings)[0].text.splitlines()[0]
+                print(f"seed {seed}: {'' if new else 'known: '}{head}", flush=True)
             return findings
         finally:
             shutil.rmtree(work, ignore_errors=True)
@@ -1118,27 +1260,51 @@ def run(args):
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = list(pool.map(one, range(args.first, args.first + args.count)))
     found = [f for f in results if f]
-    refused = [f for f in found if all(x.startswith("molven-refused") for x in f)]
-    print(f"{len(results)} programs, {len(found)} with findings ({len(refused)} refused by molven)")
-    return 1 if found else 0
+    new = [f for f in found if any(not x.explained(open_faults) for x in f)]
+    by_fault = {}
+    for f in found:
+        for x in f:
+            if x.explained(open_faults):
+                for n in x.explained(open_faults):
+                    by_fault.setdefault(n, set()).add(id(f))
+    known = "".join(f"; fault {n} ({FAULTS[n]}): {len(s)}" for n, s in sorted(by_fault.items()))
+    print(f"{len(results)} seeds ({', '.join(kinds)}), {len(found)} with findings, {len(new)} not explained "
+          f"by an open fault{known}")
+    return 1 if new else 0
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     sub = parser.add_subparsers(dest="command", required=True)
-    w = sub.add_parser("write", help="print the program of a seed")
+    w = sub.add_parser("write", help="print a program of a seed")
     w.add_argument("seed", type=int)
-    r = sub.add_parser("run", help="build and compare the programs of a range of seeds")
+    w.add_argument("--kind", choices=KINDS, default="random")
+    sub.add_parser("expect", help="print the expected output of a checked program").add_argument("seed", type=int)
+    r = sub.add_parser("run", help="build and check the programs of a range of seeds")
     r.add_argument("--install", required=True, help="molven installation (what KDRDIR points at)")
     r.add_argument("--first", type=int, default=0)
     r.add_argument("--count", type=int, default=100)
+    r.add_argument("--kinds", default=",".join(KINDS),
+                   help="programs made of each seed, of " + ", ".join(KINDS) + " (default: all)")
+    r.add_argument("--open", default="",
+                   help="faults still open (numbers, comma-separated): what they explain does not fail the run")
     r.add_argument("--out", default="difffuzz-findings", help="folder for the programs with findings")
     r.add_argument("--timeout", type=int, default=60)
-    r.add_argument("--jobs", type=int, default=1, help="programs built at the same time")
+    r.add_argument("--jobs", type=int, default=1, help="seeds checked at the same time")
     args = parser.parse_args()
     if args.command == "write":
-        sys.stdout.write(program(args.seed))
+        if args.kind == "random":
+            sys.stdout.write(program(args.seed))
+        elif args.kind == "checked":
+            sys.stdout.write(checked_programs.program(args.seed).text)
+        else:
+            sys.stdout.write(checked_programs.literal_program(args.seed)[0])
         return 0
+    if args.command == "expect":
+        sys.stdout.write(checked_programs.program(args.seed).expected_text())
+        return 0
+    if any(k not in KINDS for k in args.kinds.split(",")):
+        parser.error(f"--kinds: of {', '.join(KINDS)}")
     return run(args)
 
 

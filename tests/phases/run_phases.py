@@ -26,7 +26,8 @@ compared with <name>.run, written like an expected file, in which @INCL@
 stands for the installation's header folder (the file of a raise in a
 predefined operation).  gcc, clang and
 tcc, where present, must build it too and run it with the same results,
-and gcc and clang accept it in C99 with -pedantic and in C23 mode.  With --sanitize
+gcc and clang also at -O2, and gcc and clang accept it in C99 with
+-pedantic and in C23 mode.  With --sanitize
 the program is built optimised under AddressSanitizer and
 UndefinedBehaviorSanitizer instead (leak detection off: generated programs
 never free their values) and must run with the same results and nothing on
@@ -57,10 +58,12 @@ CLEARED_ENVIRONMENT = ("KDRDIR", "VESK", "KDR_UPDATE")
 # Files of a fixture folder that are not copied into the scratch directory.
 RESULT_SUFFIXES = (".expected", ".run")
 # The C compilers that check generated programs besides cc, each with the
-# language modes in which it must also accept them without a diagnostic.
-CHECKING_COMPILERS = [("gcc", [["-std=c99", "-pedantic"], ["-std=c2x"]]),
-                      ("clang", [["-std=c99", "-pedantic"], ["-std=c2x"]]),
-                      ("tcc", [])]
+# optimisation levels at which it builds and runs them (an optimiser may
+# treat what setjmp keeps differently), and the language modes in which it
+# must also accept them without a diagnostic.
+CHECKING_COMPILERS = [("gcc", [[], ["-O2"]], [["-std=c99", "-pedantic"], ["-std=c2x"]]),
+                      ("clang", [[], ["-O2"]], [["-std=c99", "-pedantic"], ["-std=c2x"]]),
+                      ("tcc", [[]], [])]
 SANITIZER_FLAGS = ["-g", "-O2", "-fno-omit-frame-pointer", "-fsanitize=address,undefined",
                    "-fno-sanitize-recover=all"]
 
@@ -202,15 +205,17 @@ def run_program(install, cwd, name, env, sanitize, memory):
     outcome, complaint = build_and_run(install, cwd, name, env, "cc", ["-Wall", "-Wextra"], memory)
     if complaint is not None:
         return None, complaint
-    for compiler, modes in CHECKING_COMPILERS:
+    for compiler, levels, modes in CHECKING_COMPILERS:
         if shutil.which(compiler) is None:
             continue
-        other, complaint = build_and_run(install, cwd, name, env, compiler, ["-Wall", "-Wextra"], memory)
-        if complaint is None and other != outcome:
-            complaint = f"the program built by {compiler} gives other results:\n" + difference(
-                name, outcome, other)
-        if complaint is not None:
-            return None, complaint
+        for level in levels:
+            other, complaint = build_and_run(install, cwd, name, env, compiler, [*level, "-Wall", "-Wextra"],
+                                           memory)
+            if complaint is None and other != outcome:
+                complaint = f"the program built by {' '.join([compiler, *level])} gives other results:\n" + \
+                    difference(name, outcome, other)
+            if complaint is not None:
+                return None, complaint
         for mode in modes:
             flags = [*mode, "-Wall", "-Wextra", "-fsyntax-only"]
             check = subprocess.run([compiler, *flags, "-I", os.path.join(install, "incl"), name + ".c"],

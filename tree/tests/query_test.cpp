@@ -259,6 +259,12 @@ TEST(LiteralValue, NaturalsIntegersCharacters) {
   EXPECT_EQ(INTEGER_CONSTANT_VALUE(integer("+", "5")), 5);
   EXPECT_EQ(INTEGER_CONSTANT_VALUE(natural("5")), 5);
   EXPECT_EQ(INTEGER_CONSTANT_VALUE(integer("-", "2147483647")), -2147483647);
+  // The sign converted with the digits: the smallest INT is a literal.
+  EXPECT_EQ(SIGNED_CONSTANT_VALUE(integer("-", "2147483648")), INT32_MIN);
+  EXPECT_EQ(SIGNED_CONSTANT_VALUE(integer("-", "0x1F")), -31);
+  EXPECT_EQ(SIGNED_CONSTANT_VALUE(integer("+", "2147483647")), 2147483647);
+  EXPECT_EQ(SIGNED_CONSTANT_VALUE(natural("0b101")), 5);
+  EXPECT_EQ(REAL_CONSTANT_VALUE(K_REAL(PRESENT_SPELLING(NAMED("-", at(7))), NAMED("1_000.5E1", at(7)))), -10005.0);
   EXPECT_EQ(CHARACTER_CONSTANT_VALUE(K_CHARACTER("'a'")), 'a');
   // The conversions' traps are closed again: a raise after them still
   // reaches the trap that is open around them.
@@ -285,6 +291,10 @@ TEST(LiteralValueDeathTest, TooLargeIsMessage18) {
               ::testing::ExitedWithCode(1), "m\\.kdr:7: error: too large natural constant 4294967296\n");
   EXPECT_EXIT(ON_STDERR(NATURAL_CONSTANT_VALUE(natural("1_2x"))), ::testing::ExitedWithCode(1),
               "m\\.kdr:7: error: too large natural constant 1_2x\n");
+  EXPECT_EXIT(ON_STDERR(SIGNED_CONSTANT_VALUE(integer("-", "2147483649"))), ::testing::ExitedWithCode(1),
+              "m\\.kdr:7: error: too large natural constant -2147483649\n");
+  EXPECT_EXIT(ON_STDERR(REAL_CONSTANT_VALUE(K_REAL(ABSENT_SPELLING(), NAMED("1E-999", at(7))))),
+              ::testing::ExitedWithCode(1), "m\\.kdr:7: error: too large natural constant 1E-999\n");
 }
 
 TEST(LiteralValueDeathTest, OtherConstantsRaiseUnexpected) {

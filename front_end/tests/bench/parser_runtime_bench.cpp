@@ -190,7 +190,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   qz_error_stream = stderr;
-  std::int32_t problems = qz_error_state.counts[1] + qz_error_state.counts[2];
+  std::int32_t problems = qz_error_state.counts[QZ_SEVERITY_WARNING] + qz_error_state.counts[QZ_SEVERITY_ERROR];
   std::size_t bytes = megabytes * 1000000;
 
   qz_tables expr_tables = EXPR_TABLES;
@@ -218,7 +218,8 @@ int main(int argc, char **argv) {
   result keldar_parse = best_of(runs, [&] { return scan_and_parse(&keldar_tables, keldar_in, "bench.kdr"); });
   keldar_parse.tokens = keldar_scan.tokens;
 
-  if (qz_error_state.counts[1] + qz_error_state.counts[2] != problems || keldar_reductions == 0) {
+  if (qz_error_state.counts[QZ_SEVERITY_WARNING] + qz_error_state.counts[QZ_SEVERITY_ERROR] != problems ||
+      keldar_reductions == 0) {
     std::fprintf(stderr, "the generated inputs met errors: the figures are void\n");
     return 1;
   }

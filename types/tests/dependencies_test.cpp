@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <random>
 
-#include "codegen/tests/program_builder.h"
-#include "codegen/walk.h"
+#include "types/tests/program_builder.h"
 #include "front_end/semantic_frame.h"
 #include "types/dependencies.h"
 
-namespace codegen_test {
+namespace types_test {
 namespace {
 
 std::string names_of(TYPE_LIST l) {
@@ -154,4 +153,4 @@ TEST(TypeOrder, TheComponentSortExchangesCellsLikeThePlainExchangeSort) {
 }
 
 } // namespace
-} // namespace codegen_test
+} // namespace types_test

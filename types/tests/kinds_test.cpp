@@ -1,13 +1,12 @@
 // Type kinds, the isomorphic base type and the pragmas a kind forbids.
 #include <gtest/gtest.h>
 
-#include "codegen/tests/program_builder.h"
-#include "codegen/walk.h"
+#include "types/tests/program_builder.h"
 #include "base/messages.h"
 #include "front_end/semantic_frame.h"
 #include "types/kinds.h"
 
-namespace codegen_test {
+namespace types_test {
 namespace {
 
 struct KIND_CASE {
@@ -161,4 +160,4 @@ TEST(TypeKinds, ForbiddenRepresentationPragmasAreReportedInOrder) {
 }
 
 } // namespace
-} // namespace codegen_test
+} // namespace types_test

@@ -1,0 +1,139 @@
+// Replacing a file whole (see file_replacement.h).
+#include "base/file_replacement.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Links followed at most, as the system itself follows them.
+constexpr int MOST_LINKS = 40;
+
+// The longest name a folder takes on the usual file systems.
+constexpr size_t LONGEST_NAME = 255;
+
+// Characters of the random suffix, and the letters it is made of.
+constexpr size_t SUFFIX_LENGTH = 6;
+constexpr char SUFFIX_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Names tried before a creation is given up (each clash is a file of the
+// same random name: practically never).
+constexpr int ATTEMPTS = 100;
+
+constexpr int HANDLED[] = {SIGTERM, SIGINT, SIGHUP};
+
+std::atomic<const char *> *watched = nullptr;
+void (*stop_first)(int) = nullptr;
+
+// Random bytes for the suffix; the clock and the process number where the
+// system gives none.
+void random_bytes(unsigned char *bytes, size_t count) {
+  if (getrandom(bytes, count, GRND_NONBLOCK) == static_cast<ssize_t>(count)) return;
+  static unsigned long counter = 0;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(now.tv_sec) << 20) ^
+                        (static_cast<unsigned long>(getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ul);
+  for (size_t i = 0; i < count; ++i) {
+    mixed = mixed * 6364136223846793005ul + 1442695040888963407ul;
+    bytes[i] = static_cast<unsigned char>(mixed >> 56);
+  }
+}
+
+void on_signal(int signal) {
+  const int saved = errno;
+  if (stop_first != nullptr) stop_first(signal);
+  if (watched != nullptr) {
+    const char *name = watched->exchange(nullptr);
+    if (name != nullptr) unlink(name);
+  }
+  errno = saved;
+  // The signal again, now with its default action: the process ends as it
+  // would have without the handler (its status tells the parent so).
+  ::signal(signal, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal);
+}
+
+} // namespace
+
+std::string LINK_TARGET(const char *path) {
+  std::string current = path;
+  for (int links = 0;; ++links) {
+    struct stat status;
+    if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+    if (links == MOST_LINKS) {
+      errno = ELOOP;
+      return "";
+    }
+    std::vector<char> text(PATH_MAX + 1);
+    ssize_t length = readlink(current.c_str(), text.data(), text.size());
+    if (length < 0) return "";
+    if (static_cast<size_t>(length) == text.size()) {
+      errno = ENAMETOOLONG;
+      return "";
+    }
+    std::string link(text.data(), static_cast<size_t>(length));
+    const size_t slash = current.rfind('/');
+    if (link.empty() || link[0] == '/' || slash == std::string::npos) {
+      current = link;
+    } else {
+      current = current.substr(0, slash + 1) + link;
+    }
+  }
+}
+
+int CREATE_BESIDE(const std::string &target, mode_t mode, std::string &name,
+                  std::atomic<const char *> &published) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string base = target.substr(folder.size());
+  base.resize(std::min(base.size(), LONGEST_NAME - 1 - SUFFIX_LENGTH));
+  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+    unsigned char bytes[SUFFIX_LENGTH];
+    random_bytes(bytes, SUFFIX_LENGTH);
+    std::string candidate = folder + base + ".";
+    for (unsigned char byte : bytes) candidate += SUFFIX_LETTERS[byte % (sizeof SUFFIX_LETTERS - 1)];
+    published.store(nullptr);
+    name = std::move(candidate);
+    published.store(name.c_str());
+    const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (descriptor >= 0) return descriptor;
+    const int error = errno;
+    published.store(nullptr);
+    errno = error;
+    if (error != EEXIST) return -1;
+  }
+  return -1;
+}
+
+void CLEANUP_SIGNALS(sigset_t *set) {
+  sigemptyset(set);
+  for (int signal : HANDLED) sigaddset(set, signal);
+}
+
+void REMOVE_ON_SIGNALS(std::atomic<const char *> &published, void (*stop)(int)) {
+  watched = &published;
+  stop_first = stop;
+  for (int signal : HANDLED) {
+    struct sigaction action {};
+    if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    action = {};
+    action.sa_handler = on_signal;
+    CLEANUP_SIGNALS(&action.sa_mask); // one cleanup at a time
+    sigaction(signal, &action, nullptr);
+  }
+}

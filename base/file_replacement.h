@@ -1,0 +1,44 @@
+// Replacing a file whole: its new text goes into a temporary file beside
+// it, which takes its place by rename once complete.
+//
+// molven writes its C file so, and molven_indent (which compiles this file
+// into itself) indents it so.  A rename within one folder is atomic: a
+// reader, or a second run writing the same file at the same time, sees the
+// old file or a new one whole, never a file cut off or emptied.  The temporary is named after the file with a random
+// suffix and created exclusively, so two runs never share one; its name is
+// published (an atomic pointer) before it is created, so that a signal
+// handler can remove it the moment it exists.  Behind symbolic links the
+// file replaced is the one they lead to, and the links stay.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <csignal>
+#include <string>
+
+// The file that PATH leads to through its symbolic links: PATH itself when
+// it is no link; a relative link is read from the link's folder.  A link to
+// nothing leads to the name it holds (writing through the link creates the
+// file there).  Empty, with errno set, on a loop or a link that cannot be
+// read.
+std::string LINK_TARGET(const char *path);
+
+// Creates a new empty file for writing beside TARGET, in its folder, named
+// after its base name (shortened to fit the longest name a folder takes)
+// with a random suffix, with MODE less the umask, as an open for writing
+// creates a file.  NAME receives its name and PUBLISHED points at it from
+// just before the file is created until a failed creation; the caller
+// clears PUBLISHED when the file is gone or renamed.  The descriptor, or -1
+// with errno set.
+int CREATE_BESIDE(const std::string &target, mode_t mode, std::string &name,
+                  std::atomic<const char *> &published);
+
+// From now on SIGTERM, SIGINT and SIGHUP (those that are not ignored: a
+// caller that ignores one keeps it ignored) run STOP (when not null) with
+// the signal, then remove the file that PUBLISHED names, then end the
+// process as the signal would have.  STOP must be async-signal-safe.
+void REMOVE_ON_SIGNALS(std::atomic<const char *> &published, void (*stop)(int));
+
+// The signals REMOVE_ON_SIGNALS handles, as a set.
+void CLEANUP_SIGNALS(sigset_t *set);

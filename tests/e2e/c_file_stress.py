@@ -1,0 +1,405 @@
+#!/usr/bin/python3
+"""The C file under stress, and what the compilers make of an indented splice.
+
+Runs the installed molven and molven_indent as a user's build would push
+them: many runs at once on one module (every C file left must be a lone
+run's, byte for byte, and no temporary file may stay), kills while the C
+file is written and while it is indented, a full disk, a C file or a folder that may not be written, a
+C file behind a symbolic link or with a mode of its own, a line of
+hundreds of megabytes and millions of nested braces under a memory limit.
+Then the indenter's splice fixtures (fixtures/indent/splices*.c) are built
+with gcc and clang, with trigraphs and without, as they are and indented:
+the programs must print the same.
+
+Usage: c_file_stress.py --install DIR
+"""
+
+import argparse
+import hashlib
+import os
+import random
+import resource
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+# A module of some tens of kilobytes of C.
+MODULE = os.path.join(ROOT, "examples", "lists.kdr")
+# Runs at once, and how many times, for each mode.
+ROUNDS = ((2, 60), (8, 15))
+MODES = ([], ["-noindent"])
+SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+# The line of the memory test, and the limits of the address space under
+# which it is refused (less than the line) and indented (the figure of a
+# user's ulimit -v 700000: a little more than twice the line).
+LONG_LINE = 300 << 20
+TOO_LITTLE = 200 << 20
+ENOUGH = 700000 << 10
+TEMPORARY_SUFFIX_LENGTH = 7  # "." and six letters or digits
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL " + message)
+
+
+def default_signals():
+    """In the child: the signals of this test at their default action, as
+    a user's shell leaves them (a background job may have them ignored)."""
+    for number in SIGNALS:
+        signal.signal(number, signal.SIG_DFL)
+
+
+def molven(install, work, options, **more):
+    env = dict(os.environ, KDRDIR=more.pop("kdrdir", install), LC_ALL="C")
+    for name in ("VESK", "KDR_UPDATE"):
+        env.pop(name, None)
+    return subprocess.Popen([os.path.join(install, "bin", "molven"), "-silent", *options, "lists"],
+                            cwd=work, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            preexec_fn=more.pop("preexec_fn", default_signals), **more)
+
+
+def finish(process, timeout=60):
+    try:
+        out, err = process.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        out, err = process.communicate()
+        fail(f"{process.args}: still running after {timeout} seconds")
+    return process.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+
+
+def left_over(work, expected):
+    """The files of WORK other than EXPECTED: temporaries left behind."""
+    return sorted(set(os.listdir(work)) - set(expected))
+
+
+def read(path):
+    """The bytes of PATH, None when it is absent."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
+def concurrent_runs(install, work):
+    shutil.copy(MODULE, work)
+    for options in MODES:
+        status, out, _ = finish(molven(install, work, options))
+        lone = read(os.path.join(work, "lists.c"))
+        if status != 0 or out or lone is None or len(lone) < 20000:
+            fail(f"a lone run {options}: status {status}, output {out!r}, no C file of some tens of KB")
+            continue
+        count = len(failures)
+        for width, rounds in ROUNDS:
+            wrong = 0
+            for _ in range(rounds):
+                results = [finish(p) for p in [molven(install, work, options) for _ in range(width)]]
+                if any(r[:2] != (0, "") for r in results) or read(os.path.join(work, "lists.c")) != lone:
+                    wrong += 1
+            left = left_over(work, ["lists.kdr", "lists.c"])
+            if wrong or left:
+                fail(f"{width} runs at once {options}, {rounds} times: {wrong} wrong, left {left}")
+        if len(failures) == count:
+            print(f"ok   {sum(w * r for w, r in ROUNDS)} runs {options}, {ROUNDS} at once: each a lone run's C")
+
+
+def full_disk(install, work):
+    """A write that fails leaves the user's own C file as it was."""
+    mine = b"int mine;\n"
+    with open(os.path.join(work, "lists.c"), "wb") as f:
+        f.write(mine)
+
+    def small_files():
+        default_signals()
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # the write fails instead
+        resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+    status, out, _ = finish(molven(install, work, [], preexec_fn=small_files))
+    expected = 'molven: error: file "lists.c" is not writable\n'
+    left = left_over(work, ["lists.kdr", "lists.c"])
+    if (status, out) != (1, expected) or read(os.path.join(work, "lists.c")) != mine or left:
+        fail(f"a full disk: status {status}, output {out!r}, left {left}")
+    else:
+        print("ok   a full disk: message, the C file as it was, no temporary")
+
+
+def not_writable(install, scratch):
+    """As a user who may not write them (nobody, when the test runs as
+    root): a read-only C file of the user's own, and a folder that takes no
+    new file: message 8, the C file as it was, nothing left."""
+    user = 65534 if os.geteuid() == 0 else os.geteuid()
+    os.chmod(scratch, 0o755)
+
+    def as_user():
+        default_signals()
+        if os.geteuid() != user:
+            os.setgid(user)
+            os.setuid(user)
+
+    mine = b"int mine;\n"  # no marker: no deletion touches it
+    for what, folder_mode, file_mode in (("a read-only C file", 0o755, 0o444),
+                                         ("a folder that takes no new file", 0o555, 0o644)):
+        work = os.path.join(scratch, "locked")
+        os.mkdir(work)
+        shutil.copy(MODULE, work)
+        c_file = os.path.join(work, "lists.c")
+        with open(c_file, "wb") as f:
+            f.write(mine)
+        for path, mode in ((c_file, file_mode), (os.path.join(work, "lists.kdr"), 0o644), (work, folder_mode)):
+            os.chown(path, user, -1)
+            os.chmod(path, mode)
+        status, out, _ = finish(molven(install, work, [], preexec_fn=as_user))
+        left = left_over(work, ["lists.kdr", "lists.c"])
+        if (status, out) != (1, 'molven: error: file "lists.c" is not writable\n') or read(c_file) != mine or left:
+            fail(f"{what}: status {status}, output {out!r}, left {left}")
+        else:
+            print(f"ok   {what}: message, the C file as it was")
+        os.chmod(work, 0o755)
+        shutil.rmtree(work)
+
+
+def link_and_modes(install, work):
+    """A symbolic link stays, an existing C file keeps its mode, a new one
+    gets 0666 less the umask."""
+    c_file = os.path.join(work, "lists.c")
+    os.remove(c_file)
+    os.mkdir(os.path.join(work, "out"))
+    os.symlink("out/real.c", c_file)
+    finish(molven(install, work, []))
+    real = os.path.join(work, "out", "real.c")
+    if not os.path.islink(c_file) or not os.path.isfile(real) or len(left_over(os.path.join(work, "out"), ["real.c"])):
+        fail("a C file behind a symbolic link: the link or its target lost")
+    os.chmod(real, 0o640)
+    finish(molven(install, work, []))
+    kept = stat.S_IMODE(os.stat(real).st_mode)
+    os.remove(c_file)
+
+    def umask_027():
+        default_signals()
+        os.umask(0o027)
+
+    finish(molven(install, work, [], preexec_fn=umask_027))
+    new = stat.S_IMODE(os.lstat(c_file).st_mode)
+    if (kept, new) != (0o640, 0o640):
+        fail(f"modes: an existing C file's 0640 became {kept:o}, a new one under umask 027 has {new:o}")
+    else:
+        print("ok   a symbolic link stays; an existing mode is kept; a new file's is 0666 less the umask")
+
+
+def stand_in_indenter(install, where):
+    """An installation whose indenter says it has started, then waits."""
+    for folder in ("com", "src/com"):
+        os.makedirs(os.path.join(where, folder))
+    shutil.copytree(os.path.join(install, "lib"), os.path.join(where, "lib"))
+    shutil.copy(os.path.join(install, "src/com/vesk_delete"), os.path.join(where, "src/com"))
+    indenter = os.path.join(where, "com", "molven_indent")
+    with open(indenter, "w") as f:
+        f.write('#!/bin/sh\n: > "$KDRDIR/started"\nexec sleep 60\n')
+    os.chmod(indenter, 0o755)
+    return os.path.join(where, "started")
+
+
+def wait_for(condition, seconds=20):
+    end = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.002)
+    return True
+
+
+def killed_during_indentation(install, work, scratch):
+    """molven killed while its indenter runs: the indenter is stopped, the
+    temporary removed, the C file as it was; molven ends by the signal."""
+    kdrdir = os.path.join(scratch, "kdrdir")
+    started = stand_in_indenter(install, kdrdir)
+    finish(molven(install, work, ["-noindent"]))
+    before = read(os.path.join(work, "lists.c"))
+    for number in SIGNALS:
+        if os.path.exists(started):
+            os.remove(started)
+        process = molven(install, work, [], kdrdir=kdrdir)
+        if not wait_for(lambda: os.path.exists(started)):
+            fail(f"{number.name}: the indenter did not start")
+        process.send_signal(number)
+        status = finish(process, timeout=20)[0]
+        left = left_over(work, ["lists.kdr", "lists.c", "out"])
+        if status != -number or left or read(os.path.join(work, "lists.c")) != before:
+            fail(f"molven killed by {number.name} during indentation: status {status}, left {left}")
+        else:
+            print(f"ok   molven killed by {number.name} during indentation: nothing left, the C file as it was")
+
+
+def killed_during_generation(install, folder):
+    """molven killed while it writes 35 MB of C: the temporary removed, the
+    C file of a lone run as it was."""
+    sys.path.insert(0, os.path.join(ROOT, "tests", "bench"))
+    import generation_bench
+    with open(os.path.join(folder, "bench.kdr"), "w") as f:
+        f.write(generation_bench.program(100000)[0])
+    def bench():
+        return subprocess.Popen([os.path.join(install, "bin", "molven"), "-silent", "-noindent", "bench"],
+                                cwd=folder, env=dict(os.environ, KDRDIR=install), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, preexec_fn=default_signals)
+
+    finish(bench())
+    c_file = os.path.join(folder, "bench.c")
+    before = identity(c_file)
+    for number in SIGNALS:
+        process = bench()
+        seen = wait_for(lambda: left_over(folder, ["bench.kdr", "bench.c"]) or process.poll() is not None)
+        process.send_signal(number)
+        status = finish(process)[0]
+        left = left_over(folder, ["bench.kdr", "bench.c"])
+        if not seen or status != -number or left or identity(c_file) != before:
+            fail(f"molven killed by {number.name} while it writes: status {status}, left {left}")
+        else:
+            print(f"ok   molven killed by {number.name} while it writes the C file: nothing left, the C file as it was")
+    for name in ("bench.kdr", "bench.c"):
+        os.remove(os.path.join(folder, name))
+
+
+def long_line_file(folder):
+    """A file of one line of LONG_LINE bytes, and the digest of its text."""
+    path = os.path.join(folder, "long.c")
+    digest = hashlib.sha1()
+    chunk = b"x" * (1 << 20)
+    with open(path, "wb") as f:
+        for _ in range(LONG_LINE // len(chunk)):
+            f.write(chunk)
+            digest.update(chunk)
+        f.write(b"\n")
+        digest.update(b"\n")
+    return path, digest.hexdigest()
+
+
+def identity(path):
+    status = os.stat(path)
+    return status.st_ino, status.st_size, status.st_mtime_ns
+
+
+def indenter(install, path, limit=None):
+    def prepare():
+        default_signals()
+        if limit is not None:
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    return subprocess.Popen([os.path.join(install, "com", "molven_indent"), os.path.basename(path)],
+                            cwd=os.path.dirname(path), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            preexec_fn=prepare)
+
+
+def memory_and_kills(install, folder):
+    path, digest = long_line_file(folder)
+    before = identity(path)
+    status, _, err = finish(indenter(install, path, TOO_LITTLE))
+    expected = 'molven_indent: "long.c" is left as written: cannot indent it: Cannot allocate memory\n'
+    left = left_over(folder, ["long.c"])
+    if (status, err) != (1, expected) or identity(path) != before or left:
+        fail(f"a line of {LONG_LINE >> 20} MB under {TOO_LITTLE >> 20} MB: status {status}, {err!r}, left {left}")
+    else:
+        print(f"ok   a line of {LONG_LINE >> 20} MB under {TOO_LITTLE >> 20} MB: message, the file as it was")
+
+    for number in SIGNALS:
+        process = indenter(install, path)
+        if not wait_for(lambda: left_over(folder, ["long.c"]) or process.poll() is not None):
+            fail(f"{number.name}: no temporary seen")
+        time.sleep(random.uniform(0, 0.2))
+        process.send_signal(number)
+        status = finish(process)[0]
+        left = left_over(folder, ["long.c"])
+        if status != -number or left or identity(path) != before:
+            fail(f"molven_indent killed by {number.name}: status {status}, left {left}")
+        else:
+            print(f"ok   molven_indent killed by {number.name} while it indents: nothing left, the file as it was")
+
+    status, _, err = finish(indenter(install, path, ENOUGH))
+    with open(path, "rb") as f:
+        indented = hashlib.sha1()
+        for chunk in iter(lambda: f.read(1 << 20), b""):
+            indented.update(chunk)
+    if status != 0 or err or indented.hexdigest() != digest or left_over(folder, ["long.c"]):
+        fail(f"a line of {LONG_LINE >> 20} MB under {ENOUGH >> 20} MB: status {status}, {err!r}")
+    else:
+        print(f"ok   a line of {LONG_LINE >> 20} MB under {ENOUGH >> 20} MB is indented")
+
+
+def deep_nesting(install, folder):
+    """Five million nested braces, a line each, fit in a small address
+    space: the nesting followed is bounded."""
+    path = os.path.join(folder, "deep.c")
+    with open(path, "w") as f:
+        f.write("{\n" * 5000000)
+    status, _, err = finish(indenter(install, path, 32 << 20))
+    if status != 0 or err:
+        fail(f"five million nested braces under 32 MB: status {status}, {err!r}")
+    else:
+        print("ok   five million nested braces are indented under 32 MB")
+
+
+def splices_compiled(install, work):
+    """Each splice fixture prints the same indented, with each compiler
+    and each reading of trigraphs it is meant for."""
+    builds = (("splices", ("-std=c99", "-std=gnu99")), ("splices_trigraphs", ("-std=c99",)))
+    compilers = [c for c in ("gcc", "clang") if shutil.which(c)]
+    count = len(failures)
+    for name, standards in builds:
+        source = os.path.join(HERE, "fixtures", "indent", name + ".c")
+        indented = os.path.join(work, name + ".c")
+        shutil.copy(source, indented)
+        finish(indenter(install, indented))
+        if read(indented) == read(source):
+            fail(f"{name}.c: the indenter changed nothing, the test shows nothing")
+        for compiler in compilers:
+            for standard in standards:
+                outputs = []
+                for c_file in (source, indented):
+                    program = os.path.join(work, "program")
+                    build = subprocess.run([compiler, "-w", standard, c_file, "-o", program],
+                                           capture_output=True, text=True)
+                    run = subprocess.run([program], capture_output=True) if build.returncode == 0 else None
+                    outputs.append(run.stdout if run is not None else build.stderr)
+                if outputs[0] != outputs[1]:
+                    fail(f"{name}.c, {compiler} {standard}: prints {outputs[0]!r} as written, "
+                         f"{outputs[1]!r} indented")
+    if len(failures) == count:
+        print(f"ok   the splice fixtures print the same indented, with {', '.join(compilers)}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--install", required=True, help="installation tree (bin/molven ...)")
+    install = os.path.abspath(parser.parse_args().install)
+    scratch = tempfile.mkdtemp(prefix="molven_c_file_")
+    try:
+        work = os.path.join(scratch, "run")
+        os.mkdir(work)
+        concurrent_runs(install, work)
+        full_disk(install, work)
+        killed_during_indentation(install, work, scratch)
+        link_and_modes(install, work)
+        not_writable(install, scratch)
+        large = os.path.join(scratch, "large")
+        os.mkdir(large)
+        killed_during_generation(install, large)
+        memory_and_kills(install, large)
+        deep_nesting(install, large)
+        splices_compiled(install, scratch)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print(f"{len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,793 @@
+"""Small KELDAR programs whose output the generator computes itself.
+
+Each program is made from its seed alone and aims at forms where generated C
+has been found wrong before:
+
+- `clobber`: routines with a trap whose "in var" parameters are assigned
+  before the trap and in its body, and read in the handler or after the
+  trap, called with constant arguments (an optimiser that propagates the
+  constants across the setjmp gets them wrong);
+- `field`: reads and updates of fields, singleton fields above all, in every
+  type kind (singleton, enumeration, cascade, numeral, isomorphic, tuple,
+  ordinary, recursive ones), and of fields the value's constructor lacks:
+  with an event of a trap (the handler's value is printed) or without
+  (UNEXPECTED, which no trap catches: the program's last offer, ending in
+  a trap dump);
+- `args`: constructor and routine calls whose arguments mix routine calls
+  with fields of records returned by value;
+- `tail`: self tail calls passing parameters on unchanged, swapped or
+  changed, some of them never read otherwise;
+- `literal`: integer literals at the limits of NAT and INT.
+
+`program(seed)` gives the text and the expectation: the offers printed (each
+with the theme it checks), the trap dump that ends the run if any, and the
+exit status.  `literal_program(seed)` gives a program with one integer
+literal past its type's limits, which molven must refuse with message 18.
+"""
+
+import random
+import re
+
+NAT_MAX = 4294967295
+INT_MAX = 2147483647
+
+
+class T:
+    """A type: base ("NAT", "INT", "BOOL", "CHAR"), enumeration (constants
+    as constructors without fields) or constructor type."""
+
+    def __init__(self, name, kind, ctors=()):
+        self.name, self.kind = name, kind
+        self.ctors = list(ctors)          # [(name, [(field, T)])]
+
+    def __repr__(self):
+        return self.name
+
+    @property
+    def singleton(self):
+        return self.kind == "singleton"
+
+    def fields(self):
+        """Every field name with its type, once."""
+        seen = {}
+        for _, fs in self.ctors:
+            for f, ft in fs:
+                seen.setdefault(f, ft)
+        return list(seen.items())
+
+    def ctor(self, name):
+        return dict(self.ctors)[name]
+
+
+# kinds of the types whose values hold values of the same type
+RECURSIVE = ("numeral", "recursive", "mutual")
+
+NAT, INT, BOOL, CHAR = T("NAT", "base"), T("INT", "base"), T("BOOL", "base"), T("CHAR", "base")
+
+
+def show(t, v):
+    """V of type T as the generated program prints it."""
+    if t is NAT or t is INT:
+        return str(v)
+    if t is BOOL:
+        return "TRUE" if v else "FALSE"
+    if t is CHAR:
+        return f"'{v}'"
+    c, args = v
+    if t.kind == "numeral":
+        depth, base = 0, v
+        inner = [ft for _, ft in t.ctor(t.rec)].index(t)
+        while base[0] == t.rec:
+            depth += 1
+            base = base[1][inner]
+        text = show_ctor(t, base)
+        return text if depth == 0 else f"{t.rec}^{depth} ({text})"
+    return show_ctor(t, v)
+
+
+def show_ctor(t, v):
+    c, args = v
+    fs = t.ctor(c)
+    if not fs:
+        return c
+    return f"{c} ({', '.join(show(ft, a) for (_, ft), a in zip(fs, args))})"
+
+
+def text_of(t, v):
+    """STRING (V) for V of type T: characters without quotes, the value of
+    a numeral with every parameter of its recursive constructor."""
+    if t is CHAR:
+        return v
+    if t.kind == "base":
+        return show(t, v)
+    c, args = v
+    if t.kind == "numeral" and c == t.rec:
+        inner = [ft for _, ft in t.ctor(t.rec)].index(t)
+        depth, node = 0, v
+        while node[0] == t.rec:
+            depth, last, node = depth + 1, node, node[1][inner]
+        parts = [text_of(ft, a) if i != inner else text_of(t, node)
+                 for i, ((_, ft), a) in enumerate(zip(t.ctor(c), last[1]))]
+        return f"{c}^{depth} ({', '.join(parts)})"
+    fs = t.ctor(c)
+    if not fs:
+        return c
+    return f"{c} ({', '.join(text_of(ft, a) for (_, ft), a in zip(fs, args))})"
+
+
+class Lacks(Exception):
+    """A field read or update on a constructor without the field."""
+
+
+def get_field(t, v, f):
+    c, args = v
+    for (name, _), a in zip(t.ctor(c), args):
+        if name == f:
+            return a
+    raise Lacks
+
+
+def set_field(t, v, f, x):
+    c, args = v
+    names = [name for name, _ in t.ctor(c)]
+    if f not in names:
+        raise Lacks
+    args = list(args)
+    args[names.index(f)] = x
+    return (c, tuple(args))
+
+
+class Gen:
+    def __init__(self, seed):
+        self.rng = random.Random(seed)
+        self.n = 0
+        self.decls = []          # type declarations
+        self.functions = []      # lines of routines
+        self.offers = []         # ((theme, faults), text, printed line)
+        self.types = []
+        self.pickers = []        # (name, result type, threshold, constant)
+        self.makers = []         # (name, type, constructor)
+        self.marks = set()       # open faults the offer being made may meet
+
+    def fresh(self, prefix):
+        self.n += 1
+        return f"{prefix}{self.n}"
+
+    def chance(self, p):
+        return self.rng.random() < p
+
+    def pick(self, seq):
+        return self.rng.choice(seq)
+
+    # ---- types ---------------------------------------------------------
+
+    def declare(self, t):
+        text = ", ".join(c if not fs else f"{c} ({', '.join(f'{f} : {ft.name}' for f, ft in fs)})"
+                         for c, fs in t.ctors)
+        access = ", get, set" if any(fs for _, fs in t.ctors) else ""
+        self.decls.append(f"   type {t.name} is {text} with ==, !={access}, STRING end type")
+        self.types.append(t)
+        return t
+
+    def make_types(self):
+        self.unit = self.declare(T("UNIT", "singleton", [("U", [])]))
+        consts = [f"K{i}" for i in range(self.rng.randint(2, 5))]
+        self.col = self.declare(T("COL", "enumeration", [(k, []) for k in consts]))
+        self.singles = [self.unit]
+        if self.chance(0.5):
+            self.singles.append(self.declare(T("SGL", "singleton", [("SG", [("SU", self.unit)])])))
+        self.scalars = [NAT, INT, BOOL, CHAR, self.col]
+        kinds = ["enumeration", "cascade", "numeral", "isomorphic", "tuple", "ordinary", "singleton",
+                 "recursive", "mutual"]
+        self.rng.shuffle(kinds)
+        self.users = []
+        for k in kinds[:self.rng.randint(3, 6)]:
+            self.users += getattr(self, "kind_" + k)()
+        for t in self.users:
+            self.declare(t)
+
+    def single(self):
+        return self.pick(self.singles)
+
+    def with_singles(self, fields, names, p=0.6):
+        """FIELDS with singleton fields put in at random places."""
+        out = list(fields)
+        for name in names:
+            if self.chance(p):
+                out.insert(self.rng.randint(0, len(out)), (name, self.types_of[name]))
+        return out
+
+    def singleton_names(self, k):
+        names = [self.fresh("S") for _ in range(k)]
+        for n in names:
+            self.types_of[n] = self.single()
+        return names
+
+    def kind_singleton(self):
+        name = self.fresh("TS")
+        names = self.singleton_names(self.rng.randint(1, 2))
+        return [T(name, "singleton", [(name + "C", [(n, self.types_of[n]) for n in names])])]
+
+    def kind_enumeration(self):
+        name = self.fresh("TE")
+        names = self.singleton_names(2)
+        ctors = [(f"{name}C{i}", self.with_singles([], names, 0.5)) for i in range(self.rng.randint(2, 4))]
+        ctors[0] = (ctors[0][0], [(names[0], self.types_of[names[0]])])
+        return [T(name, "enumeration", ctors)]
+
+    def kind_cascade(self):
+        name = self.fresh("TC")
+        names = self.singleton_names(2)
+        col = self.fresh("C")
+        ctors = []
+        for i in range(self.rng.randint(2, 3)):
+            fs = [(col, self.col)] if i == 1 or self.chance(0.4) else []
+            ctors.append((f"{name}C{i}", self.with_singles(fs, names)))
+        ctors[0] = (ctors[0][0], [(names[0], self.types_of[names[0]])])
+        return [T(name, "cascade", ctors)]
+
+    def kind_numeral(self):
+        name = self.fresh("TN")
+        names = self.singleton_names(2)
+        t = T(name, "numeral")
+        bases = [(f"{name}Z{i}", self.with_singles([], names[:1], 0.5)) for i in range(self.rng.randint(1, 2))]
+        t.rec = f"{name}S"
+        rec = self.with_singles([(self.fresh("X"), t)], names[1:], 0.7)
+        t.ctors = bases + [(t.rec, rec)]
+        return [t]
+
+    def kind_isomorphic(self):
+        name = self.fresh("TI")
+        names = self.singleton_names(self.rng.randint(1, 2))
+        fs = [(names[0], self.types_of[names[0]]), (self.fresh("M"), self.pick(self.scalars))]
+        if self.chance(0.5):
+            fs.reverse()
+        return [T(name, "isomorphic", [(name + "C", self.with_singles(fs, names[1:]))])]
+
+    def kind_tuple(self):
+        name = self.fresh("TT")
+        names = self.singleton_names(2)
+        fs = [(self.fresh("M"), self.pick(self.scalars)) for _ in range(self.rng.randint(2, 6))]
+        return [T(name, "tuple", [(name + "C", self.with_singles(fs, names))])]
+
+    def kind_ordinary(self):
+        name = self.fresh("TO")
+        names = self.singleton_names(2)
+        shared = (self.fresh("N"), NAT)
+        ctors = []
+        for i in range(self.rng.randint(2, 3)):
+            fs = [shared] if i == 0 or self.chance(0.5) else []
+            if self.chance(0.5):
+                fs.append((self.fresh("M"), self.pick(self.scalars)))
+            ctors.append((f"{name}C{i}", self.with_singles(fs, names)))
+        if self.chance(0.3):
+            ctors.append((f"{name}C9", []))
+        return [T(name, "ordinary", ctors)]
+
+    def kind_recursive(self):
+        """An ordinary type of its own values (held by pointer)."""
+        name = self.fresh("TR")
+        names = self.singleton_names(2)
+        t = T(name, "recursive")
+        shared = (self.fresh("N"), NAT)
+        t.ctors = [(f"{name}L", self.with_singles([], names[:1], 0.5)),
+                   (f"{name}N", self.with_singles([(self.fresh("L"), t), shared], names)),
+                   (f"{name}M", self.with_singles([shared], names[1:]))]
+        return [t]
+
+    def kind_mutual(self):
+        """Two types of each other's values: one constructor with one field
+        of the other type besides singleton ones, and a type with a
+        constructor of singleton fields and one with a field of the first."""
+        a, b = T(self.fresh("TMA"), "mutual"), T(self.fresh("TMB"), "mutual")
+        names = self.singleton_names(2)
+        a.ctors = [(a.name + "C", self.with_singles([(self.fresh("B"), b)], names[:1], 0.8))]
+        b.ctors = [(b.name + "C0", self.with_singles([], names[1:], 0.5)),
+                   (b.name + "C1", self.with_singles([(self.fresh("A"), a), (self.fresh("N"), NAT)], names[1:]))]
+        return [a, b]
+
+    # ---- values --------------------------------------------------------
+
+    def literal(self, t):
+        if t is NAT:
+            if self.chance(0.1):
+                v = self.pick([NAT_MAX, 0, INT_MAX, INT_MAX + 1])
+                return (self.pick(["0xFFFFFFFF", "4294967295"]) if v == NAT_MAX else str(v)), v
+            v = self.rng.randint(0, 30)
+            return str(v), v
+        if t is INT:
+            if self.chance(0.1):
+                v = self.pick([INT_MAX, -INT_MAX, -INT_MAX - 1, 0])
+                return (f"+{v}" if v > 0 and self.chance(0.5) else str(v)), v
+            v = self.rng.randint(-30, 30)
+            return str(v), v
+        if t is BOOL:
+            v = self.chance(0.5)
+            return ("true" if v else "false"), v
+        if t is CHAR:
+            v = self.pick("abfqxz")
+            return f"'{v}'", v
+        raise AssertionError(t)
+
+    def value(self, t, depth):
+        """(text, value) of an expression of type T."""
+        if t.kind == "base":
+            return self.scalar(t, depth)
+        if depth > 0:
+            c, r = self.rng.random(), None
+            if c < 0.15:
+                r = self.call_picker(t, depth)
+            elif c < 0.3:
+                r = self.read_field(t, depth)
+            elif c < 0.45:
+                r = self.call_maker(t, depth)
+            elif c < 0.6:
+                r = self.update(t, depth)
+            if r:
+                return r
+        return self.construct(t, depth)
+
+    def scalar(self, t, depth):
+        if depth > 0 and self.chance(0.35):
+            r = self.read_field(t, depth) if self.chance(0.6) else self.call_picker(t, depth)
+            if r:
+                return r
+        return self.literal(t)
+
+    def construct(self, t, depth, ctor=None):
+        if ctor is None and depth <= 0:
+            # a few constructors deep at most: the constructors of a
+            # recursive type without fields of recursive types, if any
+            bases = [c for c, fs in t.ctors if all(ft.kind not in RECURSIVE for _, ft in fs)]
+            ctor = self.pick(bases) if bases else None
+        c, fs = (ctor, t.ctor(ctor)) if ctor else self.pick(t.ctors)
+        if not fs:
+            return c, (c, ())
+        parts = [self.value(ft, depth - 1) for _, ft in fs]
+        return f"{c} ({', '.join(p for p, _ in parts)})", (c, tuple(v for _, v in parts))
+
+    def holders(self, ft):
+        """(type, field, constructors with it) of every field of type FT."""
+        out = []
+        for u in self.users:
+            for f, t in u.fields():
+                if t is ft:
+                    out.append((u, f, [c for c, fs in u.ctors if any(n == f for n, _ in fs)]))
+        return out
+
+    def read_field(self, ft, depth):
+        hs = self.holders(ft)
+        if not hs:
+            return None
+        u, f, cs = self.pick(hs)
+        text, v = self.construct(u, depth - 1, self.pick(cs)) if self.chance(0.6) else \
+            (self.call_maker(u, depth - 1, cs) or self.construct(u, depth - 1, self.pick(cs)))
+        self.marks.add(5)
+        return f"({text}).{f}" if self.chance(0.7) else f"{text}.{f}", get_field(u, v, f)
+
+    def update(self, t, depth):
+        fs = t.fields()
+        if not fs:
+            return None
+        f, ft = self.pick(fs)
+        cs = [c for c, cfs in t.ctors if any(n == f for n, _ in cfs)]
+        text, v = self.construct(t, depth - 1, self.pick(cs))
+        x, xv = self.value(ft, depth - 1)
+        return f"{text}.{{{f} -> {x}}}", self.set_field(t, v, f, xv)
+
+    def set_field(self, t, v, f, x):
+        if t.kind == "isomorphic" and t.fields() and dict(t.fields())[f].singleton:
+            self.marks.add(2)
+        return set_field(t, v, f, x)
+
+    # ---- routines whose results the generator knows ---------------------
+
+    def call_picker(self, t, depth):
+        """PICK (N, D): D when N is at most a threshold, else a constant."""
+        ps = [p for p in self.pickers if p[1] is t]
+        if not ps or self.chance(0.3) and len(ps) < 3:
+            name, k = self.fresh("PICK"), self.rng.randint(0, 20)
+            cv = self.construct(t, 0) if t.kind != "base" else self.literal(t)
+            self.functions += [f"   function {name} (N : NAT, D : {t.name}) : {t.name} is",
+                               f"      if N <= {k} then return D end if;",
+                               f"      return {cv[0]}",
+                               "   end function", ""]
+            ps = [(name, t, k, cv[1])]
+            self.pickers += ps
+        name, _, k, cv = self.pick(ps)
+        n, nv = self.scalar(NAT, depth - 1)
+        d, dv = self.value(t, depth - 1)
+        return f"{name} ({n}, {d})", (dv if nv <= k else cv)
+
+    def call_maker(self, t, depth, ctors=None):
+        """MAKE (fields...): the constructor of T applied to the fields,
+        returned by value."""
+        ms = [m for m in self.makers if m[1] is t and (ctors is None or m[2] in ctors)]
+        if not ms:
+            cs = [c for c, fs in t.ctors if fs and (ctors is None or c in ctors)]
+            if not cs:
+                return None
+            c = self.pick(cs)
+            name = self.fresh("MAKE")
+            fs = t.ctor(c)
+            params = ", ".join(f"P{f} : {ft.name}" for f, ft in fs)
+            self.functions += [f"   function {name} ({params}) : {t.name} is",
+                               f"      return {c} ({', '.join('P' + f for f, _ in fs)})",
+                               "   end function", ""]
+            ms = [(name, t, c)]
+            self.makers += ms
+        name, _, c = self.pick(ms)
+        parts = [self.value(ft, depth - 1) for _, ft in t.ctor(c)]
+        return f"{name} ({', '.join(p for p, _ in parts)})", (c, tuple(v for _, v in parts))
+
+    # ---- themes --------------------------------------------------------
+
+    def offer(self, theme, items):
+        """One offer of the (text, shown) items."""
+        self.offers.append(((theme, frozenset(self.marks)), "G (" + ", ".join(i for i, _ in items) + ")",
+                            '"G !' + " !".join(s for _, s in items) + '"'))
+        self.marks = set()
+
+    def theme_field(self):
+        """Reads and updates of the fields of one type, singleton ones
+        first; fields the constructor lacks, with the event of a trap."""
+        t = self.pick(self.users)
+        items = []
+        for _ in range(self.rng.randint(1, 4)):
+            fs = t.fields()
+            f, ft = self.pick([x for x in fs if x[1].singleton] or fs) if fs and self.chance(0.8) else \
+                (self.pick(fs) if fs else (None, None))
+            if f is None:
+                text, v = self.construct(t, 2)
+                items.append((text, show(t, v)))
+                continue
+            form = self.pick(["read", "update", "lacks_read", "lacks_update", "chain"])
+            has = [c for c, cfs in t.ctors if any(n == f for n, _ in cfs)]
+            lacks = [c for c, _ in t.ctors if c not in has]
+            if form.startswith("lacks") and lacks:
+                items.append(self.probe(t, f, ft, form == "lacks_update", lacks))
+            elif form == "read":
+                text, v = self.construct(t, 2, self.pick(has))
+                items.append((f"({text}).{f}", show(ft, get_field(t, v, f))))
+            elif form == "chain" and len(fs) > 1:
+                text, v = self.construct(t, 2, self.pick(has))
+                for _ in range(2):
+                    g, gt = self.pick([x for x in t.ctor(v[0])])
+                    x, xv = self.value(gt, 1)
+                    text, v = f"{text}.{{{g} -> {x}}}", self.set_field(t, v, g, xv)
+                items.append((text, show(t, v)))
+            else:
+                text, v = self.construct(t, 2, self.pick(has))
+                x, xv = self.value(ft, 1)
+                items.append((f"{text}.{{{f} -> {x}}}", show(t, self.set_field(t, v, f, xv))))
+        self.offer(f"field-{t.kind}", items)
+
+    def probe(self, t, f, ft, updating, ctors):
+        """A routine reading or updating field F of its argument with the
+        event of a trap, whose handler gives "raised"; called on a value
+        of one of CTORS (some of which may have the field)."""
+        name = self.fresh("PROBE")
+        new = self.value(ft, 1) if updating else None
+        access = f"X.[EV] {{{f} -> {new[0]}}}" if updating else f"X.[EV] {f}"
+        self.functions += [f"   function {name} (X : {t.name}) : STRING is",
+                           "      trap EV : EXIT -> return \"raised\" in",
+                           f"         return STRING ({access})",
+                           "      end trap",
+                           "   end function", ""]
+        c = self.pick(ctors + [x for x, _ in t.ctors]) if self.chance(0.3) else self.pick(ctors)
+        text, v = self.construct(t, 2, c)
+        try:
+            r = text_of(t, self.set_field(t, v, f, new[1])) if updating else text_of(ft, get_field(t, v, f))
+        except Lacks:
+            r = "raised"
+            if t.kind == "cascade":
+                self.marks.add(3)
+        return f"{name} ({text})", show_string(r)
+
+    def theme_args(self):
+        """A constructor (or a maker) of a record type with several fields,
+        whose arguments mix routine calls and fields of records returned by
+        value."""
+        ts = [t for t in self.users if t.kind in ("tuple", "ordinary", "isomorphic", "cascade", "recursive", "mutual")]
+        if not ts:
+            return self.theme_field()
+        t = self.pick(ts)
+        items = []
+        for _ in range(self.rng.randint(1, 2)):
+            r = self.call_maker(t, 3) if self.chance(0.4) else None
+            if r is None:
+                c, fs = self.pick([x for x in t.ctors if x[1]] or t.ctors)
+                parts = []
+                for _, ft in fs:
+                    p = None
+                    if self.chance(0.6):
+                        p = self.read_field(ft, 3) if self.chance(0.5) else \
+                            (self.call_picker(ft, 2) if ft.kind in ("base", "enumeration") else None)
+                    parts.append(p or self.value(ft, 2))
+                r = (f"{c} ({', '.join(p for p, _ in parts)})" if fs else c,
+                     (c, tuple(v for _, v in parts)))
+            items.append((r[0], show(t, r[1])))
+        self.offer("args", items)
+
+    def theme_clobber(self):
+        """A routine with "in var" parameters assigned before a trap and in
+        its body, read in the handler or after the trap."""
+        name = self.fresh("CLOB")
+        n = self.rng.randint(1, 3)
+        types = [self.pick(self.scalars + self.users) for _ in range(n)]
+        params = [(f"A{i}", types[i]) for i in range(n)]
+        first = [self.value(pt, 1) for _, pt in params]
+        before = [self.value(pt, 1) if self.chance(0.8) else None for _, pt in params]
+        inside = [self.value(pt, 1) if self.chance(0.8) else None for _, pt in params]
+        event = "E"
+        lines = [f"   function {name} ({', '.join(f'in var {p} : {pt.name}' for p, pt in params)}) : STRING is"]
+        body = []
+        now = [v for _, v in first]
+        for i, b in enumerate(before):
+            if b is not None:
+                body.append(f"      A{i} := {b[0]};")
+                now[i] = b[1]
+        # the handler compares one parameter with a constant, or shows them
+        j = self.rng.randrange(n)
+        k_text, k_value = self.value(types[j], 0)
+        after = list(now)
+        for i, x in enumerate(inside):
+            if x is not None:
+                after[i] = x[1]
+        shown = " & \" \" & ".join(f"STRING (A{i})" for i in range(n))
+        expect_all = " ".join(text_of(pt, after[i]) for i, (_, pt) in enumerate(params))
+        form = self.pick(["compare", "show", "after"])
+        if form == "compare":
+            handler = [f"      trap {event} : EXIT -> if A{j} != {k_text} then return \"differs\" end if in"]
+            result = "differs" if after[j] != k_value else expect_all
+        elif form == "show":
+            handler = [f"      trap {event} : EXIT -> return {shown} in"]
+            result = expect_all
+        else:
+            handler = [f"      trap {event} : EXIT -> null in"]
+            result = expect_all
+        inner = [f"         A{i} := {x[0]};" for i, x in enumerate(inside) if x is not None]
+        if not inner:
+            inner = ["         null;"]
+        inner += [f"         raise {event}"]
+        if self.chance(0.3):
+            # the raise crosses an inner trap whose handler does not run
+            inner = ["         trap F : EXIT -> return \"inner\" in"] + ["   " + x for x in inner] + \
+                ["         end trap"]
+        body += handler + inner + ["      end trap;", f"      return {shown}"]
+        self.functions += lines + body + ["   end function", ""]
+        args = [a for a, _ in first]
+        self.marks.add(1)
+        self.offer("clobber", [(f"{name} ({', '.join(args)})", show_string(result))])
+
+    def theme_tail(self):
+        """A self tail call passing some parameters on unchanged, some
+        swapped, some changed; some parameters are read only there."""
+        name = self.fresh("TAIL")
+        n = self.rng.randint(1, 4)
+        types = [self.pick([NAT, NAT, self.col, BOOL] + self.users) for _ in range(n)]
+        params = [(f"P{i}", types[i]) for i in range(n)]
+        steps = []
+        for i, t in enumerate(types):
+            same = [k for k in range(n) if types[k] is t and k != i]
+            form = self.pick(["same", "same", "swap", "change"])
+            if form == "swap" and same:
+                steps.append(("swap", self.pick(same)))
+            elif form == "change" and t is NAT:
+                steps.append(("add", self.rng.randint(1, 9)))
+            elif form == "change" and t is BOOL:
+                steps.append(("not", None))
+            else:
+                steps.append(("same", None))
+        read = [i for i in range(n) if self.chance(0.5)]
+        nats = [i for i in read if types[i] is NAT]
+        others = [i for i in read if types[i] is not NAT]
+        result = " + ".join([f"P{i}" for i in nats] + ["ACC"])
+        cond = [(i, self.value(types[i], 0)) for i in others]
+        lines = [f"   function {name} (N : NAT, ACC : NAT{''.join(f', {p} : {pt.name}' for p, pt in params)})"
+                 f" : NAT is",
+                 "      if N == 0 then"]
+        for i, (ct, _) in cond:
+            lines.append(f"         if P{i} == {ct} then return {result} + 1000 end if;")
+        lines += [f"         return {result}", "      end if;"]
+        args = []
+        for i, (form, x) in enumerate(steps):
+            args.append({"same": f"P{i}", "swap": f"P{x}", "add": f"(P{i} + {x}) mod 1000",
+                         "not": f"not (P{i})"}[form])
+        acc_step = self.rng.randint(0, 3)
+        lines += [f"      return {name} (N - 1, (ACC + {acc_step}) mod 100000{''.join(', ' + a for a in args)})",
+                  "   end function", ""]
+        self.functions += lines
+        depth = self.pick([0, 1, 2, 3, 7, 50, 1000, 100000 if self.chance(0.2) else 10])
+        start = [self.value(pt, 1) for _, pt in params]
+        vals = [v for _, v in start]
+        acc = self.rng.randint(0, 9)
+        acc0 = acc
+        for _ in range(depth):
+            nv = []
+            for i, (form, x) in enumerate(steps):
+                nv.append({"same": lambda: vals[i], "swap": lambda: vals[x],
+                           "add": lambda: (vals[i] + x) % (NAT_MAX + 1) % 1000, "not": lambda: not vals[i]}[form]())
+            vals, acc = nv, (acc + acc_step) % 100000
+        out = sum(vals[i] for i in nats) + acc
+        for i, (_, cv) in cond:
+            if vals[i] == cv:
+                out += 1000
+                break
+        out %= NAT_MAX + 1    # the addition of NAT values wraps
+        call = f"{name} ({depth}, {acc0}{''.join(', ' + a for a, _ in start)})"
+        self.offer("tail", [(call, str(out))])
+
+    def theme_literal(self):
+        """Integer literals at the limits of NAT and INT, in offers and as
+        constructor arguments."""
+        items = []
+        for _ in range(self.rng.randint(1, 3)):
+            t = self.pick([NAT, INT])
+            text, v = self.literal(t) if self.chance(0.3) else \
+                self.pick([("4294967295", NAT_MAX), ("0xFFFFFFFF", NAT_MAX), ("0", 0)] if t is NAT else
+                          [("2147483647", INT_MAX), ("+2147483647", INT_MAX), ("-2147483647", -INT_MAX),
+                           ("-2147483648", -INT_MAX - 1)])
+            hs = self.holders(t)
+            if hs and self.chance(0.5):
+                u, f, cs = self.pick(hs)
+                c = self.pick(cs)
+                parts, vals = [], []
+                for g, gt in u.ctor(c):
+                    p = (text, v) if g == f else self.value(gt, 0)
+                    parts.append(p[0])
+                    vals.append(p[1])
+                items.append((f"{c} ({', '.join(parts)})", show(u, (c, tuple(vals)))))
+            else:
+                items.append((f"({text} of {t.name})", show(t, v)))
+        self.offer("literal", items)
+
+    def final_lacks(self):
+        """A field read that the value's constructor lacks, without event:
+        UNEXPECTED ends the program with a trap dump (in MAIN, or in a
+        routine that the dump names)."""
+        cands = [(u, f, ft, [c for c, fs in u.ctors if all(n != f for n, _ in fs)])
+                 for u in self.users for f, ft in u.fields()]
+        cands = [x for x in cands if x[3]]
+        if not cands:
+            return None
+        u, f, ft, cs = self.pick(cands)
+        text, _ = self.construct(u, 1, self.pick(cs))
+        marks = frozenset([3] if u.kind == "cascade" else [])
+        if self.chance(0.5):
+            self.offers.append(((f"lacks-{u.kind}", marks), f"G (({text}).{f})", None))
+            return []
+        name = self.fresh("LACK")
+        self.functions += [f"   function {name} (X : {u.name}) : {ft.name} is",
+                           f"      return X.{f}",
+                           "   end function", ""]
+        self.offers.append(((f"lacks-{u.kind}", marks), f"G ({name} ({text}))", None))
+        return [name]
+
+    def module(self, name):
+        self.types_of = {}
+        self.make_types()
+        themes = ["field", "field", "field", "args", "args", "clobber", "clobber", "tail", "tail", "literal"]
+        for _ in range(self.rng.randint(4, 10)):
+            getattr(self, "theme_" + self.pick(themes))()
+        stack = self.final_lacks() if self.chance(0.4) else None
+        head = [f"module {name} is", ""] + self.decls + [""]
+        routine_lines = {}
+        for i, line in enumerate(self.functions):
+            m = re.match(r"   function (\w+) ", line)
+            if m:
+                routine_lines[m.group(1)] = len(head) + i + 1
+        main = ["   process MAIN [G : any] is"]
+        texts = [o[1] for o in self.offers]
+        main += [f"      {t};" for t in texts[:-1]] + [f"      {texts[-1]}", "   end process", "", "end module", ""]
+        text = "\n".join(head + self.functions + main)
+        expected = [(theme, shown) for theme, _, shown in self.offers if shown is not None]
+        dump = None
+        if stack is not None:
+            # the selector raises from the C file, whose lines the generator
+            # does not know: the place is a pattern
+            dump = [r"\S+:\d+: \"UNEXPECTED\" event raised", "routine call stack:"] + \
+                [re.escape(f"\t{r} [{name}.kdr:{routine_lines[r]}]") for r in stack]
+            dump_theme = self.offers[-1][0]
+        return Expectation(text, expected, dump, dump_theme if dump else None)
+
+
+def show_string(text):
+    """A STRING value as an offer prints it."""
+    out = []
+    for ch in text:
+        if ch in '"\\':
+            out.append("\\" + ch)
+        else:
+            out.append(ch)
+    return '"' + "".join(out) + '"'
+
+
+END = ("end", frozenset())
+
+
+class Expectation:
+    """A checked program: its TEXT, the offers it prints (theme, line), the
+    patterns of the trap dump that ends it (None: it ends normally) with
+    the theme of the offer that makes it.  A theme is a name and the open
+    faults (numbers of FAULTS) its offer may meet."""
+
+    def __init__(self, text, offers, dump, dump_theme):
+        self.text, self.offers, self.dump, self.dump_theme = text, offers, dump, dump_theme
+
+    @property
+    def status(self):
+        return -15 if self.dump else 0
+
+    def compare(self, status, output):
+        """The themes (name, open faults it may meet) of the lines that
+        differ in OUTPUT, or of its end; empty when all is right."""
+        lines = output.decode("utf-8", "replace").split("\n")
+        if lines and lines[-1] == "":
+            lines.pop()
+        bad = []
+        for i, (theme, line) in enumerate(self.offers):
+            if i >= len(lines) or lines[i] != line:
+                bad.append(theme)
+        rest = lines[len(self.offers):]
+        if self.dump:
+            if len(rest) != len(self.dump) or not all(re.fullmatch(p, r) for p, r in zip(self.dump, rest)):
+                bad.append(self.dump_theme)
+        elif rest:
+            bad.append(END)
+        if status != self.status and not bad:
+            bad.append(self.dump_theme or END)
+        return bad
+
+    def expected_text(self, output=None):
+        """The expectation as text; the trap dump's lines as patterns, or
+        as the lines of OUTPUT that they match."""
+        out = [line for _, line in self.offers]
+        if self.dump:
+            actual = output.decode("utf-8", "replace").split("\n")[len(self.offers):] if output else []
+            actual += [None] * len(self.dump)
+            out += [a if a is not None and re.fullmatch(p, a) else "(pattern) " + p
+                    for p, a in zip(self.dump, actual)]
+        return "\n".join([f"status {self.status}"] + out) + "\n"
+
+
+def program(seed, name="k"):
+    return Gen(seed).module(name)
+
+
+# ---- literals past their types' limits ----------------------------------
+
+PAST = [("NAT", "4294967296"), ("NAT", "99999999999999999999"), ("NAT", "0x100000000"),
+        ("NAT", "18446744073709551616"),
+        ("INT", "2147483648"), ("INT", "+2147483648"), ("INT", "-2147483649"), ("INT", "-4294967295"),
+        ("INT", "+4294967295"), ("INT", "-99999999999999999999"), ("INT", "4294967296")]
+
+
+def literal_program(seed, name="l"):
+    """(text, literal): a program with one literal past its type's limits,
+    in one of several places."""
+    rng = random.Random(seed)
+    t, lit = rng.choice(PAST)
+    place = rng.choice(["ctor", "offer", "call", "compare", "assign", "return", "case", "update", "default"])
+    lines = [f"module {name} is",
+             f"   type MK is MK (X : {t}, Y : NAT) with ==, !=, get, set end type",
+             f"   function ID (V : {t}) : {t} is",
+             "      return V",
+             "   end function"]
+    use = {"ctor": f"MK ({lit}, 1)", "offer": f"({lit} of {t})", "call": f"ID ({lit})",
+           "compare": f"ID (1) == {lit}", "update": f"MK (1, 2).{{X -> {lit}}}"}
+    if place in use:
+        body = [f"      G ({use[place]})"]
+    elif place == "assign":
+        body = [f"      var V : {t} in", f"         V := {lit};", "         G (V)", "      end var"]
+    elif place == "return":
+        lines += [f"   function LIT () : {t} is", f"      return {lit}", "   end function"]
+        body = ["      G (LIT ())"]
+    elif place == "case":
+        lines += [f"   function CS (V : {t}) : NAT is", "      case V in",
+                  f"         {lit} -> return 1", "      |  any -> return 2", "      end case", "   end function"]
+        body = ["      G (CS (3))"]
+    else:
+        body = [f"      G (ID (1), MK (ID (2), 3), {lit} of {t})"]
+    lines += ["   process MAIN [G : any] is"] + body + ["   end process", "end module", ""]
+    return "\n".join(lines), lit
