@@ -341,7 +341,14 @@ void write_definition(FUNCTION f) {
   } else {
     GENERATE_INSTRUCTION(b->BODY, true, state);
   }
-  if (state.RETURN_LABEL_USED) WRITE([] { WRITE_RESULT_NAME(); }, ":\n");
+  if (state.RETURN_LABEL_USED) {
+    WRITE([] { WRITE_RESULT_NAME(); }, ":\n");
+    // C99 wants a statement after a label: a routine without a result,
+    // cell or "ensure" has none after it.
+    if (cell == ROUTINE_CELL::NONE && b->RESULT_TYPE.TAG != TAG_PRESENT && b->ENSURE->TAG != TAG_CONS) {
+      WRITE_STRING("/* empty */;\n");
+    }
+  }
   CLEAR_QUALIFIERS_IN_GUARANTEES(b->ENSURE, copied);
   GENERATE_GUARANTEES(b->ENSURE, KIND_ENSURE);
   write_routine_leave(f, cell, looping);
