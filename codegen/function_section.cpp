@@ -6,6 +6,7 @@
 #include "codegen/codegen.h"
 #include "codegen/external.h"
 #include "codegen/pieces.h"
+#include "codegen/routine_cells.h"
 #include "codegen/walk.h"
 #include "flow/continuation.h"
 #include "front_end/semantic_frame.h"
@@ -26,6 +27,7 @@ void GENERATE_KIND_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass) {
 
 void GENERATE_FUNCTIONS() {
   const CONTINUATION_MEMO memo; // the flow queries' memo, for every routine written
+  const ROUTINE_CELLS cells;    // which routines take a cell
   GENERATE_EXTERNAL_FUNCTIONS_BLOCK(PROGRAM_MODULE_LIST);
   GENERATE_FUNCTIONS_PASS(PROGRAM_MODULE_LIST, PHASE_F0);
   if (HAS_USER_FUNCTIONS()) WRITE_EQUAL_SEPARATOR();

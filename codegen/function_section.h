@@ -13,20 +13,21 @@
 // A routine without "ensure" clauses whose parameters are all passed by
 // value runs a "return" of a call of itself (a tail call), outside its
 // traps, as a jump back to the start of its body with the new values of
-// its parameters, after it took the callee's cell: a recursion through
-// tail calls loops in a C frame of its own, and the trap dump lists every
-// call as before.  Its leave then gives back all its cells at once:
+// its parameters: a recursion through tail calls loops in a C frame and a
+// routine cell of its own, which counts the calls, so that the trap dump
+// lists every call as before.  Every parameter of such a routine is marked
+// used (one that the tail calls only pass on is read by nothing else):
 //
-//   MOLVEN_LIB_CELL MOLVEN_CALLER = MOLVEN_LIB_ROUTINE_CALLER ();
-//   MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("F [m.kdr:3]"));
+//   MOLVEN_LIB_CELL MOLVEN_CALLER = MOLVEN_LIB_ROUTINE_ENTER (MOLVEN_LIB_ROUTINE_NAME ("F [m.kdr:3]"));
+//   molven_use (MOLVEN_VAR_X);
 //   MOLVEN_TAIL_CALL:
 //   <require checks, body, in which "return F (X + 1)" is:>
 //     { ADT_NAT MOLVEN_NEXT_X; MOLVEN_NEXT_X = ADT_PLUS_NAT (MOLVEN_VAR_X, 1);
 //       MOLVEN_VAR_X = MOLVEN_NEXT_X; }
-//     MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("F [m.kdr:3]"));
+//     MOLVEN_LIB_ROUTINE_REPEAT ();
 //     goto MOLVEN_TAIL_CALL;
 //   MOLVEN_RETURN:
-//   MOLVEN_LIB_ROUTINE_LEAVE_TO (MOLVEN_CALLER);
+//   MOLVEN_LIB_ROUTINE_RETURN_REPEATED (MOLVEN_CALLER);
 //
 // A definition, written by GENERATE_FUNCTION, static unless the function has
 // a name of the user's (IS_STATIC_ROUTINE), so that C compilers inline
@@ -39,20 +40,24 @@
 //   R MOLVEN_RESULT;
 //   MOLVEN_CLOBBERED T MOLVEN_VAR_Z = MOLVEN_ARG_Z;   a clobbered "in var" Z
 //   T MOLVEN_IN_X;                         copies of "in" values read by "ensure"
-//   MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("F [m.kdr:3]"));
+//   MOLVEN_LIB_CELL MOLVEN_CALLER = MOLVEN_LIB_ROUTINE_ENTER (MOLVEN_LIB_ROUTINE_NAME ("F [m.kdr:3]"));
 //   MOLVEN_IN_X = MOLVEN_VAR_X;
 //   if (<require> == ADT_FALSE ()) <raise>
 //   <body>
 //   MOLVEN_RETURN:                          when some "return" jumps here
 //   if (<ensure> == ADT_FALSE ()) <raise>
-//   MOLVEN_LIB_ROUTINE_LEAVE ();
-//   return MOLVEN_RESULT;
+//   MOLVEN_LIB_ROUTINE_RETURN (MOLVEN_CALLER);    ..._RETURN_OVER_TRAPS when
+//   return MOLVEN_RESULT;                         the body opens traps
 //   }
 //
-// A function whose body is "return G (X, ...)", G an operation of the
-// predefined library implemented in C, defers its routine cell to a raise:
-// MOLVEN_LIB_ROUTINE_DEFERRED (...) and MOLVEN_LIB_ROUTINE_DEFERRED_END ()
-// stand for the entry and the leave.
+// A routine that cannot be active at a raise (NEEDS_ROUTINE_CELL,
+// routine_cells.h) has no entry, leave or count at all.  A function whose
+// body is "return G (X, ...)", G an operation of the predefined library
+// implemented in C, defers its routine cell to a raise: with its
+// parameters in order and UNEXPECTED, by a static deferral passed for the
+// event (IS_DEFERRAL_ROUTINE below), else by
+// MOLVEN_LIB_ROUTINE_DEFERRED (...) and MOLVEN_LIB_ROUTINE_DEFERRED_END (),
+// which stand for the entry and the leave.
 //
 // Files: function_section.cpp (the section, MOLVEN_INIT), functions.cpp
 // (definitions and instructions), expressions.cpp (values, raises, "if",
@@ -117,6 +122,14 @@ void GENERATE_MAIN_PROGRAMS(MODULE_LIST modules);
 // The forward declaration (PHASE_F0, user-defined and generated functions
 // only) or the definition (PHASE_F1) of F.
 void GENERATE_FUNCTION(FUNCTION f, PHASE_FUNCTION pass);
+// F's body is "return G (X, ...)", G a predefined operation given F's
+// parameters in order and the event UNEXPECTED: F defers its cell to a
+// raise by a static deferral (MOLVEN_DEFERRAL_<F>, declared with F's forward
+// declaration and defined before F), and a call of F is written as G's,
+// with the deferral for the event (GENERATE_DEFERRAL_CALL), so that C
+// compilers see the predefined operation's inline code at once.
+bool IS_DEFERRAL_ROUTINE(FUNCTION f);
+void GENERATE_DEFERRAL_CALL(FUNCTION f, ARGUMENT_LIST arguments, VARIABLE_LIST bound, CASE_NAME at);
 // V is a call of F that a "return" of F's own body may run as a jump: every
 // argument a value, every event F's own at its place, F without "ensure"
 // and with parameters passed by value only.

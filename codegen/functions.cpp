@@ -17,6 +17,7 @@
 #include "codegen/declarations.h"
 #include "codegen/function_section.h"
 #include "codegen/pieces.h"
+#include "codegen/routine_cells.h"
 #include "codegen/walk.h"
 #include "expansion_binding/bind.h"
 #include "flow/continuation.h"
@@ -121,38 +122,33 @@ bool defers_routine_cell(FUNCTION f) {
   return true;
 }
 
-void write_routine_entry(FUNCTION f) {
-  WRITE("MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME (\"", [f] { WRITE_SPELLING_WITH_LOCATION(f->NAME); },
-        "\"));\n");
-}
+// Whether TEST holds for I or an instruction nested in it, outside the
+// bodies of traps (their handlers, which run after the trap, included).
+template <class TEST> bool some_instruction(INSTRUCTION i, const TEST &test);
 
-// ------------------------------------------------------- tail calls
-
-// Whether some "return" of BODY, outside its traps, is a tail call of F.
-bool has_self_tail_call(INSTRUCTION i, FUNCTION f);
-
-bool has_self_tail_call_in(INSTRUCTION_LIST instructions, FUNCTION f) {
+template <class TEST> bool some_instruction_in(INSTRUCTION_LIST instructions, const TEST &test) {
   for (INSTRUCTION i : instructions) {
-    if (has_self_tail_call(i, f)) return true;
+    if (some_instruction(i, test)) return true;
   }
   return false;
 }
 
-bool has_self_tail_call(INSTRUCTION i, FUNCTION f) {
+template <class TEST> bool some_instruction(INSTRUCTION i, const TEST &test) {
+  if (test(i)) return true;
   switch (i->TAG) {
-  case TAG_I_RESULT: return IS_SELF_TAIL_CALL(i->I_RESULT.VALUE, f);
-  case TAG_I_SEQUENCE: return has_self_tail_call_in(i->I_SEQUENCE.INSTRUCTIONS, f);
-  case TAG_I_VAR: return has_self_tail_call(i->I_VAR.BODY, f);
-  case TAG_I_IF: return has_self_tail_call_in(i->I_IF.BRANCHES, f);
-  case TAG_I_CASE: return has_self_tail_call_in(i->I_CASE.BRANCHES, f);
-  case TAG_I_TRAP: return has_self_tail_call_in(i->I_TRAP.BRANCHES, f); // the handlers, run after the trap
-  case TAG_I_LOOP: return has_self_tail_call(i->I_LOOP.BODY, f);
-  case TAG_I_WHILE: return has_self_tail_call(i->I_WHILE.BODY, f);
+  case TAG_I_SEQUENCE: return some_instruction_in(i->I_SEQUENCE.INSTRUCTIONS, test);
+  case TAG_I_VAR: return some_instruction(i->I_VAR.BODY, test);
+  case TAG_I_IF: return some_instruction_in(i->I_IF.BRANCHES, test);
+  case TAG_I_CASE: return some_instruction_in(i->I_CASE.BRANCHES, test);
+  case TAG_I_TRAP: return some_instruction_in(i->I_TRAP.BRANCHES, test);
+  case TAG_I_LOOP: return some_instruction(i->I_LOOP.BODY, test);
+  case TAG_I_WHILE: return some_instruction(i->I_WHILE.BODY, test);
   case TAG_I_FOR:
-    return has_self_tail_call(i->I_FOR.INIT, f) || has_self_tail_call(i->I_FOR.BODY, f) ||
-           has_self_tail_call(i->I_FOR.STEP, f);
+    return some_instruction(i->I_FOR.INIT, test) || some_instruction(i->I_FOR.BODY, test) ||
+           some_instruction(i->I_FOR.STEP, test);
   case TAG_I_NULL:
   case TAG_I_RETURN:
+  case TAG_I_RESULT:
   case TAG_I_BREAK:
   case TAG_I_RAISE:
   case TAG_I_ASSERT:
@@ -165,8 +161,95 @@ bool has_self_tail_call(INSTRUCTION i, FUNCTION f) {
   GENERATOR_IMPOSSIBLE();
 }
 
+// Whether some "return" of BODY, outside its traps, is a tail call of F.
+bool has_self_tail_call(INSTRUCTION body, FUNCTION f) {
+  return some_instruction(
+      body, [f](INSTRUCTION i) { return i->TAG == TAG_I_RESULT && IS_SELF_TAIL_CALL(i->I_RESULT.VALUE, f); });
+}
+
+bool opens_traps(INSTRUCTION body) {
+  return some_instruction(body, [](INSTRUCTION i) { return i->TAG == TAG_I_TRAP; });
+}
+
+// How a routine keeps its cell, which the trap dump lists: not at all
+// when it cannot be active at a raise (NEEDS_ROUTINE_CELL), deferred to a
+// raise in its one predefined operation (by a static deferral passed for
+// the operation's event where that is UNEXPECTED, a global; else by the
+// deferred name set around the call), or taken at entry.
+enum class ROUTINE_CELL { NONE, DEFERRAL, DEFERRED, ENTERED };
+
+// The call "G (X, ...)" that a deferring function returns.
+VALUE deferred_call(FUNCTION f) { return single_instruction(f->BINDING->BODY)->I_RESULT.VALUE; }
+
+// The body "return G (X, ...)" of a deferring function passes UNEXPECTED
+// alone to G, and its parameters, all passed by value, in their order,
+// each once.
+bool passes_unexpected_alone(FUNCTION f) {
+  const VALUE call = deferred_call(f);
+  const JUNCTION_LIST junctions = call->V_CALL.JUNCTIONS;
+  if (junctions->TAG != TAG_CONS || junctions->TAIL->TAG == TAG_CONS ||
+      junctions->HEAD.ACTUAL->BINDING != GET_UNEXPECTED_EVENT()->BINDING) {
+    return false;
+  }
+  ARGUMENT_LIST argument = call->V_CALL.ARGUMENTS;
+  for (VARIABLE x : f->BINDING->PARAMETERS) {
+    if (argument->TAG != TAG_CONS || !IS_IN_MODE(x->BINDING->MODE) ||
+        argument->HEAD.A_VALUE.VALUE->V_VARIABLE.VARIABLE->BINDING != x->BINDING) {
+      return false;
+    }
+    argument = argument->TAIL;
+  }
+  return argument->TAG != TAG_CONS;
+}
+
+ROUTINE_CELL routine_cell(FUNCTION f) {
+  if (!NEEDS_ROUTINE_CELL(f)) return ROUTINE_CELL::NONE;
+  if (!defers_routine_cell(f)) return ROUTINE_CELL::ENTERED;
+  return passes_unexpected_alone(f) ? ROUTINE_CELL::DEFERRAL : ROUTINE_CELL::DEFERRED;
+}
+
+void write_deferral_name(FUNCTION f) { WRITE("MOLVEN_DEFERRAL_", FUNCTION_C_NAME(f)); }
+
+void write_routine_name(FUNCTION f) {
+  WRITE("MOLVEN_LIB_ROUTINE_NAME (\"", [f] { WRITE_SPELLING_WITH_LOCATION(f->NAME); }, "\")");
+}
+
+void write_routine_entry(FUNCTION f, ROUTINE_CELL cell) {
+  switch (cell) {
+  case ROUTINE_CELL::NONE: return;
+  case ROUTINE_CELL::DEFERRAL:
+  case ROUTINE_CELL::DEFERRED:
+    WRITE("MOLVEN_LIB_ROUTINE_DEFERRED (", [f] { write_routine_name(f); }, ");\n");
+    return;
+  case ROUTINE_CELL::ENTERED:
+    WRITE("MOLVEN_LIB_CELL MOLVEN_CALLER = MOLVEN_LIB_ROUTINE_ENTER (", [f] { write_routine_name(f); }, ");\n");
+    return;
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+// The leave restores the caller's cell, closing first the traps still open
+// where the routine opens some; a routine that runs its tail calls as
+// jumps clears the count of its calls.
+void write_routine_leave(FUNCTION f, ROUTINE_CELL cell, bool looping) {
+  switch (cell) {
+  case ROUTINE_CELL::NONE:
+  case ROUTINE_CELL::DEFERRAL: return;
+  case ROUTINE_CELL::DEFERRED: WRITE_STRING("MOLVEN_LIB_ROUTINE_DEFERRED_END ();\n"); return;
+  case ROUTINE_CELL::ENTERED:
+    WRITE_STRING(opens_traps(f->BINDING->BODY) ? "MOLVEN_LIB_ROUTINE_RETURN_OVER_TRAPS (MOLVEN_CALLER);\n"
+                 : looping                     ? "MOLVEN_LIB_ROUTINE_RETURN_REPEATED (MOLVEN_CALLER);\n"
+                                               : "MOLVEN_LIB_ROUTINE_RETURN (MOLVEN_CALLER);\n");
+    return;
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+// ------------------------------------------------------- tail calls
+
 // The tail call: the new values of the parameters that change, computed in
-// order before any is assigned, then the callee's cell and the jump.
+// order before any is assigned, then the call counted in the routine's
+// cell, if it takes one, and the jump.
 void write_tail_call(VALUE call, FUNCTION f, SOURCE_LOCATION at) {
   std::vector<std::pair<VARIABLE, VALUE>> changed;
   ARGUMENT_LIST argument = call->V_CALL.ARGUMENTS;
@@ -191,17 +274,20 @@ void write_tail_call(VALUE call, FUNCTION f, SOURCE_LOCATION at) {
     for (const auto &[x, v] : changed) WRITE(VARIABLE_C_NAME(x), " = MOLVEN_NEXT_", FIELD_NAME(x), ";\n");
     WRITE_STRING("}\n");
   }
-  write_routine_entry(f);
+  if (NEEDS_ROUTINE_CELL(f)) WRITE_STRING("MOLVEN_LIB_ROUTINE_REPEAT ();\n");
   WRITE_STRING("goto MOLVEN_TAIL_CALL;\n");
 }
 
 // The parameters and events that the function never reads are marked used,
 // for the C compiler's sake: a parameter passed by address that the body
-// assigns is used through its address.
-void write_unread_parameter_marks(FUNCTION_BINDING b) {
+// assigns is used through its address.  In a routine that runs its tail
+// calls as jumps, a parameter that they pass on unchanged is not assigned
+// there: every parameter is marked, since it may be read by them alone.
+void write_unread_parameter_marks(FUNCTION_BINDING b, bool looping) {
   for (VARIABLE x : b->PARAMETERS) {
-    if (IS_VARIABLE_USED_IN_INSTRUCTION(x, b->BODY, true) || IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, b->REQUIRE) ||
-        IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, b->ENSURE)) {
+    if (!looping && (IS_VARIABLE_USED_IN_INSTRUCTION(x, b->BODY, true) ||
+                     IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, b->REQUIRE) ||
+                     IS_VARIABLE_USED_IN_GUARANTEE_LIST(x, b->ENSURE))) {
       continue;
     }
     const bool by_address = IS_OUT_MODE(x->BINDING->MODE) || x->BINDING->MODE == MODE_IN_OUT;
@@ -224,6 +310,11 @@ void write_definition(FUNCTION f) {
   RECORD_ROUTINE_BODY(b->BODY);
   WRITE_DASH_SEPARATOR();
   WRITE_STRING("\n");
+  const ROUTINE_CELL cell = routine_cell(f);
+  if (cell == ROUTINE_CELL::DEFERRAL) {
+    WRITE("static struct MOLVEN_LIB_EVENT_RECORD ", [f] { write_deferral_name(f); }, " =\n", "MOLVEN_LIB_DEFERRAL (",
+          [f] { write_routine_name(f); }, ", &", [] { WRITE_EVENT_C_NAME(GET_UNEXPECTED_EVENT()); }, ");\n\n");
+  }
   WRITE_FUNCTION_PROTOTYPE(f, true);
   WRITE_STRING("{\n");
   if (b->RESULT_TYPE.TAG == TAG_PRESENT) WRITE(C_NAME(b->RESULT_TYPE.TYPE), " MOLVEN_RESULT;\n");
@@ -232,32 +323,35 @@ void write_definition(FUNCTION f) {
                                    ? IN_COPIED_PARAMETERS(b->PARAMETERS, b->BODY, b->ENSURE, IS_EXTERNAL_WITH_GUARANTEES(f))
                                    : xVARIABLE_LIST_NIL();
   write_in_copy_declarations(copied);
-  const bool deferred = defers_routine_cell(f);
   const bool looping = !IS_EXTERNAL_WITH_GUARANTEES(f) && has_self_tail_call(b->BODY, f);
-  if (looping) WRITE_STRING("MOLVEN_LIB_CELL MOLVEN_CALLER = MOLVEN_LIB_ROUTINE_CALLER ();\n");
-  if (deferred) {
-    WRITE("MOLVEN_LIB_ROUTINE_DEFERRED (MOLVEN_LIB_ROUTINE_NAME (\"", [f] { WRITE_SPELLING_WITH_LOCATION(f->NAME); },
-          "\"));\n");
-  } else {
-    write_routine_entry(f);
-  }
+  write_routine_entry(f, cell);
   write_in_copy_assignments(copied);
-  if (!IS_EXTERNAL_WITH_GUARANTEES(f)) write_unread_parameter_marks(b);
+  if (!IS_EXTERNAL_WITH_GUARANTEES(f)) write_unread_parameter_marks(b, looping);
   if (looping) WRITE_STRING("MOLVEN_TAIL_CALL:\n");
   GENERATE_GUARANTEES(b->REQUIRE, KIND_REQUIRE);
   BODY_STATE state;
   if (looping) state.LOOPING_ROUTINE = f;
   if (IS_EXTERNAL_WITH_GUARANTEES(f)) {
     write_external_call(f);
+  } else if (cell == ROUTINE_CELL::DEFERRAL) {
+    WRITE_STRING("MOLVEN_RESULT = ");
+    GENERATE_DEFERRAL_CALL(f, deferred_call(f)->V_CALL.ARGUMENTS, xVARIABLE_LIST_NIL(),
+                           single_instruction(b->BODY)->I_RESULT.LOCATION);
+    WRITE_STRING(";\n");
   } else {
     GENERATE_INSTRUCTION(b->BODY, true, state);
   }
-  if (state.RETURN_LABEL_USED) WRITE([] { WRITE_RESULT_NAME(); }, ":\n");
+  if (state.RETURN_LABEL_USED) {
+    WRITE([] { WRITE_RESULT_NAME(); }, ":\n");
+    // C99 wants a statement after a label: a routine without a result,
+    // cell or "ensure" has none after it.
+    if (cell == ROUTINE_CELL::NONE && b->RESULT_TYPE.TAG != TAG_PRESENT && b->ENSURE->TAG != TAG_CONS) {
+      WRITE_STRING("/* empty */;\n");
+    }
+  }
   CLEAR_QUALIFIERS_IN_GUARANTEES(b->ENSURE, copied);
   GENERATE_GUARANTEES(b->ENSURE, KIND_ENSURE);
-  WRITE_STRING(deferred  ? "MOLVEN_LIB_ROUTINE_DEFERRED_END ();\n"
-               : looping ? "MOLVEN_LIB_ROUTINE_LEAVE_TO (MOLVEN_CALLER);\n"
-                         : "MOLVEN_LIB_ROUTINE_LEAVE ();\n");
+  write_routine_leave(f, cell, looping);
   if (b->RESULT_TYPE.TAG == TAG_PRESENT) WRITE_STRING("return MOLVEN_RESULT;\n");
   WRITE_STRING("}\n");
 }
@@ -328,9 +422,24 @@ void GENERATE_FUNCTION(FUNCTION f, PHASE_FUNCTION pass) {
       REPORT(MSG_MISSING_IMPLEMENTEDBY_WITH_GUARANTEES, f->NAME.LOCATION, SPELLING_TEXT(f->NAME));
     }
     if (b->ORIGIN == ORIGIN_USER_DEFINED || b->ORIGIN == ORIGIN_GENERATED) WRITE_FUNCTION_FORWARD_DECLARATION(f);
+    if (IS_DEFERRAL_ROUTINE(f)) WRITE("static struct MOLVEN_LIB_EVENT_RECORD ", [f] { write_deferral_name(f); }, ";\n");
     return;
   }
   write_definition(f);
+}
+
+bool IS_DEFERRAL_ROUTINE(FUNCTION f) {
+  return !IS_EXTERNAL_WITH_GUARANTEES(f) && !f->BINDING->EXTERNAL && routine_cell(f) == ROUTINE_CELL::DEFERRAL;
+}
+
+void GENERATE_DEFERRAL_CALL(FUNCTION f, ARGUMENT_LIST arguments, VARIABLE_LIST bound, CASE_NAME at) {
+  WRITE_FUNCTION_C_NAME(deferred_call(f)->V_CALL.FUNCTION);
+  WRITE_STRING(" (");
+  for (const ARGUMENT &a : arguments) {
+    GENERATE_VALUE(a.A_VALUE.VALUE, bound, at);
+    WRITE_STRING(", ");
+  }
+  WRITE("&", [f] { write_deferral_name(f); }, ")");
 }
 
 bool IS_SELF_TAIL_CALL(VALUE v, FUNCTION f) {

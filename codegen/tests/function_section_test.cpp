@@ -169,6 +169,112 @@ end module
             std::string::npos);
 }
 
+// Only routines that may be active at a raise take a routine cell: the
+// query follows calls (mutual recursion included) and knows the NAT
+// arithmetic that cannot fail.  A call of a predefined wrapper is written
+// as the operation with the wrapper's deferral.
+TEST(FunctionSection, RoutineCellsOnlyWhereARaiseCanSeeThem) {
+  const COMPILATION c = compile_module("cells", R"(module cells is
+   function SQUARE (X : NAT) : NAT is return X * X + 1 end function
+   function CALLER (X : NAT) : NAT is return SQUARE (X) + SQUARE (X + 1) end function
+   function EVEN (X : NAT) : NAT is
+      if X == 0 then return 1 end if;
+      return ODD (X - 1)
+   end function
+   function ODD (X : NAT) : NAT is
+      if X == 0 then return 0 end if;
+      return EVEN (X - 1)
+   end function
+   function DOWN (X : NAT) : NAT is
+      if X == 0 then return 0 end if;
+      return UP (X - 2)
+   end function
+   function UP (X : NAT) : NAT is return DOWN (X) end function
+   function GUARDED (X : NAT) : NAT is
+      if X == 0 then return 0 elsif X == 1 then return 1 else return X - 1 end if
+   end function
+   function POSITIVE (X : NAT) : NAT is
+      if X > 0 then return X - 1 end if;
+      return 0
+   end function
+   function FIB (N : NAT) : NAT is
+      if N < 2 then return N end if;
+      return FIB (N - 1) + FIB (N - 2)
+   end function
+   function BOUNDS (N : NAT) : NAT is
+      if 3 > N then return 0 elsif N <= 4 then return N - 3 else return N - 5 end if
+   end function
+   function TOO_FAR (N : NAT) : NAT is
+      if N < 2 then return N end if;
+      return N - 3
+   end function
+   function ACK (M, N : NAT) : NAT is
+      case M, N in
+         0, any -> return N + 1
+      |  any, 0 -> return ACK (M - 1, 1)
+      |  any, any -> return ACK (M - 1, ACK (M, N - 1))
+      end case
+   end function
+   function ZERO_ZERO (M, N : NAT) : NAT is
+      case M, N in
+         0, 0 -> return 0
+      |  any, any -> return M - 1
+      end case
+   end function
+   function UNGUARDED (X : NAT) : NAT is return X - 1 end function
+   function ASSIGNED (in var X : NAT) : NAT is
+      if X == 0 then return 0 end if;
+      X := X - 1;
+      return X - 1
+   end function
+   function HALF (X : NAT) : NAT is return (X div 2) + (X mod 7) end function
+   function DIVIDED (X, Y : NAT) : NAT is return X div Y end function
+   function IS_ZERO (X : NAT) : BOOL is return X == 0 end function
+   function LOOPING (X, ACC : NAT) : NAT is
+      if IS_ZERO (X) then return ACC end if;
+      return LOOPING (X - 1, ACC + 1)
+   end function
+   function TRAPPED (X : NAT) : NAT is
+      trap E : EXIT -> return 0 in
+         if X == 0 then raise E end if;
+         return X
+      end trap
+   end function
+   process MAIN [G : any] is
+      G (CALLER (2), EVEN (7), UP (6), GUARDED (5), UNGUARDED (5), ASSIGNED (5), HALF (9), DIVIDED (9, 2),
+         LOOPING (3, 0), TRAPPED (0), POSITIVE (4), ACK (2, 3), ZERO_ZERO (3, 0), FIB (10), BOUNDS (4),
+         BOUNDS (9), TOO_FAR (3))
+   end process
+end module
+)");
+  ASSERT_EQ(c.status, 0) << c.output;
+  const struct {
+    const char *name;
+    bool cell;
+  } routines[] = {{"SQUARE", false}, {"CALLER", false}, {"EVEN", false},     {"ODD", false},
+                  {"DOWN", true},    {"UP", true},      {"GUARDED", false},  {"POSITIVE", false}, {"FIB", false}, {"BOUNDS", false}, {"TOO_FAR", true},
+                  {"ACK", false},    {"ZERO_ZERO", true}, {"UNGUARDED", true},
+                  {"ASSIGNED", true}, {"HALF", false},   {"DIVIDED", true},   {"LOOPING", true},
+                  {"TRAPPED", true}};
+  for (const auto &r : routines) {
+    const std::string text = definition(c.c_text, std::string("MOLVEN_FUNCTION_") + r.name + "_");
+    ASSERT_NE(text, "") << r.name;
+    EXPECT_EQ(count(text, "MOLVEN_LIB_CELL MOLVEN_CALLER = MOLVEN_LIB_ROUTINE_ENTER ("), r.cell ? 1u : 0u) << r.name;
+    EXPECT_EQ(count(text, "MOLVEN_LIB_ROUTINE_RETURN"), r.cell ? 1u : 0u) << r.name;
+  }
+  const std::string looping = definition(c.c_text, "MOLVEN_FUNCTION_LOOPING_");
+  EXPECT_EQ(count(looping, "MOLVEN_LIB_ROUTINE_REPEAT ();\ngoto MOLVEN_TAIL_CALL;"), 1u);
+  EXPECT_EQ(count(looping, "MOLVEN_LIB_ROUTINE_RETURN_REPEATED (MOLVEN_CALLER);"), 1u);
+  EXPECT_EQ(count(definition(c.c_text, "MOLVEN_FUNCTION_TRAPPED_"),
+                  "MOLVEN_LIB_ROUTINE_RETURN_OVER_TRAPS (MOLVEN_CALLER);"), 1u);
+  EXPECT_NE(definition(c.c_text, "MOLVEN_FUNCTION_DIVIDED_")
+                .find("ADT_DIV_NAT (MOLVEN_VAR_X, MOLVEN_VAR_Y, &MOLVEN_DEFERRAL_NAT_DIV)"),
+            std::string::npos);
+  EXPECT_EQ(count(c.c_text, "static struct MOLVEN_LIB_EVENT_RECORD MOLVEN_DEFERRAL_NAT_DIV =\n"
+                            "MOLVEN_LIB_DEFERRAL (MOLVEN_LIB_ROUTINE_NAME (\"div [keldar_predefined.kdr:"), 1u);
+  EXPECT_EQ(build_and_run(c).output, "\"G !15 !0 !0 !4 !4 !3 !6 !4 !3 !0 !3 !9 !2 !55 !1 !4 !0\"\n");
+}
+
 // A "case" whose patterns compare scalar values with constants is a tree of
 // switches: the first alternative, which tests its second value alone, is
 // decided first; one with "where", or with an alternative that no path

@@ -46,13 +46,6 @@ typedef struct MOLVEN_LIB_EXCEPTION_RECORD {
   void *data;
 } *MOLVEN_LIB_EXCEPTION;
 
-struct MOLVEN_LIB_EVENT_RECORD {
-  MOLVEN_LIB_CELL cell;
-  int number;
-  MOLVEN_LIB_EVENT next;
-  void (*ending) (void);        /* ends the program at a raise, or NULL */
-};
-
 /* Cells per block (the last one leads to the next block): 72 KiB blocks
    on a 64-bit machine. */
 #define MOLVEN_LIB_BLOCK_CELLS 1024
@@ -66,8 +59,8 @@ const char MOLVEN_LIB_CELL_TAKEN[] = "";
    trap cell without `up` that ends its block: every entry, leave and trap
    operation then takes the way that reports the missing initialisation. */
 static struct MOLVEN_LIB_CELL_RECORD not_initialised[2] = {
-  { MOLVEN_LIB_TRAP_NAME, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL },
-  { MOLVEN_LIB_CELL_TAKEN, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL }
+  { MOLVEN_LIB_TRAP_NAME, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL },
+  { MOLVEN_LIB_CELL_TAKEN, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL }
 };
 
 MOLVEN_LIB_CELL MOLVEN_LIB_CURRENT_CELL = &not_initialised[0];
@@ -100,6 +93,7 @@ static void MOLVEN_LIB_REQUIRE_INIT (void)
    event: a trap's entry only names it. */
 static void MOLVEN_LIB_CLEAR_CELL (MOLVEN_LIB_CELL cell)
 {
+  cell->repeats = 0;
   cell->number_excep_declared = 0;
   cell->context = NULL;
   cell->events = NULL;
@@ -166,8 +160,9 @@ static void MOLVEN_LIB_FREE_EXCEPTION (MOLVEN_LIB_CELL cell)
 }
 
 /* Gives back the cells kept below CELL after a raise, with their undeleted
-   events and raise records.  Iterative, so that a deep chain left by a raise
-   from a deep recursion takes no C stack. */
+   events and raise records, and their counts of repeated calls cleared.
+   Iterative, so that a deep chain left by a raise from a deep recursion
+   takes no C stack. */
 static void MOLVEN_LIB_STACK_FREE (MOLVEN_LIB_CELL cell)
 {
   MOLVEN_LIB_CELL kept = cell->kept, first;
@@ -178,6 +173,7 @@ static void MOLVEN_LIB_STACK_FREE (MOLVEN_LIB_CELL cell)
   cell->kept = NULL;
   cell->kept_name = NULL;
   for (;;) {
+    first->repeats = 0;
     if (first->routine_name == MOLVEN_LIB_TRAP_NAME)
       MOLVEN_LIB_RELEASE_CELL (first);
     if (first == kept)
@@ -247,6 +243,19 @@ void MOLVEN_LIB_ROUTINE_LEAVING (void)
   MOLVEN_LIB_STACK_POP ();
 }
 
+/* The cells above the routine's own are its traps still open. */
+void MOLVEN_LIB_ROUTINE_RETURN_OVER_TRAPS (MOLVEN_LIB_CELL caller)
+{
+  MOLVEN_LIB_REQUIRE_INIT ();
+  while (stackpointer->routine_name == MOLVEN_LIB_TRAP_NAME) {
+    assert (stackpointer->up != NULL);
+    MOLVEN_LIB_RELEASE_CELL (stackpointer);
+    stackpointer = stackpointer->up;
+  }
+  stackpointer->repeats = 0;
+  stackpointer = caller;
+}
+
 void MOLVEN_LIB_TRAP_LEAVE (void)
 {
   MOLVEN_LIB_REQUIRE_INIT ();
@@ -271,6 +280,8 @@ MOLVEN_LIB_EVENT MOLVEN_LIB_EVENT_CREATE (jmp_buf context)
         ("memory shortage in MOLVEN_LIB_EVENT_CREATE()");
   }
   stackpointer->number_excep_declared++;
+  event->deferred_name = NULL;
+  event->deferred_event = NULL;
   event->cell = stackpointer;
   event->number = stackpointer->number_excep_declared;
   event->next = NULL;
@@ -327,13 +338,21 @@ static void MOLVEN_LIB_KEEP_CELLS (MOLVEN_LIB_CELL trap)
   first = MOLVEN_LIB_NEXT_CELL (trap);
   trap->kept = kept;
   trap->kept_name = first->routine_name;
+  /* Its link tells it from the end of a block (a routine cell's may be
+     stale). */
   first->routine_name = MOLVEN_LIB_CELL_TAKEN;
+  first->up = trap;
 }
 
 void MOLVEN_LIB_EVENT_RAISING (MOLVEN_LIB_EVENT event, void *data,
                                const char *file, int line, int kind)
 {
   MOLVEN_LIB_EXCEPTION exception;
+  /* A deferral: the routine that passed it is the one raising. */
+  if (event != MOLVEN_LIB_NO_EVENT && event->deferred_name != NULL) {
+    MOLVEN_LIB_CELL_ENTRY (event->deferred_name);
+    event = *event->deferred_event;
+  }
   if (event == MOLVEN_LIB_NO_EVENT) {
     fprintf (stdout, "%s:%d: ", file, line);
     MOLVEN_LIB_EXCEPTION_ERROR ("unexpected code reached\n");
@@ -426,11 +445,13 @@ void MOLVEN_LIB_TRAP_DUMP (const char *event_name, int with_stack)
     for (cell = stackpointer;
          stackpointer->kept != NULL && cell != stackpointer->kept;) {
       const char *name;
+      unsigned long long call;
+      const int first = cell == stackpointer;
       cell = MOLVEN_LIB_NEXT_CELL (cell);
-      name = cell->up == stackpointer ? stackpointer->kept_name
-                                      : cell->routine_name;
+      name = first ? stackpointer->kept_name : cell->routine_name;
       if (name != MOLVEN_LIB_TRAP_NAME)
-        fprintf (stdout, "\t%s\n", name);
+        for (call = 0; call <= cell->repeats; call++)
+          fprintf (stdout, "\t%s\n", name);
     }
     fflush (stdout);
   }

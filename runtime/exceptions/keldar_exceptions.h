@@ -10,7 +10,10 @@
  *
  * Cells live in blocks that are allocated once and reused last-in first-out,
  * so that entering and leaving a routine, inline below, costs a few loads and
- * stores: no call, no allocation, no test of the initialisation.
+ * stores: no call, no allocation, no test of the initialisation.  A
+ * generated routine enters with MOLVEN_LIB_ROUTINE_ENTER, which names the
+ * next cell, makes it current and yields the caller's cell, and leaves by
+ * making the caller's cell current again; the slow paths are out of line.
  *
  * Generated C programs and the compiler itself include this header (the
  * latter from C++), and link keldar_exceptions.o.
@@ -30,9 +33,23 @@
 extern "C" {
 #endif
 
-/* The handle of one event of one trap (the record is private to the
-   library). */
+/* The handle of one event of one trap. */
 typedef struct MOLVEN_LIB_EVENT_RECORD *MOLVEN_LIB_EVENT;
+typedef struct MOLVEN_LIB_CELL_RECORD *MOLVEN_LIB_CELL;
+
+/* An event record, which the library makes and owns, or a deferral: a
+   static record that a routine whose body is one call of a predefined
+   operation passes instead of the event, the routine's name and where the
+   event is kept (MOLVEN_LIB_DEFERRAL below).  The other fields belong to
+   the library (keldar_exceptions.c). */
+struct MOLVEN_LIB_EVENT_RECORD {
+  const char *deferred_name;    /* a deferral: the routine; else null */
+  MOLVEN_LIB_EVENT const *deferred_event; /* a deferral: the event */
+  MOLVEN_LIB_CELL cell;
+  int number;
+  MOLVEN_LIB_EVENT next;
+  void (*ending) (void);        /* ends the program at a raise, or NULL */
+};
 
 /* Routine name of trap cells. */
 #define MOLVEN_LIB_TRAP_NAME ((const char *) 0)
@@ -47,11 +64,16 @@ typedef struct MOLVEN_LIB_EVENT_RECORD *MOLVEN_LIB_EVENT;
    raise of it reports the position and ends the program with SIGTERM. */
 #define MOLVEN_LIB_NO_EVENT ((MOLVEN_LIB_EVENT) 0)
 
-/* Marks a function that never returns. */
+/* Marks a function that never returns; a function of a slow path, kept out
+   of line and out of the way of the common path; a condition seldom true. */
 #if defined (__GNUC__) || defined (__clang__)
 #define MOLVEN_LIB_NORETURN __attribute__ ((noreturn))
+#define MOLVEN_LIB_COLD __attribute__ ((cold, noinline))
+#define MOLVEN_LIB_UNLIKELY(condition) __builtin_expect (!!(condition), 0)
 #else
 #define MOLVEN_LIB_NORETURN
+#define MOLVEN_LIB_COLD
+#define MOLVEN_LIB_UNLIKELY(condition) (condition)
 #endif
 
 /* Qualifier of locals assigned after a trap was entered and read after the
@@ -80,19 +102,35 @@ extern const char *MOLVEN_LIB_ERROR_MESSAGE;
    MOLVEN_LIB_ROUTINE_DEFERRED_END () after it, instead of entering and
    leaving a cell: a raise pushes the deferred cell first, so that the trap
    dump lists the same routine call stack, and the call that does not raise
-   costs two stores. */
+   costs two stores.  Where the operation's event is a global, a static
+   deferral (MOLVEN_LIB_DEFERRAL) costs none. */
 extern const char *MOLVEN_LIB_DEFERRED_ROUTINE;
 #define MOLVEN_LIB_ROUTINE_DEFERRED(name) \
   ((void) (MOLVEN_LIB_DEFERRED_ROUTINE = (name)))
 #define MOLVEN_LIB_ROUTINE_DEFERRED_END() \
   ((void) (MOLVEN_LIB_DEFERRED_ROUTINE = (const char *) 0))
 
-/* One cell of the stack.  A routine cell uses the first two fields; the
-   others belong to trap cells and to the library (keldar_exceptions.c). */
-typedef struct MOLVEN_LIB_CELL_RECORD *MOLVEN_LIB_CELL;
+/* The initialiser of a static deferral: a raise of it pushes the cell of
+   the routine NAME first, so that the trap dump lists the same routine call
+   stack as if the routine had entered its cell, then raises the event kept
+   in *EVENT.  The call that does not raise costs nothing:
+
+     static struct MOLVEN_LIB_EVENT_RECORD MOLVEN_DEFERRAL =
+       MOLVEN_LIB_DEFERRAL (MOLVEN_LIB_ROUTINE_NAME (name), &E);
+     MOLVEN_RESULT = ADT_DIV_NAT (X, Y, &MOLVEN_DEFERRAL);  */
+#define MOLVEN_LIB_DEFERRAL(name, event) \
+  { (name), (event), (MOLVEN_LIB_CELL) 0, 0, (MOLVEN_LIB_EVENT) 0, 0 }
+
+/* One cell of the stack.  A routine cell uses the first three fields (a
+   cell taken by MOLVEN_LIB_ROUTINE_ENTER leaves `up` as it was: its leave
+   restores the caller's cell from the routine's own frame); the others
+   belong to trap cells and to the library (keldar_exceptions.c). */
 struct MOLVEN_LIB_CELL_RECORD {
   const char *routine_name;     /* MOLVEN_LIB_TRAP_NAME for a trap cell */
   MOLVEN_LIB_CELL up;           /* the enclosing cell, none for the root */
+  /* The calls that took this routine cell again (self tail calls run as
+     jumps); 0 in every free cell. */
+  unsigned long long repeats;
   int number_excep_declared;
   jmp_buf *context;             /* caller-owned, set by the first event */
   struct MOLVEN_LIB_EVENT_RECORD *events;       /* in creation order */
@@ -112,11 +150,11 @@ extern const char MOLVEN_LIB_CELL_TAKEN[];
 
 /* The cell that the next entry takes, where the one after the current cell
    is taken; it fails when the runtime is not initialised. */
-MOLVEN_LIB_CELL MOLVEN_LIB_STACK_EXTEND (void);
+MOLVEN_LIB_COLD MOLVEN_LIB_CELL MOLVEN_LIB_STACK_EXTEND (void);
 
 /* Leaves the innermost routine where its cell is not the current one (a
    trap of the routine is still open) or something else than a pop is due. */
-void MOLVEN_LIB_ROUTINE_LEAVING (void);
+MOLVEN_LIB_COLD void MOLVEN_LIB_ROUTINE_LEAVING (void);
 
 void MOLVEN_LIB_EVENT_INIT (void);
 
@@ -133,8 +171,9 @@ static inline void MOLVEN_LIB_CELL_ENTRY (const char *name)
   MOLVEN_LIB_CURRENT_CELL = cell;
 }
 
-/* Pushes a routine cell named NAME.  First statement of every generated
-   routine. */
+/* Pushes a routine cell named NAME, linked to the current one: for C code
+   that keeps no caller's cell (generated routines use
+   MOLVEN_LIB_ROUTINE_ENTER below). */
 static inline void MOLVEN_LIB_ROUTINE_ENTRY (const char *name)
 {
   MOLVEN_LIB_CELL_ENTRY (name);
@@ -146,9 +185,9 @@ static inline void MOLVEN_LIB_TRAP_ENTERING (void)
   MOLVEN_LIB_CELL_ENTRY (MOLVEN_LIB_TRAP_NAME);
 }
 
-/* Leaves the innermost routine: climbs over the trap cells still open above
-   it, then pops its cell.  Executed at every exit of a generated routine.
-   (The root cell is named like a trap cell: a leave at the root takes the
+/* Leaves the innermost routine entered by MOLVEN_LIB_ROUTINE_ENTRY: climbs
+   over the trap cells still open above it, then pops its cell.  (The root
+   cell is named like a trap cell: a leave at the root takes the
    call too, which reports it.) */
 static inline void MOLVEN_LIB_ROUTINE_LEAVE (void)
 {
@@ -159,19 +198,54 @@ static inline void MOLVEN_LIB_ROUTINE_LEAVE (void)
     MOLVEN_LIB_CURRENT_CELL = cell->up;
 }
 
-/* A routine that calls itself last (its tail calls) may take a new cell for
-   each call instead of a new C frame, and leave them all at once: CALLER
-   is the current cell before its entry, and MOLVEN_LIB_ROUTINE_LEAVE_TO
-   (CALLER) leaves the innermost routine, then the routines entered since
-   CALLER was current, which hold no trap. */
-static inline MOLVEN_LIB_CELL MOLVEN_LIB_ROUTINE_CALLER (void)
+/* Enters a generated routine named NAME: the cell after the current one
+   becomes current, named NAME, and the caller's cell is returned for the
+   routine's leave, which makes it current again:
+
+     MOLVEN_LIB_CELL MOLVEN_CALLER = MOLVEN_LIB_ROUTINE_ENTER (name);
+     ...
+     MOLVEN_LIB_ROUTINE_RETURN (MOLVEN_CALLER);
+
+   A routine whose body opens traps may leave while some are still open
+   (a return inside a trap): it leaves with
+   MOLVEN_LIB_ROUTINE_RETURN_OVER_TRAPS (MOLVEN_CALLER), which closes them.
+   When a raise jumps back to a trap of the routine, the current cell is
+   the trap's, and the caller's cell, set before the trap's setjmp, is
+   still the frame's. */
+static inline MOLVEN_LIB_CELL MOLVEN_LIB_ROUTINE_ENTER (const char *name)
 {
-  return MOLVEN_LIB_CURRENT_CELL;
+  MOLVEN_LIB_CELL caller = MOLVEN_LIB_CURRENT_CELL;
+  MOLVEN_LIB_CELL cell = caller + 1;
+  if (MOLVEN_LIB_UNLIKELY (cell->routine_name == MOLVEN_LIB_CELL_TAKEN))
+    cell = MOLVEN_LIB_STACK_EXTEND ();
+  cell->routine_name = name;
+  MOLVEN_LIB_CURRENT_CELL = cell;
+  return caller;
 }
 
-static inline void MOLVEN_LIB_ROUTINE_LEAVE_TO (MOLVEN_LIB_CELL caller)
+static inline void MOLVEN_LIB_ROUTINE_RETURN (MOLVEN_LIB_CELL caller)
 {
-  MOLVEN_LIB_ROUTINE_LEAVE ();
+  MOLVEN_LIB_CURRENT_CELL = caller;
+}
+
+MOLVEN_LIB_COLD void MOLVEN_LIB_ROUTINE_RETURN_OVER_TRAPS
+  (MOLVEN_LIB_CELL caller);
+
+/* A routine that runs its self tail calls as jumps keeps its cell for all
+   of them and counts each in it (the current cell, no trap of the routine
+   being open there); the dump lists the routine once per call.  Its leave
+   clears the count, which every free cell has 0:
+   MOLVEN_LIB_ROUTINE_RETURN_REPEATED (MOLVEN_CALLER), or
+   MOLVEN_LIB_ROUTINE_RETURN_OVER_TRAPS (MOLVEN_CALLER) where it opens
+   traps. */
+static inline void MOLVEN_LIB_ROUTINE_REPEAT (void)
+{
+  MOLVEN_LIB_CURRENT_CELL->repeats++;
+}
+
+static inline void MOLVEN_LIB_ROUTINE_RETURN_REPEATED (MOLVEN_LIB_CELL caller)
+{
+  MOLVEN_LIB_CURRENT_CELL->repeats = 0;
   MOLVEN_LIB_CURRENT_CELL = caller;
 }
 
@@ -186,7 +260,7 @@ void MOLVEN_LIB_EVENT_DELETE (MOLVEN_LIB_EVENT event);
    jump (C++ frames that own objects). */
 void MOLVEN_LIB_EVENT_ENDS_AT_RAISE (MOLVEN_LIB_EVENT event,
                                      void (*ending) (void));
-MOLVEN_LIB_NORETURN
+MOLVEN_LIB_NORETURN MOLVEN_LIB_COLD
 void MOLVEN_LIB_EVENT_RAISING (MOLVEN_LIB_EVENT event, void *data,
                                const char *file, int line, int kind);
 void *MOLVEN_LIB_EXCEPTION_DATA (void);

@@ -13,7 +13,9 @@ molven runs in a scratch directory holding a copy of the fixture's files and
 the installed libraries under lib/, with KDRDIR, VESK and KDR_UPDATE unset,
 as "molven -analysis <name>.kdr".  The source's first line may give other
 options, "-- molven: <options>" (the file argument is added after them),
-and the lines right after it environment variables, "-- env: NAME=value".
+and the lines right after it environment variables, "-- env: NAME=value",
+and the most address space, in MiB, that the compiled program may take
+(not under the sanitizers), "-- memory: N".
 
 When <name>.run stands beside the expected file, the C file that molven
 wrote, <name>.c, is indented by the installation's toolbox indenter, as
@@ -40,6 +42,7 @@ Usage: run_phases.py --install DIR [--update] [--keep] [--sanitize] [NAME ...]
 import argparse
 import difflib
 import os
+import resource
 import shlex
 import shutil
 import subprocess
@@ -49,6 +52,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 OPTIONS_PREFIX = "-- molven:"
 ENV_PREFIX = "-- env:"
+MEMORY_PREFIX = "-- memory:"
 DEFAULT_OPTIONS = ["-analysis"]
 CLEARED_ENVIRONMENT = ("KDRDIR", "VESK", "KDR_UPDATE")
 # Files of a fixture folder that are not copied into the scratch directory.
@@ -97,18 +101,22 @@ def discover(root):
 
 
 def header(source):
-    """The options and the environment that the source's first lines give."""
-    options, environment = list(DEFAULT_OPTIONS), {}
+    """The options, the environment and the program's memory limit (MiB, or
+    None) that the source's first lines give."""
+    options, environment, memory = list(DEFAULT_OPTIONS), {}, None
     with open(source, encoding="utf-8", errors="surrogateescape") as f:
         lines = f.read().split("\n")
     if lines and lines[0].startswith(OPTIONS_PREFIX):
         options = shlex.split(lines[0][len(OPTIONS_PREFIX):])
         for line in lines[1:]:
+            if line.startswith(MEMORY_PREFIX):
+                memory = int(line[len(MEMORY_PREFIX):])
+                continue
             if not line.startswith(ENV_PREFIX):
                 break
             name, _, value = line[len(ENV_PREFIX):].strip().partition("=")
             environment[name] = value
-    return options, environment
+    return options, environment, memory
 
 
 def results(status, output):
@@ -157,10 +165,18 @@ def indent(install, cwd, name):
     return None
 
 
-def build_and_run(install, cwd, name, env, compiler, flags):
+def address_space_limit(memory):
+    """The function that limits a child's address space to MEMORY MiB
+    before it runs, or None for no limit."""
+    if memory is None:
+        return None
+    return lambda: resource.setrlimit(resource.RLIMIT_AS, (memory << 20, memory << 20))
+
+
+def build_and_run(install, cwd, name, env, compiler, flags, memory=None):
     """Compiles NAME.c with COMPILER and FLAGS against the installation and
-    runs it: the results text, or the compiler's or the program's
-    complaint."""
+    runs it (its address space within MEMORY MiB when given): the results
+    text, or the compiler's or the program's complaint."""
     lib = os.path.join(install, "lib")
     incl = os.path.abspath(os.path.join(install, "incl"))
     objects = [os.path.join(lib, n) for n in sorted(os.listdir(lib)) if n.endswith(".o")]
@@ -169,29 +185,32 @@ def build_and_run(install, cwd, name, env, compiler, flags):
         cwd=cwd, capture_output=True, text=True)
     if build.returncode != 0 or build.stderr:
         return None, f"{compiler} {' '.join(flags)} {name}.c:\n{build.stderr}"
-    run = subprocess.run(["./program"], cwd=cwd, env=env, capture_output=True, timeout=60)
+    run = subprocess.run(["./program"], cwd=cwd, env=env, capture_output=True, timeout=60,
+                         preexec_fn=address_space_limit(memory))
     if run.stderr:
         return None, f"standard error of the program built by {compiler}:\n" + run.stderr.decode("utf-8", "replace")
     return results(run.returncode, run.stdout.decode("utf-8", "surrogateescape").replace(incl, "@INCL@")), None
 
 
-def run_program(install, cwd, name, env, sanitize):
+def run_program(install, cwd, name, env, sanitize, memory):
     """Compiles NAME.c against the installation and runs it: the results
     text, or the compiler's or the sanitizers' complaint.  Without the
     sanitizers, the other C compilers found (CHECKING_COMPILERS) must build
-    the program without a diagnostic and run it with the same results, and
-    accept it in strict C99 and in C23 mode."""
+    the program without a diagnostic and run it with the same results (its
+    address space within MEMORY MiB when given), and accept it in strict
+    C99 and in C23 mode."""
     if sanitize:
         env = dict(env, ASAN_OPTIONS="detect_leaks=0", UBSAN_OPTIONS="print_stacktrace=1")
         return build_and_run(install, cwd, name, env, "cc", ["-Wall", "-Wextra"] + SANITIZER_FLAGS)
-    outcome, complaint = build_and_run(install, cwd, name, env, "cc", ["-Wall", "-Wextra"])
+    outcome, complaint = build_and_run(install, cwd, name, env, "cc", ["-Wall", "-Wextra"], memory)
     if complaint is not None:
         return None, complaint
     for compiler, levels, modes in CHECKING_COMPILERS:
         if shutil.which(compiler) is None:
             continue
         for level in levels:
-            other, complaint = build_and_run(install, cwd, name, env, compiler, [*level, "-Wall", "-Wextra"])
+            other, complaint = build_and_run(install, cwd, name, env, compiler, [*level, "-Wall", "-Wextra"],
+                                           memory)
             if complaint is None and other != outcome:
                 complaint = f"the program built by {' '.join([compiler, *level])} gives other results:\n" + \
                     difference(name, outcome, other)
@@ -228,7 +247,7 @@ def check(fixture, install, update, keep, sanitize):
         os.makedirs(cwd)
         copy_libraries(install, os.path.join(cwd, "lib"))
         place_fixture(fixture, cwd)
-        options, environment = header(fixture.source)
+        options, environment, memory = header(fixture.source)
         env = {k: v for k, v in os.environ.items() if k not in CLEARED_ENVIRONMENT}
         env["LC_ALL"] = "C"
         env.update(environment)
@@ -239,7 +258,7 @@ def check(fixture, install, update, keep, sanitize):
         outcomes = [(fixture.expected, results(result.returncode, output), None)]
         if os.path.exists(fixture.run):
             complaint = indent(install, cwd, fixture.name) if result.returncode == 0 else None
-            outcome = (None, complaint) if complaint else run_program(install, cwd, fixture.name, env, sanitize)
+            outcome = (None, complaint) if complaint else run_program(install, cwd, fixture.name, env, sanitize, memory)
             outcomes.append((fixture.run, *outcome))
         for path, actual, complaint in outcomes:
             if complaint is not None:

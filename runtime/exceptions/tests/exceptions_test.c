@@ -25,7 +25,7 @@ typedef struct {
 static void raise_through (const raise_plan *plan, int level)
 {
   for (; level < plan->depth; level++)
-    MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME (plan->names[level]));
+    (void) MOLVEN_LIB_ROUTINE_ENTER (MOLVEN_LIB_ROUTINE_NAME (plan->names[level]));
   MOLVEN_LIB_EVENT_RAISE (plan->event, plan->data, "m.kdr", 42, plan->kind);
 }
 
@@ -320,16 +320,37 @@ static void test_data (void)
 
 typedef struct {
   int depth;        /* routines entered below the trap */
-  int deferred;     /* the last one defers its cell (a predefined one) */
+  int deferred;     /* the last one defers its cell (a predefined one):
+                       1 by its name, 2 by a static deferral */
 } deep_case;
 
+static const char *even_odd (int level)
+{
+  return MOLVEN_LIB_ROUTINE_NAME (level % 2 == 0 ? "EVEN" : "ODD");
+}
+
+/* Routines left only by a raise: the cells' links stay as they were. */
 static void enter_deep (int depth)
 {
   int level;
   for (level = 0; level < depth; level++)
-    MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME (level % 2 == 0 ? "EVEN"
-                                                                      : "ODD"));
+    (void) MOLVEN_LIB_ROUTINE_ENTER (even_odd (level));
 }
+
+static void down_and_up (int level, int depth)
+{
+  MOLVEN_LIB_CELL caller;
+  if (level == depth)
+    return;
+  caller = MOLVEN_LIB_ROUTINE_ENTER (even_odd (level));
+  down_and_up (level + 1, depth);
+  MOLVEN_LIB_ROUTINE_RETURN (caller);
+}
+
+/* The event that the deferral of deep_scenario names. */
+static MOLVEN_LIB_EVENT deferred_event;
+static struct MOLVEN_LIB_EVENT_RECORD deferral =
+  MOLVEN_LIB_DEFERRAL (MOLVEN_LIB_ROUTINE_NAME ("DIV"), &deferred_event);
 
 static void deep_scenario (void *arg)
 {
@@ -342,9 +363,11 @@ static void deep_scenario (void *arg)
     if (MOLVEN_LIB_TRAP_ENTRY (context) == 0) {
       e = MOLVEN_LIB_EVENT_CREATE (context);
       enter_deep (c->depth);
-      if (c->deferred)
+      if (c->deferred == 1)
         MOLVEN_LIB_ROUTINE_DEFERRED (MOLVEN_LIB_ROUTINE_NAME ("DIV"));
-      MOLVEN_LIB_EVENT_RAISE (e, MOLVEN_LIB_NO_DATA, "m.kdr", round,
+      deferred_event = e;
+      MOLVEN_LIB_EVENT_RAISE (c->deferred == 2 ? &deferral : e,
+                              MOLVEN_LIB_NO_DATA, "m.kdr", round,
                               MOLVEN_LIB_KIND_RAISE);
     }
     MOLVEN_LIB_TRAP_DUMP ("E", 1);
@@ -353,9 +376,7 @@ static void deep_scenario (void *arg)
   }
   /* Down and up again without a raise, then the routine of the scenario
      is the current one: a raise to an outer trap would list it alone. */
-  enter_deep (c->depth);
-  for (round = 0; round < c->depth; round++)
-    MOLVEN_LIB_ROUTINE_LEAVE ();
+  down_and_up (0, c->depth);
   MOLVEN_LIB_ROUTINE_LEAVE ();
   printf ("left\n");
 }
@@ -365,7 +386,8 @@ static void deep_scenario (void *arg)
 static void test_deep_stacks (void)
 {
   static const deep_case cases[] = {
-    { 1021, 0 }, { 1022, 0 }, { 1022, 1 }, { 5000, 0 }, { 5000, 1 }
+    { 1021, 0 }, { 1022, 0 }, { 1022, 1 }, { 1022, 2 }, { 5000, 0 },
+    { 5000, 1 }, { 5000, 2 }
   };
   static const char first_lines[] =
     "m.kdr:0: \"E\" event raised\nroutine call stack:\n\tEVEN\n\tODD\n";
@@ -386,7 +408,7 @@ static void test_deep_stacks (void)
       previous = line;
     }
     CHECK_LONG (dumps, 3);
-    CHECK_LONG (names, 3 * (cases[i].depth + cases[i].deferred));
+    CHECK_LONG (names, 3 * (cases[i].depth + (cases[i].deferred != 0)));
     CHECK (lasts_ok);
     CHECK (strncmp (run.out, first_lines, strlen (first_lines)) == 0);
     CHECK (strstr (run.out, "left\n") != NULL);
@@ -457,21 +479,24 @@ static void test_cells_kept_after_raise (void)
 }
 
 /* ------------------------------------------------------------------ */
-/* A routine's tail calls take a cell each, which the dump lists, and its
-   leave gives them all back: the caller's cell is the current one again. */
+/* A routine's tail calls take its cell again, counted there, and the dump
+   lists each call; its leave clears the count and makes the caller's cell
+   current again. */
 
 static void tail_calls (MOLVEN_LIB_EVENT event, int calls, int raise_at)
 {
-  MOLVEN_LIB_CELL caller = MOLVEN_LIB_ROUTINE_CALLER ();
+  MOLVEN_LIB_CELL caller =
+    MOLVEN_LIB_ROUTINE_ENTER (MOLVEN_LIB_ROUTINE_NAME ("T"));
   int call;
-  MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("T"));
   for (call = 1; call <= calls; call++) {
     if (call == raise_at)
       MOLVEN_LIB_EVENT_RAISE (event, MOLVEN_LIB_NO_DATA, "m.kdr", call,
                               MOLVEN_LIB_KIND_RAISE);
-    MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("T"));
+    MOLVEN_LIB_ROUTINE_REPEAT ();
   }
-  MOLVEN_LIB_ROUTINE_LEAVE_TO (caller);
+  MOLVEN_LIB_ROUTINE_RETURN_REPEATED (caller);
+  CHECK (MOLVEN_LIB_CURRENT_CELL == caller);
+  CHECK ((caller + 1)->repeats == 0);
 }
 
 static void tail_call_scenario (void *arg)
@@ -491,6 +516,37 @@ static void tail_call_scenario (void *arg)
   MOLVEN_LIB_TRAP_LEAVE ();
 }
 
+/* A return from inside a routine's trap closes the trap: the caller's cell
+   is current again, and a raise there lists the caller alone. */
+static void return_inside_trap (void)
+{
+  MOLVEN_LIB_CELL caller =
+    MOLVEN_LIB_ROUTINE_ENTER (MOLVEN_LIB_ROUTINE_NAME ("R"));
+  jmp_buf context;
+  if (MOLVEN_LIB_TRAP_ENTRY (context) == 0) {
+    (void) MOLVEN_LIB_EVENT_CREATE (context);
+    MOLVEN_LIB_ROUTINE_RETURN_OVER_TRAPS (caller);
+    return;
+  }
+}
+
+static void return_inside_trap_scenario (void *arg)
+{
+  jmp_buf context;
+  MOLVEN_CLOBBERED MOLVEN_LIB_EVENT e;
+  (void) arg;
+  if (MOLVEN_LIB_TRAP_ENTRY (context) == 0) {
+    e = MOLVEN_LIB_EVENT_CREATE (context);
+    MOLVEN_LIB_ROUTINE_ENTRY (MOLVEN_LIB_ROUTINE_NAME ("A"));
+    return_inside_trap ();
+    MOLVEN_LIB_EVENT_RAISE (e, MOLVEN_LIB_NO_DATA, "m.kdr", 5,
+                            MOLVEN_LIB_KIND_RAISE);
+  }
+  MOLVEN_LIB_TRAP_DUMP ("E", 1);
+  MOLVEN_LIB_EVENT_DELETE (e);
+  MOLVEN_LIB_TRAP_LEAVE ();
+}
+
 static void test_tail_calls (void)
 {
   static const int raise_at[] = { 3, 0 };
@@ -499,6 +555,8 @@ static void test_tail_calls (void)
                  "\tA\n\tT\n\tT\n\tT\n");
   expect_output (tail_call_scenario, &raise_at[1],
                  "m.kdr:9: \"E\" event raised\nroutine call stack:\n\tA\n");
+  expect_output (return_inside_trap_scenario, NULL,
+                 "m.kdr:5: \"E\" event raised\nroutine call stack:\n\tA\n");
 }
 
 /* ------------------------------------------------------------------ */

@@ -1,0 +1,58 @@
+// Routine cells: which routines a trap dump may see.
+//
+// A trap dump lists the routines active when an event was raised, from the
+// cells that the routines take at their entry.  A routine that cannot be
+// active then (QUIET) needs no cell: nothing in its body raises, allocates
+// or checks a clause, and every routine it calls is quiet too.  Decided on
+// the tree, conservatively: a routine is quiet unless
+//
+//   - it has "require" or "ensure" clauses, or is an external function
+//     with them;
+//   - its body raises, asserts, opens a trap, or holds a "case" that the
+//     pattern check did not find exhaustive or a pattern that calls a
+//     function other than a constructor;
+//   - its body selects or updates a field, indexes an array, builds a list
+//     or writes a string literal;
+//   - it calls NAT "-", "div" or "mod" (whose predefined routines may
+//     raise), but for "X - K" where X, a NAT parameter that the body never
+//     assigns, is known to be at least K, and "div" and "mod" by a decimal
+//     literal other than 0.  A lower bound of X is known where a
+//     comparison of X with a literal ("X < 2", "0 != X", ...) holds or
+//     failed: in the branches of an "if" (where their own condition holds
+//     and those before failed), past an "if" of one condition whose branch
+//     ends the run, and in the branches of a "case" after an alternative
+//     that matches X with 0 and every other value with any value;
+//   - it calls a function that is not quiet: every external function but
+//     the predefined library's without events and without a STRING result
+//     counts as not quiet, and so does every bodiless "with" function of a
+//     type but the comparisons of enumerations and the constructors of an
+//     enumeration;
+//
+// computed as the least set of routines that may raise closed under "calls
+// one": a recursion that nothing in it raises is quiet, one that reaches
+// something that raises is not.
+#pragma once
+
+#include <unordered_map>
+
+#include "tree/tree.h"
+
+// The memo of the query for one run of the function section, which makes
+// one; the query asks the innermost.
+class ROUTINE_CELLS {
+public:
+  ROUTINE_CELLS();
+  ~ROUTINE_CELLS();
+  ROUTINE_CELLS(const ROUTINE_CELLS &) = delete;
+  ROUTINE_CELLS &operator=(const ROUTINE_CELLS &) = delete;
+
+  // Per routine: whether it may be active when an event is raised.
+  std::unordered_map<FUNCTION_BINDING, bool> may_raise;
+
+private:
+  ROUTINE_CELLS *around_;
+};
+
+// F (a function that the function section defines) takes a routine cell:
+// it may be active when an event is raised.
+bool NEEDS_ROUTINE_CELL(FUNCTION f);
