@@ -137,17 +137,12 @@ def set_field(t, v, f, x):
     return (c, tuple(args))
 
 
-class Gen:
+class Choices:
+    """The seeded choices and fresh names that both program makers use."""
+
     def __init__(self, seed):
         self.rng = random.Random(seed)
         self.n = 0
-        self.decls = []          # type declarations
-        self.functions = []      # lines of routines
-        self.offers = []         # ((theme, faults), text, printed line)
-        self.types = []
-        self.pickers = []        # (name, result type, threshold, constant)
-        self.makers = []         # (name, type, constructor)
-        self.marks = set()       # open faults the offer being made may meet
 
     def fresh(self, prefix):
         self.n += 1
@@ -158,6 +153,18 @@ class Gen:
 
     def pick(self, seq):
         return self.rng.choice(seq)
+
+
+class Gen(Choices):
+    def __init__(self, seed):
+        super().__init__(seed)
+        self.decls = []          # type declarations
+        self.functions = []      # lines of routines
+        self.offers = []         # ((theme, faults), text, printed line)
+        self.types = []
+        self.pickers = []        # (name, result type, threshold, constant)
+        self.makers = []         # (name, type, constructor)
+        self.marks = set()       # open faults the offer being made may meet
 
     # ---- types ---------------------------------------------------------
 

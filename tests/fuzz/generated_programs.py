@@ -92,26 +92,15 @@ def paren(text):
     return f"({text})"
 
 
-class Generator:
+class Generator(checked_programs.Choices):
     def __init__(self, seed):
-        self.rng = random.Random(seed)
+        super().__init__(seed)
         self.seed = seed
-        self.counter = 0
         self.types = {name: Type(name, "base") for name in BASE}
         self.user_types = []
         self.functions = []
 
     # ---- helpers -------------------------------------------------------
-
-    def fresh(self, prefix):
-        self.counter += 1
-        return f"{prefix}{self.counter}"
-
-    def chance(self, p):
-        return self.rng.random() < p
-
-    def pick(self, seq):
-        return self.rng.choice(seq)
 
     def all_types(self):
         return [self.types[n] for n in BASE] + self.user_types
