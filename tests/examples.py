@@ -21,13 +21,11 @@ import tempfile
 EXAMPLES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "examples")
 
 
-def check(source, install, work):
-    """The problems of the example SOURCE, built in WORK."""
-    name = os.path.basename(source)[:-len(".kdr")]
-    shutil.copy(source, work)
-    for external in (".tkd", ".fkd"):
-        if os.path.exists(source[:-len(".kdr")] + external):
-            shutil.copy(source[:-len(".kdr")] + external, work)
+def build_and_run(name, install, work):
+    """Builds the module NAME, whose NAME.kdr (with the NAME.tkd and NAME.fkd
+    it needs) is in WORK, as the README tells a user to, and runs it: the
+    problems found (a step that fails or prints anything, a program that does
+    not end with status 0) and what the program printed."""
     env = dict(os.environ, KDRDIR=install)
     for variable in ("VESK", "KDR_UPDATE"):
         env.pop(variable, None)
@@ -37,13 +35,26 @@ def check(source, install, work):
     for step in steps:
         done = subprocess.run(step, cwd=work, env=env, capture_output=True, text=True)
         if done.returncode != 0 or done.stdout or done.stderr:
-            return [f"{' '.join(step)}: status {done.returncode}\n{done.stdout}{done.stderr}"]
+            return [f"{' '.join(step)}: status {done.returncode}\n{done.stdout}{done.stderr}"], ""
     run = subprocess.run(["./" + name], cwd=work, capture_output=True, text=True, timeout=60)
+    if run.returncode != 0:
+        return [f"{name}: status {run.returncode}, printed:\n{run.stdout}{run.stderr}"], run.stdout
+    return [], run.stdout
+
+
+def check(source, install, work):
+    """The problems of the example SOURCE, built in WORK."""
+    name = os.path.basename(source)[:-len(".kdr")]
+    shutil.copy(source, work)
+    for external in (".tkd", ".fkd"):
+        if os.path.exists(source[:-len(".kdr")] + external):
+            shutil.copy(source[:-len(".kdr")] + external, work)
+    problems, printed = build_and_run(name, install, work)
     with open(source[:-len(".kdr")] + ".out") as f:
         expected = f.read()
-    if run.returncode != 0 or run.stdout != expected:
-        return [f"{name}: status {run.returncode}, printed:\n{run.stdout}{run.stderr}expected:\n{expected}"]
-    return []
+    if not problems and printed != expected:
+        problems = [f"{name}: printed:\n{printed}expected:\n{expected}"]
+    return problems
 
 
 def main():
