@@ -3,13 +3,14 @@
 
 Usage: layers.py [--folder LAYER --stamp FILE] SOURCE_DIRECTORY LAYER...
 
-The LAYERs are the top-level folders of the compiler, bottom to top (the top
-CMakeLists passes MOLVEN_LAYERS).  Every C or C++ file of a layer's folder,
-its tests and benchmarks included, may include only files of its own layer
-or of layers below it.  A top-level folder that holds such files but is no
-layer (tools and tests excepted) is reported too, so that a new folder gets
-its place in the order.  Prints each fault and exits with status 1 when
-there is one.
+The LAYERs are the top-level folders of the compiler, bottom to top (the
+build passes MOLVEN_LAYERS).  Every C or C++ file of a layer's folder, its
+tests and benchmarks included, may include only files of its own layer or
+of layers below it, in quotes or in angle brackets alike (the source root
+is on the include path of both).  A top-level folder that holds such files
+but is no layer (tools and tests excepted) is reported too, so that a new
+folder gets its place in the order.  Prints each fault and exits with
+status 1 when there is one.
 
 With --folder, only the files of that one layer are checked, and FILE is
 written when they hold no fault: the build runs it so on each layer before
@@ -24,7 +25,7 @@ import sys
 SOURCE_SUFFIXES = (".c", ".cpp", ".h", ".hpp", ".inc")
 # Folders that are not part of the compiler's code.
 OUTSIDE = {"tools", "tests", "build", "install"}
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<([^>]+)>)', re.M)
 
 
 def top_folder(relative):
@@ -64,7 +65,7 @@ def faults(root, layers, only=None):
             with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as f:
                 text = f.read()
             for match in INCLUDE.finditer(text):
-                target = match.group(1)
+                target = match.group(1) or match.group(2)
                 folder = included_folder(relative, target)
                 if folder in rank and rank[folder] > rank[layer]:
                     line = text.count("\n", 0, match.start()) + 1

@@ -19,6 +19,8 @@ CASES = [
     ("middle/a.cpp", '#include "high/x.h"\n', False),
     ("middle/tests/t.cpp", '#include "high/x.h"\n', False),
     ("middle/a.h", '  #  include "../high/x.h"\n', False),
+    ("middle/a.cpp", '#include <low/x.h>\n#include <sys/stat.h>\n#include <vector>\n', True),
+    ("middle/a.cpp", '#include <high/x.h>\n', False),
 ]
 
 
