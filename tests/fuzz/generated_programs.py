@@ -19,8 +19,9 @@ optimisation levels (also under the address and undefined-behaviour
 sanitizers), runs them and compares output and exit status with the first
 build's (random programs) or with the expectation (checked ones); any
 difference, diagnostic, sanitizer report, refused C or molven failure is a
-finding, kept in the output folder with the programs.  Findings that a fault
-still open explains (--open) are counted apart.
+finding, kept in the output folder with the programs, and the command that
+replays it is printed.  Findings that a fault still open explains (--open)
+are counted apart.
 """
 
 import argparse
@@ -1062,10 +1063,11 @@ class Finding:
     """What went wrong with one program, and the faults that may explain
     it: for each of its parts (lines of a difference), the set of faults
     one of which would explain that part (no part: none of the known
-    faults)."""
+    faults).  The run sets KIND, the kind of the program."""
 
     def __init__(self, text, parts=()):
         self.text, self.parts = text, [frozenset(p) for p in parts]
+        self.kind = None
 
     def explained(self, open_faults):
         """The open faults that explain it, or None."""
@@ -1172,12 +1174,11 @@ def run_random(seed, install, work, timeout):
     return build_and_run(install, work, "m", timeout, check)
 
 
-def run_checked(seed, install, work, timeout):
-    """The checked program of SEED: every build gives its expected output."""
-    expectation = checked_programs.program(seed)
-    with open(os.path.join(work, "k.expected"), "w") as f:
+def run_expected(expectation, base, install, work, timeout):
+    """A program whose output EXPECTATION predicts: every build gives it."""
+    with open(os.path.join(work, base + ".expected"), "w") as f:
         f.write(expectation.expected_text())
-    found = compile_program(install, work, "k", expectation.text, timeout)
+    found = compile_program(install, work, base, expectation.text, timeout)
     if found:
         return found
 
@@ -1189,9 +1190,14 @@ def run_checked(seed, install, work, timeout):
         actual = f"status {status}\n" + output.decode("utf-8", "replace")
         diff = difflib.unified_diff(expectation.expected_text(output).splitlines(), actual.splitlines(),
                                     "expected", label, lineterm="")
-        return [Finding(f"k: {label}: differs from the expectation ({names})\n" + "\n".join(diff),
+        return [Finding(f"{base}: {label}: differs from the expectation ({names})\n" + "\n".join(diff),
                         themes_faults(themes, label))]
-    return build_and_run(install, work, "k", timeout, check)
+    return build_and_run(install, work, base, timeout, check)
+
+
+def run_checked(seed, install, work, timeout):
+    """The checked program of SEED: every build gives its expected output."""
+    return run_expected(checked_programs.program(seed), "k", install, work, timeout)
 
 
 def run_literal(seed, install, work, timeout):
@@ -1223,12 +1229,21 @@ def run(args):
     open_faults = frozenset(int(n) for n in args.open.split(",") if n) if args.open else frozenset()
     kinds = args.kinds.split(",")
 
+    def replay(seed, findings):
+        """The command that checks again what failed in SEED, alone."""
+        failed = [k for k in kinds if any(x.kind == k for x in findings)]
+        return (f"python3 {sys.argv[0]} run --install {args.install} --first {seed} --count 1 "
+                f"--kinds {','.join(failed)}")
+
     def one(seed):
         work = tempfile.mkdtemp(prefix="kdr_diff_")
         try:
             findings = []
             for kind in kinds:
-                findings += RUNNERS[kind](seed, install, work, args.timeout)
+                found = RUNNERS[kind](seed, install, work, args.timeout)
+                for x in found:
+                    x.kind = kind
+                findings += found
             keep = os.path.join(args.out, f"seed{seed}")
             shutil.rmtree(keep, ignore_errors=True)
             if findings:
@@ -1241,7 +1256,8 @@ def run(args):
                                          if x.explained(open_faults) else "") + x.text for x in findings))
                 new = [x for x in findings if not x.explained(open_faults)]
                 head = (new or findings)[0].text.splitlines()[0]
-                print(f"seed {seed}: {'' if new else 'known: '}{head}", flush=True)
+                print(f"seed {seed}: {'' if new else 'known: '}{head}\n  replay: {replay(seed, findings)}",
+                      flush=True)
             return findings
         finally:
             shutil.rmtree(work, ignore_errors=True)
