@@ -11,21 +11,24 @@ containers stay small (every variable holds at most 1000 in magnitude,
 strings at most 40 characters, containers at most 16 elements), so no
 arithmetic overflows unless a program raises an event on purpose.
 
-`run` makes three programs of each seed of a range: this random one, a
-checked one whose output the generator computes itself (checked_programs.py)
-and one with a literal past its type's limits, which molven must refuse.  It
-compiles them with molven, builds each C file with several compilers and
-optimisation levels (also under the address and undefined-behaviour
-sanitizers), runs them and compares output and exit status with the first
-build's (random programs) or with the expectation (checked ones); any
-difference, diagnostic, sanitizer report, refused C or molven failure is a
-finding, kept in the output folder with the programs.  Findings that a fault
+`run` makes up to four programs of each seed of a range: this random one, a
+checked one whose output the generator computes itself (checked_programs.py),
+one with a literal past its type's limits, which molven must refuse, and one
+of "case" matrices whose branches a first-match evaluation predicts
+(case_matrices.py).  It compiles them with molven, builds each C file with
+several compilers and optimisation levels (also under the address and
+undefined-behaviour sanitizers), runs them and compares output and exit
+status with the first build's (random programs) or with the expectation
+(checked and case ones); any difference, diagnostic, sanitizer report,
+refused C or molven failure is a finding, kept in the output folder with the
+programs, and the command that replays it is printed.  Findings that a fault
 still open explains (--open) are counted apart.
 """
 
 import argparse
 import concurrent.futures
 import difflib
+import functools
 import os
 import random
 import shutil
@@ -33,6 +36,7 @@ import subprocess
 import sys
 import tempfile
 
+import case_matrices
 import checked_programs
 
 MAX_NUM = 1000        # largest magnitude a NAT or INT variable holds
@@ -1055,17 +1059,20 @@ BUILDS = [
 MODES = [("gcc", ["-std=c99", "-pedantic"]), ("gcc", ["-std=c2x"]),
          ("clang", ["-std=c99", "-pedantic"]), ("clang", ["-std=c2x"])]
 WARNINGS = ["-Wall", "-Wextra"]
-KINDS = ("random", "checked", "literal")
+KINDS = ("random", "checked", "literal", "case")
 
 
 class Finding:
     """What went wrong with one program, and the faults that may explain
     it: for each of its parts (lines of a difference), the set of faults
     one of which would explain that part (no part: none of the known
-    faults)."""
+    faults).  THEMES: the themes of a checked or case program whose lines
+    differ.  The run sets KIND, the kind of the program, and REPLAY, the
+    options that check the finding again besides seed and kind."""
 
-    def __init__(self, text, parts=()):
+    def __init__(self, text, parts=(), themes=()):
         self.text, self.parts = text, [frozenset(p) for p in parts]
+        self.themes, self.kind, self.replay = set(themes), None, ""
 
     def explained(self, open_faults):
         """The open faults that explain it, or None."""
@@ -1172,12 +1179,11 @@ def run_random(seed, install, work, timeout):
     return build_and_run(install, work, "m", timeout, check)
 
 
-def run_checked(seed, install, work, timeout):
-    """The checked program of SEED: every build gives its expected output."""
-    expectation = checked_programs.program(seed)
-    with open(os.path.join(work, "k.expected"), "w") as f:
+def run_expected(expectation, base, install, work, timeout):
+    """A program whose output EXPECTATION predicts: every build gives it."""
+    with open(os.path.join(work, base + ".expected"), "w") as f:
         f.write(expectation.expected_text())
-    found = compile_program(install, work, "k", expectation.text, timeout)
+    found = compile_program(install, work, base, expectation.text, timeout)
     if found:
         return found
 
@@ -1189,9 +1195,30 @@ def run_checked(seed, install, work, timeout):
         actual = f"status {status}\n" + output.decode("utf-8", "replace")
         diff = difflib.unified_diff(expectation.expected_text(output).splitlines(), actual.splitlines(),
                                     "expected", label, lineterm="")
-        return [Finding(f"k: {label}: differs from the expectation ({names})\n" + "\n".join(diff),
-                        themes_faults(themes, label))]
-    return build_and_run(install, work, "k", timeout, check)
+        return [Finding(f"{base}: {label}: differs from the expectation ({names})\n" + "\n".join(diff),
+                        themes_faults(themes, label), {name for name, _ in themes})]
+    return build_and_run(install, work, base, timeout, check)
+
+
+def run_checked(seed, install, work, timeout):
+    """The checked program of SEED: every build gives its expected output."""
+    return run_expected(checked_programs.program(seed), "k", install, work, timeout)
+
+
+def run_case(seed, install, work, timeout, only=None):
+    """The case matrices of SEED (the functions of ONLY alone, if given):
+    every build gives the branches that a first-match evaluation predicts.
+    When the results of some functions differ, the program of those alone
+    (c1.kdr) is checked too: if it differs as well, the finding is replayed
+    with it."""
+    found = run_expected(case_matrices.program(seed, only=only), "c", install, work, timeout)
+    names = set().union(*(x.themes for x in found))
+    if only is not None or not names or checked_programs.END[0] in names:
+        return found
+    if run_expected(case_matrices.program(seed, "c1", names), "c1", install, work, timeout):
+        for x in found:
+            x.replay = " --matrices " + ",".join(sorted(names, key=lambda n: int(n[1:])))
+    return found
 
 
 def run_literal(seed, install, work, timeout):
@@ -1214,7 +1241,7 @@ def run_literal(seed, install, work, timeout):
                     f"{mol.stdout}{mol.stderr}", [{4}])]
 
 
-RUNNERS = {"random": run_random, "checked": run_checked, "literal": run_literal}
+RUNNERS = {"random": run_random, "checked": run_checked, "literal": run_literal, "case": run_case}
 
 
 def run(args):
@@ -1222,13 +1249,25 @@ def run(args):
     os.makedirs(args.out, exist_ok=True)
     open_faults = frozenset(int(n) for n in args.open.split(",") if n) if args.open else frozenset()
     kinds = args.kinds.split(",")
+    only = set(args.matrices.split(",")) if args.matrices else None
+    runners = dict(RUNNERS, case=functools.partial(run_case, only=only))
+
+    def replay(seed, findings):
+        """The command that checks again what failed in SEED, alone."""
+        failed = [k for k in kinds if any(x.kind == k for x in findings)]
+        options = f" --matrices {args.matrices}" if only else "".join(sorted({x.replay for x in findings}))
+        return (f"python3 {sys.argv[0]} run --install {args.install} --first {seed} --count 1 "
+                f"--kinds {','.join(failed)}{options}")
 
     def one(seed):
         work = tempfile.mkdtemp(prefix="kdr_diff_")
         try:
             findings = []
             for kind in kinds:
-                findings += RUNNERS[kind](seed, install, work, args.timeout)
+                found = runners[kind](seed, install, work, args.timeout)
+                for x in found:
+                    x.kind = kind
+                findings += found
             keep = os.path.join(args.out, f"seed{seed}")
             shutil.rmtree(keep, ignore_errors=True)
             if findings:
@@ -1241,7 +1280,8 @@ def run(args):
                                          if x.explained(open_faults) else "") + x.text for x in findings))
                 new = [x for x in findings if not x.explained(open_faults)]
                 head = (new or findings)[0].text.splitlines()[0]
-                print(f"seed {seed}: {'' if new else 'known: '}{head}", flush=True)
+                print(f"seed {seed}: {'' if new else 'known: '}{head}\n  replay: {replay(seed, findings)}",
+                      flush=True)
             return findings
         finally:
             shutil.rmtree(work, ignore_errors=True)
@@ -1268,7 +1308,12 @@ def main():
     w = sub.add_parser("write", help="print a program of a seed")
     w.add_argument("seed", type=int)
     w.add_argument("--kind", choices=KINDS, default="random")
-    sub.add_parser("expect", help="print the expected output of a checked program").add_argument("seed", type=int)
+    matrices = "case programs: only these functions (names, comma-separated)"
+    w.add_argument("--matrices", default="", help=matrices)
+    e = sub.add_parser("expect", help="print the expected output of a checked or case program")
+    e.add_argument("seed", type=int)
+    e.add_argument("--kind", choices=("checked", "case"), default="checked")
+    e.add_argument("--matrices", default="", help=matrices)
     r = sub.add_parser("run", help="build and check the programs of a range of seeds")
     r.add_argument("--install", required=True, help="molven installation (what KDRDIR points at)")
     r.add_argument("--first", type=int, default=0)
@@ -1280,17 +1325,23 @@ def main():
     r.add_argument("--out", default="difffuzz-findings", help="folder for the programs with findings")
     r.add_argument("--timeout", type=int, default=60)
     r.add_argument("--jobs", type=int, default=1, help="seeds checked at the same time")
+    r.add_argument("--matrices", default="", help=matrices)
     args = parser.parse_args()
+    only = set(args.matrices.split(",")) if args.matrices else None
     if args.command == "write":
         if args.kind == "random":
             sys.stdout.write(program(args.seed))
         elif args.kind == "checked":
             sys.stdout.write(checked_programs.program(args.seed).text)
+        elif args.kind == "case":
+            sys.stdout.write(case_matrices.program(args.seed, only=only).text)
         else:
             sys.stdout.write(checked_programs.literal_program(args.seed)[0])
         return 0
     if args.command == "expect":
-        sys.stdout.write(checked_programs.program(args.seed).expected_text())
+        expectation = case_matrices.program(args.seed, only=only) if args.kind == "case" else \
+            checked_programs.program(args.seed)
+        sys.stdout.write(expectation.expected_text())
         return 0
     if any(k not in KINDS for k in args.kinds.split(",")):
         parser.error(f"--kinds: of {', '.join(KINDS)}")
