@@ -8,6 +8,7 @@
 
 #include "codegen/function_section.h"
 #include "codegen/identifiers.h"
+#include "codegen/type_section.h"
 #include "codegen/walk.h"
 #include "expansion_binding/bind.h"
 #include "flow/occurrences.h"
@@ -26,6 +27,18 @@ struct BODY_FACTS {
 
 bool is_enumeration(TYPE t) { return t->BINDING->KIND == KIND_ENUMERATION; }
 
+// A constructor, whose C its type's kind writes (the user, for an external
+// type): only the recursive constructor of a numeral raises.  Those of a
+// generated type count as raising but the constants of an enumeration.
+bool is_quiet_constructor(FUNCTION k) {
+  const FUNCTION_BINDING b = k->BINDING;
+  if (b->EXTERNAL) return b->ORIGIN == ORIGIN_PREDEFINED;
+  if (b->ORIGIN == ORIGIN_GENERATED) {
+    return b->PARAMETERS->TAG != TAG_CONS && b->RESULT_TYPE.TAG == TAG_PRESENT && is_enumeration(b->RESULT_TYPE.TYPE);
+  }
+  return !IS_NUMERAL_RECURSIVE_CONSTRUCTOR(k);
+}
+
 // A bodiless function (external, or a "with" function that a type's kind
 // writes) known to raise nothing and allocate nothing.
 bool is_quiet_leaf(FUNCTION g) {
@@ -35,9 +48,6 @@ bool is_quiet_leaf(FUNCTION g) {
       b->RESULT_TYPE.TAG == TAG_PRESENT && b->RESULT_TYPE.TYPE->BINDING == GET_STRING_TYPE()->BINDING;
   if (b->EXTERNAL) return b->ORIGIN == ORIGIN_PREDEFINED && b->EVENTS->TAG != TAG_CONS && !string_result;
   if (b->ORIGIN != ORIGIN_GENERATED || b->EVENTS->TAG == TAG_CONS) return false;
-  if (b->CONSTRUCTOR) {
-    return b->PARAMETERS->TAG != TAG_CONS && b->RESULT_TYPE.TAG == TAG_PRESENT && is_enumeration(b->RESULT_TYPE.TYPE);
-  }
   if (!IS_COMPARISON_OPERATOR(SPELLING_TEXT(g->NAME)) || b->PARAMETERS->TAG != TAG_CONS) return false;
   for (VARIABLE x : b->PARAMETERS) {
     if (!is_enumeration(x->BINDING->TYPE)) return false;
@@ -410,7 +420,9 @@ private:
 BODY_FACTS body_facts(FUNCTION g) {
   BODY_FACTS facts;
   const FUNCTION_BINDING b = g->BINDING;
-  if (!has_body(g)) {
+  if (b->CONSTRUCTOR) {
+    facts.RAISES = !is_quiet_constructor(g);
+  } else if (!has_body(g)) {
     facts.RAISES = !is_quiet_leaf(g);
   } else if (b->REQUIRE->TAG == TAG_CONS || b->ENSURE->TAG == TAG_CONS) {
     facts.RAISES = true;

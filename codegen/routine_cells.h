@@ -22,11 +22,12 @@
 //     and those before failed), past an "if" of one condition whose branch
 //     ends the run, and in the branches of a "case" after an alternative
 //     that matches X with 0 and every other value with any value;
-//   - it calls a function that is not quiet: every external function but
-//     the predefined library's without events and without a STRING result
-//     counts as not quiet, and so does every bodiless "with" function of a
-//     type but the comparisons of enumerations and the constructors of an
-//     enumeration;
+//   - it calls a function that is not quiet: the recursive constructor of
+//     a numeral type (UNEXPECTED past ADT_INT_MAX) and every constructor of
+//     a generated type but an enumeration's constants, every external
+//     function but the predefined library's without events and without a
+//     STRING result, every bodiless "with" function of a type but the
+//     comparisons of enumerations;
 //
 // computed as the least set of routines that may raise closed under "calls
 // one": a recursion that nothing in it raises is quiet, one that reaches
