@@ -14,14 +14,10 @@
 //   - its body selects or updates a field, indexes an array, builds a list
 //     or writes a string literal;
 //   - it calls NAT "-", "div" or "mod" (whose predefined routines may
-//     raise), but for "X - K" where X, a NAT parameter that the body never
-//     assigns, is known to be at least K, and "div" and "mod" by a decimal
-//     literal other than 0.  A lower bound of X is known where a
-//     comparison of X with a literal ("X < 2", "0 != X", ...) holds or
-//     failed: in the branches of an "if" (where their own condition holds
-//     and those before failed), past an "if" of one condition whose branch
-//     ends the run, and in the branches of a "case" after an alternative
-//     that matches X with 0 and every other value with any value;
+//     raise), but for "X - K" where X is known to be at least the literal
+//     K, and "X div Y" and "X mod Y" where Y is known not to be 0: the
+//     facts of NAT variables that the body's comparisons, "case" patterns
+//     and assignments show on each path (nat_facts.h);
 //   - it calls a function that is not quiet: the recursive constructor of
 //     a numeral type (UNEXPECTED past ADT_INT_MAX) and every constructor of
 //     a generated type but an enumeration's constants, every external
