@@ -481,23 +481,30 @@ private:
     return call(v->V_CALL.FUNCTION, v->V_CALL.ARGUMENTS);
   }
 
+  // What in P may raise: a call of a function other than a constructor, a
+  // brace list, or a "where" condition that may (the C of the others only
+  // tests and selects).
   bool pattern(PATTERN p) {
+    bool raises = false;
+    INSPECT(p, VISITOR{[&](PATTERN q) { return !(raises = raises || pattern_node(q)); },
+                       [&](ARGUMENT &a) { return !(raises = raises || a.TAG != TAG_A_PATTERN); },
+                       [](auto &) { return false; }});
+    return raises;
+  }
+
+  // The pattern node P alone, its sub-patterns apart.
+  bool pattern_node(PATTERN p) {
     switch (p->TAG) {
     case TAG_D_ANY:
     case TAG_D_CONSTANT:
-    case TAG_D_VARIABLE: return false;
-    case TAG_D_AS: return pattern(p->D_AS.PATTERN);
-    case TAG_D_COERCION: return pattern(p->D_COERCION.PATTERN);
+    case TAG_D_VARIABLE:
+    case TAG_D_AS:
+    case TAG_D_COERCION: return false;
     case TAG_D_CONDITION: {
       NAT_FACT ignored;
-      return pattern(p->D_CONDITION.PATTERN) || value(p->D_CONDITION.CONDITION, ignored);
+      return value(p->D_CONDITION.CONDITION, ignored);
     }
-    case TAG_D_CALL:
-      if (!p->D_CALL.FUNCTION->BINDING->CONSTRUCTOR) return true;
-      for (const ARGUMENT &a : p->D_CALL.ARGUMENTS) {
-        if (a.TAG != TAG_A_PATTERN || pattern(a.A_PATTERN.PATTERN)) return true;
-      }
-      return false;
+    case TAG_D_CALL: return !p->D_CALL.FUNCTION->BINDING->CONSTRUCTOR;
     case TAG_D_LIST: return true;
     }
     GENERATOR_IMPOSSIBLE();
