@@ -539,12 +539,16 @@ BODY_FACTS body_facts(FUNCTION g) {
 ROUTINE_CELLS::ROUTINE_CELLS() : around_(open_cells) { open_cells = this; }
 ROUTINE_CELLS::~ROUTINE_CELLS() { open_cells = around_; }
 
+bool NEEDS_ROUTINE_CELL(FUNCTION f) {
+  if (open_cells == nullptr) GENERATOR_IMPOSSIBLE();
+  return open_cells->needs_cell(f);
+}
+
 // The routines reachable from F that the memo lacks are explored, then the
 // raise spreads from the causes to their callers over the reversed calls:
 // what it does not reach is quiet.
-bool NEEDS_ROUTINE_CELL(FUNCTION f) {
-  if (open_cells == nullptr) GENERATOR_IMPOSSIBLE();
-  std::unordered_map<FUNCTION_BINDING, bool> &memo = open_cells->may_raise;
+bool ROUTINE_CELLS::needs_cell(FUNCTION f) {
+  std::unordered_map<FUNCTION_BINDING, bool> &memo = may_raise_;
   if (const auto known = memo.find(f->BINDING); known != memo.end()) return known->second;
   std::unordered_map<FUNCTION_BINDING, std::vector<FUNCTION_BINDING>> callers;
   std::vector<FUNCTION_BINDING> explored, raising;

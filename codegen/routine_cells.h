@@ -34,8 +34,13 @@
 
 #include "tree/tree.h"
 
+// F (a function that the function section defines) takes a routine cell:
+// it may be active when an event is raised.  Asked of the innermost
+// ROUTINE_CELLS.
+bool NEEDS_ROUTINE_CELL(FUNCTION f);
+
 // The memo of the query for one run of the function section, which makes
-// one; the query asks the innermost.
+// one.
 class ROUTINE_CELLS {
 public:
   ROUTINE_CELLS();
@@ -43,13 +48,11 @@ public:
   ROUTINE_CELLS(const ROUTINE_CELLS &) = delete;
   ROUTINE_CELLS &operator=(const ROUTINE_CELLS &) = delete;
 
-  // Per routine: whether it may be active when an event is raised.
-  std::unordered_map<FUNCTION_BINDING, bool> may_raise;
-
 private:
+  friend bool NEEDS_ROUTINE_CELL(FUNCTION f);
+  bool needs_cell(FUNCTION f);
+
+  // Per routine explored: whether it may be active when an event is raised.
+  std::unordered_map<FUNCTION_BINDING, bool> may_raise_;
   ROUTINE_CELLS *around_;
 };
-
-// F (a function that the function section defines) takes a routine cell:
-// it may be active when an event is raised.
-bool NEEDS_ROUTINE_CELL(FUNCTION f);
