@@ -49,6 +49,7 @@
 #include "codegen/declarations.h"
 #include "codegen/function_section.h"
 #include "codegen/pieces.h"
+#include "codegen/type_section.h"
 #include "codegen/walk.h"
 #include "expansion_binding/bind.h"
 
@@ -157,12 +158,13 @@ bool is_short_circuit(FUNCTION f) {
          (strcmp(b->IMPLEMENTED_BY, "ADT_AND_THEN_BOOL") == 0 || strcmp(b->IMPLEMENTED_BY, "ADT_OR_ELSE_BOOL") == 0);
 }
 
-// The call itself may raise or run forever: it passes events, or runs the
-// KELDAR code of a body or of clauses.  Constructors and the C operations
-// of types and of the predefined library do neither.
+// The call itself may raise or run forever: it passes events, runs the
+// KELDAR code of a body or of clauses, or is the recursive constructor of
+// a numeral (UNEXPECTED past ADT_INT_MAX).  The other constructors and the
+// C operations of types and of the predefined library do neither.
 bool call_may_escape(FUNCTION f, JUNCTION_LIST junctions) {
   const FUNCTION_BINDING b = f->BINDING;
-  if (junctions->TAG == TAG_CONS) return true;
+  if (junctions->TAG == TAG_CONS || IS_NUMERAL_RECURSIVE_CONSTRUCTOR(f)) return true;
   if (b->EXTERNAL) return IS_EXTERNAL_WITH_GUARANTEES(f);
   return !IS_NULL_INSTRUCTION(b->BODY) || b->REQUIRE->TAG == TAG_CONS || b->ENSURE->TAG == TAG_CONS;
 }

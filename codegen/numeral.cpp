@@ -238,6 +238,12 @@ void generate_t3(TYPE t) {
 
 } // namespace
 
+bool IS_NUMERAL_RECURSIVE_CONSTRUCTOR(FUNCTION k) {
+  const FUNCTION_BINDING b = k->BINDING;
+  return b->CONSTRUCTOR && b->RESULT_TYPE.TAG == TAG_PRESENT && b->RESULT_TYPE.TYPE->BINDING->KIND == KIND_NUMERAL &&
+         is_recursive_constructor(k, b->RESULT_TYPE.TYPE);
+}
+
 void GENERATE_NUMERAL_TYPE(TYPE t, PHASE_TYPE pass) {
   WRITE_PASS(pass, t, generate_t0, nullptr, generate_t2, generate_t3);
 }

@@ -14,19 +14,16 @@
 //   - its body selects or updates a field, indexes an array, builds a list
 //     or writes a string literal;
 //   - it calls NAT "-", "div" or "mod" (whose predefined routines may
-//     raise), but for "X - K" where X, a NAT parameter that the body never
-//     assigns, is known to be at least K, and "div" and "mod" by a decimal
-//     literal other than 0.  A lower bound of X is known where a
-//     comparison of X with a literal ("X < 2", "0 != X", ...) holds or
-//     failed: in the branches of an "if" (where their own condition holds
-//     and those before failed), past an "if" of one condition whose branch
-//     ends the run, and in the branches of a "case" after an alternative
-//     that matches X with 0 and every other value with any value;
-//   - it calls a function that is not quiet: every external function but
-//     the predefined library's without events and without a STRING result
-//     counts as not quiet, and so does every bodiless "with" function of a
-//     type but the comparisons of enumerations and the constructors of an
-//     enumeration;
+//     raise), but for "X - K" where X is known to be at least the literal
+//     K, and "X div Y" and "X mod Y" where Y is known not to be 0: the
+//     facts of NAT variables that the body's comparisons, "case" patterns
+//     and assignments show on each path (nat_facts.h);
+//   - it calls a function that is not quiet: the recursive constructor of
+//     a numeral type (UNEXPECTED past ADT_INT_MAX) and every constructor of
+//     a generated type but an enumeration's constants, every external
+//     function but the predefined library's without events and without a
+//     STRING result, every bodiless "with" function of a type but the
+//     comparisons of enumerations;
 //
 // computed as the least set of routines that may raise closed under "calls
 // one": a recursion that nothing in it raises is quiet, one that reaches
@@ -37,8 +34,13 @@
 
 #include "tree/tree.h"
 
+// F (a function that the function section defines) takes a routine cell:
+// it may be active when an event is raised.  Asked of the innermost
+// ROUTINE_CELLS.
+bool NEEDS_ROUTINE_CELL(FUNCTION f);
+
 // The memo of the query for one run of the function section, which makes
-// one; the query asks the innermost.
+// one.
 class ROUTINE_CELLS {
 public:
   ROUTINE_CELLS();
@@ -46,13 +48,11 @@ public:
   ROUTINE_CELLS(const ROUTINE_CELLS &) = delete;
   ROUTINE_CELLS &operator=(const ROUTINE_CELLS &) = delete;
 
-  // Per routine: whether it may be active when an event is raised.
-  std::unordered_map<FUNCTION_BINDING, bool> may_raise;
-
 private:
+  friend bool NEEDS_ROUTINE_CELL(FUNCTION f);
+  bool needs_cell(FUNCTION f);
+
+  // Per routine explored: whether it may be active when an event is raised.
+  std::unordered_map<FUNCTION_BINDING, bool> may_raise_;
   ROUTINE_CELLS *around_;
 };
-
-// F (a function that the function section defines) takes a routine cell:
-// it may be active when an event is raised.
-bool NEEDS_ROUTINE_CELL(FUNCTION f);

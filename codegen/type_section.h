@@ -63,6 +63,10 @@ void GENERATE_NUMERAL_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass);
 void GENERATE_TUPLE_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass);
 void GENERATE_ISOMORPHIC_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass);
 
+// K is the recursive constructor of a numeral type, the only constructor
+// whose C may raise: UNEXPECTED, where the value would pass ADT_INT_MAX.
+bool IS_NUMERAL_RECURSIVE_CONSTRUCTOR(FUNCTION k);
+
 // The writer of PASS among a kind's four, with T; a null writer writes
 // nothing in its pass.
 void WRITE_PASS(PHASE_TYPE pass, TYPE t, void (*t0)(TYPE), void (*t1)(TYPE), void (*t2)(TYPE), void (*t3)(TYPE));
