@@ -29,6 +29,7 @@
 #include "expansion_binding/expansion_binding.h"
 #include "expansion_binding/profile_comparison.h"
 #include "front_end/semantic_frame.h"
+#include "tree/array_constructor.h"
 
 using namespace binding;
 
@@ -50,7 +51,8 @@ uint64_t mode_class(MODE m) { return IS_IN_MODE(m) ? MODE_IN : IS_OUT_MODE(m) ? 
 // A hash of F's name and of what IS_SAME_PROFILE compares: two functions of
 // one name and profile have the same hash (never 0).  Each run of
 // parameters of one mode class and type name counts once, with its length:
-// a run costs the hash what knowing its length costs.
+// an array's constructor whose parameters are not made yet (up to 2^32 of
+// one type, tree/array_constructor.h) hashes at once as it will once made.
 uint64_t profile_hash(FUNCTION f) {
   const FUNCTION_BINDING b = f->BINDING;
   uint64_t h = mix(0xCBF29CE484222325ull, f->NAME.UPPER);
@@ -59,6 +61,8 @@ uint64_t profile_hash(FUNCTION f) {
   // A parameter's mode class (below 8) and type name in one word.
   const auto key = [](MODE m, TYPE t) { return t->NAME.UPPER << 3 | mode_class(m); };
   uint64_t run_key = 0, run = 0;
+  TYPE element;
+  if ((run = PENDING_PARAMETERS(b, element)) != 0) run_key = key(MODE_IN, element);
   for (VARIABLE p : b->PARAMETERS) {
     const uint64_t k = key(p->BINDING->MODE, p->BINDING->TYPE);
     if (run != 0 && k == run_key) {
