@@ -36,6 +36,7 @@
 #include "checks/typing.h"
 #include "notation/explanations.h"
 #include "front_end/semantic_frame.h"
+#include "tree/array_constructor.h"
 
 namespace {
 
@@ -213,6 +214,20 @@ void check_aliasing(ARGUMENT_LIST l, VARIABLE result) {
     REPORT(MSG_RESULT_AS_OUT_ARGUMENT, result->NAME.LOCATION, SPELLING_TEXT(result->NAME));
 }
 
+// C has every field of FIELDS (LISTED of them) and more; the fields that an
+// array's constructor will have are found by their names without being made.
+bool has_fields_and_more(FUNCTION_BINDING c, VARIABLE_LIST fields, uint32_t listed) {
+  TYPE element;
+  if (const uint64_t count = PENDING_PARAMETERS(c, element)) {
+    uint64_t position;
+    for (VARIABLE x : fields)
+      if (!PENDING_PARAMETER_NAMED(c, x->NAME.UPPER, position)) return false;
+    return count > listed;
+  }
+  return VARIABLE_LIST_INCLUDED(fields, c->PARAMETERS, COMPARISON_SPELLING) &&
+         VARIABLE_LIST_LENGTH(c->PARAMETERS) > listed;
+}
+
 // Message 92, or 162 when "..." could stand for no field: no constructor
 // of the record's type has every field listed and more.
 void check_update(VALUE v) {
@@ -222,9 +237,7 @@ void check_update(VALUE v) {
   const VARIABLE_LIST fields = LEADING_NAMED_FORMALS(u.ARGUMENTS);
   const uint32_t listed = VARIABLE_LIST_LENGTH(fields);
   for (FUNCTION c : TYPE_OF_VALUE(u.VALUE)->BINDING->CONSTRUCTORS) {
-    const VARIABLE_LIST parameters = c->BINDING->PARAMETERS;
-    if (VARIABLE_LIST_INCLUDED(fields, parameters, COMPARISON_SPELLING) && VARIABLE_LIST_LENGTH(parameters) > listed)
-      return;
+    if (has_fields_and_more(c->BINDING, fields, listed)) return;
   }
   REPORT(MSG_SUPERFLUOUS_FIELD_ELLIPSIS, u.LOCATION);
 }
@@ -262,7 +275,7 @@ struct CALL_LIST_CHECK {
   // the variables it modifies, RESULT (when not null) among them.
   template <typename CALL> void function_call(CALL &c, bool value_context, VARIABLE result) {
     const FUNCTION f = c.FUNCTION;
-    const VARIABLE_LIST formals = f->BINDING->PARAMETERS;
+    const VARIABLE_LIST formals = PARAMETERS_OF(f->BINDING);
     check_parameter_ellipsis(c.ARGUMENT_ELLIPSIS, formals, c.ARGUMENTS, f->NAME);
     c.ARGUMENTS = EXPAND_ARGUMENTS(formals, c.ARGUMENTS, false, f->NAME.LOCATION);
     if (value_context && c.ARGUMENT_ELLIPSIS) check_side_effect_arguments(c.ARGUMENTS);
@@ -355,7 +368,7 @@ struct CALL_LIST_CHECK {
   bool operator()(PATTERN p) {
     if (p->TAG != TAG_D_CALL || !arguments) return true;
     auto &c = p->D_CALL;
-    const VARIABLE_LIST formals = c.FUNCTION->BINDING->PARAMETERS;
+    const VARIABLE_LIST formals = PARAMETERS_OF(c.FUNCTION->BINDING);
     check_parameter_ellipsis(c.ARGUMENT_ELLIPSIS, formals, c.ARGUMENTS, c.FUNCTION->NAME);
     c.ARGUMENTS = EXPAND_ARGUMENTS(formals, c.ARGUMENTS, true, c.FUNCTION->NAME.LOCATION);
     return true;

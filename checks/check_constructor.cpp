@@ -12,6 +12,7 @@
 #include "checks/field_types.h"
 #include "checks/check_support.h"
 #include "front_end/semantic_frame.h"
+#include "tree/array_constructor.h"
 #include "types/dependencies.h"
 
 namespace {
@@ -39,7 +40,10 @@ void compute_finite_types(const std::vector<TYPE> &component) {
 // productive, makes its type productive.
 bool has_productive_constructor(TYPE t) {
   for (FUNCTION_LIST c = t->BINDING->CONSTRUCTORS; c->TAG == TAG_CONS; c = c->TAIL) {
-    bool productive = true;
+    // An array's constructor whose parameters are not made yet: they are
+    // all of the element type.
+    TYPE element;
+    bool productive = PENDING_PARAMETERS(c->HEAD->BINDING, element) == 0 || element->BINDING->PRODUCTIVE;
     for (VARIABLE_LIST p = c->HEAD->BINDING->PARAMETERS; p->TAG == TAG_CONS; p = p->TAIL)
       productive = productive && p->HEAD->BINDING->TYPE->BINDING->PRODUCTIVE;
     if (productive) return true;
@@ -100,6 +104,8 @@ void report_unproductive_types() {
   }
 }
 
+// The parameters not made yet of an array's constructor, its only one, have
+// distinct names: they are not looked at.
 void check_type_field_types() {
   for (MODULE_LIST m = PROGRAM_MODULE_LIST; m->TAG == TAG_CONS; m = m->TAIL) {
     for (TYPE_LIST t = m->HEAD->BINDING->TYPES; t->TAG == TAG_CONS; t = t->TAIL) {

@@ -36,6 +36,7 @@
 
 #include "checks/check_support.h"
 #include "notation/explanations.h"
+#include "tree/array_constructor.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ public:
     auto [place, added] = constructor_domains.try_emplace(c, 0);
     if (added) {
       std::vector<uint32_t> parts;
-      for (VARIABLE_LIST p = c->BINDING->PARAMETERS; p->TAG == TAG_CONS; p = p->TAIL)
+      for (VARIABLE_LIST p = PARAMETERS_OF(c->BINDING); p->TAG == TAG_CONS; p = p->TAIL)
         parts.push_back(any(p->HEAD->BINDING->TYPE));
       place->second = add(NODE{SHAPE::CONSTRUCTED, 0, 0, nullptr, c}, parts);
     }

@@ -152,6 +152,9 @@ FUNCTION_LIST SELECT_FUNCTIONS_BY_PROFILE(FUNCTION_LIST candidates, JUNCTION_LIS
                                           TYPE_SET expected, bool non_predefined_only);
 bool MATCH_JUNCTIONS(JUNCTION_LIST j, bool ellipsis, EVENT_LIST formals);
 bool MATCH_ARGUMENTS(ARGUMENT_LIST a, bool ellipsis, VARIABLE_LIST formals);
+// MATCH_ARGUMENTS against D's parameters, those that an array's constructor
+// will have matched without being made (tree/array_constructor.h).
+bool MATCH_PROFILE(FUNCTION_BINDING d, ARGUMENT_LIST a, bool ellipsis);
 // The formal that A stands for, taken out of FORMALS; null when there is
 // none or its mode does not admit A.
 VARIABLE MATCH_ARGUMENT_FORMAL(REMAINING_VARIABLES &formals, const ARGUMENT &a);

@@ -14,12 +14,14 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "checks/function_lookup.h"
 #include "checks/typing_support.h"
 #include "expansion_binding/bind.h"
 #include "expansion_binding/bind_table.h"
+#include "tree/array_constructor.h"
 
 using namespace typing;
 
@@ -89,6 +91,42 @@ bool match_arguments(ARGUMENT_LIST arguments, bool ellipsis, VARIABLE_LIST forma
   return ellipsis || remaining.empty();
 }
 
+// MATCH_ARGUMENTS against the COUNT parameters that D, an array's
+// constructor, will have, of type ELEMENT and mode "in", without making
+// them: a named argument takes the parameter of its name, a positional one
+// the first not taken, which lies past every one that a positional argument
+// took.
+template <typename ADMITS>
+bool match_pending_parameters(FUNCTION_BINDING d, uint64_t count, TYPE element, ARGUMENT_LIST arguments,
+                              bool ellipsis, ADMITS admits) {
+  uint32_t position = 0;
+  uint64_t next = 0; // every parameter before it is taken
+  std::unordered_set<uint64_t> named;
+  for (const ARGUMENT &a : arguments) {
+    const VARIABLE_OPTION formal = GET_ARGUMENT_FORMAL(a);
+    if (formal.TAG == TAG_PRESENT) {
+      uint64_t k;
+      if (!PENDING_PARAMETER_NAMED(d, formal.VARIABLE->NAME.UPPER, k) || k < next || !named.insert(k).second)
+        return false;
+    } else {
+      while (named.count(next) != 0) ++next;
+      if (next == count) return false;
+      ++next;
+    }
+    if (!IS_MODE_COMPATIBLE(MODE_IN, a) || !admits(position++, element, a)) return false;
+  }
+  return ellipsis || position == count;
+}
+
+// MATCH_ARGUMENTS against the parameters of D.
+template <typename ADMITS>
+bool match_profile(FUNCTION_BINDING d, ARGUMENT_LIST arguments, bool ellipsis, ADMITS admits) {
+  TYPE element;
+  if (const uint64_t count = PENDING_PARAMETERS(d, element))
+    return match_pending_parameters(d, count, element, arguments, ellipsis, admits);
+  return match_arguments(arguments, ellipsis, d->PARAMETERS, admits);
+}
+
 // The overloads of a name grouped by the name of their result type and of
 // the types of their first parameters.  An overload fits a call only if
 // the context admits its result type and, for every positional argument
@@ -106,8 +144,14 @@ public:
       const FUNCTION_BINDING d = f->BINDING;
       if (d->RESULT_TYPE.TAG == TAG_PRESENT)
         by_result_[d->RESULT_TYPE.TYPE->NAME.UPPER].push_back(position);
-      if (d->PARAMETERS->TAG == TAG_NIL) without_parameters_.push_back(position);
       uint32_t place = 0;
+      TYPE element;
+      if (const uint64_t count = PENDING_PARAMETERS(d, element)) {
+        for (; place < count && place < INDEXED_PLACES; ++place)
+          by_parameter_type_[place][element->NAME.UPPER].push_back(position);
+        continue;
+      }
+      if (d->PARAMETERS->TAG == TAG_NIL) without_parameters_.push_back(position);
       for (VARIABLE_LIST p = d->PARAMETERS; p->TAG == TAG_CONS && place < INDEXED_PLACES;
            p = p->TAIL)
         by_parameter_type_[place++][type_of(p->HEAD)->NAME.UPPER].push_back(position);
@@ -315,7 +359,7 @@ SELECTION select_from(const FUNCTIONS &functions, JUNCTION_LIST j, ARGUMENT_LIST
                   : !TYPE_SET_CONTAINS(d->RESULT_TYPE.TYPE, expected))
       continue;
     if (!MATCH_JUNCTIONS(j, junction_ellipsis, d->EVENTS)) continue;
-    if (!match_arguments(a, argument_ellipsis, d->PARAMETERS, admits)) continue;
+    if (!match_profile(d, a, argument_ellipsis, admits)) continue;
     if (keep_matches) found.matches = xFUNCTION_LIST_CONS(f, found.matches);
     found.single = count++ == 0 ? f : nullptr;
     if (procedure) {
@@ -520,6 +564,12 @@ bool MATCH_ARGUMENTS(ARGUMENT_LIST arguments, bool ellipsis, VARIABLE_LIST forma
                          });
 }
 
+bool MATCH_PROFILE(FUNCTION_BINDING d, ARGUMENT_LIST arguments, bool ellipsis) {
+  return match_profile(d, arguments, ellipsis, [](uint32_t, TYPE formal, const ARGUMENT &a) {
+    return argument_admits(formal, a);
+  });
+}
+
 VARIABLE MATCH_ARGUMENT_FORMAL(REMAINING_VARIABLES &formals, const ARGUMENT &a) {
   const VARIABLE_OPTION named = GET_ARGUMENT_FORMAL(a);
   VARIABLE formal;
@@ -604,7 +654,7 @@ void RESOLVE_CALL(const CALL_SITE &call, FUNCTION_OPTION enclosing, TYPE_SET exp
   CHECK_INFIX_OPERATOR_PRIORITY(needs_priority_check(call, enclosing), call.function->NAME,
                                 g->NAME);
   call.function->BINDING = g->BINDING;
-  RESOLVE_ARGUMENT_TYPES(call.arguments, g->BINDING->PARAMETERS,
+  RESOLVE_ARGUMENT_TYPES(call.arguments, PARAMETERS_OF(g->BINDING),
                          call.infix ? PRESENT_FUNCTION(call.function) : ABSENT_FUNCTION());
 }
 

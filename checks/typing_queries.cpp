@@ -7,6 +7,7 @@
 
 #include "checks/typing_support.h"
 #include "expansion_binding/profile_comparison.h"
+#include "tree/array_constructor.h"
 
 using namespace typing;
 
@@ -56,6 +57,18 @@ private:
     return true;
   }
 };
+
+// The type of C's first field named NAME (an upper-case name), or null; the
+// fields that an array's constructor will have are found by their names
+// without being made.
+TYPE field_type_of(FUNCTION c, uint64_t name) {
+  TYPE element;
+  uint64_t position;
+  if (PENDING_PARAMETERS(c->BINDING, element) != 0)
+    return PENDING_PARAMETER_NAMED(c->BINDING, name, position) ? element : nullptr;
+  const VARIABLE field = FIELD_INDEX::find(c, name);
+  return field != nullptr ? type_of(field) : nullptr;
+}
 
 // "N of T" for values and patterns, written once: a plain coercion when T
 // is among N's types, else the conversion function of T applied to N
@@ -141,7 +154,7 @@ TYPE_SET COMPUTE_BRACE_LIST_TYPES(TYPE_SET element_types, bool empty, uint64_t n
   TYPE_LIST_BUILDER nil_types;
   for (FUNCTION f : overloads_of_number(NAME_NIL())) {
     const FUNCTION_BINDING n = f->BINDING;
-    if (n->PARAMETERS->TAG == TAG_NIL && n->EVENTS->TAG == TAG_NIL &&
+    if (n->PARAMETERS->TAG == TAG_NIL && PENDING_ARRAY_OF(n) == nullptr && n->EVENTS->TAG == TAG_NIL &&
         n->RESULT_TYPE.TAG == TAG_PRESENT) {
       nil_found = true;
       nil_types.insert(n->RESULT_TYPE.TYPE);
@@ -154,7 +167,11 @@ TYPE_SET COMPUTE_BRACE_LIST_TYPES(TYPE_SET element_types, bool empty, uint64_t n
   TYPE_LIST_BUILDER built;
   for (FUNCTION f : overloads_of_number(name)) {
     const FUNCTION_BINDING c = f->BINDING;
-    const VARIABLE_LIST x = c->PARAMETERS;
+    // An array's constructor of other than two elements is no (element, R) : R.
+    TYPE element;
+    const uint64_t pending = PENDING_PARAMETERS(c, element);
+    if (pending != 0 && pending != 2) continue;
+    const VARIABLE_LIST x = PARAMETERS_OF(c);
     if (x->TAG == TAG_NIL || !is_single(x->TAIL) || c->EVENTS->TAG == TAG_CONS ||
         c->RESULT_TYPE.TAG == TAG_ABSENT || !takes_values(x))
       continue;
@@ -199,9 +216,9 @@ bool FIND_FIELD_TYPE(FUNCTION_LIST constructors, VARIABLE x, TYPE_SET field_type
                      TYPE_OPTION &field_type) {
   field_type = ABSENT_TYPE();
   for (FUNCTION c : constructors)
-    if (const VARIABLE field = FIELD_INDEX::find(c, x->NAME.UPPER)) {
-      field_type = PRESENT_TYPE(type_of(field));
-      return TYPE_SET_CONTAINS(type_of(field), field_types);
+    if (const TYPE type = field_type_of(c, x->NAME.UPPER)) {
+      field_type = PRESENT_TYPE(type);
+      return TYPE_SET_CONTAINS(type, field_types);
     }
   return false;
 }
@@ -216,14 +233,14 @@ TYPE_LIST SELECT_UPDATABLE_TYPES(TYPE_LIST types, ARGUMENT_LIST arguments) {
 
 bool HAS_MATCHING_CONSTRUCTOR(FUNCTION_LIST constructors, ARGUMENT_LIST arguments) {
   for (FUNCTION c : constructors)
-    if (MATCH_ARGUMENTS(arguments, true, c->BINDING->PARAMETERS)) return true;
+    if (MATCH_PROFILE(c->BINDING, arguments, true)) return true;
   return false;
 }
 
 bool ALL_CONSTRUCTORS_HAVE_FIELDS(FUNCTION_LIST constructors, VARIABLE_LIST fields) {
   for (FUNCTION c : constructors)
     for (VARIABLE x : fields)
-      if (FIELD_INDEX::find(c, x->NAME.UPPER) == nullptr) return false;
+      if (field_type_of(c, x->NAME.UPPER) == nullptr) return false;
   return true;
 }
 

@@ -17,8 +17,9 @@
 //
 // Finding the earlier functions of the same profile scans nothing: each
 // function is filed under a hash of its name and profile (result type name,
-// number of exception parameters, and per parameter its mode class and
-// type name), which two functions of one name and profile share.
+// number of exception parameters, and per run of parameters of one mode
+// class and type name those and its length), which two functions of one
+// name and profile share.
 #include <vector>
 
 #include "expansion_binding/bind.h"
@@ -28,6 +29,7 @@
 #include "expansion_binding/expansion_binding.h"
 #include "expansion_binding/profile_comparison.h"
 #include "front_end/semantic_frame.h"
+#include "tree/array_constructor.h"
 
 using namespace binding;
 
@@ -47,13 +49,31 @@ uint64_t count(EVENT_LIST l) {
 uint64_t mode_class(MODE m) { return IS_IN_MODE(m) ? MODE_IN : IS_OUT_MODE(m) ? MODE_OUT : m; }
 
 // A hash of F's name and of what IS_SAME_PROFILE compares: two functions of
-// one name and profile have the same hash (never 0).
+// one name and profile have the same hash (never 0).  Each run of
+// parameters of one mode class and type name counts once, with its length:
+// an array's constructor whose parameters are not made yet (up to 2^32 of
+// one type, tree/array_constructor.h) hashes at once as it will once made.
 uint64_t profile_hash(FUNCTION f) {
   const FUNCTION_BINDING b = f->BINDING;
   uint64_t h = mix(0xCBF29CE484222325ull, f->NAME.UPPER);
   h = mix(h, b->RESULT_TYPE.TAG == TAG_PRESENT ? b->RESULT_TYPE.TYPE->NAME.UPPER + 1 : 0);
   h = mix(h, count(b->EVENTS));
-  for (VARIABLE p : b->PARAMETERS) h = mix(mix(h, mode_class(p->BINDING->MODE)), p->BINDING->TYPE->NAME.UPPER);
+  // A parameter's mode class (below 8) and type name in one word.
+  const auto key = [](MODE m, TYPE t) { return t->NAME.UPPER << 3 | mode_class(m); };
+  uint64_t run_key = 0, run = 0;
+  TYPE element;
+  if ((run = PENDING_PARAMETERS(b, element)) != 0) run_key = key(MODE_IN, element);
+  for (VARIABLE p : b->PARAMETERS) {
+    const uint64_t k = key(p->BINDING->MODE, p->BINDING->TYPE);
+    if (run != 0 && k == run_key) {
+      ++run;
+      continue;
+    }
+    if (run != 0) h = mix(mix(h, run_key), run);
+    run_key = k;
+    run = 1;
+  }
+  if (run != 0) h = mix(mix(h, run_key), run);
   return h != 0 ? h : 1;
 }
 

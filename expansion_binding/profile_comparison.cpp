@@ -1,9 +1,33 @@
 // Routine profile comparison (see the header).
 #include "expansion_binding/profile_comparison.h"
 
+#include "tree/array_constructor.h"
+
 namespace {
 
 bool same_type_name(TYPE a, TYPE b) { return a->NAME.UPPER == b->NAME.UPPER; }
+
+// P holds exactly COUNT parameters of a mode compatible with "in" and of
+// ELEMENT's type name, as an array's constructor will have.
+bool all_in_of_type(VARIABLE_LIST p, uint64_t count, TYPE element) {
+  for (; p->TAG == TAG_CONS; p = p->TAIL, --count) {
+    const VARIABLE_BINDING x = p->HEAD->BINDING;
+    if (count == 0 || !COMPATIBLE_MODES(x->MODE, MODE_IN) || !same_type_name(x->TYPE, element)) return false;
+  }
+  return count == 0;
+}
+
+// The parameters of A and B have the same profile; those of an array's
+// constructor that are not made yet (tree/array_constructor.h) are compared
+// without being made.
+bool same_parameters(FUNCTION_BINDING a, FUNCTION_BINDING b) {
+  TYPE e, f;
+  const uint64_t m = PENDING_PARAMETERS(a, e), n = PENDING_PARAMETERS(b, f);
+  if (m != 0 && n != 0) return m == n && same_type_name(e, f);
+  if (m != 0) return all_in_of_type(b->PARAMETERS, m, e);
+  if (n != 0) return all_in_of_type(a->PARAMETERS, n, f);
+  return SAME_PARAMETER_PROFILE(a->PARAMETERS, b->PARAMETERS);
+}
 
 } // namespace
 
@@ -33,6 +57,6 @@ bool SAME_EVENT_COUNT(EVENT_LIST e, EVENT_LIST f) {
 }
 
 bool IS_SAME_PROFILE(FUNCTION_BINDING a, FUNCTION_BINDING b) {
-  return SAME_PARAMETER_PROFILE(a->PARAMETERS, b->PARAMETERS) &&
-         SAME_RESULT_TYPE(a->RESULT_TYPE, b->RESULT_TYPE) && SAME_EVENT_COUNT(a->EVENTS, b->EVENTS);
+  return same_parameters(a, b) && SAME_RESULT_TYPE(a->RESULT_TYPE, b->RESULT_TYPE) &&
+         SAME_EVENT_COUNT(a->EVENTS, b->EVENTS);
 }

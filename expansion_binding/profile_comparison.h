@@ -11,7 +11,9 @@
 
 #include "tree/tree.h"
 
-// The two profiles are the same (the conjunction of the three tests below).
+// The two profiles are the same (the conjunction of the three tests below;
+// the parameters that an array's constructor will have are compared without
+// being made, tree/array_constructor.h).
 bool IS_SAME_PROFILE(FUNCTION_BINDING a, FUNCTION_BINDING b);
 
 // Same length, and pairwise compatible modes and same type names.

@@ -6,13 +6,12 @@
 // the user's declaration (message 78 when the library has no type).  An
 // array [K1 .. K2] of E gets one constructor named like the type, with one
 // parameter X_K1, ..., X_K2 of type E per index (message 91 for an empty
-// range).  For every kind but arrays, a "with" entry that names a
+// range), made only when asked for, so that a type costs its text whatever
+// its number of elements.  For every kind but arrays, a "with" entry that names a
 // constructor gives it its pragmas (or is useless: warning 58) and leaves
 // the type's "with" lists, which from then on hold functions only: no
 // library function has a constructor's name, so such an entry would
 // otherwise stay unbound.
-#include <string>
-
 #include "expansion_binding/expand.h"
 #include "base/messages.h"
 #include "front_end/build_tree.h"
@@ -53,33 +52,23 @@ void instantiate_library_constructors(TYPE t) {
   REMOVE_WITH_ENTRIES(b, [b](FUNCTION f) { return FUNCTION_LIST_MEMBER(f, b->CONSTRUCTORS, COMPARISON_SPELLING); });
 }
 
-// A record named like NAME, unbound, at LOCATION: resolved by name when
-// types are bound.
-TYPE type_named(TYPE name, SOURCE_LOCATION location) {
-  return xTYPE(SPELLING(name->NAME.TEXT, name->NAME.UPPER, location), nullptr);
-}
-
-// array [K1 .. K2] of E: the constructor T (X_K1 : E, ..., X_K2 : E) : T.
+// array [K1 .. K2] of E: the constructor T (X_K1 : E, ..., X_K2 : E) : T,
+// made without its parameters, which are made when a phase first asks for
+// them (tree/array_constructor.h); its result type, a record named like T
+// at T's location, is bound to T at once, which tells it apart.
 void instantiate_array_type(TYPE t) {
   TYPE_BINDING b = t->BINDING;
   const auto &scheme = b->SCHEME.SCHEME_ARRAY;
   const uint32_t low = NATURAL_CONSTANT_VALUE(scheme.LOWER);
-  uint32_t high = NATURAL_CONSTANT_VALUE(scheme.UPPER);
+  const uint32_t high = NATURAL_CONSTANT_VALUE(scheme.UPPER);
   const SOURCE_LOCATION location = t->NAME.LOCATION;
   if (high < low) {
     REPORT(MSG_EMPTY_ARRAY_RANGE, location, SPELLING_TEXT(t->NAME));
     return;
   }
-  VARIABLE_LIST parameters = xVARIABLE_LIST_NIL();
-  for (;; --high) {
-    const std::string name = "X_" + std::to_string(high);
-    VARIABLE x = xVARIABLE(MAKE_SPELLING(name.c_str(), location), nullptr);
-    SET_VARIABLE_BINDING(x, xVARIABLE_BINDING(MODE_IN, type_named(scheme.TYPE, location), false, 0));
-    parameters = xVARIABLE_LIST_CONS(x, parameters);
-    if (high == low) break;
-  }
+  const TYPE result = xTYPE(SPELLING(t->NAME.TEXT, t->NAME.UPPER, location), b);
   FUNCTION constructor = xFUNCTION(t->NAME, nullptr);
-  SET_FUNCTION_BINDING(constructor, MAKE_FUNCTION_BINDING(parameters, PRESENT_TYPE(type_named(t, location)),
+  SET_FUNCTION_BINDING(constructor, MAKE_FUNCTION_BINDING(xVARIABLE_LIST_NIL(), PRESENT_TYPE(result),
                                                           xEVENT_LIST_NIL(), xI_NULL(location), true,
                                                           xPRAGMA_LIST_NIL()));
   b->CONSTRUCTORS = xFUNCTION_LIST_CONS(constructor, xFUNCTION_LIST_NIL());

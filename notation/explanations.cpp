@@ -12,6 +12,7 @@
 #include "base/string_tables.h"
 #include "notation/notation_printer.h"
 #include "runtime/predefined/keldar_predefined.h"
+#include "tree/array_constructor.h"
 #include "tree/query_tree.h"
 
 namespace {
@@ -160,7 +161,7 @@ void show_sub_domain(const SUB_DOMAIN &d, VARIABLE_LIST &names) {
     SHOW_FUNCTION(c);
     if (d.SUB_DOMAIN_F.SUB_DOMAINS->TAG == TAG_CONS) {
       show(" (");
-      SHOW_SUB_DOMAINS(d.SUB_DOMAIN_F.SUB_DOMAINS, c->BINDING->PARAMETERS, false, UNLIMITED_DEPTH);
+      SHOW_SUB_DOMAINS(d.SUB_DOMAIN_F.SUB_DOMAINS, PARAMETERS_OF(c->BINDING), false, UNLIMITED_DEPTH);
       show(")");
     }
     return;

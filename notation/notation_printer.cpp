@@ -10,6 +10,7 @@
 // that needs them prints "(...)".  The printers keep no state.
 #include "notation/notation_printer.h"
 
+#include "tree/array_constructor.h"
 #include "tree/tree.h"
 
 FILE *SHOW_STREAM = nullptr;
@@ -419,7 +420,7 @@ void SHOW_TYPES(TYPE_SET ts) {
 void SHOW_FUNCTION_HEADER(FUNCTION f, bool with_names) {
   const FUNCTION_BINDING b = f->BINDING;
   SHOW_FUNCTION(f);
-  SHOW_FORMAL_PARAMETERS(b->EVENTS, b->PARAMETERS, with_names);
+  SHOW_FORMAL_PARAMETERS(b->EVENTS, PARAMETERS_OF(b), with_names);
   SHOW_STRING(" : ");
   if (b->RESULT_TYPE.TAG == TAG_PRESENT) {
     SHOW_TYPE(b->RESULT_TYPE.TYPE);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "front_end/semantic_frame.h"
+#include "tree/array_constructor.h"
 #include "types/impossible.h"
 
 namespace {
@@ -237,12 +238,17 @@ void COMPUTE_TYPE_DEPENDENCIES(MODULE_LIST modules, bool all_types_flag) {
     b->DEPENDENCIES = xTYPE_LIST_NIL();
     if (b->ORIGIN == ORIGIN_PREDEFINED && !all_types_flag) continue;
     parameters.clear();
+    const auto depend = [&parameters](TYPE type) {
+      // A type that binding left unbound (never, once it ran without error)
+      // depends on nothing.
+      if (type->BINDING != nullptr) parameters.push_back(type);
+    };
     for (FUNCTION constructor : b->CONSTRUCTORS) {
-      for (VARIABLE x : constructor->BINDING->PARAMETERS) {
-        // A type that binding left unbound (never, once it ran without
-        // error) depends on nothing.
-        if (x->BINDING->TYPE->BINDING != nullptr) parameters.push_back(x->BINDING->TYPE);
-      }
+      // The parameters not made yet of an array's constructor are all of
+      // one type: once is enough.
+      TYPE element;
+      if (PENDING_PARAMETERS(constructor->BINDING, element) != 0) depend(element);
+      for (VARIABLE x : constructor->BINDING->PARAMETERS) depend(x->BINDING->TYPE);
     }
     b->DEPENDENCIES = list_of(parameters);
   }
@@ -289,14 +295,17 @@ void COMPUTE_REVERSE_DEPENDENCIES(MODULE_LIST modules) {
     if (t->BINDING->ORIGIN != ORIGIN_PREDEFINED) last_user.emplace(t->BINDING, nullptr);
   }
   for (TYPE user : all_types(PROGRAM_MODULE_LIST)) {
+    const auto use = [&last_user, user](TYPE type) {
+      TYPE_BINDING used = type->BINDING;
+      auto entry = last_user.find(used);
+      if (entry == last_user.end() || entry->second == user) return;
+      entry->second = user;
+      used->DEPENDENCIES = xTYPE_LIST_CONS(user, used->DEPENDENCIES);
+    };
     for (FUNCTION constructor : user->BINDING->CONSTRUCTORS) {
-      for (VARIABLE x : constructor->BINDING->PARAMETERS) {
-        TYPE_BINDING used = x->BINDING->TYPE->BINDING;
-        auto entry = last_user.find(used);
-        if (entry == last_user.end() || entry->second == user) continue;
-        entry->second = user;
-        used->DEPENDENCIES = xTYPE_LIST_CONS(user, used->DEPENDENCIES);
-      }
+      TYPE element;
+      if (PENDING_PARAMETERS(constructor->BINDING, element) != 0) use(element);
+      for (VARIABLE x : constructor->BINDING->PARAMETERS) use(x->BINDING->TYPE);
     }
   }
 }
@@ -310,6 +319,8 @@ bool HAS_PARAMETER_OF_TYPE(VARIABLE_LIST parameters, TYPE t) {
 
 bool HAS_CONSTRUCTOR_PARAMETER_OF_TYPE(FUNCTION_LIST constructors, TYPE t) {
   for (FUNCTION constructor : constructors) {
+    TYPE element;
+    if (PENDING_PARAMETERS(constructor->BINDING, element) != 0 && element->BINDING == t->BINDING) return true;
     if (HAS_PARAMETER_OF_TYPE(constructor->BINDING->PARAMETERS, t)) return true;
   }
   return false;

@@ -19,7 +19,10 @@
 // Sets the DEPENDENCIES of every type of every module of MODULES: the types
 // of the parameters of its constructors, constructors and parameters in
 // declaration order, one entry per parameter (duplicates and the type itself
-// kept).  With ALL_TYPES false the predefined types get an empty list.
+// kept), but one for all the parameters not made yet of an array's
+// constructor (tree/array_constructor.h), which are of one type: the
+// searches below give the same results with a type listed once or more.
+// With ALL_TYPES false the predefined types get an empty list.
 void COMPUTE_TYPE_DEPENDENCIES(MODULE_LIST modules, bool all_types);
 
 // Computes INDEX, LOWLINK, COMPONENT and ON_STACK of every type of MODULES

@@ -7,32 +7,38 @@
 
 #include "base/messages.h"
 #include "front_end/semantic_frame.h"
+#include "tree/array_constructor.h"
 #include "types/dependencies.h"
 #include "types/impossible.h"
 
 namespace {
 
-// The parameter counts that decide a kind, over all constructors of a type.
+// The parameter counts that decide a kind, over all constructors of a type
+// (an array's constructor has up to 2^32 parameters).
 struct KIND_COUNTS {
-  uint32_t constructors = 0; // C
-  uint32_t parameters = 0;   // P
-  uint32_t singletons = 0;   // S: parameters of a singleton type
-  uint32_t enumerations = 0; // E: parameters of an enumeration type
-  uint32_t recursive = 0;    // R: parameters of a type named like T
+  uint64_t constructors = 0; // C
+  uint64_t parameters = 0;   // P
+  uint64_t singletons = 0;   // S: parameters of a singleton type
+  uint64_t enumerations = 0; // E: parameters of an enumeration type
+  uint64_t recursive = 0;    // R: parameters of a type named like T
+
+  // COUNT parameters of type TYPE, of a constructor of T.
+  void add(TYPE type, uint64_t count, TYPE t) {
+    const KIND kind = type->BINDING != nullptr ? type->BINDING->KIND : KIND_ORDINARY; // unbound: none is
+    parameters += count;
+    if (kind == KIND_SINGLETON) singletons += count;
+    if (kind == KIND_ENUMERATION) enumerations += count;
+    if (SAME_TYPE(type, t, COMPARISON_SPELLING)) recursive += count;
+  }
 };
 
 KIND_COUNTS count_parameters(TYPE t) {
   KIND_COUNTS n;
   for (FUNCTION constructor : t->BINDING->CONSTRUCTORS) {
     ++n.constructors;
-    for (VARIABLE x : constructor->BINDING->PARAMETERS) {
-      TYPE type = x->BINDING->TYPE;
-      const KIND kind = type->BINDING != nullptr ? type->BINDING->KIND : KIND_ORDINARY; // unbound: none is
-      ++n.parameters;
-      n.singletons += kind == KIND_SINGLETON;
-      n.enumerations += kind == KIND_ENUMERATION;
-      n.recursive += SAME_TYPE(type, t, COMPARISON_SPELLING);
-    }
+    TYPE element;
+    if (const uint64_t count = PENDING_PARAMETERS(constructor->BINDING, element)) n.add(element, count, t);
+    for (VARIABLE x : constructor->BINDING->PARAMETERS) n.add(x->BINDING->TYPE, 1, t);
   }
   return n;
 }
@@ -40,7 +46,7 @@ KIND_COUNTS count_parameters(TYPE t) {
 // The kind of T, alone in its component (rows 1 to 7 of the table).  A
 // cascade whose codes would not fit an unsigned int is ordinary.
 KIND kind_alone(TYPE t, const KIND_COUNTS &n) {
-  const uint32_t c = n.constructors, p = n.parameters, s = n.singletons;
+  const uint64_t c = n.constructors, p = n.parameters, s = n.singletons;
   if (c == 1 && p == s) return KIND_SINGLETON;
   if (c >= 2 && p == s) return KIND_ENUMERATION;
   if (c >= 2 && p == s + n.enumerations && COUNT_CASCADE_VALUES(t) <= CASCADE_CODES) return KIND_CASCADE;
@@ -115,11 +121,17 @@ KIND COMPUTE_TYPE_KIND(TYPE t, bool alone) {
 // most that and a constructor count (below 2^32), so no step overflows.
 uint64_t COUNT_CONSTRUCTOR_VALUES(FUNCTION k) {
   uint64_t n = 1;
-  for (VARIABLE x : k->BINDING->PARAMETERS) {
-    TYPE type = x->BINDING->TYPE;
-    if (type->BINDING->KIND == KIND_SINGLETON) continue;
-    n = std::min(n * FUNCTION_LIST_LENGTH(type->BINDING->CONSTRUCTORS), CASCADE_CODES + 1);
-  }
+  const auto times = [&n](TYPE type, uint64_t count) {
+    if (type->BINDING->KIND == KIND_SINGLETON) return;
+    const uint64_t m = FUNCTION_LIST_LENGTH(type->BINDING->CONSTRUCTORS);
+    if (m == 0) n = 0;
+    // Once 0 or at the cap, N stays there under factors of 2 or more.
+    for (uint64_t i = 0; i < count && m > 1 && n != 0 && n <= CASCADE_CODES; ++i)
+      n = std::min(n * m, CASCADE_CODES + 1);
+  };
+  TYPE element;
+  if (const uint64_t count = PENDING_PARAMETERS(k->BINDING, element)) times(element, count);
+  for (VARIABLE x : k->BINDING->PARAMETERS) times(x->BINDING->TYPE, 1);
   return n;
 }
 
@@ -144,6 +156,9 @@ void CHECK_KIND_PRAGMAS(TYPE t) {
 TYPE GET_ISOMORPHIC_BASE_TYPE(TYPE t) {
   FUNCTION_LIST constructors = t->BINDING->CONSTRUCTORS;
   if (constructors->TAG != TAG_CONS || constructors->TAIL->TAG == TAG_CONS) TYPES_IMPOSSIBLE();
+  TYPE element;
+  const uint64_t pending = PENDING_PARAMETERS(constructors->HEAD->BINDING, element);
+  if (pending != 0 && element->BINDING->KIND != KIND_SINGLETON) return element;
   for (VARIABLE x : constructors->HEAD->BINDING->PARAMETERS) {
     if (x->BINDING->TYPE->BINDING->KIND != KIND_SINGLETON) return x->BINDING->TYPE;
   }

@@ -20,6 +20,7 @@
 #include "expansion_binding/expansion_binding.h"
 #include "front_end/parse.h"
 #include "front_end/semantic_frame.h"
+#include "tree/array_constructor.h"
 
 namespace expansion_test {
 
@@ -126,10 +127,11 @@ std::string profile(FUNCTION f) {
   std::string text = SPELLING_TEXT(f->NAME);
   FUNCTION_BINDING b = f->BINDING;
   if (b == nullptr) return text + " (unbound)";
-  if (b->PARAMETERS->TAG == TAG_CONS) {
+  const VARIABLE_LIST parameters = PARAMETERS_OF(b);
+  if (parameters->TAG == TAG_CONS) {
     text += " (";
     const char *separator = "";
-    for (VARIABLE x : b->PARAMETERS) {
+    for (VARIABLE x : parameters) {
       text += separator;
       text += mode_word(x->BINDING->MODE);
       text += SPELLING_TEXT(x->NAME);

@@ -14,8 +14,9 @@ the installed libraries under lib/, with KDRDIR, VESK and KDR_UPDATE unset,
 as "molven -analysis <name>.kdr".  The source's first line may give other
 options, "-- molven: <options>" (the file argument is added after them),
 and the lines right after it environment variables, "-- env: NAME=value",
-and the most address space, in MiB, that the compiled program may take
-(not under the sanitizers), "-- memory: N".
+the most address space, in MiB, that the compiled program may take (not
+under the sanitizers), "-- memory: N", and that molven itself may take,
+"-- molven memory: N" (a run beyond it ends with molven's memory shortage).
 
 When <name>.run stands beside the expected file, the C file that molven
 wrote, <name>.c, is indented by the installation's toolbox indenter, as
@@ -53,6 +54,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OPTIONS_PREFIX = "-- molven:"
 ENV_PREFIX = "-- env:"
 MEMORY_PREFIX = "-- memory:"
+MOLVEN_MEMORY_PREFIX = "-- molven memory:"
 DEFAULT_OPTIONS = ["-analysis"]
 CLEARED_ENVIRONMENT = ("KDRDIR", "VESK", "KDR_UPDATE")
 # Files of a fixture folder that are not copied into the scratch directory.
@@ -101,9 +103,9 @@ def discover(root):
 
 
 def header(source):
-    """The options, the environment and the program's memory limit (MiB, or
-    None) that the source's first lines give."""
-    options, environment, memory = list(DEFAULT_OPTIONS), {}, None
+    """The options, the environment, the program's memory limit and molven's
+    (MiB, or None) that the source's first lines give."""
+    options, environment, memory, molven_memory = list(DEFAULT_OPTIONS), {}, None, None
     with open(source, encoding="utf-8", errors="surrogateescape") as f:
         lines = f.read().split("\n")
     if lines and lines[0].startswith(OPTIONS_PREFIX):
@@ -112,11 +114,14 @@ def header(source):
             if line.startswith(MEMORY_PREFIX):
                 memory = int(line[len(MEMORY_PREFIX):])
                 continue
+            if line.startswith(MOLVEN_MEMORY_PREFIX):
+                molven_memory = int(line[len(MOLVEN_MEMORY_PREFIX):])
+                continue
             if not line.startswith(ENV_PREFIX):
                 break
             name, _, value = line[len(ENV_PREFIX):].strip().partition("=")
             environment[name] = value
-    return options, environment, memory
+    return options, environment, memory, molven_memory
 
 
 def results(status, output):
@@ -247,13 +252,14 @@ def check(fixture, install, update, keep, sanitize):
         os.makedirs(cwd)
         copy_libraries(install, os.path.join(cwd, "lib"))
         place_fixture(fixture, cwd)
-        options, environment, memory = header(fixture.source)
+        options, environment, memory, molven_memory = header(fixture.source)
         env = {k: v for k, v in os.environ.items() if k not in CLEARED_ENVIRONMENT}
         env["LC_ALL"] = "C"
         env.update(environment)
         result = subprocess.run([os.path.join(install, "bin", "molven"), *options,
                                  fixture.name + ".kdr"],
-                                cwd=cwd, env=env, capture_output=True, timeout=120)
+                                cwd=cwd, env=env, capture_output=True, timeout=120,
+                                preexec_fn=address_space_limit(molven_memory))
         output = result.stdout.decode("utf-8", "surrogateescape").replace(cwd, "@CWD@")
         outcomes = [(fixture.expected, results(result.returncode, output), None)]
         if os.path.exists(fixture.run):
