@@ -633,11 +633,10 @@ bool constant_test(CONSTANT k, TYPE t, SWITCH_TEST &test) {
     if (k.TAG != TAG_K_CHARACTER) return false;
     test.NUMBER = CHARACTER_CONSTANT_VALUE(k);
   } else if (is_predefined(t, GET_NAT_TYPE())) {
+    if (k.TAG != TAG_K_NATURAL && k.TAG != TAG_K_INTEGER) return false;
     if (k.TAG == TAG_K_INTEGER && k.K_INTEGER.SIGN.TEXT != SYMBOL_PLUS()) return false;
     const SPELLING digits = k.TAG == TAG_K_NATURAL ? k.K_NATURAL.DIGITS : k.K_INTEGER.DIGITS;
-    if ((k.TAG != TAG_K_NATURAL && k.TAG != TAG_K_INTEGER) || !numeral_value(SPELLING_TEXT(digits), UINT32_MAX, value)) {
-      return false;
-    }
+    if (!numeral_value(SPELLING_TEXT(digits), UINT32_MAX, value)) return false;
     test.NUMBER = static_cast<int64_t>(value);
   } else if (is_predefined(t, GET_INT_TYPE())) {
     if (k.TAG != TAG_K_NATURAL && k.TAG != TAG_K_INTEGER) return false;
