@@ -15,8 +15,9 @@
 // traps, as a jump back to the start of its body with the new values of
 // its parameters: a recursion through tail calls loops in a C frame and a
 // routine cell of its own, which counts the calls, so that the trap dump
-// lists every call as before.  Every parameter of such a routine is marked
-// used (one that the tail calls only pass on is read by nothing else):
+// lists every call as before.  Every parameter and event of such a routine
+// is marked used (one that the tail calls only pass on is read by nothing
+// else):
 //
 //   MOLVEN_LIB_CELL MOLVEN_CALLER = MOLVEN_LIB_ROUTINE_ENTER (MOLVEN_LIB_ROUTINE_NAME ("F [m.kdr:3]"));
 //   molven_use (MOLVEN_VAR_X);

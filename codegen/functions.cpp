@@ -282,7 +282,8 @@ void write_tail_call(VALUE call, FUNCTION f, SOURCE_LOCATION at) {
 // for the C compiler's sake: a parameter passed by address that the body
 // assigns is used through its address.  In a routine that runs its tail
 // calls as jumps, a parameter that they pass on unchanged is not assigned
-// there: every parameter is marked, since it may be read by them alone.
+// there, and the jump names none of its events: every parameter and every
+// event is marked, since it may be read by them alone.
 void write_unread_parameter_marks(FUNCTION_BINDING b, bool looping) {
   for (VARIABLE x : b->PARAMETERS) {
     if (!looping && (IS_VARIABLE_USED_IN_INSTRUCTION(x, b->BODY, true) ||
@@ -297,7 +298,7 @@ void write_unread_parameter_marks(FUNCTION_BINDING b, bool looping) {
   const std::vector<bool> used = EVENTS_USED_IN_ROUTINE(b->EVENTS, b->REQUIRE, b->BODY, b->ENSURE);
   size_t position = 0;
   for (EVENT e : b->EVENTS) {
-    if (used[position++]) continue;
+    if (used[position++] && !looping) continue;
     WRITE("molven_use (", [e] { WRITE_EVENT_C_NAME(e); }, ");\n");
   }
 }
