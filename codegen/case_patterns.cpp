@@ -75,6 +75,9 @@ struct CASE_WRITER {
   std::unordered_set<uint64_t> VARIABLE_NAMES; // the upper-case names of VARIABLES
   bool END_LABEL_USED = false;
   bool DONE = false; // an alternative matches every value: no fallback
+  // The branches (by number) whose code some switch arm jumps to; a branch
+  // that every arm leading to it returns in place is not written again.
+  std::unordered_set<uint32_t> JUMPED_TO = {};
   // Whether a branch reads a variable bound to it (by the branch's and the
   // variable's binding and name), asked once: many alternatives of one
   // branch may bind the same variable.
@@ -506,13 +509,18 @@ void write_no_match(INSTRUCTION i) {
 // default for those that match any value.  Where the first alternative
 // left tests no value, its variables get their values and a jump leads to
 // its branch's code, which stands after the switches, labelled (as does
-// the report of a value that nothing matches).  Constants whose arms only
-// jump to one place share one arm, which C compilers make a table of.  A
-// case with an alternative that no path reaches and that binds a variable
-// or tests a value no switch reads, or whose switches would copy too many
-// alternatives, keeps the chain of "if".  A case at line 30 on values S
-// and G with the branches any, RESET -> S1 and IDLE, SEND -> S2 and
-// any, any -> S3:
+// the report of a value that nothing matches); a branch that is one
+// "return" of a constant, in a routine that returns directly
+// (IS_DIRECT_RETURN), is written in the arm itself, as a hand-written
+// switch returns (gcc and clang make the same table or arithmetic of both
+// forms; a branch that returns a variable stays shared, since clang's code
+// for a copy of it in every arm was much faster for some programs and much
+// slower for others).  Constants whose arms only lead to one place share
+// one arm.  A case with an alternative that no path reaches and that binds
+// a variable or tests a value no switch reads, or whose switches would
+// copy too many alternatives, keeps the chain of "if".  A case at line 30
+// on values S and G with the branches any, RESET -> S1 and IDLE, SEND ->
+// S2 and any, any -> S3:
 //
 //   switch (MOLVEN_VAR_G) {
 //   case 5: /* RESET */
@@ -633,11 +641,10 @@ bool constant_test(CONSTANT k, TYPE t, SWITCH_TEST &test) {
     if (k.TAG != TAG_K_CHARACTER) return false;
     test.NUMBER = CHARACTER_CONSTANT_VALUE(k);
   } else if (is_predefined(t, GET_NAT_TYPE())) {
+    if (k.TAG != TAG_K_NATURAL && k.TAG != TAG_K_INTEGER) return false;
     if (k.TAG == TAG_K_INTEGER && k.K_INTEGER.SIGN.TEXT != SYMBOL_PLUS()) return false;
     const SPELLING digits = k.TAG == TAG_K_NATURAL ? k.K_NATURAL.DIGITS : k.K_INTEGER.DIGITS;
-    if ((k.TAG != TAG_K_NATURAL && k.TAG != TAG_K_INTEGER) || !numeral_value(SPELLING_TEXT(digits), UINT32_MAX, value)) {
-      return false;
-    }
+    if (!numeral_value(SPELLING_TEXT(digits), UINT32_MAX, value)) return false;
     test.NUMBER = static_cast<int64_t>(value);
   } else if (is_predefined(t, GET_INT_TYPE())) {
     if (k.TAG != TAG_K_NATURAL && k.TAG != TAG_K_INTEGER) return false;
@@ -1136,6 +1143,11 @@ void write_decision(const SWITCH_PLAN &plan, size_t node, CASE_WRITER &c, bool &
     size_t column = 0;
     for (PATTERN p : row.ALTERNATIVE) bind_flat_pattern(p, c.ACCESSES[column++], bound);
     assign_bound_variables(bound, row.BRANCH, c);
+    if (IS_DIRECT_RETURN(row.BRANCH, c.STATE)) {
+      GENERATE_INSTRUCTION(row.BRANCH, false, c.STATE);
+      return;
+    }
+    c.JUMPED_TO.insert(row.BRANCH_NUMBER);
     WRITE("goto ", [&] { write_branch_label(c, row.BRANCH_NUMBER); }, ";\n");
     return;
   }
@@ -1169,8 +1181,9 @@ void write_decision(const SWITCH_PLAN &plan, size_t node, CASE_WRITER &c, bool &
   WRITE_STRING("}\n");
 }
 
-// The switches, then each branch's code after its label, then the report
-// of a value that nothing matches when some path leads there.
+// The switches, then the code of each branch that some arm jumps to after
+// its label, then the report of a value that nothing matches when some path
+// leads there.
 void generate_case_switches(const SWITCH_PLAN &plan, INSTRUCTION i, CASE_WRITER &c) {
   bool no_match = false;
   write_decision(plan, 0, c, no_match);
@@ -1178,6 +1191,7 @@ void generate_case_switches(const SWITCH_PLAN &plan, INSTRUCTION i, CASE_WRITER 
   for (const SWITCH_ROW &row : plan.ROWS) {
     if (previous != nullptr && previous->BRANCH_NUMBER == row.BRANCH_NUMBER) continue;
     previous = &row;
+    if (c.JUMPED_TO.count(row.BRANCH_NUMBER) == 0) continue;
     WRITE([&] { write_branch_label(c, row.BRANCH_NUMBER); }, ":\n");
     GENERATE_INSTRUCTION(row.BRANCH, false, c.STATE);
     if (may_end_normally(row.BRANCH)) {

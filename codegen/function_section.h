@@ -15,8 +15,9 @@
 // traps, as a jump back to the start of its body with the new values of
 // its parameters: a recursion through tail calls loops in a C frame and a
 // routine cell of its own, which counts the calls, so that the trap dump
-// lists every call as before.  Every parameter of such a routine is marked
-// used (one that the tail calls only pass on is read by nothing else):
+// lists every call as before.  Every parameter and event of such a routine
+// is marked used (one that the tail calls only pass on is read by nothing
+// else):
 //
 //   MOLVEN_LIB_CELL MOLVEN_CALLER = MOLVEN_LIB_ROUTINE_ENTER (MOLVEN_LIB_ROUTINE_NAME ("F [m.kdr:3]"));
 //   molven_use (MOLVEN_VAR_X);
@@ -51,11 +52,14 @@
 //   }
 //
 // A routine that cannot be active at a raise (NEEDS_ROUTINE_CELL,
-// routine_cells.h) has no entry, leave or count at all.  A function whose
-// body is "return G (X, ...)", G an operation of the predefined library
-// implemented in C, defers its routine cell to a raise: with its
-// parameters in order and UNEXPECTED, by a static deferral passed for the
-// event (IS_DEFERRAL_ROUTINE below), else by
+// routine_cells.h) has no entry, leave or count at all.  Where nothing runs
+// at the return label (no cell, no trap, no "ensure"), a "return" before
+// the end is "return V;" (BODY_STATE.RETURNS_DIRECTLY) and the label is
+// never written.  A function whose body is "return G (X, ...)", G an
+// operation of the predefined library implemented in C, defers its
+// routine cell to a raise: with its parameters in order and UNEXPECTED,
+// by a static deferral passed for the event (IS_DEFERRAL_ROUTINE below),
+// else by
 // MOLVEN_LIB_ROUTINE_DEFERRED (...) and MOLVEN_LIB_ROUTINE_DEFERRED_END (),
 // which stand for the entry and the leave.
 //
@@ -84,6 +88,10 @@ const char *EXCEPTION_KIND_C_NAME(EXCEPTION_KIND kind); // "MOLVEN_LIB_KIND_RAIS
 struct BODY_STATE {
   // A "return" jumped to the label MOLVEN_RETURN, which must then be written.
   bool RETURN_LABEL_USED = false;
+  // Nothing runs at the return label (no cell to leave, no trap to close,
+  // no "ensure"): a "return" that is not the last instruction executed is a
+  // C return, which C compilers see as the end of the path.
+  bool RETURNS_DIRECTLY = false;
   // The events of the traps whose body is being written, innermost last: a
   // "break" that leaves some of them closes their runtime frames first.
   std::vector<EVENT_LIST> OPEN_TRAPS;
@@ -153,6 +161,11 @@ void CLEAR_QUALIFIERS_IN_GUARANTEES(GUARANTEE_LIST clauses, VARIABLE_LIST copied
 // so that a "return" there needs no jump.
 
 void GENERATE_INSTRUCTION(INSTRUCTION i, bool tail, BODY_STATE &state);
+// BRANCH is one "return", without value or of a constant or a constructor
+// without arguments, in a routine that returns directly: the switches of a
+// "case" write it in every arm that leads to it instead of a jump to one
+// copy, as a hand-written switch returns its constants.
+bool IS_DIRECT_RETURN(INSTRUCTION branch, const BODY_STATE &state);
 void GENERATE_INSTRUCTION_SEQUENCE(INSTRUCTION_LIST instructions, bool tail, BODY_STATE &state);
 // The variables of a "case" that some branch may read or assign.
 void WRITE_CASE_VARIABLE_DECLARATIONS(VARIABLE_LIST variables, INSTRUCTION_LIST branches);

@@ -2,7 +2,8 @@
 // shape of a definition).
 //
 //   return V          MOLVEN_RESULT = V; [goto MOLVEN_RETURN;]  (no jump
-//                     when it is the last instruction executed)
+//                     when it is the last instruction executed); "return V;"
+//                     before the end where nothing runs at the return label
 //   break L           <close the traps opened inside L> goto MOLVEN_BREAK_L_n;
 //   X := V            MOLVEN_VAR_X = V;  (*MOLVEN_VAR_X for out, in out)
 //   var X : T in I    { T MOLVEN_VAR_X; I }
@@ -282,7 +283,8 @@ void write_tail_call(VALUE call, FUNCTION f, SOURCE_LOCATION at) {
 // for the C compiler's sake: a parameter passed by address that the body
 // assigns is used through its address.  In a routine that runs its tail
 // calls as jumps, a parameter that they pass on unchanged is not assigned
-// there: every parameter is marked, since it may be read by them alone.
+// there, and the jump names none of its events: every parameter and every
+// event is marked, since it may be read by them alone.
 void write_unread_parameter_marks(FUNCTION_BINDING b, bool looping) {
   for (VARIABLE x : b->PARAMETERS) {
     if (!looping && (IS_VARIABLE_USED_IN_INSTRUCTION(x, b->BODY, true) ||
@@ -297,7 +299,7 @@ void write_unread_parameter_marks(FUNCTION_BINDING b, bool looping) {
   const std::vector<bool> used = EVENTS_USED_IN_ROUTINE(b->EVENTS, b->REQUIRE, b->BODY, b->ENSURE);
   size_t position = 0;
   for (EVENT e : b->EVENTS) {
-    if (used[position++]) continue;
+    if (used[position++] && !looping) continue;
     WRITE("molven_use (", [e] { WRITE_EVENT_C_NAME(e); }, ");\n");
   }
 }
@@ -331,6 +333,7 @@ void write_definition(FUNCTION f) {
   GENERATE_GUARANTEES(b->REQUIRE, KIND_REQUIRE);
   BODY_STATE state;
   if (looping) state.LOOPING_ROUTINE = f;
+  state.RETURNS_DIRECTLY = cell == ROUTINE_CELL::NONE && b->ENSURE->TAG != TAG_CONS && !opens_traps(b->BODY);
   if (IS_EXTERNAL_WITH_GUARANTEES(f)) {
     write_external_call(f);
   } else if (cell == ROUTINE_CELL::DEFERRAL) {
@@ -361,6 +364,25 @@ void write_definition(FUNCTION f) {
 void write_jump_to_return(BODY_STATE &state) {
   state.RETURN_LABEL_USED = true;
   WRITE("goto ", [] { WRITE_RESULT_NAME(); }, ";\n");
+}
+
+// A constant or a constructor without arguments: a value that neither
+// raises nor reads a variable, which a switch's arms may each return.
+bool is_constant_value(VALUE v) {
+  switch (v->TAG) {
+  case TAG_V_CONSTANT: return true;
+  case TAG_V_COERCION: return is_constant_value(v->V_COERCION.VALUE);
+  case TAG_V_CALL:
+    return v->V_CALL.FUNCTION->BINDING->CONSTRUCTOR && v->V_CALL.ARGUMENTS->TAG != TAG_CONS &&
+           v->V_CALL.JUNCTIONS->TAG != TAG_CONS;
+  case TAG_V_RESULT:
+  case TAG_V_VARIABLE:
+  case TAG_V_ARRAY:
+  case TAG_V_FIELD:
+  case TAG_V_UPDATE:
+  case TAG_V_LIST: return false;
+  }
+  GENERATOR_IMPOSSIBLE();
 }
 
 // A labelled loop gets a block of its own that ends with its break label.
@@ -496,7 +518,12 @@ void GENERATE_INSTRUCTION(INSTRUCTION i, bool tail, BODY_STATE &state) {
   switch (i->TAG) {
   case TAG_I_NULL: WRITE_STRING("/* empty */\n"); return;
   case TAG_I_RETURN:
-    if (!tail) write_jump_to_return(state);
+    if (tail) return;
+    if (state.RETURNS_DIRECTLY) {
+      WRITE_STRING("return;\n");
+    } else {
+      write_jump_to_return(state);
+    }
     return;
   case TAG_I_RESULT: {
     if (state.LOOPING_ROUTINE != nullptr && state.OPEN_TRAPS.empty() &&
@@ -504,12 +531,13 @@ void GENERATE_INSTRUCTION(INSTRUCTION i, bool tail, BODY_STATE &state) {
       write_tail_call(i->I_RESULT.VALUE, state.LOOPING_ROUTINE, i->I_RESULT.LOCATION);
       return;
     }
+    const bool direct = !tail && state.RETURNS_DIRECTLY;
     const bool block = OPEN_OPERAND_BLOCK(i->I_RESULT.VALUE, i->I_RESULT.LOCATION);
-    WRITE_STRING("MOLVEN_RESULT = ");
+    WRITE_STRING(direct ? "return " : "MOLVEN_RESULT = ");
     GENERATE_VALUE(i->I_RESULT.VALUE, xVARIABLE_LIST_NIL(), i->I_RESULT.LOCATION);
     WRITE_STRING(";\n");
     CLOSE_OPERAND_BLOCK(block);
-    if (!tail) write_jump_to_return(state);
+    if (!tail && !direct) write_jump_to_return(state);
     return;
   }
   case TAG_I_BREAK: write_break(i->I_BREAK.LOOP, state); return;
@@ -575,6 +603,13 @@ void GENERATE_INSTRUCTION(INSTRUCTION i, bool tail, BODY_STATE &state) {
                   i->I_CALL.LOCATION);
     return;
   }
+}
+
+bool IS_DIRECT_RETURN(INSTRUCTION branch, const BODY_STATE &state) {
+  const INSTRUCTION i = single_instruction(branch);
+  if (!state.RETURNS_DIRECTLY || i == nullptr) return false;
+  if (i->TAG == TAG_I_RETURN) return true;
+  return i->TAG == TAG_I_RESULT && is_constant_value(i->I_RESULT.VALUE);
 }
 
 // The elements other than "null", the last element of the list with TAIL.

@@ -16,10 +16,10 @@ using namespace codegen_test;
 
 namespace {
 
-// The definition of the static C function of result NAT whose name begins
-// with NAME, up to the separator after it.
-std::string definition(const std::string &c_text, const std::string &name) {
-  const size_t head = c_text.find("\nstatic ADT_NAT " + name);
+// The definition of the static C function of result NAT (or RESULT) whose
+// name begins with NAME, up to the separator after it.
+std::string definition(const std::string &c_text, const std::string &name, const std::string &result = "ADT_NAT") {
+  const size_t head = c_text.find("\nstatic " + result + " " + name);
   if (head == std::string::npos) return "";
   return c_text.substr(head, c_text.find("\n/* ---", head) - head);
 }
@@ -108,6 +108,8 @@ TEST(FunctionSection, TrapsStandWhereCAllowsSetjmpAndCloseTheirFrames) {
   EXPECT_EQ(run.output, "\"G !1 !23\"\n");
 }
 
+// A "return" before the end jumps to the return label where something runs
+// there (the routine's leave, "ensure"); elsewhere it is a C return.
 TEST(FunctionSection, ReturnLabelAndEntryCopiesOnlyWhereNeeded) {
   const COMPILATION c = compile_module("copies", R"(module copies is
    function TAIL (in var X : NAT, Y : NAT) : NAT is
@@ -121,6 +123,28 @@ TEST(FunctionSection, ReturnLabelAndEntryCopiesOnlyWhereNeeded) {
       end if;
       return 2
    end function
+   function ENSURED (X : NAT) : NAT is
+      ensure result > 0;
+      if X > 1 then
+         return 1
+      end if;
+      return 2
+   end function
+   function RAISING [E : EXIT] (X : NAT) : NAT is
+      if X > 1 then
+         return 1
+      elsif X == 1 then
+         raise E
+      end if;
+      return 2
+   end function
+   function PROCEDURE (X : NAT, out Y : NAT) is
+      Y := 0;
+      if X > 1 then
+         return
+      end if;
+      Y := 1
+   end function
 end module
 )");
   ASSERT_EQ(c.status, 0) << c.output;
@@ -129,9 +153,19 @@ end module
   EXPECT_NE(tail.find("ADT_NAT MOLVEN_IN_X;"), std::string::npos);
   EXPECT_EQ(tail.find("MOLVEN_IN_Y"), std::string::npos) << "Y never changes: Y.in is Y";
   EXPECT_NE(tail.find("ADT_GT_NAT (MOLVEN_RESULT, ADT_PLUS_NAT (MOLVEN_IN_X, MOLVEN_VAR_Y))"), std::string::npos);
-  const std::string middle = definition(c.c_text, "MOLVEN_FUNCTION_MIDDLE_");
-  EXPECT_EQ(count(middle, "goto MOLVEN_RETURN;"), 1u);
-  EXPECT_EQ(count(middle, "\nMOLVEN_RETURN:\n"), 1u);
+  const struct {
+    const char *name, *result, *early; // the text of the early "return"
+    bool jumps;
+  } routines[] = {{"MIDDLE", "ADT_NAT", "return 1;\n}", false},
+                  {"ENSURED", "ADT_NAT", "MOLVEN_RESULT = 1;\ngoto MOLVEN_RETURN;\n}", true},
+                  {"RAISING", "ADT_NAT", "MOLVEN_RESULT = 1;\ngoto MOLVEN_RETURN;\n}", true},
+                  {"PROCEDURE", "void", "{\nreturn;\n}", false}};
+  for (const auto &r : routines) {
+    const std::string text = definition(c.c_text, std::string("MOLVEN_FUNCTION_") + r.name + "_", r.result);
+    EXPECT_EQ(count(text, r.early), 1u) << text;
+    EXPECT_EQ(count(text, "goto MOLVEN_RETURN;"), r.jumps ? 1u : 0u) << text;
+    EXPECT_EQ(count(text, "\nMOLVEN_RETURN:\n"), r.jumps ? 1u : 0u) << text;
+  }
 }
 
 // Routines are static, so that C compilers inline them and drop those
@@ -278,7 +312,10 @@ end module
 // A "case" whose patterns compare scalar values with constants is a tree of
 // switches: the first alternative, which tests its second value alone, is
 // decided first; one with "where", or with an alternative that no path
-// would reach and that binds a variable, keeps its chain of "if".
+// would reach and that binds a variable, keeps its chain of "if".  A branch
+// that returns a constant is written in the arms, as their "return", where
+// nothing runs at the return label; another branch, or one of a routine
+// with "ensure", is jumped to.
 TEST(FunctionSection, CasesOnScalarValuesAreSwitches) {
   const COMPILATION c = compile_module("switches", R"(module switches is
    type T is A, B, C end type
@@ -303,24 +340,49 @@ TEST(FunctionSection, CasesOnScalarValuesAreSwitches) {
       |  any -> return 2
       end case
    end function
+   function ID (N : NAT) : NAT is
+      return N
+   end function
+   function JUMPS (N : NAT) : NAT is
+      case N in
+         0 -> return ID (N)
+      |  any -> return 2
+      end case
+   end function
+   function ENSURED (N : NAT) : NAT is
+      ensure result < 3;
+      case N in
+         0 -> return 1
+      |  any -> return 2
+      end case
+   end function
    process MAIN [G : any] is
-      G (TWO (A, 0), TWO (B, 1), TWO (C, 7), TWO (C, 1), TWO (A, 3), WHERE (9), NEVER (1))
+      G (TWO (A, 0), TWO (B, 1), TWO (C, 7), TWO (C, 1), TWO (A, 3), WHERE (9), NEVER (1));
+      G (JUMPS (0), JUMPS (1), ENSURED (0), ENSURED (1))
    end process
 end module
 )");
   ASSERT_EQ(c.status, 0) << c.output;
   const std::string two = definition(c.c_text, "MOLVEN_FUNCTION_TWO_");
-  EXPECT_NE(two.find("switch (MOLVEN_VAR_N) {\ncase 0:\ngoto MOLVEN_CASE_LABEL_"), std::string::npos) << two;
-  EXPECT_NE(two.find("default:\nswitch (MOLVEN_VAR_X) {\ncase 0: /* A */\nswitch (MOLVEN_VAR_N) {\ncase 1:\ngoto "
-                     "MOLVEN_CASE_LABEL_"),
+  EXPECT_NE(two.find("switch (MOLVEN_VAR_N) {\ncase 0:\nreturn 0;\n"), std::string::npos) << two;
+  EXPECT_NE(two.find("default:\nswitch (MOLVEN_VAR_X) {\ncase 0: /* A */\nswitch (MOLVEN_VAR_N) {\ncase 1:\n"
+                     "return 1;\ndefault:\nreturn 2;\n}\n"),
             std::string::npos)
       << two;
-  EXPECT_NE(two.find("case 2: /* C */\nMOLVEN_VAR_M = MOLVEN_VAR_N;\ngoto MOLVEN_CASE_LABEL_"), std::string::npos)
-      << two;
+  EXPECT_NE(two.find("case 2: /* C */\nMOLVEN_VAR_M = MOLVEN_VAR_N;\ngoto MOLVEN_CASE_LABEL_"), std::string::npos) << two;
+  EXPECT_EQ(count(two, "goto MOLVEN_CASE_LABEL_"), 1u) << two;
+  EXPECT_EQ(count(two, ":\nreturn MOLVEN_VAR_M;\n"), 1u) << two;
   EXPECT_EQ(count(definition(c.c_text, "MOLVEN_FUNCTION_WHERE_"), "switch ("), 0u);
   EXPECT_EQ(count(definition(c.c_text, "MOLVEN_FUNCTION_NEVER_"), "switch ("), 0u);
+  const std::string jumps = definition(c.c_text, "MOLVEN_FUNCTION_JUMPS_");
+  EXPECT_NE(jumps.find("switch (MOLVEN_VAR_N) {\ncase 0:\ngoto MOLVEN_CASE_LABEL_"), std::string::npos) << jumps;
+  EXPECT_NE(jumps.find("default:\nreturn 2;\n}\nMOLVEN_CASE_LABEL_"), std::string::npos) << jumps;
+  EXPECT_EQ(count(jumps, ":\nreturn MOLVEN_FUNCTION_ID_"), 1u) << jumps;
+  const std::string ensured = definition(c.c_text, "MOLVEN_FUNCTION_ENSURED_");
+  EXPECT_EQ(count(ensured, "goto MOLVEN_CASE_LABEL_"), 2u) << ensured;
+  EXPECT_EQ(count(ensured, "goto MOLVEN_RETURN;"), 2u) << ensured;
   const PROGRAM_RUN run = build_and_run(c);
-  EXPECT_EQ(run.output, "\"G !0 !1 !7 !1 !2 !1 !1\"\n");
+  EXPECT_EQ(run.output, "\"G !0 !1 !7 !1 !2 !1 !1\"\n\"G !0 !2 !1 !2\"\n");
 }
 
 // The alternatives of a case on two values, the first N testing both, the
@@ -335,18 +397,22 @@ std::string wide_case(const std::string &name, int n) {
          "      |  any, any -> return 3\n      end case\n   end function\n";
 }
 
-// Constants whose arms jump to one branch share the arm of the first, also
-// when other constants stand between them.  A case whose switches would
+// Constants whose arms lead to one branch share the arm of the first, also
+// when other constants stand between them, whether the arm returns or
+// jumps.  A case whose switches would
 // copy the alternatives after them into too many arms keeps its "if"s: ten
 // and ten alternatives of WIDE_CASE make 133 decisions, within the limit
 // (8 per alternative and 8 more: 176), twenty and twenty 463, beyond 336.
 TEST(FunctionSection, CaseSwitchesShareArmsWithinTheirLimit) {
   const COMPILATION c = compile_module("shared", R"(module shared is
+   function ID (N : NAT) : NAT is
+      return N
+   end function
    function SHARE (N : NAT) : NAT is
       case N in
          1 | 3 -> return 1
       |  2 -> return 2
-      |  7 | 5 -> return 3
+      |  7 | 5 -> return ID (3)
       |  any -> return 0
       end case
    end function
@@ -359,9 +425,8 @@ end module
 )");
   ASSERT_EQ(c.status, 0) << c.output;
   const std::string share = definition(c.c_text, "MOLVEN_FUNCTION_SHARE_");
-  EXPECT_NE(share.find("switch (MOLVEN_VAR_N) {\ncase 1:\ncase 3:\ngoto MOLVEN_CASE_LABEL_"), std::string::npos)
-      << share;
-  EXPECT_NE(share.find("case 2:\ngoto MOLVEN_CASE_LABEL_"), std::string::npos) << share;
+  EXPECT_NE(share.find("switch (MOLVEN_VAR_N) {\ncase 1:\ncase 3:\nreturn 1;\n"), std::string::npos) << share;
+  EXPECT_NE(share.find("case 2:\nreturn 2;\n"), std::string::npos) << share;
   EXPECT_NE(share.find("case 7:\ncase 5:\ngoto MOLVEN_CASE_LABEL_"), std::string::npos) << share;
   EXPECT_EQ(count(definition(c.c_text, "MOLVEN_FUNCTION_NARROW_"), "switch ("), 12u);
   EXPECT_EQ(count(definition(c.c_text, "MOLVEN_FUNCTION_WIDE_"), "switch ("), 0u);

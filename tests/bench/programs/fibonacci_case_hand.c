@@ -1,0 +1,23 @@
+/* fibonacci_case_hand.c: the algorithm of fibonacci_case.kdr written by
+   hand in C: naive Fibonacci on 32-bit naturals, its base case tested as
+   there. */
+#include <stdint.h>
+#include <stdio.h>
+
+static uint32_t fib (uint32_t n)
+{
+  switch (n) {
+  case 0:
+    return 0;
+  case 1:
+    return 1;
+  default:
+    return fib (n - 1) + fib (n - 2);
+  }
+}
+
+int main (void)
+{
+  printf ("\"G !%u\"\n", (unsigned) fib (35));
+  return 0;
+}
