@@ -58,9 +58,14 @@ const char MOLVEN_LIB_CELL_TAKEN[] = "";
 /* Before MOLVEN_LIB_EVENT_INIT the current cell is the first of these, a
    trap cell without `up` that ends its block: every entry, leave and trap
    operation then takes the way that reports the missing initialisation. */
+#define MOLVEN_LIB_FREE_CELL(name)                                      \
+  { .routine_name = (name), .up = NULL, .repeats = 0,                   \
+    .number_excep_declared = 0, .context = NULL, .events = NULL,        \
+    .last_event = NULL, .exception = NULL, .kept = NULL,                \
+    .kept_name = NULL }
 static struct MOLVEN_LIB_CELL_RECORD not_initialised[2] = {
-  { MOLVEN_LIB_TRAP_NAME, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL },
-  { MOLVEN_LIB_CELL_TAKEN, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL }
+  MOLVEN_LIB_FREE_CELL (MOLVEN_LIB_TRAP_NAME),
+  MOLVEN_LIB_FREE_CELL (MOLVEN_LIB_CELL_TAKEN)
 };
 
 MOLVEN_LIB_CELL MOLVEN_LIB_CURRENT_CELL = &not_initialised[0];
@@ -280,12 +285,14 @@ MOLVEN_LIB_EVENT MOLVEN_LIB_EVENT_CREATE (jmp_buf context)
         ("memory shortage in MOLVEN_LIB_EVENT_CREATE()");
   }
   stackpointer->number_excep_declared++;
-  event->deferred_name = NULL;
-  event->deferred_event = NULL;
-  event->cell = stackpointer;
-  event->number = stackpointer->number_excep_declared;
-  event->next = NULL;
-  event->ending = NULL;
+  {
+    const struct MOLVEN_LIB_EVENT_RECORD created = {
+      .deferred_name = NULL, .deferred_event = NULL, .cell = stackpointer,
+      .number = stackpointer->number_excep_declared, .next = NULL,
+      .ending = NULL
+    };
+    *event = created;
+  }
   if (stackpointer->events == NULL)
     stackpointer->events = event;
   else

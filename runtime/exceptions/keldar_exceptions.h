@@ -119,7 +119,7 @@ extern const char *MOLVEN_LIB_DEFERRED_ROUTINE;
        MOLVEN_LIB_DEFERRAL (MOLVEN_LIB_ROUTINE_NAME (name), &E);
      MOLVEN_RESULT = ADT_DIV_NAT (X, Y, &MOLVEN_DEFERRAL);  */
 #define MOLVEN_LIB_DEFERRAL(name, event) \
-  { (name), (event), (MOLVEN_LIB_CELL) 0, 0, (MOLVEN_LIB_EVENT) 0, 0 }
+  { .deferred_name = (name), .deferred_event = (event) }
 
 /* One cell of the stack.  A routine cell uses the first three fields (a
    cell taken by MOLVEN_LIB_ROUTINE_ENTER leaves `up` as it was: its leave
