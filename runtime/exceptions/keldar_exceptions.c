@@ -1,5 +1,6 @@
 /*
- * keldar_exceptions.c: routine and trap cells, events, raising, trap dump.
+ * keldar_exceptions.c: routine and trap cells, events, raising, trap dump,
+ * and the report of a stack overflow.
  *
  * The stack is a chain of cells from the root through `up` links (the root
  * is named like a trap cell, so that the inline leave of a routine tests
@@ -13,7 +14,8 @@
  * last cell is named MOLVEN_LIB_CELL_TAKEN, so that the checked entries
  * (traps, and routines entered by MOLVEN_LIB_ROUTINE_ENTRY) report the
  * full stack as a memory shortage; a generated routine's entry, which does
- * not look, takes it and faults in the guard page with the next one.
+ * not look, takes it and faults in the guard page with the next one, which
+ * MOLVEN_LIB_GUARD_STACK reports as a stack overflow.
  *
  * A raise makes the trap's cell current again and keeps the cells below it:
  * they are the routine call stack that the dump prints, and they are given
@@ -27,12 +29,21 @@
  * raise is recorded as any other.  Event records freed by deletions are
  * kept for the next creations.
  *
+ * MOLVEN_LIB_GUARD_STACK catches SIGSEGV on an alternate signal stack.  A
+ * fault in the guard page of the cells, or just below the stack of the
+ * thread that installed it (the pages from a little above the fault up to
+ * that stack's top all mapped), is a stack overflow: standard output is
+ * flushed, the report is written with write(2) (so that no stdio buffer is
+ * needed), and SIGTERM ends the program.  Any other fault is handed back to
+ * the action that was in place before (the default one, or a sanitizer's).
+ *
  * Misuse by the caller (popping the root, deleting from a trap without
  * events, ...) is caught by assertions; memory shortage prints its message,
  * flushes every output stream and ends the process with SIGTERM.
  */
-/* getrlimit is POSIX with the XSI option; MAP_ANONYMOUS and MAP_NORESERVE
-   are in the C library's default set. */
+/* sigaltstack, sigaction with siginfo_t and msync are POSIX with the XSI
+   option; MAP_ANONYMOUS and MAP_NORESERVE are in the C library's default
+   set. */
 #ifndef _XOPEN_SOURCE
 #define _XOPEN_SOURCE 700
 #endif
@@ -47,8 +58,10 @@
 #undef NDEBUG
 #include <assert.h>
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -503,3 +516,150 @@ void MOLVEN_LIB_UNREACHEABLE (void)
   MOLVEN_LIB_EXCEPTION_ERROR ("unexpected code reached\n");
 }
 
+/* ------------------------------------------------------------------ */
+/* The report of a stack overflow. */
+
+/* How far below the lowest page of the stack an overflowing access may
+   fall: the frame being pushed, which the fault address lies in. */
+#define MOLVEN_LIB_OVERFLOW_REACH ((uintptr_t) 1 << 20)
+
+/* The room of the handler, which runs when the stack itself is full. */
+static char signal_stack[(size_t) 1 << 16];
+
+static int guard_installed = 0;
+static int guard_with_stack = 0;
+static uintptr_t guarded_stack_top = 0; /* a page near the top of the stack */
+static uintptr_t page_size;
+static struct sigaction action_before_guard;
+
+/* The report is written on standard output's descriptor through a buffer
+   of its own: the stdio buffers may be what the overflow interrupted. */
+static char report[4096];
+static size_t report_length = 0;
+
+static void MOLVEN_LIB_REPORT_FLUSH (void)
+{
+  const char *text = report;
+  while (report_length > 0) {
+    ssize_t written = write (fileno (stdout), text, report_length);
+    if (written <= 0)
+      break;
+    text += written;
+    report_length -= (size_t) written;
+  }
+  report_length = 0;
+}
+
+static void MOLVEN_LIB_REPORT (const char *text)
+{
+  for (; *text != '\0'; text++) {
+    if (report_length == sizeof report)
+      MOLVEN_LIB_REPORT_FLUSH ();
+    report[report_length++] = *text;
+  }
+}
+
+static void MOLVEN_LIB_REPORT_ROUTINE (const char *name,
+                                       unsigned long long repeats)
+{
+  unsigned long long call;
+  for (call = 0; call <= repeats; call++) {
+    MOLVEN_LIB_REPORT ("\t");
+    MOLVEN_LIB_REPORT (name);
+    MOLVEN_LIB_REPORT ("\n");
+  }
+}
+
+static int MOLVEN_LIB_IN_CELL_GUARD (uintptr_t address)
+{
+  return cell_guard != NULL && address >= (uintptr_t) cell_guard
+    && address - (uintptr_t) cell_guard < page_size;
+}
+
+/* A fault at ADDRESS below the stack of the guarded thread, every page
+   being mapped from a little above ADDRESS up to that stack's top (a fault
+   inside the stack would not be one). */
+static int MOLVEN_LIB_BELOW_STACK (uintptr_t address)
+{
+  uintptr_t low;
+  if (address >= guarded_stack_top)
+    return 0;
+  low = (address & ~(page_size - 1)) + MOLVEN_LIB_OVERFLOW_REACH;
+  if (low > guarded_stack_top)
+    low = guarded_stack_top;
+  return msync ((void *) low, guarded_stack_top + page_size - low,
+                MS_ASYNC) == 0;
+}
+
+/* The routines of the cells from the root to INNERMOST, outermost first,
+   the one whose cell is deferred last. */
+static void MOLVEN_LIB_REPORT_STACK (MOLVEN_LIB_CELL innermost)
+{
+  MOLVEN_LIB_CELL cell;
+  MOLVEN_LIB_REPORT ("routine call stack:\n");
+  if (root_cell == NULL)
+    return;
+  for (cell = root_cell + 1; cell <= innermost; cell++)
+    if (cell->routine_name != MOLVEN_LIB_TRAP_NAME
+        && cell->routine_name != MOLVEN_LIB_CELL_TAKEN)
+      MOLVEN_LIB_REPORT_ROUTINE (cell->routine_name, cell->repeats);
+  if (MOLVEN_LIB_DEFERRED_ROUTINE != NULL)
+    MOLVEN_LIB_REPORT_ROUTINE (MOLVEN_LIB_DEFERRED_ROUTINE, 0);
+}
+
+static void MOLVEN_LIB_ON_FAULT (int signal_number, siginfo_t *info,
+                                 void *context)
+{
+  const int fault = info->si_code == SEGV_MAPERR
+    || info->si_code == SEGV_ACCERR;
+  const uintptr_t address = (uintptr_t) info->si_addr;
+  (void) context;
+  if (fault && (MOLVEN_LIB_IN_CELL_GUARD (address)
+                || MOLVEN_LIB_BELOW_STACK (address))) {
+    /* An entry past the last cell comes after every cell was taken, while
+       the current cell that the entries set may not be stored yet. */
+    const MOLVEN_LIB_CELL innermost =
+      MOLVEN_LIB_IN_CELL_GUARD (address) ? last_cell : stackpointer;
+    fflush (NULL);
+    MOLVEN_LIB_REPORT ("stack overflow: calls nested too deeply\n");
+    if (guard_with_stack)
+      MOLVEN_LIB_REPORT_STACK (innermost);
+    MOLVEN_LIB_REPORT_FLUSH ();
+    raise (SIGTERM);
+    abort ();
+  }
+  /* Not an overflow: the action replaced takes it, when the faulting
+     access runs again once the handler returns, or at once for a signal
+     that was sent. */
+  sigaction (SIGSEGV, &action_before_guard, NULL);
+  if (!fault)
+    raise (signal_number);
+}
+
+void MOLVEN_LIB_GUARD_STACK (int with_stack)
+{
+  char here;                    /* on the stack, near its top */
+  stack_t alternate;
+  struct sigaction action;
+  guard_with_stack = with_stack;
+  if (guard_installed)
+    return;
+  page_size = MOLVEN_LIB_PAGE_SIZE ();
+  guarded_stack_top = (uintptr_t) &here & ~(page_size - 1);
+  /* An alternate stack already set (a sanitizer's) serves as well. */
+  if (sigaltstack (NULL, &alternate) != 0)
+    return;
+  if (alternate.ss_flags & SS_DISABLE) {
+    alternate.ss_sp = signal_stack;
+    alternate.ss_size = sizeof signal_stack;
+    alternate.ss_flags = 0;
+    if (sigaltstack (&alternate, NULL) != 0)
+      return;
+  }
+  memset (&action, 0, sizeof action);
+  action.sa_sigaction = MOLVEN_LIB_ON_FAULT;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset (&action.sa_mask);
+  if (sigaction (SIGSEGV, &action, &action_before_guard) == 0)
+    guard_installed = 1;
+}

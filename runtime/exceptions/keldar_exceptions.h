@@ -14,8 +14,9 @@
  * no allocation, no test.  A generated routine enters with
  * MOLVEN_LIB_ROUTINE_ENTER, which names the next cell, makes it current and
  * yields the caller's cell, and leaves by making the caller's cell current
- * again; an entry past the last cell faults in the guard page.  The slow
- * paths are out of line.
+ * again; an entry past the last cell faults in the guard page, which
+ * MOLVEN_LIB_GUARD_STACK reports as a stack overflow.  The slow paths are
+ * out of line.
  *
  * Generated C programs and the compiler itself include this header (the
  * latter from C++), and link keldar_exceptions.o.
@@ -162,6 +163,17 @@ MOLVEN_LIB_COLD MOLVEN_LIB_CELL MOLVEN_LIB_STACK_EXTEND (void);
 MOLVEN_LIB_COLD void MOLVEN_LIB_ROUTINE_LEAVING (void);
 
 void MOLVEN_LIB_EVENT_INIT (void);
+
+/* Reports an overflow of the stack of the calling thread, and an entry
+   past the last cell, instead of the plain SIGSEGV: on an alternate signal
+   stack, standard output is flushed, "stack overflow: calls nested too
+   deeply" is printed with the routine call stack (as far as the cells show
+   it, outermost first) when WITH_STACK is true, and SIGTERM ends the
+   program.  Any other fault goes to the action that was in place before.
+   The generated MOLVEN_INIT calls it once, right after
+   MOLVEN_LIB_EVENT_INIT, with MOLVEN_LIB_ROUTINE_DIAGNOSTICS; the compiler,
+   which has its own overflow handler, does not. */
+void MOLVEN_LIB_GUARD_STACK (int with_stack);
 
 /* Pushes a cell named NAME, checking that the next cell is free: the
    library keeps the other fields of a free cell clear. */
