@@ -102,11 +102,13 @@ void write_static_routine_uses(FUNCTION_LIST functions) {
 
 } // namespace
 
-// The runtime's set-up.  The program's outermost trap, which catches
-// UNEXPECTED, stands in main, whose frame outlives every raise.
+// The runtime's set-up, with the report of a stack overflow.  The
+// program's outermost trap, which catches UNEXPECTED, stands in main, whose
+// frame outlives every raise.
 void GENERATE_INIT_FUNCTION() {
   WRITE_DASH_SEPARATOR();
-  WRITE("\n", "void MOLVEN_INIT (void) ", "{\n", "MOLVEN_LIB_EVENT_INIT ();\n");
+  WRITE("\n", "void MOLVEN_INIT (void) ", "{\n", "MOLVEN_LIB_EVENT_INIT ();\n",
+        "MOLVEN_LIB_GUARD_STACK (MOLVEN_LIB_ROUTINE_DIAGNOSTICS);\n");
   for (MODULE m : PROGRAM_MODULE_LIST) {
     for (TYPE t : m->BINDING->TYPES) write_static_routine_uses(t->BINDING->WITH_FUNCTIONS);
     write_static_routine_uses(m->BINDING->FUNCTIONS);

@@ -7,7 +7,8 @@
 //                           functions), module by module
 //   MOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;
 //   PHASE_F1                definitions
-//   void MOLVEN_INIT (void) { MOLVEN_LIB_EVENT_INIT (); molven_use (F)... }
+//   void MOLVEN_INIT (void) { MOLVEN_LIB_EVENT_INIT ();
+//     MOLVEN_LIB_GUARD_STACK (MOLVEN_LIB_ROUTINE_DIAGNOSTICS); molven_use (F)... }
 //   int main ()             the main module's one process, if it has one
 //
 // A routine without "ensure" clauses whose parameters are all passed by

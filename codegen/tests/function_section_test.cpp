@@ -199,7 +199,8 @@ end module
     EXPECT_EQ(count(c.c_text, "molven_use (" + routine), 1u) << name;
   }
   EXPECT_EQ(count(c.c_text, "static ADT_STRING MOLVEN_FUNCTION_STRING_"), 0u);
-  EXPECT_NE(c.c_text.find("void MOLVEN_INIT (void) {\nMOLVEN_LIB_EVENT_INIT ();\nmolven_use (MOLVEN_FUNCTION_"),
+  EXPECT_NE(c.c_text.find("void MOLVEN_INIT (void) {\nMOLVEN_LIB_EVENT_INIT ();\n"
+                          "MOLVEN_LIB_GUARD_STACK (MOLVEN_LIB_ROUTINE_DIAGNOSTICS);\nmolven_use (MOLVEN_FUNCTION_"),
             std::string::npos);
 }
 
@@ -439,7 +440,8 @@ TEST(FunctionSection, OneMainForTheModuleNamedOnTheCommandLine) {
   ASSERT_EQ(c.status, 0) << c.output;
   EXPECT_EQ(c.c_text.find("main"), std::string::npos);
   EXPECT_NE(c.c_text.find("\nMOLVEN_LIB_EVENT MOLVEN_EVENT_UNEXPECTED_0;\n"), std::string::npos);
-  EXPECT_NE(c.c_text.find("void MOLVEN_INIT (void) {\nMOLVEN_LIB_EVENT_INIT ();\n}\n"), std::string::npos);
+  EXPECT_NE(c.c_text.find("void MOLVEN_INIT (void) {\nMOLVEN_LIB_EVENT_INIT ();\n"
+                          "MOLVEN_LIB_GUARD_STACK (MOLVEN_LIB_ROUTINE_DIAGNOSTICS);\n}\n"), std::string::npos);
 }
 
 // A field selected on a value of another constructor, with no event named,

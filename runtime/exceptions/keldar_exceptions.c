@@ -1,33 +1,56 @@
 /*
- * keldar_exceptions.c: routine and trap cells, events, raising, trap dump.
+ * keldar_exceptions.c: routine and trap cells, events, raising, trap dump,
+ * and the report of a stack overflow.
  *
  * The stack is a chain of cells from the root through `up` links (the root
  * is named like a trap cell, so that the inline leave of a routine tests
  * one name to find it, and reports it as a pop at the root);
  * MOLVEN_LIB_CURRENT_CELL is the innermost active cell.  Cells are taken
- * last-in first-out from blocks of MOLVEN_LIB_BLOCK_CELLS: the cell below
- * the current one is the next of its block, and the last cell of a block
- * (named MOLVEN_LIB_CELL_TAKEN, its `up` the next block once there is one)
- * leads to the first of the next block.  Blocks are allocated the first
- * time the stack reaches them and kept for the rest of the run, so that
- * entering and leaving a routine (inline in the header) never allocates.
+ * last-in first-out from one region, reserved once by MOLVEN_LIB_EVENT_INIT
+ * (address space only: the pages are committed as the stack first reaches
+ * them, and kept): the cell below the current one is the next in the
+ * region, and a guard page that no access may touch follows the last cell,
+ * so that entering a routine (inline in the header) needs no test.  The
+ * last cell is named MOLVEN_LIB_CELL_TAKEN, so that the checked entries
+ * (traps, and routines entered by MOLVEN_LIB_ROUTINE_ENTRY) report the
+ * full stack as a memory shortage; a generated routine's entry, which does
+ * not look, takes it and faults in the guard page with the next one, which
+ * MOLVEN_LIB_GUARD_STACK reports as a stack overflow.
  *
  * A raise makes the trap's cell current again and keeps the cells below it:
  * they are the routine call stack that the dump prints, and they are given
  * back when the trap's last event is deleted or the trap is left.  While
  * they are kept, the first of them is named MOLVEN_LIB_CELL_TAKEN (its own
- * name saved in the trap's `kept_name`), so that an entry that would reuse
- * it gives them back first.  Each trap keeps its events in a list in
+ * name saved in the trap's `kept_name`), so that a checked entry that would
+ * reuse it gives them back first.  Each trap keeps its events in a list in
  * creation order; an event's number (its position at creation) is the value
  * setjmp yields at the trap when it is raised.  An event may instead end
  * the program at its raise, through an ending routine of its own, after the
  * raise is recorded as any other.  Event records freed by deletions are
  * kept for the next creations.
  *
+ * MOLVEN_LIB_GUARD_STACK catches SIGSEGV on an alternate signal stack.  A
+ * fault in the guard page of the cells, or just below the stack of the
+ * thread that installed it (the pages from a little above the fault up to
+ * that stack's top all mapped), is a stack overflow: standard output is
+ * flushed, the report is written with write(2) (so that no stdio buffer is
+ * needed), and SIGTERM ends the program.  Any other fault is handed back to
+ * the action that was in place before (the default one, or a sanitizer's).
+ *
  * Misuse by the caller (popping the root, deleting from a trap without
  * events, ...) is caught by assertions; memory shortage prints its message,
  * flushes every output stream and ends the process with SIGTERM.
  */
+/* sigaltstack, sigaction with siginfo_t and msync are POSIX with the XSI
+   option; MAP_ANONYMOUS and MAP_NORESERVE are in the C library's default
+   set. */
+#ifndef _XOPEN_SOURCE
+#define _XOPEN_SOURCE 700
+#endif
+#ifndef _DEFAULT_SOURCE
+#define _DEFAULT_SOURCE
+#endif
+
 #include "keldar_exceptions.h"
 
 /* The misuse checks stay in release builds: they are the library's only
@@ -35,8 +58,13 @@
 #undef NDEBUG
 #include <assert.h>
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 typedef struct MOLVEN_LIB_EXCEPTION_RECORD {
   int number;                   /* the raised event's, what setjmp yields */
@@ -46,27 +74,50 @@ typedef struct MOLVEN_LIB_EXCEPTION_RECORD {
   void *data;
 } *MOLVEN_LIB_EXCEPTION;
 
-/* Cells per block (the last one leads to the next block): 72 KiB blocks
-   on a 64-bit machine. */
-#define MOLVEN_LIB_BLOCK_CELLS 1024
+/* Sizes of the region of the cells, tried in this order, the first that the
+   system grants being taken (a process whose address space is limited
+   gets at most an eighth of it): the largest holds some thirteen million
+   cells, more than any stack of the usual limits has frames for. */
+#ifdef MOLVEN_LIB_CELL_RESERVATION
+static const size_t cell_reservations[] = { MOLVEN_LIB_CELL_RESERVATION };
+#else
+static const size_t cell_reservations[] = {
+  (size_t) 1 << 30, (size_t) 1 << 28, (size_t) 1 << 26, (size_t) 1 << 24,
+  (size_t) 1 << 22, (size_t) 1 << 20, (size_t) 1 << 18, (size_t) 1 << 16
+};
+#endif
 
 void *MOLVEN_LIB_NO_DATA = NULL;
 const char *MOLVEN_LIB_ERROR_MESSAGE = NULL;
 const char *MOLVEN_LIB_DEFERRED_ROUTINE = NULL;
-const char MOLVEN_LIB_CELL_TAKEN[] = "";
+
+/* The initialiser of a free cell named NAME. */
+#define MOLVEN_LIB_FREE_CELL(name)                                      \
+  { .routine_name = (name), .up = NULL, .repeats = 0,                   \
+    .number_excep_declared = 0, .context = NULL, .events = NULL,        \
+    .last_event = NULL, .exception = NULL, .kept = NULL,                \
+    .kept_name = NULL }
 
 /* Before MOLVEN_LIB_EVENT_INIT the current cell is the first of these, a
-   trap cell without `up` that ends its block: every entry, leave and trap
-   operation then takes the way that reports the missing initialisation. */
-static struct MOLVEN_LIB_CELL_RECORD not_initialised[2] = {
-  { MOLVEN_LIB_TRAP_NAME, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL },
-  { MOLVEN_LIB_CELL_TAKEN, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL }
+   trap cell without `up` followed by a taken one: every checked entry,
+   leave and trap operation then takes the way that reports the missing
+   initialisation.  They are read-only (no field needs relocating), so that
+   the unchecked entry of a generated routine faults there. */
+static const struct MOLVEN_LIB_CELL_RECORD not_initialised[2] = {
+  MOLVEN_LIB_FREE_CELL (MOLVEN_LIB_TRAP_NAME),
+  MOLVEN_LIB_FREE_CELL (MOLVEN_LIB_CELL_TAKEN)
 };
 
-MOLVEN_LIB_CELL MOLVEN_LIB_CURRENT_CELL = &not_initialised[0];
+MOLVEN_LIB_CELL MOLVEN_LIB_CURRENT_CELL = (MOLVEN_LIB_CELL) &not_initialised[0];
 
 /* The current cell under its short name (which the misuse checks print). */
 #define stackpointer MOLVEN_LIB_CURRENT_CELL
+
+/* The region of the cells: its first cell, the root, its last one, and
+   the guard page that follows; null before MOLVEN_LIB_EVENT_INIT. */
+static MOLVEN_LIB_CELL root_cell = NULL;
+static MOLVEN_LIB_CELL last_cell = NULL;
+static char *cell_guard = NULL;
 
 static MOLVEN_LIB_EVENT spare_events = NULL;
 static MOLVEN_LIB_EXCEPTION spare_exception = NULL;
@@ -89,48 +140,42 @@ static void MOLVEN_LIB_REQUIRE_INIT (void)
       ("stack not initialized, was MOLVEN_LIB_EVENT_INIT () called?\n");
 }
 
-/* A free cell holds no event, raise record or kept cells, and counts no
-   event: a trap's entry only names it. */
-static void MOLVEN_LIB_CLEAR_CELL (MOLVEN_LIB_CELL cell)
+static size_t MOLVEN_LIB_PAGE_SIZE (void)
 {
-  cell->repeats = 0;
-  cell->number_excep_declared = 0;
-  cell->context = NULL;
-  cell->events = NULL;
-  cell->last_event = NULL;
-  cell->exception = NULL;
-  cell->kept = NULL;
-  cell->kept_name = NULL;
+  long size = sysconf (_SC_PAGESIZE);
+  return size > 0 ? (size_t) size : 4096;
 }
 
-/* A new block, every cell free but the last, which ends it. */
-static MOLVEN_LIB_CELL MOLVEN_LIB_STACK_BLOCK (void)
+/* The region of the cells, with its guard page, the largest of
+   cell_reservations that the system grants; the cells are zero, hence
+   free.  Null when none is granted. */
+static char *MOLVEN_LIB_RESERVE_CELLS (size_t *size)
 {
-  MOLVEN_LIB_CELL block, end;
-  int i;
-  block = (MOLVEN_LIB_CELL) malloc (MOLVEN_LIB_BLOCK_CELLS * sizeof *block);
-  if (block == NULL)
-    MOLVEN_LIB_EXCEPTION_ERROR ("memory shortage in MOLVEN_LIB_STACK_CELL()");
-  for (i = 0; i < MOLVEN_LIB_BLOCK_CELLS - 1; i++) {
-    block[i].routine_name = MOLVEN_LIB_TRAP_NAME;
-    MOLVEN_LIB_CLEAR_CELL (&block[i]);
+  const size_t page = MOLVEN_LIB_PAGE_SIZE ();
+  size_t i, most = (size_t) -1;
+  struct rlimit limit;
+  int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#ifdef MAP_NORESERVE
+  flags |= MAP_NORESERVE;
+#endif
+  if (getrlimit (RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    most = (size_t) (limit.rlim_cur / 8);
+  for (i = 0; i < sizeof cell_reservations / sizeof cell_reservations[0];
+       i++) {
+    char *region;
+    if (cell_reservations[i] > most)
+      continue;
+    region = (char *) mmap (NULL, cell_reservations[i] + page,
+                            PROT_READ | PROT_WRITE, flags, -1, 0);
+    if (region == (char *) MAP_FAILED)
+      continue;
+    if (mprotect (region + cell_reservations[i], page, PROT_NONE) == 0) {
+      *size = cell_reservations[i];
+      return region;
+    }
+    munmap (region, cell_reservations[i] + page);
   }
-  end = &block[MOLVEN_LIB_BLOCK_CELLS - 1];
-  end->routine_name = MOLVEN_LIB_CELL_TAKEN;
-  end->up = NULL;
-  return block;
-}
-
-/* The cell after CELL in the order of the stack. */
-static MOLVEN_LIB_CELL MOLVEN_LIB_NEXT_CELL (MOLVEN_LIB_CELL cell)
-{
-  MOLVEN_LIB_CELL next = cell + 1;
-  if (next->routine_name == MOLVEN_LIB_CELL_TAKEN && next->up != cell) {
-    if (next->up == NULL)
-      next->up = MOLVEN_LIB_STACK_BLOCK ();
-    next = next->up;
-  }
-  return next;
+  return NULL;
 }
 
 /* Gives a list of events linked through `next` back for later creations. */
@@ -168,17 +213,16 @@ static void MOLVEN_LIB_STACK_FREE (MOLVEN_LIB_CELL cell)
   MOLVEN_LIB_CELL kept = cell->kept, first;
   if (kept == NULL)
     return;
-  first = MOLVEN_LIB_NEXT_CELL (cell);
+  first = cell + 1;
+  /* No routine was entered in the first kept cell meanwhile. */
+  assert (first->routine_name == MOLVEN_LIB_CELL_TAKEN);
   first->routine_name = cell->kept_name;
   cell->kept = NULL;
   cell->kept_name = NULL;
-  for (;;) {
+  for (; first <= kept; first++) {
     first->repeats = 0;
     if (first->routine_name == MOLVEN_LIB_TRAP_NAME)
       MOLVEN_LIB_RELEASE_CELL (first);
-    if (first == kept)
-      break;
-    first = MOLVEN_LIB_NEXT_CELL (first);
   }
 }
 
@@ -198,16 +242,14 @@ static void MOLVEN_LIB_RELEASE_CELL (MOLVEN_LIB_CELL cell)
 
 MOLVEN_LIB_CELL MOLVEN_LIB_STACK_EXTEND (void)
 {
-  MOLVEN_LIB_CELL cell;
   MOLVEN_LIB_REQUIRE_INIT ();
-  cell = MOLVEN_LIB_NEXT_CELL (stackpointer);
-  /* The first cell kept after a raise into the current trap: an entry before
-     its events are deleted gives the kept cells back. */
-  if (cell->routine_name == MOLVEN_LIB_CELL_TAKEN)
-    MOLVEN_LIB_STACK_FREE (stackpointer);
-  return cell;
+  /* The first cell kept after a raise into the current trap: an entry
+     before its events are deleted gives the kept cells back. */
+  MOLVEN_LIB_STACK_FREE (stackpointer);
+  if (stackpointer + 1 == last_cell)
+    MOLVEN_LIB_EXCEPTION_ERROR ("memory shortage in MOLVEN_LIB_STACK_CELL()");
+  return stackpointer + 1;
 }
-
 
 /* Pops the current cell, giving back what it holds. */
 static void MOLVEN_LIB_STACK_POP (void)
@@ -219,17 +261,31 @@ static void MOLVEN_LIB_STACK_POP (void)
     MOLVEN_LIB_RELEASE_CELL (cell);
 }
 
+/* The region is reserved at the first call; a later call starts the stack
+   again at its root. */
 void MOLVEN_LIB_EVENT_INIT (void)
 {
-  MOLVEN_LIB_CELL root;
   MOLVEN_LIB_NO_DATA = malloc (8);
   if (MOLVEN_LIB_NO_DATA == NULL)
     MOLVEN_LIB_EXCEPTION_ERROR ("memory shortage in MOLVEN_LIB_EVENT_INIT()");
-  root = MOLVEN_LIB_STACK_BLOCK ();
-  MOLVEN_LIB_CLEAR_CELL (root);
-  root->routine_name = MOLVEN_LIB_TRAP_NAME;
-  root->up = NULL;
-  stackpointer = root;
+  if (root_cell == NULL) {
+    size_t size;
+    char *region = MOLVEN_LIB_RESERVE_CELLS (&size);
+    if (region == NULL)
+      MOLVEN_LIB_EXCEPTION_ERROR
+        ("memory shortage in MOLVEN_LIB_EVENT_INIT()");
+    /* The cells end where the guard page begins. */
+    root_cell = (MOLVEN_LIB_CELL) (region + size % sizeof *root_cell);
+    last_cell = root_cell + size / sizeof *root_cell - 1;
+    cell_guard = region + size;
+    last_cell->routine_name = MOLVEN_LIB_CELL_TAKEN;
+  }
+  {
+    const struct MOLVEN_LIB_CELL_RECORD root =
+      MOLVEN_LIB_FREE_CELL (MOLVEN_LIB_TRAP_NAME);
+    *root_cell = root;
+  }
+  stackpointer = root_cell;
 }
 
 void MOLVEN_LIB_ROUTINE_LEAVING (void)
@@ -280,12 +336,14 @@ MOLVEN_LIB_EVENT MOLVEN_LIB_EVENT_CREATE (jmp_buf context)
         ("memory shortage in MOLVEN_LIB_EVENT_CREATE()");
   }
   stackpointer->number_excep_declared++;
-  event->deferred_name = NULL;
-  event->deferred_event = NULL;
-  event->cell = stackpointer;
-  event->number = stackpointer->number_excep_declared;
-  event->next = NULL;
-  event->ending = NULL;
+  {
+    const struct MOLVEN_LIB_EVENT_RECORD created = {
+      .deferred_name = NULL, .deferred_event = NULL, .cell = stackpointer,
+      .number = stackpointer->number_excep_declared, .next = NULL,
+      .ending = NULL
+    };
+    *event = created;
+  }
   if (stackpointer->events == NULL)
     stackpointer->events = event;
   else
@@ -330,18 +388,14 @@ static void MOLVEN_LIB_KEEP_CELLS (MOLVEN_LIB_CELL trap)
   if (stackpointer->routine_name == MOLVEN_LIB_TRAP_NAME
       && stackpointer->kept != NULL) {
     kept = stackpointer->kept;
-    MOLVEN_LIB_NEXT_CELL (stackpointer)->routine_name =
-      stackpointer->kept_name;
+    (stackpointer + 1)->routine_name = stackpointer->kept_name;
     stackpointer->kept = NULL;
     stackpointer->kept_name = NULL;
   }
-  first = MOLVEN_LIB_NEXT_CELL (trap);
+  first = trap + 1;
   trap->kept = kept;
   trap->kept_name = first->routine_name;
-  /* Its link tells it from the end of a block (a routine cell's may be
-     stale). */
   first->routine_name = MOLVEN_LIB_CELL_TAKEN;
-  first->up = trap;
 }
 
 void MOLVEN_LIB_EVENT_RAISING (MOLVEN_LIB_EVENT event, void *data,
@@ -447,7 +501,7 @@ void MOLVEN_LIB_TRAP_DUMP (const char *event_name, int with_stack)
       const char *name;
       unsigned long long call;
       const int first = cell == stackpointer;
-      cell = MOLVEN_LIB_NEXT_CELL (cell);
+      cell++;
       name = first ? stackpointer->kept_name : cell->routine_name;
       if (name != MOLVEN_LIB_TRAP_NAME)
         for (call = 0; call <= cell->repeats; call++)
@@ -460,4 +514,152 @@ void MOLVEN_LIB_TRAP_DUMP (const char *event_name, int with_stack)
 void MOLVEN_LIB_UNREACHEABLE (void)
 {
   MOLVEN_LIB_EXCEPTION_ERROR ("unexpected code reached\n");
+}
+
+/* ------------------------------------------------------------------ */
+/* The report of a stack overflow. */
+
+/* How far below the lowest page of the stack an overflowing access may
+   fall: the frame being pushed, which the fault address lies in. */
+#define MOLVEN_LIB_OVERFLOW_REACH ((uintptr_t) 1 << 20)
+
+/* The room of the handler, which runs when the stack itself is full. */
+static char signal_stack[(size_t) 1 << 16];
+
+static int guard_installed = 0;
+static int guard_with_stack = 0;
+static uintptr_t guarded_stack_top = 0; /* a page near the top of the stack */
+static uintptr_t page_size;
+static struct sigaction action_before_guard;
+
+/* The report is written on standard output's descriptor through a buffer
+   of its own: the stdio buffers may be what the overflow interrupted. */
+static char report[4096];
+static size_t report_length = 0;
+
+static void MOLVEN_LIB_REPORT_FLUSH (void)
+{
+  const char *text = report;
+  while (report_length > 0) {
+    ssize_t written = write (fileno (stdout), text, report_length);
+    if (written <= 0)
+      break;
+    text += written;
+    report_length -= (size_t) written;
+  }
+  report_length = 0;
+}
+
+static void MOLVEN_LIB_REPORT (const char *text)
+{
+  for (; *text != '\0'; text++) {
+    if (report_length == sizeof report)
+      MOLVEN_LIB_REPORT_FLUSH ();
+    report[report_length++] = *text;
+  }
+}
+
+static void MOLVEN_LIB_REPORT_ROUTINE (const char *name,
+                                       unsigned long long repeats)
+{
+  unsigned long long call;
+  for (call = 0; call <= repeats; call++) {
+    MOLVEN_LIB_REPORT ("\t");
+    MOLVEN_LIB_REPORT (name);
+    MOLVEN_LIB_REPORT ("\n");
+  }
+}
+
+static int MOLVEN_LIB_IN_CELL_GUARD (uintptr_t address)
+{
+  return cell_guard != NULL && address >= (uintptr_t) cell_guard
+    && address - (uintptr_t) cell_guard < page_size;
+}
+
+/* A fault at ADDRESS below the stack of the guarded thread, every page
+   being mapped from a little above ADDRESS up to that stack's top (a fault
+   inside the stack would not be one). */
+static int MOLVEN_LIB_BELOW_STACK (uintptr_t address)
+{
+  uintptr_t low;
+  if (address >= guarded_stack_top)
+    return 0;
+  low = (address & ~(page_size - 1)) + MOLVEN_LIB_OVERFLOW_REACH;
+  if (low > guarded_stack_top)
+    low = guarded_stack_top;
+  return msync ((void *) low, guarded_stack_top + page_size - low,
+                MS_ASYNC) == 0;
+}
+
+/* The routines of the cells from the root to INNERMOST, outermost first,
+   the one whose cell is deferred last. */
+static void MOLVEN_LIB_REPORT_STACK (MOLVEN_LIB_CELL innermost)
+{
+  MOLVEN_LIB_CELL cell;
+  MOLVEN_LIB_REPORT ("routine call stack:\n");
+  if (root_cell == NULL)
+    return;
+  for (cell = root_cell + 1; cell <= innermost; cell++)
+    if (cell->routine_name != MOLVEN_LIB_TRAP_NAME
+        && cell->routine_name != MOLVEN_LIB_CELL_TAKEN)
+      MOLVEN_LIB_REPORT_ROUTINE (cell->routine_name, cell->repeats);
+  if (MOLVEN_LIB_DEFERRED_ROUTINE != NULL)
+    MOLVEN_LIB_REPORT_ROUTINE (MOLVEN_LIB_DEFERRED_ROUTINE, 0);
+}
+
+static void MOLVEN_LIB_ON_FAULT (int signal_number, siginfo_t *info,
+                                 void *context)
+{
+  const int fault = info->si_code == SEGV_MAPERR
+    || info->si_code == SEGV_ACCERR;
+  const uintptr_t address = (uintptr_t) info->si_addr;
+  (void) context;
+  if (fault && (MOLVEN_LIB_IN_CELL_GUARD (address)
+                || MOLVEN_LIB_BELOW_STACK (address))) {
+    /* An entry past the last cell comes after every cell was taken, while
+       the current cell that the entries set may not be stored yet. */
+    const MOLVEN_LIB_CELL innermost =
+      MOLVEN_LIB_IN_CELL_GUARD (address) ? last_cell : stackpointer;
+    fflush (NULL);
+    MOLVEN_LIB_REPORT ("stack overflow: calls nested too deeply\n");
+    if (guard_with_stack)
+      MOLVEN_LIB_REPORT_STACK (innermost);
+    MOLVEN_LIB_REPORT_FLUSH ();
+    raise (SIGTERM);
+    abort ();
+  }
+  /* Not an overflow: the action replaced takes it, when the faulting
+     access runs again once the handler returns, or at once for a signal
+     that was sent. */
+  sigaction (SIGSEGV, &action_before_guard, NULL);
+  if (!fault)
+    raise (signal_number);
+}
+
+void MOLVEN_LIB_GUARD_STACK (int with_stack)
+{
+  char here;                    /* on the stack, near its top */
+  stack_t alternate;
+  struct sigaction action;
+  guard_with_stack = with_stack;
+  if (guard_installed)
+    return;
+  page_size = MOLVEN_LIB_PAGE_SIZE ();
+  guarded_stack_top = (uintptr_t) &here & ~(page_size - 1);
+  /* An alternate stack already set (a sanitizer's) serves as well. */
+  if (sigaltstack (NULL, &alternate) != 0)
+    return;
+  if (alternate.ss_flags & SS_DISABLE) {
+    alternate.ss_sp = signal_stack;
+    alternate.ss_size = sizeof signal_stack;
+    alternate.ss_flags = 0;
+    if (sigaltstack (&alternate, NULL) != 0)
+      return;
+  }
+  memset (&action, 0, sizeof action);
+  action.sa_sigaction = MOLVEN_LIB_ON_FAULT;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset (&action.sa_mask);
+  if (sigaction (SIGSEGV, &action, &action_before_guard) == 0)
+    guard_installed = 1;
 }

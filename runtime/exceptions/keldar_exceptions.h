@@ -8,12 +8,15 @@
  * that were active below the trap are kept until the trap's last event is
  * deleted, so that the trap dump can list them as the routine call stack.
  *
- * Cells live in blocks that are allocated once and reused last-in first-out,
- * so that entering and leaving a routine, inline below, costs a few loads and
- * stores: no call, no allocation, no test of the initialisation.  A
- * generated routine enters with MOLVEN_LIB_ROUTINE_ENTER, which names the
- * next cell, makes it current and yields the caller's cell, and leaves by
- * making the caller's cell current again; the slow paths are out of line.
+ * Cells lie one after the other in a region reserved once, followed by a
+ * guard page, and are reused last-in first-out, so that entering and
+ * leaving a routine, inline below, costs a load and three stores: no call,
+ * no allocation, no test.  A generated routine enters with
+ * MOLVEN_LIB_ROUTINE_ENTER, which names the next cell, makes it current and
+ * yields the caller's cell, and leaves by making the caller's cell current
+ * again; an entry past the last cell faults in the guard page, which
+ * MOLVEN_LIB_GUARD_STACK reports as a stack overflow.  The slow paths are
+ * out of line.
  *
  * Generated C programs and the compiler itself include this header (the
  * latter from C++), and link keldar_exceptions.o.
@@ -119,7 +122,7 @@ extern const char *MOLVEN_LIB_DEFERRED_ROUTINE;
        MOLVEN_LIB_DEFERRAL (MOLVEN_LIB_ROUTINE_NAME (name), &E);
      MOLVEN_RESULT = ADT_DIV_NAT (X, Y, &MOLVEN_DEFERRAL);  */
 #define MOLVEN_LIB_DEFERRAL(name, event) \
-  { (name), (event), (MOLVEN_LIB_CELL) 0, 0, (MOLVEN_LIB_EVENT) 0, 0 }
+  { .deferred_name = (name), .deferred_event = (event) }
 
 /* One cell of the stack.  A routine cell uses the first three fields (a
    cell taken by MOLVEN_LIB_ROUTINE_ENTER leaves `up` as it was: its leave
@@ -143,13 +146,16 @@ struct MOLVEN_LIB_CELL_RECORD {
 /* The current cell: the innermost active routine or trap. */
 extern MOLVEN_LIB_CELL MOLVEN_LIB_CURRENT_CELL;
 
-/* The routine name of a cell that an entry may not simply take for the
-   next one: the last cell of a block, which leads to the next block, and
-   the first of the cells kept after a raise. */
-extern const char MOLVEN_LIB_CELL_TAKEN[];
+/* The routine name of a cell that a checked entry (MOLVEN_LIB_CELL_ENTRY)
+   may not simply take for the next one: the first of the cells kept after
+   a raise, the last cell of the stack, and the one after the current cell
+   before the runtime is initialised.  No string has this address. */
+#define MOLVEN_LIB_CELL_TAKEN ((const char *) 1)
 
-/* The cell that the next entry takes, where the one after the current cell
-   is taken; it fails when the runtime is not initialised. */
+/* The cell that the next checked entry takes, where the one after the
+   current cell is taken: the cells kept after a raise into the current
+   trap are given back first.  It fails when the runtime is not
+   initialised or the stack is full. */
 MOLVEN_LIB_COLD MOLVEN_LIB_CELL MOLVEN_LIB_STACK_EXTEND (void);
 
 /* Leaves the innermost routine where its cell is not the current one (a
@@ -158,13 +164,24 @@ MOLVEN_LIB_COLD void MOLVEN_LIB_ROUTINE_LEAVING (void);
 
 void MOLVEN_LIB_EVENT_INIT (void);
 
-/* Pushes a cell named NAME: the library keeps the other fields of a free
-   cell clear. */
+/* Reports an overflow of the stack of the calling thread, and an entry
+   past the last cell, instead of the plain SIGSEGV: on an alternate signal
+   stack, standard output is flushed, "stack overflow: calls nested too
+   deeply" is printed with the routine call stack (as far as the cells show
+   it, outermost first) when WITH_STACK is true, and SIGTERM ends the
+   program.  Any other fault goes to the action that was in place before.
+   The generated MOLVEN_INIT calls it once, right after
+   MOLVEN_LIB_EVENT_INIT, with MOLVEN_LIB_ROUTINE_DIAGNOSTICS; the compiler,
+   which has its own overflow handler, does not. */
+void MOLVEN_LIB_GUARD_STACK (int with_stack);
+
+/* Pushes a cell named NAME, checking that the next cell is free: the
+   library keeps the other fields of a free cell clear. */
 static inline void MOLVEN_LIB_CELL_ENTRY (const char *name)
 {
   MOLVEN_LIB_CELL up = MOLVEN_LIB_CURRENT_CELL;
   MOLVEN_LIB_CELL cell = up + 1;
-  if (cell->routine_name == MOLVEN_LIB_CELL_TAKEN)
+  if (MOLVEN_LIB_UNLIKELY (cell->routine_name == MOLVEN_LIB_CELL_TAKEN))
     cell = MOLVEN_LIB_STACK_EXTEND ();
   cell->routine_name = name;
   cell->up = up;
@@ -211,13 +228,16 @@ static inline void MOLVEN_LIB_ROUTINE_LEAVE (void)
    MOLVEN_LIB_ROUTINE_RETURN_OVER_TRAPS (MOLVEN_CALLER), which closes them.
    When a raise jumps back to a trap of the routine, the current cell is
    the trap's, and the caller's cell, set before the trap's setjmp, is
-   still the frame's. */
+   still the frame's.
+
+   The next cell is taken without a test: past the last cell lies the guard
+   page.  So the entry needs the runtime initialised, and no cells kept
+   after a raise into the current trap (generated code deletes a trap's
+   events, which gives them back, before it runs anything else there). */
 static inline MOLVEN_LIB_CELL MOLVEN_LIB_ROUTINE_ENTER (const char *name)
 {
   MOLVEN_LIB_CELL caller = MOLVEN_LIB_CURRENT_CELL;
   MOLVEN_LIB_CELL cell = caller + 1;
-  if (MOLVEN_LIB_UNLIKELY (cell->routine_name == MOLVEN_LIB_CELL_TAKEN))
-    cell = MOLVEN_LIB_STACK_EXTEND ();
   cell->routine_name = name;
   MOLVEN_LIB_CURRENT_CELL = cell;
   return caller;

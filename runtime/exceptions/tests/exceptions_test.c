@@ -595,6 +595,21 @@ static void delete_without_events (void *arg)
   }
 }
 
+/* A generated routine entered where the cells of a raise are still kept
+   takes the first of them: the deletion that gives them back finds it. */
+static void enter_over_kept_cells (void *arg)
+{
+  jmp_buf context;
+  MOLVEN_CLOBBERED MOLVEN_LIB_EVENT e;
+  (void) arg;
+  if (MOLVEN_LIB_TRAP_ENTRY (context) == 0) {
+    e = MOLVEN_LIB_EVENT_CREATE (context);
+    raise_through_abc (e, 2);
+  }
+  MOLVEN_LIB_ROUTINE_RETURN (MOLVEN_LIB_ROUTINE_ENTER ("R"));
+  MOLVEN_LIB_EVENT_DELETE (e);
+}
+
 static void unreachable (void *arg)
 {
   (void) arg;
@@ -692,6 +707,16 @@ static void push_before_init (void *arg)
   MOLVEN_LIB_ROUTINE_ENTRY ("R");
 }
 
+/* The unchecked entry of a generated routine writes into the read-only
+   cells of the uninitialised runtime (the default action of SIGSEGV, not
+   the sanitizer's report). */
+static void enter_before_init (void *arg)
+{
+  (void) arg;
+  signal (SIGSEGV, SIG_DFL);
+  (void) MOLVEN_LIB_ROUTINE_ENTER ("R");
+}
+
 typedef struct {
   const char *name;
   void (*body) (void *);
@@ -723,6 +748,8 @@ static void test_fatal_paths (void)
       "stackpointer->up != NULL" },
     { "delete without events", delete_without_events, "", SIGABRT,
       "stackpointer->number_excep_declared > 0" },
+    { "routine entered over kept cells", enter_over_kept_cells, "", SIGABRT,
+      "first->routine_name == MOLVEN_LIB_CELL_TAKEN" },
     { "unreachable", unreachable, "unexpected code reached\n", SIGTERM, "" },
     { "unreachable, SIGTERM ignored", unreachable_with_handler,
       "unexpected code reached\n", SIGABRT, "" },
@@ -745,12 +772,14 @@ static void test_fatal_paths (void)
 
 int main (void)
 {
-  static const fatal_case uninitialised = {
-    "push before init", push_before_init,
-    "stack not initialized, was MOLVEN_LIB_EVENT_INIT () called?\n",
-    SIGTERM, ""
+  static const fatal_case uninitialised[] = {
+    { "push before init", push_before_init,
+      "stack not initialized, was MOLVEN_LIB_EVENT_INIT () called?\n",
+      SIGTERM, "" },
+    { "generated entry before init", enter_before_init, "", SIGSEGV, "" }
   };
-  check_fatal (&uninitialised);
+  check_fatal (&uninitialised[0]);
+  check_fatal (&uninitialised[1]);
   MOLVEN_LIB_EVENT_INIT ();
   test_dump ();
   test_stack_after_traps ();

@@ -1,7 +1,8 @@
 /*
  * memory_shortage_test.c: the memory-shortage paths of both runtimes.
  * This program and the libraries are compiled with -Dmalloc=failing_malloc,
- * so that the n-th allocation can be made to fail.  Each path must print its
+ * so that the n-th allocation can be made to fail, and with a region of
+ * cells of 64 KiB, which a routine stack fills.  Each path must print its
  * message, flushed (standard output is a file here, fully buffered), before
  * SIGTERM ends the process.
  */
@@ -23,13 +24,12 @@ void *failing_malloc (size_t size)
   return malloc (size);
 }
 
-/* Cells come in blocks: the routines entered one below the other reach the
-   end of the first block, where the next one is allocated. */
+/* The routines entered one below the other by the checked entry fill the
+   region of the cells (64 KiB here). */
 static void cell_shortage (void *arg)
 {
   int depth;
   (void) arg;
-  allocations_before_failure = 0;
   for (depth = 0; depth < 1000000; depth++)
     MOLVEN_LIB_ROUTINE_ENTRY ("R");
 }
