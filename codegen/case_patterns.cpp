@@ -37,19 +37,17 @@
 //
 // A second case on the same line of a function body is named after its
 // line and rank ("MOLVEN_CASE_LABEL_10__1"), so that labels stay unique.
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <map>
-#include <memory>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "codegen/case_switch_plan.h"
 #include "codegen/declarations.h"
 #include "codegen/function_section.h"
 #include "codegen/pieces.h"
@@ -499,28 +497,20 @@ void write_no_match(INSTRUCTION i) {
 // A case whose patterns compare scalar values with constants only (the
 // numerals of NAT and INT, the characters of CHAR, the constructors without
 // fields of enumerations and the constructor 0 of NAT) or match any value,
-// without "where", is written as switches.  The first alternative decides
-// which value: the first one it tests.  When the first alternatives test
-// that value alone, a switch has an arm for each of their constants and its
-// default decides the alternatives after them, the value still unknown
-// (so the alternatives are tried in the order written); otherwise the
-// switch has an arm for every constant that some alternative compares that
-// value with, each arm deciding the alternatives that match it, and a
-// default for those that match any value.  Where the first alternative
-// left tests no value, its variables get their values and a jump leads to
-// its branch's code, which stands after the switches, labelled (as does
-// the report of a value that nothing matches); a branch that is one
-// "return" of a constant, in a routine that returns directly
-// (IS_DIRECT_RETURN), is written in the arm itself, as a hand-written
-// switch returns (gcc and clang make the same table or arithmetic of both
-// forms; a branch that returns a variable stays shared, since clang's code
-// for a copy of it in every arm was much faster for some programs and much
-// slower for others).  Constants whose arms only lead to one place share
-// one arm.  A case with an alternative that no path reaches and that binds
-// a variable or tests a value no switch reads, or whose switches would
-// copy too many alternatives, keeps the chain of "if".  A case at line 30
-// on values S and G with the branches any, RESET -> S1 and IDLE, SEND ->
-// S2 and any, any -> S3:
+// without "where", is written as switches: each alternative is a row of
+// the planner (case_switch_plan.h), its constants as numbers, and the plan
+// is written as it stands.  At a leaf, the variables of its alternative get
+// their values and a jump leads to its branch's code, which stands after
+// the switches, labelled (as does the report of a value that nothing
+// matches); a branch that is one "return" of a constant, in a routine that
+// returns directly (IS_DIRECT_RETURN), is written in the arm itself, as a
+// hand-written switch returns (gcc and clang make the same table or
+// arithmetic of both forms; a branch that returns a variable stays shared,
+// since clang's code for a copy of it in every arm was much faster for some
+// programs and much slower for others).  Constants whose arms only lead to
+// one place share one arm.  A case that the planner gives no plan keeps the
+// chain of "if".  A case at line 30 on values S and G with the branches
+// any, RESET -> S1 and IDLE, SEND -> S2 and any, any -> S3:
 //
 //   switch (MOLVEN_VAR_G) {
 //   case 5: /* RESET */
@@ -543,18 +533,8 @@ void write_no_match(INSTRUCTION i) {
 //   goto MOLVEN_CASE_LABEL_30;
 //   ...
 //
-// For a given number of values, planning the switches takes time n log n
-// and memory linear in the alternatives, and writing them time linear in
-// what they hold.  The alternatives that a decision decides are parts of
-// a few runs, and what a run gives a switch on a value (where each of its
-// constants first appears, where its alternatives stop testing that value
-// alone, the runs it splits into for an arm per constant) is computed
-// once, when first asked: the arms of a switch share the alternatives
-// that match any value without copying them or looking at them again, and
-// a decision costs the parts it holds and a logarithm for each constant it
-// finds.  An alternative is in one run per order in which switches with
-// an arm for every constant take the values.  What a row binds and where
-// an arm jumps are computed once.
+// Writing the switches takes time linear in what they hold.  What a row
+// binds and where an arm jumps are computed once.
 
 // The variables that a pattern of a switch binds, in the order in which
 // write_pattern_test binds them.
@@ -574,41 +554,21 @@ void bind_flat_pattern(PATTERN p, ACCESS a, std::vector<BINDING> &bound) {
   }
 }
 
-// What one pattern asks of its value in a switch: equality with NUMBER
-// (CONSTRUCTOR being the enumeration's constructor that stands for it), or
-// nothing.
-struct SWITCH_TEST {
-  bool TESTS = false;
-  int64_t NUMBER = 0;
-  FUNCTION CONSTRUCTOR = nullptr;
-};
-
-// One alternative of the case, with its branch.
-struct SWITCH_ROW {
+// The alternative and branch of a row of the planner.
+struct CASE_ROW {
   PATTERN_LIST ALTERNATIVE;
   INSTRUCTION BRANCH;
-  uint32_t BRANCH_NUMBER; // the number in the branch's label
-  std::vector<SWITCH_TEST> TESTS;
-  bool BINDS = false; // its patterns bind a variable
 };
 
-// A switch on the value COLUMN, or a leaf where ROW matches (none: -1).
-struct DECISION {
-  int32_t COLUMN = -1;
-  int32_t ROW = -1;
-  std::vector<std::pair<SWITCH_TEST, size_t>> ARMS; // a constant and its decision
-  size_t OTHERWISE = 0;
-};
-
-struct SWITCH_PLAN {
+// A case written as switches: its rows, with the alternative and branch of
+// each, the constructor that each constant of an enumeration's value
+// stands for (per value), and the plan (empty: the chain of "if").
+struct CASE_SWITCHES {
   std::vector<SWITCH_ROW> ROWS;
-  std::vector<DECISION> NODES; // the first is the root
+  std::vector<CASE_ROW> SOURCES;
+  std::vector<std::unordered_map<int64_t, FUNCTION>> CONSTRUCTORS;
+  SWITCH_PLAN PLAN;
 };
-
-// The switch trees of a case hold at most this many decisions per
-// alternative, plus this many: beyond, alternatives that match any value
-// are copied into too many arms.
-constexpr size_t SWITCH_DECISIONS_PER_ALTERNATIVE = 8;
 
 bool is_predefined(TYPE t, TYPE predefined) { return t->BINDING == predefined->BINDING; }
 
@@ -677,8 +637,8 @@ int64_t constructor_position(FUNCTION f, TYPE_BINDING b, CONSTRUCTOR_POSITIONS &
 }
 
 // A constructor of an enumeration, its fields matched by "any", stands for
-// its position; the constructor 0 of NAT for 0.
-bool constructor_test(FUNCTION f, ARGUMENT_LIST arguments, TYPE t, SWITCH_TEST &test,
+// its position (CONSTRUCTOR is then F); the constructor 0 of NAT for 0.
+bool constructor_test(FUNCTION f, ARGUMENT_LIST arguments, TYPE t, SWITCH_TEST &test, FUNCTION &constructor,
                       CONSTRUCTOR_POSITIONS &positions) {
   if (!is_constructor(f)) return false;
   for (const ARGUMENT &a : arguments) {
@@ -692,7 +652,7 @@ bool constructor_test(FUNCTION f, ARGUMENT_LIST arguments, TYPE t, SWITCH_TEST &
     const int64_t position = constructor_position(f, b, positions);
     if (position < 0) return false;
     test.NUMBER = position;
-    test.CONSTRUCTOR = f;
+    constructor = f;
   } else {
     return false;
   }
@@ -700,404 +660,60 @@ bool constructor_test(FUNCTION f, ARGUMENT_LIST arguments, TYPE t, SWITCH_TEST &
   return true;
 }
 
-// The test of pattern P on a value of type T; false when P asks more than
-// one comparison with a constant.
-bool switch_test(PATTERN p, TYPE t, SWITCH_TEST &test, CONSTRUCTOR_POSITIONS &positions) {
+// The test of pattern P on a value of type T, with the enumeration's
+// constructor that stands for its number (else CONSTRUCTOR stays null);
+// false when P asks more than one comparison with a constant.
+bool switch_test(PATTERN p, TYPE t, SWITCH_TEST &test, FUNCTION &constructor, CONSTRUCTOR_POSITIONS &positions) {
   switch (p->TAG) {
   case TAG_D_ANY:
   case TAG_D_VARIABLE: return true;
-  case TAG_D_AS: return switch_test(p->D_AS.PATTERN, t, test, positions);
-  case TAG_D_COERCION: return switch_test(p->D_COERCION.PATTERN, t, test, positions);
+  case TAG_D_AS: return switch_test(p->D_AS.PATTERN, t, test, constructor, positions);
+  case TAG_D_COERCION: return switch_test(p->D_COERCION.PATTERN, t, test, constructor, positions);
   case TAG_D_CONSTANT: return constant_test(p->D_CONSTANT.CONSTANT, t, test);
-  case TAG_D_CALL: return constructor_test(p->D_CALL.FUNCTION, p->D_CALL.ARGUMENTS, t, test, positions);
+  case TAG_D_CALL:
+    return constructor_test(p->D_CALL.FUNCTION, p->D_CALL.ARGUMENTS, t, test, constructor, positions);
   case TAG_D_CONDITION:
   case TAG_D_LIST: return false;
   }
   return false;
 }
 
-// ROW tests COLUMN and no other value not RESOLVED yet.
-bool tests_alone(const SWITCH_ROW &row, const std::vector<bool> &resolved, size_t column) {
-  for (size_t c = 0; c < resolved.size(); ++c) {
-    if (!resolved[c] && row.TESTS[c].TESTS != (c == column)) return false;
-  }
-  return true;
-}
-
-constexpr size_t NEVER = SIZE_MAX;
-
-// What a run of rows gives the switches on one value, each part computed
-// once, when first asked.
-struct RUN_COLUMN {
-  // A tree whose leaves (from LEAVES on) hold, per position, 1 + the last
-  // earlier position that compares the value with the same constant (0:
-  // none; NEVER for a row matching any value), and each node the least of
-  // its leaves.
-  std::vector<size_t> LEAST;
-  size_t LEAVES = 0;
-  // The runs that the rows of each constant and those matching any value
-  // make, for a switch with an arm for every constant.
-  bool SPLIT = false;
-  std::unordered_map<int64_t, size_t> RUN_OF;
-  size_t ANY = NEVER; // none when no row matches any value
-  // Per position, the first at or after it whose row does not test the
-  // value alone, the values of ALONE_RESOLVED known (the run's size: none).
-  std::vector<size_t> APART;
-  std::vector<bool> ALONE_RESOLVED;
-};
-
-// Rows (indexes into PLAN.ROWS) in increasing order, never changed once
-// made.
-struct RUN {
-  std::vector<size_t> ROWS;
-  std::vector<std::unique_ptr<RUN_COLUMN>> COLUMNS; // one per value, made when first asked
-};
-
-// The rows of a run from position FROM on.
-struct RUN_PART {
-  size_t RUN;
-  size_t FROM;
-};
-
-// The rows that a decision decides, in increasing order: the merge of a
-// few parts of runs.  A switch with an arm for every constant splits each
-// run (once per value) into the runs of its constants and the run of the
-// rows that match any value, which all its arms share; since what a run
-// gives a switch is computed once, an arm costs its parts and the
-// decisions it makes, not the rows it shares with the other arms.
-using ROW_SET = std::vector<RUN_PART>;
-
-// What the decisions of one plan share while they are made: the values
-// known on the path being decided, the most decisions the plan holds, and
-// the runs.
-struct PLANNER {
-  SWITCH_PLAN &PLAN;
-  std::vector<bool> RESOLVED;
-  size_t LIMIT;
-  std::deque<RUN> RUNS; // never moved once made
-};
-
-size_t new_run(PLANNER &p, std::vector<size_t> rows) {
-  p.RUNS.push_back({std::move(rows), {}});
-  p.RUNS.back().COLUMNS.resize(p.RESOLVED.size());
-  return p.RUNS.size() - 1;
-}
-
-RUN_COLUMN &run_column(PLANNER &p, size_t run, size_t column) {
-  std::unique_ptr<RUN_COLUMN> &index = p.RUNS[run].COLUMNS[column];
-  if (!index) index = std::make_unique<RUN_COLUMN>();
-  return *index;
-}
-
-// The first position of PART whose row is ROW or after it.
-size_t position_from(const PLANNER &p, RUN_PART part, size_t row) {
-  const std::vector<size_t> &rows = p.RUNS[part.RUN].ROWS;
-  return static_cast<size_t>(std::lower_bound(rows.begin() + static_cast<std::ptrdiff_t>(part.FROM), rows.end(), row) -
-                             rows.begin());
-}
-
-// The part of RUN (if any) from the first of its rows that is ROW or after
-// it.
-void add_part_from(const PLANNER &p, size_t run, size_t row, ROW_SET &rows) {
-  if (run == NEVER) return;
-  const size_t from = position_from(p, {run, 0}, row);
-  if (from < p.RUNS[run].ROWS.size()) rows.push_back({run, from});
-}
-
-const SWITCH_TEST &test_of(const PLANNER &p, size_t row, size_t column) { return p.PLAN.ROWS[row].TESTS[column]; }
-
-// PART holds one row, the last of its run: it needs no index.
-bool is_last(const PLANNER &p, RUN_PART part) { return part.FROM + 1 == p.RUNS[part.RUN].ROWS.size(); }
-
-// A part of at most this many rows is looked at row by row, which costs
-// less than making its run's index.
-constexpr size_t SCANNED_ROWS = 8;
-
-bool is_scanned(const PLANNER &p, RUN_PART part) { return p.RUNS[part.RUN].ROWS.size() - part.FROM <= SCANNED_ROWS; }
-
-RUN_COLUMN &constants_of(PLANNER &p, size_t run, size_t column) {
-  RUN_COLUMN &index = run_column(p, run, column);
-  if (index.LEAVES != 0) return index;
-  const std::vector<size_t> &rows = p.RUNS[run].ROWS;
-  index.LEAVES = 1;
-  while (index.LEAVES < rows.size()) index.LEAVES *= 2;
-  index.LEAST.assign(2 * index.LEAVES, NEVER);
-  std::unordered_map<int64_t, size_t> last;
-  for (size_t at = 0; at < rows.size(); ++at) {
-    const SWITCH_TEST &test = test_of(p, rows[at], column);
-    if (!test.TESTS) continue;
-    size_t &earlier = last[test.NUMBER];
-    index.LEAST[index.LEAVES + at] = earlier;
-    earlier = at + 1;
-  }
-  for (size_t n = index.LEAVES - 1; n > 0; --n) index.LEAST[n] = std::min(index.LEAST[2 * n], index.LEAST[2 * n + 1]);
-  return index;
-}
-
-// The positions from LOW to HIGH (excluded) of the tree NODE, which spans
-// FROM to TO, whose constants no earlier position from LOW on compares
-// with, in order.
-void first_positions(const RUN_COLUMN &index, size_t node, size_t from, size_t to, size_t low, size_t high,
-                     std::vector<size_t> &found) {
-  if (to <= low || high <= from || index.LEAST[node] > low) return;
-  if (to - from == 1) {
-    found.push_back(from);
-    return;
-  }
-  const size_t middle = from + (to - from) / 2;
-  first_positions(index, 2 * node, from, middle, low, high, found);
-  first_positions(index, 2 * node + 1, middle, to, low, high, found);
-}
-
-// The first row of ROWS before row BELOW that compares COLUMN with each
-// constant, in order: each part gives those of its own, each found in
-// time logarithmic in its run (or row by row in a small part).
-std::vector<size_t> first_rows(PLANNER &p, const ROW_SET &rows, size_t column, size_t below) {
-  std::vector<size_t> found;
-  for (const RUN_PART &part : rows) {
-    const std::vector<size_t> &run = p.RUNS[part.RUN].ROWS;
-    const auto merged = static_cast<std::ptrdiff_t>(found.size()); // the rows of the parts before, in order
-    if (is_scanned(p, part)) {
-      const size_t own = found.size();
-      for (size_t at = part.FROM; at < run.size() && run[at] < below; ++at) {
-        const SWITCH_TEST &test = test_of(p, run[at], column);
-        bool earlier = !test.TESTS;
-        for (size_t k = own; k < found.size() && !earlier; ++k) earlier = test_of(p, found[k], column).NUMBER == test.NUMBER;
-        if (!earlier) found.push_back(run[at]);
-      }
-    } else {
-      const RUN_COLUMN &index = constants_of(p, part.RUN, column);
-      std::vector<size_t> positions;
-      first_positions(index, 1, 0, index.LEAVES, part.FROM, position_from(p, part, below), positions);
-      for (size_t at : positions) found.push_back(run[at]);
-    }
-    std::inplace_merge(found.begin(), found.begin() + merged, found.end());
-  }
-  if (rows.size() == 1) return found; // the constants of one part are told apart already
-  std::unordered_set<int64_t> seen;
-  std::vector<size_t> firsts;
-  for (size_t r : found) {
-    if (seen.insert(test_of(p, r, column).NUMBER).second) firsts.push_back(r);
-  }
-  return firsts;
-}
-
-// The first row of PART that does not test COLUMN alone, NEVER when none.
-size_t first_row_apart(PLANNER &p, RUN_PART part, size_t column) {
-  const std::vector<size_t> &rows = p.RUNS[part.RUN].ROWS;
-  if (is_scanned(p, part)) {
-    for (size_t at = part.FROM; at < rows.size(); ++at) {
-      if (!tests_alone(p.PLAN.ROWS[rows[at]], p.RESOLVED, column)) return rows[at];
-    }
-    return NEVER;
-  }
-  RUN_COLUMN &index = run_column(p, part.RUN, column);
-  if (index.APART.empty() || index.ALONE_RESOLVED != p.RESOLVED) {
-    index.ALONE_RESOLVED = p.RESOLVED;
-    index.APART.resize(rows.size() + 1);
-    index.APART[rows.size()] = rows.size();
-    for (size_t at = rows.size(); at-- > 0;) {
-      index.APART[at] = tests_alone(p.PLAN.ROWS[rows[at]], p.RESOLVED, column) ? index.APART[at + 1] : at;
-    }
-  }
-  const size_t at = index.APART[part.FROM];
-  return at < rows.size() ? rows[at] : NEVER;
-}
-
-RUN_COLUMN &split_run(PLANNER &p, size_t run, size_t column) {
-  if (run_column(p, run, column).SPLIT) return run_column(p, run, column);
-  std::unordered_map<int64_t, std::vector<size_t>> compared;
-  std::vector<int64_t> order;
-  std::vector<size_t> any;
-  for (size_t r : p.RUNS[run].ROWS) {
-    const SWITCH_TEST &test = test_of(p, r, column);
-    if (!test.TESTS) {
-      any.push_back(r);
-      continue;
-    }
-    auto [rows, added] = compared.try_emplace(test.NUMBER);
-    if (added) order.push_back(test.NUMBER);
-    rows->second.push_back(r);
-  }
-  std::unordered_map<int64_t, size_t> run_of;
-  for (int64_t number : order) run_of.emplace(number, new_run(p, std::move(compared[number])));
-  const size_t any_run = any.empty() ? NEVER : new_run(p, std::move(any));
-  RUN_COLUMN &index = run_column(p, run, column);
-  index.RUN_OF = std::move(run_of);
-  index.ANY = any_run;
-  index.SPLIT = true;
-  return index;
-}
-
-// A new decision, false when the plan would grow beyond its limit.
-bool new_decision(PLANNER &p, size_t &node) {
-  if (p.PLAN.NODES.size() >= p.LIMIT) return false;
-  node = p.PLAN.NODES.size();
-  p.PLAN.NODES.emplace_back();
-  return true;
-}
-
-bool decide(PLANNER &p, const ROW_SET &rows, size_t &node);
-
-// The rows before row APART test COLUMN alone: an arm for each of their
-// constants, a leaf at the first row that compares the value with it (the
-// value then known, it tests no other); the default decides the rows from
-// APART on, the value still unknown.
-bool decide_prefix(PLANNER &p, const ROW_SET &rows, size_t apart, size_t column, size_t node) {
-  for (size_t r : first_rows(p, rows, column, apart)) {
-    size_t leaf = 0;
-    if (!new_decision(p, leaf)) return false;
-    p.PLAN.NODES[leaf].ROW = static_cast<int32_t>(r);
-    p.PLAN.NODES[node].ARMS.emplace_back(test_of(p, r, column), leaf);
-  }
-  ROW_SET rest;
-  for (const RUN_PART &part : rows) {
-    const size_t from = position_from(p, part, apart);
-    if (from < p.RUNS[part.RUN].ROWS.size()) rest.push_back({part.RUN, from});
-  }
-  size_t child = 0;
-  if (!decide(p, rest, child)) return false;
-  p.PLAN.NODES[node].OTHERWISE = child;
-  return true;
-}
-
-// An arm for every constant that some row compares COLUMN with, deciding
-// the rows that compare it with that constant or match any value, in
-// order; the default decides those that match any value.  The value is
-// known in all of them.  A switch whose arms alone would pass the limit is
-// given up before any is decided.
-bool decide_every_constant(PLANNER &p, const ROW_SET &rows, size_t column, size_t node) {
-  const std::vector<size_t> firsts = first_rows(p, rows, column, NEVER);
-  if (p.PLAN.NODES.size() + firsts.size() + 1 > p.LIMIT) return false;
-  p.RESOLVED[column] = true;
-  // A part of one row goes whole to its arm or to the default.
-  std::vector<const RUN_COLUMN *> splits;
-  ROW_SET any;
-  for (const RUN_PART &part : rows) {
-    const size_t first = p.RUNS[part.RUN].ROWS[part.FROM];
-    if (is_last(p, part)) {
-      splits.push_back(nullptr);
-      if (!test_of(p, first, column).TESTS) any.push_back(part);
-      continue;
-    }
-    const RUN_COLUMN &split = split_run(p, part.RUN, column);
-    splits.push_back(&split);
-    add_part_from(p, split.ANY, first, any);
-  }
-  for (size_t r : firsts) {
-    const SWITCH_TEST &test = test_of(p, r, column);
-    ROW_SET arm = any;
-    for (size_t k = 0; k < rows.size(); ++k) {
-      const size_t first = p.RUNS[rows[k].RUN].ROWS[rows[k].FROM];
-      if (splits[k] == nullptr) {
-        const SWITCH_TEST &own = test_of(p, first, column);
-        if (own.TESTS && own.NUMBER == test.NUMBER) arm.push_back(rows[k]);
-        continue;
-      }
-      const auto run = splits[k]->RUN_OF.find(test.NUMBER);
-      if (run != splits[k]->RUN_OF.end()) add_part_from(p, run->second, first, arm);
-    }
-    size_t child = 0;
-    if (!decide(p, arm, child)) return false;
-    p.PLAN.NODES[node].ARMS.emplace_back(test, child);
-  }
-  size_t child = 0;
-  if (!decide(p, any, child)) return false;
-  p.PLAN.NODES[node].OTHERWISE = child;
-  p.RESOLVED[column] = false;
-  return true;
-}
-
-// The decision for ROWS, the values of P.RESOLVED known; false when the
-// plan grows beyond its limit.  The first row decides which value: the
-// first one it tests.  When the first rows test that value alone and
-// others follow, the switch is theirs; otherwise it has an arm for every
-// constant.
-bool decide(PLANNER &p, const ROW_SET &rows, size_t &node) {
-  if (!new_decision(p, node)) return false;
-  if (rows.empty()) return true;
-  size_t front = NEVER;
-  for (const RUN_PART &part : rows) front = std::min(front, p.RUNS[part.RUN].ROWS[part.FROM]);
-  const SWITCH_ROW &first = p.PLAN.ROWS[front];
-  size_t column = 0;
-  while (column < p.RESOLVED.size() && (p.RESOLVED[column] || !first.TESTS[column].TESTS)) ++column;
-  if (column == p.RESOLVED.size()) {
-    p.PLAN.NODES[node].ROW = static_cast<int32_t>(front);
-    return true;
-  }
-  p.PLAN.NODES[node].COLUMN = static_cast<int32_t>(column);
-  if (tests_alone(first, p.RESOLVED, column)) {
-    size_t apart = NEVER;
-    for (const RUN_PART &part : rows) apart = std::min(apart, first_row_apart(p, part, column));
-    if (apart != NEVER) return decide_prefix(p, rows, apart, column, node);
-  }
-  return decide_every_constant(p, rows, column, node);
-}
-
-// The switches read in C whatever the chain of "if" would: each branch is
-// reached, and an alternative that no path reaches (a constant repeated)
-// binds nothing and tests only values that some switch reads.
-bool every_alternative_written(const SWITCH_PLAN &plan, size_t columns) {
-  std::vector<bool> reached(plan.ROWS.size(), false), switched(columns, false);
-  std::vector<bool> branch_reached(plan.ROWS.size(), false); // by branch number
-  for (const DECISION &d : plan.NODES) {
-    if (d.COLUMN >= 0) switched[static_cast<size_t>(d.COLUMN)] = true;
-    if (d.COLUMN < 0 && d.ROW >= 0) {
-      reached[static_cast<size_t>(d.ROW)] = true;
-      branch_reached[plan.ROWS[static_cast<size_t>(d.ROW)].BRANCH_NUMBER] = true;
-    }
-  }
-  for (size_t r = 0; r < plan.ROWS.size(); ++r) {
-    if (reached[r]) continue;
-    const SWITCH_ROW &row = plan.ROWS[r];
-    if (!branch_reached[row.BRANCH_NUMBER] || row.BINDS) return false;
-    for (size_t column = 0; column < columns; ++column) {
-      if (row.TESTS[column].TESTS && !switched[column]) return false;
-    }
-  }
-  return true;
-}
-
-// The switches of the case, when its patterns allow them; an empty plan
-// otherwise.
-SWITCH_PLAN plan_switches(INSTRUCTION i) {
-  SWITCH_PLAN plan;
+// The rows of the case and their switches, when its patterns allow them;
+// an empty plan otherwise.
+CASE_SWITCHES plan_switches(INSTRUCTION i) {
+  CASE_SWITCHES s;
   CONSTRUCTOR_POSITIONS positions;
   std::vector<TYPE> types;
   for (VALUE v : i->I_CASE.VALUES) types.push_back(TYPE_OF_VALUE(v));
+  s.CONSTRUCTORS.resize(types.size());
   uint32_t number = 0;
   INSTRUCTION_LIST branch = i->I_CASE.BRANCHES;
-  bool tests = false;
   for (PATTERN_LIST_LIST alternatives : i->I_CASE.PATTERNS) {
     if (branch->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
     for (PATTERN_LIST alternative : alternatives) {
-      SWITCH_ROW row{alternative, branch->HEAD, number, {}};
+      SWITCH_ROW row{{}, number};
       size_t column = 0;
       for (PATTERN p : alternative) {
         if (column >= types.size()) GENERATOR_IMPOSSIBLE();
         SWITCH_TEST test;
-        if (!switch_test(p, types[column++], test, positions)) return {};
-        tests = tests || test.TESTS;
+        FUNCTION constructor = nullptr;
+        if (!switch_test(p, types[column], test, constructor, positions)) return {};
+        if (constructor != nullptr) s.CONSTRUCTORS[column].try_emplace(test.NUMBER, constructor);
         row.TESTS.push_back(test);
+        ++column;
       }
       if (column != types.size()) GENERATOR_IMPOSSIBLE();
       std::vector<BINDING> bound;
       for (PATTERN p : alternative) bind_flat_pattern(p, nullptr, bound);
       row.BINDS = !bound.empty();
-      plan.ROWS.push_back(row);
+      s.ROWS.push_back(std::move(row));
+      s.SOURCES.push_back({alternative, branch->HEAD});
     }
     number += PATTERN_LIST_LIST_LENGTH(alternatives);
     branch = branch->TAIL;
   }
-  if (!tests) return {};
-  std::vector<size_t> rows(plan.ROWS.size());
-  for (size_t r = 0; r < rows.size(); ++r) rows[r] = r;
-  const size_t limit = SWITCH_DECISIONS_PER_ALTERNATIVE * (rows.size() + 1);
-  PLANNER planner{plan, std::vector<bool>(types.size(), false), limit, {}};
-  const ROW_SET all{{new_run(planner, std::move(rows)), 0}};
-  size_t root = 0;
-  if (!decide(planner, all, root)) return {};
-  return every_alternative_written(plan, types.size()) ? plan : SWITCH_PLAN{};
+  s.PLAN = PLAN_CASE_SWITCHES(s.ROWS, types.size());
+  return s;
 }
 
 void write_no_match_label(CASE_WRITER &c) {
@@ -1105,13 +721,15 @@ void write_no_match_label(CASE_WRITER &c) {
   WRITE_STRING("_NONE");
 }
 
-// A constant as a case label: the number, and the enumeration's constructor
-// in a comment.
-void write_case_constant(const SWITCH_TEST &test) {
-  WRITE_STRING(test.NUMBER < 0 ? "case -" : "case ");
-  WRITE_NAT(static_cast<uint32_t>(test.NUMBER < 0 ? -test.NUMBER : test.NUMBER));
+// A constant of a switch on the value COLUMN as a case label: the number,
+// and the enumeration's constructor in a comment.
+void write_case_constant(const CASE_SWITCHES &s, int32_t column, int64_t number) {
+  WRITE_STRING(number < 0 ? "case -" : "case ");
+  WRITE_NAT(static_cast<uint32_t>(number < 0 ? -number : number));
   WRITE_STRING(":");
-  if (test.CONSTRUCTOR != nullptr) WRITE(" /* ", [&] { WRITE_SPELLING_UPPER_TEXT(test.CONSTRUCTOR->NAME); }, " */");
+  const std::unordered_map<int64_t, FUNCTION> &constructors = s.CONSTRUCTORS[static_cast<size_t>(column)];
+  const auto named = constructors.find(number);
+  if (named != constructors.end()) WRITE(" /* ", [&] { WRITE_SPELLING_UPPER_TEXT(named->second->NAME); }, " */");
   WRITE_STRING("\n");
 }
 
@@ -1120,25 +738,26 @@ void write_case_constant(const SWITCH_TEST &test) {
 // when it does more.
 constexpr int64_t NO_SINGLE_JUMP = -2;
 
-int64_t jump_target(const SWITCH_PLAN &plan, size_t node) {
-  const DECISION &d = plan.NODES[node];
+int64_t jump_target(const CASE_SWITCHES &s, size_t node) {
+  const SWITCH_DECISION &d = s.PLAN.NODES[node];
   if (d.COLUMN >= 0) return NO_SINGLE_JUMP;
   if (d.ROW < 0) return -1;
-  const SWITCH_ROW &row = plan.ROWS[static_cast<size_t>(d.ROW)];
+  const SWITCH_ROW &row = s.ROWS[static_cast<size_t>(d.ROW)];
   return row.BINDS ? NO_SINGLE_JUMP : row.BRANCH_NUMBER;
 }
 
 // A leaf gives the variables of its alternative their values and jumps to
 // the branch's code, or to the report of a value that nothing matches.
-void write_decision(const SWITCH_PLAN &plan, size_t node, CASE_WRITER &c, bool &no_match) {
-  const DECISION &d = plan.NODES[node];
+void write_decision(const CASE_SWITCHES &s, size_t node, CASE_WRITER &c, bool &no_match) {
+  const SWITCH_DECISION &d = s.PLAN.NODES[node];
   if (d.COLUMN < 0) {
     if (d.ROW < 0) {
       no_match = true;
       WRITE("goto ", [&] { write_no_match_label(c); }, ";\n");
       return;
     }
-    const SWITCH_ROW &row = plan.ROWS[static_cast<size_t>(d.ROW)];
+    const size_t r = static_cast<size_t>(d.ROW);
+    const CASE_ROW &row = s.SOURCES[r];
     std::vector<BINDING> bound;
     size_t column = 0;
     for (PATTERN p : row.ALTERNATIVE) bind_flat_pattern(p, c.ACCESSES[column++], bound);
@@ -1147,8 +766,9 @@ void write_decision(const SWITCH_PLAN &plan, size_t node, CASE_WRITER &c, bool &
       GENERATE_INSTRUCTION(row.BRANCH, false, c.STATE);
       return;
     }
-    c.JUMPED_TO.insert(row.BRANCH_NUMBER);
-    WRITE("goto ", [&] { write_branch_label(c, row.BRANCH_NUMBER); }, ";\n");
+    const uint32_t number = s.ROWS[r].BRANCH_NUMBER;
+    c.JUMPED_TO.insert(number);
+    WRITE("goto ", [&] { write_branch_label(c, number); }, ";\n");
     return;
   }
   WRITE_STRING("switch (");
@@ -1160,41 +780,41 @@ void write_decision(const SWITCH_PLAN &plan, size_t node, CASE_WRITER &c, bool &
   std::vector<int64_t> targets(d.ARMS.size());
   std::unordered_map<int64_t, std::vector<size_t>> sharing; // the arms of each target
   for (size_t a = 0; a < d.ARMS.size(); ++a) {
-    targets[a] = jump_target(plan, d.ARMS[a].second);
+    targets[a] = jump_target(s, d.ARMS[a].DECISION);
     if (targets[a] != NO_SINGLE_JUMP) sharing[targets[a]].push_back(a);
   }
   std::vector<bool> written(d.ARMS.size(), false);
   for (size_t a = 0; a < d.ARMS.size(); ++a) {
     if (written[a]) continue;
     if (targets[a] == NO_SINGLE_JUMP) {
-      write_case_constant(d.ARMS[a].first);
+      write_case_constant(s, d.COLUMN, d.ARMS[a].NUMBER);
     } else {
       for (size_t b : sharing[targets[a]]) {
-        write_case_constant(d.ARMS[b].first);
+        write_case_constant(s, d.COLUMN, d.ARMS[b].NUMBER);
         written[b] = true;
       }
     }
-    write_decision(plan, d.ARMS[a].second, c, no_match);
+    write_decision(s, d.ARMS[a].DECISION, c, no_match);
   }
   WRITE_STRING("default:\n");
-  write_decision(plan, d.OTHERWISE, c, no_match);
+  write_decision(s, d.OTHERWISE, c, no_match);
   WRITE_STRING("}\n");
 }
 
 // The switches, then the code of each branch that some arm jumps to after
 // its label, then the report of a value that nothing matches when some path
 // leads there.
-void generate_case_switches(const SWITCH_PLAN &plan, INSTRUCTION i, CASE_WRITER &c) {
+void generate_case_switches(const CASE_SWITCHES &s, INSTRUCTION i, CASE_WRITER &c) {
   bool no_match = false;
-  write_decision(plan, 0, c, no_match);
-  const SWITCH_ROW *previous = nullptr;
-  for (const SWITCH_ROW &row : plan.ROWS) {
-    if (previous != nullptr && previous->BRANCH_NUMBER == row.BRANCH_NUMBER) continue;
-    previous = &row;
-    if (c.JUMPED_TO.count(row.BRANCH_NUMBER) == 0) continue;
-    WRITE([&] { write_branch_label(c, row.BRANCH_NUMBER); }, ":\n");
-    GENERATE_INSTRUCTION(row.BRANCH, false, c.STATE);
-    if (may_end_normally(row.BRANCH)) {
+  write_decision(s, 0, c, no_match);
+  for (size_t r = 0; r < s.ROWS.size(); ++r) {
+    const uint32_t number = s.ROWS[r].BRANCH_NUMBER;
+    if (r > 0 && s.ROWS[r - 1].BRANCH_NUMBER == number) continue;
+    if (c.JUMPED_TO.count(number) == 0) continue;
+    const INSTRUCTION branch = s.SOURCES[r].BRANCH;
+    WRITE([&] { write_branch_label(c, number); }, ":\n");
+    GENERATE_INSTRUCTION(branch, false, c.STATE);
+    if (may_end_normally(branch)) {
       WRITE("goto ", [&] { WRITE_CASE_LABEL(c.NAME); }, ";\n");
       c.END_LABEL_USED = true;
     }
@@ -1252,9 +872,9 @@ void GENERATE_CASE(INSTRUCTION i, BODY_STATE &state) {
 
   WRITE_STRING("{\n");
   WRITE_CASE_VARIABLE_DECLARATIONS(c.VARIABLES, branches);
-  const SWITCH_PLAN plan = plan_switches(i);
-  if (!plan.ROWS.empty()) {
-    generate_case_switches(plan, i, c);
+  const CASE_SWITCHES switches = plan_switches(i);
+  if (!switches.PLAN.NODES.empty()) {
+    generate_case_switches(switches, i, c);
     if (c.END_LABEL_USED) WRITE([&] { WRITE_CASE_LABEL(c.NAME); }, ": /* empty */ ;\n");
     WRITE_STRING("}\n");
     if (outer_open) WRITE_STRING("}\n");

@@ -66,7 +66,8 @@
 //
 // Files: function_section.cpp (the section, MOLVEN_INIT), functions.cpp
 // (definitions and instructions), expressions.cpp (values, raises, "if",
-// traps), case_patterns.cpp ("case"), main_program.cpp (main).
+// traps), case_patterns.cpp ("case") with case_switch_plan.cpp (the plan of
+// its switches), main_program.cpp (main).
 #pragma once
 
 #include <cstdint>

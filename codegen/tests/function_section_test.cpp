@@ -400,11 +400,10 @@ std::string wide_case(const std::string &name, int n) {
 
 // Constants whose arms lead to one branch share the arm of the first, also
 // when other constants stand between them, whether the arm returns or
-// jumps.  A case whose switches would
-// copy the alternatives after them into too many arms keeps its "if"s: ten
-// and ten alternatives of WIDE_CASE make 133 decisions, within the limit
-// (8 per alternative and 8 more: 176), twenty and twenty 463, beyond 336.
-TEST(FunctionSection, CaseSwitchesShareArmsWithinTheirLimit) {
+// jumps.  Wide cases give the branch of the first alternative that
+// matches, whether written as switches or, where the switches would copy
+// the alternatives after them into too many arms, as their chain of "if".
+TEST(FunctionSection, CaseSwitchesShareArmsAndWideCasesMatchInOrder) {
   const COMPILATION c = compile_module("shared", R"(module shared is
    function ID (N : NAT) : NAT is
       return N
@@ -419,8 +418,8 @@ TEST(FunctionSection, CaseSwitchesShareArmsWithinTheirLimit) {
    end function
 )" + wide_case("NARROW", 10) + wide_case("WIDE", 20) + R"(
    process MAIN [G : any] is
-      G (SHARE (3), SHARE (5), SHARE (4), NARROW (9, 9), NARROW (1, 9), NARROW (1, 12), WIDE (19, 19), WIDE (1, 19),
-         WIDE (1, 20))
+      G (SHARE (3), SHARE (5), SHARE (4), NARROW (9, 9), NARROW (1, 9), NARROW (1, 12), NARROW (0, 0), NARROW (10, 10));
+      G (WIDE (19, 19), WIDE (1, 19), WIDE (1, 20), WIDE (0, 0), WIDE (7, 3), WIDE (20, 20), WIDE (19, 0))
    end process
 end module
 )");
@@ -429,10 +428,8 @@ end module
   EXPECT_NE(share.find("switch (MOLVEN_VAR_N) {\ncase 1:\ncase 3:\nreturn 1;\n"), std::string::npos) << share;
   EXPECT_NE(share.find("case 2:\nreturn 2;\n"), std::string::npos) << share;
   EXPECT_NE(share.find("case 7:\ncase 5:\ngoto MOLVEN_CASE_LABEL_"), std::string::npos) << share;
-  EXPECT_EQ(count(definition(c.c_text, "MOLVEN_FUNCTION_NARROW_"), "switch ("), 12u);
-  EXPECT_EQ(count(definition(c.c_text, "MOLVEN_FUNCTION_WIDE_"), "switch ("), 0u);
   const PROGRAM_RUN run = build_and_run(c);
-  EXPECT_EQ(run.output, "\"G !1 !3 !0 !1 !2 !3 !1 !2 !3\"\n");
+  EXPECT_EQ(run.output, "\"G !1 !3 !0 !1 !2 !3 !1 !3\"\n\"G !1 !2 !3 !1 !2 !3 !2\"\n");
 }
 
 TEST(FunctionSection, OneMainForTheModuleNamedOnTheCommandLine) {
