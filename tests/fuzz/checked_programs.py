@@ -17,7 +17,16 @@ has been found wrong before:
   with fields of records returned by value;
 - `tail`: self tail calls passing parameters on unchanged, swapped or
   changed, some of them never read otherwise;
-- `literal`: integer literals at the limits of NAT and INT.
+- `literal`: integer literals at the limits of NAT and INT;
+- `numeral`: a numeral type of many base constructors, whose recursive
+  constructor R raises UNEXPECTED past ADT_INT_MAX, applied by routines
+  (loops, self tail calls, a recursion applying R to its call's result) up
+  to the limit, and R with a subtraction as operands of one call.
+
+Some programs end with a trap dump or a report, in their last offer:
+`lacks-<kind>` (a field the constructor lacks, without event),
+`numeral-dump` (R past the limit in routines, UNEXPECTED: the dump lists
+the routines active, a routine once per call, self tail calls included).
 
 `program(seed)` gives the text and the expectation: the offers printed (each
 with the theme it checks), the trap dump that ends the run if any, and the
@@ -30,6 +39,9 @@ import re
 
 NAT_MAX = 4294967295
 INT_MAX = 2147483647
+# The number that keldar_predefined.h gives as the line of a failure of the
+# recursive constructor of a numeral, past ADT_INT_MAX.
+NUMERAL_PLUS_LINE = 1781
 
 
 class T:
@@ -137,6 +149,70 @@ def set_field(t, v, f, x):
     return (c, tuple(args))
 
 
+class Numeral:
+    """A numeral type of STEP base constructors and a recursive one, REC: R
+    applied K times to the base constructor numbered B is the integer
+    K * STEP + B, which may not pass ADT_INT_MAX.  SINGLE: None, or the
+    singleton field of R ((field, type, argument text, STRING text)) and
+    whether it comes before the recursive field."""
+
+    def __init__(self, name, step, field, single, first):
+        self.name, self.step, self.field = name, step, field
+        self.bases = [f"{name}B{i}" for i in range(step)]
+        self.rec = f"{name}R"
+        self.single, self.first = single, first
+
+    def most(self, b):
+        """The largest K for which R^K of base B is a value."""
+        return (INT_MAX - b) // self.step
+
+    def apply(self, x):
+        """R applied to the text X."""
+        if self.single is None:
+            return f"{self.rec} ({x})"
+        args = [self.single[2], x] if self.first else [x, self.single[2]]
+        return f"{self.rec} ({', '.join(args)})"
+
+    def show(self, v):
+        k, b = v
+        return self.bases[b] if k == 0 else f"{self.rec}^{k} ({self.bases[b]})"
+
+    def string(self, v):
+        """STRING of V: R's parameters, its singleton field included."""
+        k, b = v
+        if k == 0:
+            return self.bases[b]
+        parts = [self.bases[b]]
+        if self.single is not None:
+            parts.insert(0 if self.first else 1, self.single[3])
+        return f"{self.rec}^{k} ({', '.join(parts)})"
+
+    def declaration(self):
+        """The lines that declare the type."""
+        lines = [f"   type {self.name} is"]
+        for i in range(0, self.step, 12):
+            lines.append("      " + ", ".join(self.bases[i:i + 12]) + ",")
+        fields = [f"{self.field} : {self.name}"]
+        if self.single is not None:
+            fields.insert(0 if self.first else 1, f"{self.single[0]} : {self.single[1].name}")
+        return lines + [f"      {self.rec} ({', '.join(fields)})", "   with ==, !=, STRING end type"]
+
+
+class Ending:
+    """How a checked program ends when it does not end normally: HEAD (of
+    the module's name) gives the patterns of the lines before the routine
+    call stack; STACK names the routines listed, outermost first."""
+
+    def __init__(self, head, stack):
+        self.head, self.stack = head, stack
+
+
+def predefined_raise(line, event):
+    """The pattern of a raise of EVENT by the predefined library, at the
+    number LINE that names the failure."""
+    return r".*/keldar_predefined\.h:" + f'{line}: "{event}" event raised'
+
+
 class Choices:
     """The seeded choices and fresh names that both program makers use."""
 
@@ -165,6 +241,8 @@ class Gen(Choices):
         self.pickers = []        # (name, result type, threshold, constant)
         self.makers = []         # (name, type, constructor)
         self.marks = set()       # open faults the offer being made may meet
+        self.big = None          # the numeral of many base constructors
+        self.num_routines = {}   # its routines, by form
 
     # ---- types ---------------------------------------------------------
 
@@ -649,6 +727,155 @@ class Gen(Choices):
                 items.append((f"({text} of {t.name})", show(t, v)))
         self.offer("literal", items)
 
+    # ---- numerals near their limit ---------------------------------------
+
+    def numeral(self):
+        """The program's numeral type of many base constructors, made at its
+        first use."""
+        if self.big is None:
+            step = 2000 if self.chance(0.05) else self.pick([150, 250, 250, 400, 400, 700, 1000])
+            single, first = None, False
+            if self.chance(0.4):
+                u = self.single()
+                text, v = self.construct(u, 0)
+                single, first = (self.fresh("S"), u, text, text_of(u, v)), self.chance(0.5)
+            self.big = Numeral(self.fresh("TB"), step, self.fresh("P"), single, first)
+            self.decls += self.big.declaration()
+        return self.big
+
+    def numeral_routine(self, form):
+        """The routine of FORM, made at its first use, that applies R C times
+        to X: "loop" (a "while", "for" or "loop" left by "break"), "tail"
+        (self tail calls), "up" (R applied to the result of its call); or
+        "both", which calls a function with R (X) and N - 1 as operands."""
+        if form in self.num_routines:
+            return self.num_routines[form]
+        big = self.numeral()
+        t = big.name
+        name = self.fresh({"loop": "GROW", "tail": "GROWT", "up": "UP", "both": "BOTH"}[form])
+        head = f"   function {name} (X : {t}, C : NAT) : {t} is"
+        if form == "loop":
+            body = {"while": ["         I := 0;", "         while I < C loop", f"            Y := {big.apply('Y')};",
+                              "            I := I + 1", "         end loop;"],
+                    "for": ["         for I := 0 while I < C by I := I + 1 loop",
+                            f"            Y := {big.apply('Y')}", "         end loop;"],
+                    "break": ["         I := 0;", "         loop L in", "            if I >= C then",
+                              "               break L", "            end if;", f"            Y := {big.apply('Y')};",
+                              "            I := I + 1", "         end loop;"]}[self.pick(["while", "for", "break"])]
+            lines = [head, f"      var Y : {t}, I : NAT in", "         Y := X;"] + body + \
+                ["         return Y", "      end var", "   end function", ""]
+        elif form in ("tail", "up"):
+            step = f"{name} ({big.apply('X')}, C - 1)" if form == "tail" else big.apply(f"{name} (X, C - 1)")
+            lines = [head, "      if C == 0 then", "         return X", "      end if;", f"      return {step}",
+                     "   end function", ""]
+        else:
+            side = self.fresh("SIDE")
+            lines = [f"   function {side} (X : {t}, N : NAT) : NAT is", f"      if X == {big.bases[0]} then",
+                     "         return N + 1", "      end if;", "      return N", "   end function", "",
+                     f"   function {name} (X : {t}, N : NAT) : NAT is",
+                     f"      return {side} ({big.apply('X')}, N - 1)", "   end function", ""]
+        self.functions += lines
+        self.num_routines[form] = name
+        return name
+
+    def numeral_expr(self, depth, room=0):
+        """(text, (K, B)): a numeral to which R may still be applied ROOM
+        times, often close to the limit."""
+        big = self.numeral()
+        form = self.pick(["base", "loop", "loop", "r", "tail", "up"] if depth > 0 else ["base", "loop"])
+        if form in ("base", "loop"):
+            b = self.rng.randrange(big.step)
+            if form == "base":
+                return big.bases[b], (0, b)
+            top = big.most(b) - room
+            c = top - self.rng.randint(0, 3) if self.chance(0.5) else self.rng.randint(0, top)
+            return f"{self.numeral_routine('loop')} ({big.bases[b]}, {c})", (c, b)
+        if form == "r":
+            x, (k, b) = self.numeral_expr(depth - 1, room + 1)
+            return big.apply(x), (k + 1, b)
+        x, (k, b) = self.numeral_expr(depth - 1, room)
+        free = big.most(b) - room - k
+        if form == "up":
+            c = self.rng.randint(0, min(free, 40))
+        else:
+            c = self.pick([self.rng.randint(0, min(free, 40)), free, self.rng.randint(0, free)])
+        return f"{self.numeral_routine(form)} ({x}, {c})", (k + c, b)
+
+    def numeral_as(self, v):
+        """Another text of the numeral V."""
+        big = self.numeral()
+        k, b = v
+        form = self.pick(["loop", "tail", "up", "r"] if k > 0 else ["loop", "tail"])
+        if form == "r":
+            return big.apply(self.numeral_as((k - 1, b)))
+        if form == "up":
+            d = self.rng.randint(0, min(k, 40))
+            return f"{self.numeral_routine('up')} ({self.numeral_routine('loop')} ({big.bases[b]}, {k - d}), {d})"
+        return f"{self.numeral_routine(form)} ({big.bases[b]}, {k})"
+
+    def theme_numeral(self):
+        """Numerals built by routines up to the limit of R: their values,
+        strings and comparisons, and R (X) with N - 1 in one call."""
+        big = self.numeral()
+        items = []
+        for _ in range(self.rng.randint(1, 3)):
+            form = self.pick(["value", "value", "string", "compare", "both"])
+            if form == "both":
+                x, _ = self.numeral_expr(1, room=1)
+                n = self.rng.randint(1, 9)
+                items.append((f"{self.numeral_routine('both')} ({x}, {n})", str(n - 1)))
+                continue
+            x, v = self.numeral_expr(2)
+            if form == "value":
+                items.append((x, big.show(v)))
+            elif form == "string":
+                items.append((f"STRING ({x})", show_string(big.string(v))))
+            else:
+                k, b = v
+                others = [w for w in [(k, (b + 1) % big.step), (max(k - 1, 0), b)] if w[0] <= big.most(w[1])]
+                w = v if self.chance(0.5) or not others else self.pick(others)
+                op = self.pick(["==", "!="])
+                items.append((f"{x} {op} {self.numeral_as(w)}", show(BOOL, (v == w) == (op == "=="))))
+        self.offer("numeral", items)
+
+    def final_numeral(self):
+        """R applied past its limit: UNEXPECTED, raised in a routine (the
+        dump lists the routines active, outermost first, a self tail call
+        once per call) or in MAIN (none)."""
+        big = self.numeral()
+        b = self.rng.randrange(big.step)
+        base, most = big.bases[b], big.most(b)
+        grow = self.numeral_routine("loop")
+        form = self.pick(["loop", "tail", "up", "both", "main"])
+        if form == "main":
+            self.offers.append((("numeral-dump", frozenset()), f"G ({big.apply(f'{grow} ({base}, {most})')})", None))
+            return Ending(lambda *_: [predefined_raise(NUMERAL_PLUS_LINE, "UNEXPECTED")], [])
+        if form == "loop":
+            name, args, stack = grow, [base, str(most + 1 + self.rng.randint(0, 3))], [grow]
+        elif form == "both":
+            name = self.numeral_routine("both")
+            # N - 1 fails too where N is 0: R, the first operand, fails first
+            args, stack = [f"{grow} ({base}, {most})", str(self.rng.randint(0, 2))], [name]
+        else:
+            name = self.numeral_routine(form)
+            m = self.rng.randint(0, 8)
+            c = m + 1 + self.rng.randint(0, 4)
+            args = [f"{grow} ({base}, {most - m})", str(c)]
+            stack = [name] * (m + 1 if form == "tail" else c - m)
+        result = "NAT" if form == "both" else big.name
+        for _ in range(self.rng.randint(0, 2)):
+            # a caller, whose trap of an event of its own lets UNEXPECTED pass
+            wrap = self.fresh("WRAP")
+            call = f"return {name} (X, C)"
+            body = [f"      {call}"] if self.chance(0.5) else \
+                [f"      trap L : EXIT -> return {'C' if form == 'both' else 'X'} in", f"         {call}",
+                 "      end trap"]
+            self.functions += [f"   function {wrap} (X : {big.name}, C : NAT) : {result} is"] + body + \
+                ["   end function", ""]
+            name, stack = wrap, [wrap] + stack
+        self.offers.append((("numeral-dump", frozenset()), f"G ({name} ({', '.join(args)}))", None))
+        return Ending(lambda *_: [predefined_raise(NUMERAL_PLUS_LINE, "UNEXPECTED")], stack)
+
     def final_lacks(self):
         """A field read that the value's constructor lacks, without event:
         UNEXPECTED ends the program with a trap dump (in MAIN, or in a
@@ -661,23 +888,29 @@ class Gen(Choices):
         u, f, ft, cs = self.pick(cands)
         text, _ = self.construct(u, 1, self.pick(cs))
         marks = frozenset([3] if u.kind == "cascade" else [])
+        # the selector raises from the C file, whose lines the generator
+        # does not know: the place is a pattern
+        ending = Ending(lambda *_: [r"\S+:\d+: \"UNEXPECTED\" event raised"], [])
         if self.chance(0.5):
             self.offers.append(((f"lacks-{u.kind}", marks), f"G (({text}).{f})", None))
-            return []
+            return ending
         name = self.fresh("LACK")
         self.functions += [f"   function {name} (X : {u.name}) : {ft.name} is",
                            f"      return X.{f}",
                            "   end function", ""]
         self.offers.append(((f"lacks-{u.kind}", marks), f"G ({name} ({text}))", None))
-        return [name]
+        ending.stack = [name]
+        return ending
 
     def module(self, name):
         self.types_of = {}
         self.make_types()
-        themes = ["field", "field", "field", "args", "args", "clobber", "clobber", "tail", "tail", "literal"]
+        themes = ["field", "field", "field", "args", "args", "clobber", "clobber", "tail", "tail", "literal",
+                  "numeral"]
         for _ in range(self.rng.randint(4, 10)):
             getattr(self, "theme_" + self.pick(themes))()
-        stack = self.final_lacks() if self.chance(0.4) else None
+        end = self.pick([None, None, "lacks", "lacks", "numeral"])
+        ending = getattr(self, "final_" + end)() if end else None
         head = [f"module {name} is", ""] + self.decls + [""]
         routine_lines = {}
         for i, line in enumerate(self.functions):
@@ -689,14 +922,14 @@ class Gen(Choices):
         main += [f"      {t};" for t in texts[:-1]] + [f"      {texts[-1]}", "   end process", "", "end module", ""]
         text = "\n".join(head + self.functions + main)
         expected = [(theme, shown) for theme, _, shown in self.offers if shown is not None]
-        dump = None
-        if stack is not None:
-            # the selector raises from the C file, whose lines the generator
-            # does not know: the place is a pattern
-            dump = [r"\S+:\d+: \"UNEXPECTED\" event raised", "routine call stack:"] + \
-                [re.escape(f"\t{r} [{name}.kdr:{routine_lines[r]}]") for r in stack]
-            dump_theme = self.offers[-1][0]
-        return Expectation(text, expected, dump, dump_theme if dump else None)
+        if ending is None:
+            return Expectation(text, expected, None, None)
+
+        def listed(r):
+            return f"\t{r} [{name}.kdr:{routine_lines[r]}]"
+        dump = ending.head(name) + ["routine call stack:"] + \
+            [re.escape(listed(r)) for r in ending.stack]
+        return Expectation(text, expected, dump, self.offers[-1][0])
 
 
 def show_string(text):
