@@ -21,12 +21,17 @@ has been found wrong before:
 - `numeral`: a numeral type of many base constructors, whose recursive
   constructor R raises UNEXPECTED past ADT_INT_MAX, applied by routines
   (loops, self tail calls, a recursion applying R to its call's result) up
-  to the limit, and R with a subtraction as operands of one call.
+  to the limit, and R with a subtraction as operands of one call;
+- `travel`: chains of routines whose event parameters only travel: passed
+  on, mapped anew, to the next routine and to self tail calls, and raised
+  at the end of the chain (by "raise" or "-" with the event) or never;
+  the trap of the routine that passed them catches them.
 
 Some programs end with a trap dump or a report, in their last offer:
 `lacks-<kind>` (a field the constructor lacks, without event),
 `numeral-dump` (R past the limit in routines, UNEXPECTED: the dump lists
-the routines active, a routine once per call, self tail calls included).
+the routines active, a routine once per call, self tail calls included),
+`travel-dump` (an event of MAIN raised at the end of a chain).
 
 `program(seed)` gives the text and the expectation: the offers printed (each
 with the theme it checks), the trap dump that ends the run if any, and the
@@ -39,9 +44,10 @@ import re
 
 NAT_MAX = 4294967295
 INT_MAX = 2147483647
-# The number that keldar_predefined.h gives as the line of a failure of the
-# recursive constructor of a numeral, past ADT_INT_MAX.
+# The numbers that keldar_predefined.h gives as the line of a failure: the
+# recursive constructor of a numeral past ADT_INT_MAX, NAT "-" below 0.
 NUMERAL_PLUS_LINE = 1781
+NAT_MINUS_LINE = 683
 
 
 class T:
@@ -198,10 +204,45 @@ class Numeral:
         return lines + [f"      {self.rec} ({', '.join(fields)})", "   with ==, !=, STRING end type"]
 
 
+class Chain:
+    """Routines whose K event parameters E1 ... EK only travel: LINKS, one
+    per routine, (name, map of the events of its self tail calls or None,
+    map of those passed to the next routine, what it adds to N for the next
+    one, what it adds to the result); END, how the last one ends ("raise":
+    Ej where V is LIMIT, "minus": V - [Ej] LIMIT, "never": 2 * V + N) with
+    J and LIMIT; RAISE_AT, the index of the line of its "raise" among the
+    routines' lines."""
+
+    def __init__(self, k, links, end, j, limit):
+        self.k, self.links, self.end, self.j, self.limit = k, links, end, j, limit
+        self.raise_at = None
+
+    def run(self, env, n, v):
+        """The call of the first routine with events ENV (names), N and V:
+        (the name of the event raised or None, the result, the calls of
+        each routine, self tail calls counted)."""
+        add, calls = 0, []
+        for i, (_, own, passed, more, plus) in enumerate(self.links):
+            if own is not None:
+                for _ in range(n):
+                    env = [env[x] for x in own]
+                calls.append(n + 1)
+                n = 0
+            else:
+                calls.append(1)
+            if i < len(self.links) - 1:
+                env, n, add = [env[x] for x in passed], n + more, add + plus
+        if self.end == "raise" and v == self.limit or self.end == "minus" and v < self.limit:
+            return env[self.j], None, calls
+        last = {"raise": v + self.links[-1][4], "minus": v - self.limit, "never": 2 * v + n}[self.end]
+        return None, (last + add) % (NAT_MAX + 1), calls
+
+
 class Ending:
-    """How a checked program ends when it does not end normally: HEAD (of
-    the module's name) gives the patterns of the lines before the routine
-    call stack; STACK names the routines listed, outermost first."""
+    """How a checked program ends when it does not end normally: HEAD (the
+    module's name, the line number of an index among the routines' lines)
+    gives the patterns of the lines before the routine call stack; STACK
+    names the routines listed, outermost first."""
 
     def __init__(self, head, stack):
         self.head, self.stack = head, stack
@@ -243,6 +284,7 @@ class Gen(Choices):
         self.marks = set()       # open faults the offer being made may meet
         self.big = None          # the numeral of many base constructors
         self.num_routines = {}   # its routines, by form
+        self.main_events = []    # events of MAIN (EXIT), passed to routines
 
     # ---- types ---------------------------------------------------------
 
@@ -876,6 +918,95 @@ class Gen(Choices):
         self.offers.append((("numeral-dump", frozenset()), f"G ({name} ({', '.join(args)}))", None))
         return Ending(lambda *_: [predefined_raise(NUMERAL_PLUS_LINE, "UNEXPECTED")], stack)
 
+    # ---- event parameters that only travel --------------------------------
+
+    def event_map(self, k, n):
+        """N of the events 0 .. K-1, in any order, repeated or not."""
+        return [self.rng.randrange(k) for _ in range(n)]
+
+    def travel_chain(self, end):
+        """A Chain of one to three routines ending as END ("raise",
+        "minus", "never"); some of them take self tail calls first, the
+        last but one may call the next inside a trap of an event of its
+        own, which the raise crosses."""
+        k = self.rng.randint(1, 3)
+        names = [self.fresh("TRV") for _ in range(self.rng.randint(1, 3))]
+        # a self tail call passing the events on in their order runs as a
+        # jump; one mapping them anew, as a call
+        links = [(n, (list(range(k)) if self.chance(0.5) else self.event_map(k, k)) if self.chance(0.6) else None,
+                  self.event_map(k, k), self.rng.randint(0, 4), self.rng.randint(0, 9)) for n in names]
+        chain = Chain(k, links, end, self.rng.randrange(k), self.rng.randint(1 if end == "minus" else 0, 12))
+        events = ", ".join(f"E{j + 1}" for j in range(k))
+
+        def evs(m):
+            return ", ".join(f"E{x + 1}" for x in m)
+
+        for i, (name, own, passed, more, plus) in enumerate(links):
+            lines = [f"   function {name} [{events} : EXIT] (N, V : NAT) : NAT is"]
+            if own is not None:
+                lines += ["      if N > 0 then", f"         return {name} [{evs(own)}] (N - 1, V)", "      end if;"]
+            if i < len(links) - 1:
+                call = f"return {links[i + 1][0]} [{evs(passed)}] (N + {more}, V) + {plus}"
+                if self.chance(0.3):
+                    lines += ["      trap L : EXIT -> return 99999 in", f"         {call}", "      end trap"]
+                else:
+                    lines.append(f"      {call}")
+            elif end == "raise":
+                lines += [f"      if V == {chain.limit} then", f"         raise E{chain.j + 1}", "      end if;",
+                          f"      return V + {plus}"]
+                chain.raise_at = len(self.functions) + len(lines) - 3
+            elif end == "minus":
+                lines.append(f"      return V - [E{chain.j + 1}] {chain.limit}")
+            else:
+                lines.append("      return 2 * V + N")
+            self.functions += lines + ["   end function", ""]
+        return chain
+
+    def theme_travel(self):
+        """A routine with a trap of one to three events, handed to a chain
+        of routines that only pass them on: the handler of the event raised
+        at its end gives the result, or the chain's result."""
+        chain = self.travel_chain(self.pick(["raise", "minus", "never"]))
+        traps = self.rng.randint(1, 3)
+        name = self.fresh("CATCH")
+        handlers = [f"A{j + 1} : EXIT -> return {100000 + j + 1}" for j in range(traps)]
+        passed = self.event_map(traps, chain.k)
+        self.functions += [f"   function {name} (N, V : NAT) : NAT is", f"      trap {handlers[0]}"] + \
+            [f"      |    {h}" for h in handlers[1:]] + \
+            ["      in", f"         return {chain.links[0][0]} [{', '.join(f'A{x + 1}' for x in passed)}] (N, V)",
+             "      end trap", "   end function", ""]
+        jumps = all(own is None or own == list(range(chain.k)) for _, own, *_ in chain.links)
+        items = []
+        for _ in range(self.rng.randint(1, 4)):
+            n = self.pick([0, 1, 2, 3, 4, 5, 7, 1000, 100000 if jumps and self.chance(0.3) else 6])
+            v = self.rng.randint(0, 12)
+            raised, result, _ = chain.run([f"A{x + 1}" for x in passed], n, v)
+            items.append((f"{name} ({n}, {v})", str(100000 + int(raised[1:]) if raised else result)))
+        self.offer("travel", items)
+
+    def add_main_events(self, k):
+        """K events of MAIN, for the routines it calls."""
+        while len(self.main_events) < k:
+            self.main_events.append(f"XE{len(self.main_events) + 1}")
+        return self.main_events[:k]
+
+    def final_travel(self):
+        """An event of MAIN passed down a chain and raised at its end: the
+        dump names it and the routines of the chain, once per call."""
+        chain = self.travel_chain(self.pick(["raise", "minus"]))
+        events = self.add_main_events(self.rng.randint(1, 2))
+        passed = [self.pick(events) for _ in range(chain.k)]
+        n = self.pick([0, 1, 2, 3, 5, 12])
+        v = chain.limit if chain.end == "raise" else self.rng.randint(0, chain.limit - 1)
+        raised, _, calls = chain.run(passed, n, v)
+        stack = [r for (r, *_), c in zip(chain.links, calls) for _ in range(c)]
+        self.offers.append((("travel-dump", frozenset()),
+                            f"G ({chain.links[0][0]} [{', '.join(passed)}] ({n}, {v}))", None))
+        if chain.end == "raise":
+            return Ending(lambda module, line:
+                          [re.escape(f'{module}.kdr:{line(chain.raise_at)}: "{raised}" event raised')], stack)
+        return Ending(lambda *_: [predefined_raise(NAT_MINUS_LINE, raised)], stack)
+
     def final_lacks(self):
         """A field read that the value's constructor lacks, without event:
         UNEXPECTED ends the program with a trap dump (in MAIN, or in a
@@ -906,10 +1037,10 @@ class Gen(Choices):
         self.types_of = {}
         self.make_types()
         themes = ["field", "field", "field", "args", "args", "clobber", "clobber", "tail", "tail", "literal",
-                  "numeral"]
+                  "numeral", "travel"]
         for _ in range(self.rng.randint(4, 10)):
             getattr(self, "theme_" + self.pick(themes))()
-        end = self.pick([None, None, "lacks", "lacks", "numeral"])
+        end = self.pick([None, None, "lacks", "lacks", "numeral", "travel"])
         ending = getattr(self, "final_" + end)() if end else None
         head = [f"module {name} is", ""] + self.decls + [""]
         routine_lines = {}
@@ -917,7 +1048,7 @@ class Gen(Choices):
             m = re.match(r"   function (\w+) ", line)
             if m:
                 routine_lines[m.group(1)] = len(head) + i + 1
-        main = ["   process MAIN [G : any] is"]
+        main = [f"   process MAIN [G : any{''.join(f', {e} : EXIT' for e in self.main_events)}] is"]
         texts = [o[1] for o in self.offers]
         main += [f"      {t};" for t in texts[:-1]] + [f"      {texts[-1]}", "   end process", "", "end module", ""]
         text = "\n".join(head + self.functions + main)
@@ -927,7 +1058,7 @@ class Gen(Choices):
 
         def listed(r):
             return f"\t{r} [{name}.kdr:{routine_lines[r]}]"
-        dump = ending.head(name) + ["routine call stack:"] + \
+        dump = ending.head(name, lambda i: len(head) + i + 1) + ["routine call stack:"] + \
             [re.escape(listed(r)) for r in ending.stack]
         return Expectation(text, expected, dump, self.offers[-1][0])
 
