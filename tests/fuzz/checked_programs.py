@@ -31,7 +31,10 @@ Some programs end with a trap dump or a report, in their last offer:
 `lacks-<kind>` (a field the constructor lacks, without event),
 `numeral-dump` (R past the limit in routines, UNEXPECTED: the dump lists
 the routines active, a routine once per call, self tail calls included),
-`travel-dump` (an event of MAIN raised at the end of a chain).
+`travel-dump` (an event of MAIN raised at the end of a chain), `overflow`
+(a recursion far deeper than the stack: every line printed before, "stack
+overflow: calls nested too deeply" and the routines whose cells are on the
+stack).
 
 `program(seed)` gives the text and the expectation: the offers printed (each
 with the theme it checks), the trap dump that ends the run if any, and the
@@ -48,6 +51,9 @@ INT_MAX = 2147483647
 # recursive constructor of a numeral past ADT_INT_MAX, NAT "-" below 0.
 NUMERAL_PLUS_LINE = 1781
 NAT_MINUS_LINE = 683
+# The fewest routine lines that a recursion keeping its cells leaves in the
+# report of a stack overflow (8 MiB of stack hold some 100,000 calls).
+MIN_DEEP = 1000
 
 
 class T:
@@ -242,10 +248,12 @@ class Ending:
     """How a checked program ends when it does not end normally: HEAD (the
     module's name, the line number of an index among the routines' lines)
     gives the patterns of the lines before the routine call stack; STACK
-    names the routines listed, outermost first."""
+    names the routines listed, outermost first; CYCLE, those that repeat
+    below them, at least MIN_DEEP lines (a recursion that keeps its cells,
+    as deep as the stack allows)."""
 
-    def __init__(self, head, stack):
-        self.head, self.stack = head, stack
+    def __init__(self, head, stack, cycle=()):
+        self.head, self.stack, self.cycle = head, stack, list(cycle)
 
 
 def predefined_raise(line, event):
@@ -1007,6 +1015,112 @@ class Gen(Choices):
                           [re.escape(f'{module}.kdr:{line(chain.raise_at)}: "{raised}" event raised')], stack)
         return Ending(lambda *_: [predefined_raise(NAT_MINUS_LINE, raised)], stack)
 
+    # ---- stack overflow ---------------------------------------------------
+
+    def deep_routines(self, count, kept):
+        """COUNT routines calling each other in turn (one: itself), N calls
+        deep, each working on the result of the call below it, which no C
+        compiler makes a loop; KEPT: each raises its event where S is 5000
+        (S never is), so that it keeps its routine cell.  Their names and
+        the function that computes the first one's result."""
+        names = [self.fresh("DEEP") for _ in range(count)]
+        specs = [(self.rng.randint(3, 9), self.rng.randint(0, 9), self.rng.randint(2, 3), self.rng.randint(1, 5))
+                 for _ in names]
+        event = " [E]" if kept else ""
+        for i, (name, (a, b, p, c)) in enumerate(zip(names, specs)):
+            self.functions += [f"   function {name}{' [E : EXIT]' if kept else ''} (N, S : NAT) : NAT is"] + \
+                (["      if S == 5000 then", "         raise E", "      end if;"] if kept else []) + \
+                ["      if N == 0 then", "         return S", "      end if;", "      var X : NAT in",
+                 f"         X := {names[(i + 1) % count]}{event} (N - 1, (S * {a} + {b}) mod 1000);",
+                 f"         if X mod {p} == 0 then", f"            return X div {p} + N mod 10", "         end if;",
+                 f"         return X * {c} + S", "      end var", "   end function", ""]
+
+        def value(n, s):
+            ss = [s]
+            for i in range(n):
+                a, b, _, _ = specs[i % count]
+                ss.append((ss[-1] * a + b) % 1000)
+            x = ss[n]
+            for i in reversed(range(n)):
+                _, _, p, c = specs[i % count]
+                x = x // p + (n - i) % 10 if x % p == 0 else (x * c + ss[i]) % (NAT_MAX + 1)
+            return x
+        return names, value
+
+    def final_overflow(self):
+        """A recursion far deeper than the stack, after an offer of the same
+        call at a small depth: every line printed before is there, then the
+        report, with the routines whose cells are on the stack.  The
+        recursion keeps no cells (the stack is known exactly), or keeps them
+        (the routines above it, then its own, at least MIN_DEEP lines), or
+        is "==" on two chains nested a million deep."""
+        form = self.pick(["quiet", "quiet", "kept", "kept", "compare"])
+        marks = set()
+        if form == "compare":
+            t, end, link = self.fresh("CHN"), self.fresh("CHE"), self.fresh("CHL")
+            self.decls.append(f"   type {t} is {end}, {link} ({self.fresh('IN')} : {t}, {self.fresh('M')} : NAT)"
+                              f" with == end type")
+            nest = self.fresh("NEST")
+            self.functions += [f"   function {nest} (N : NAT, C : {t}) : {t} is", "      if N == 0 then",
+                               "         return C", "      end if;", f"      return {nest} (N - 1, {link} (C, N))",
+                               "   end function", ""]
+            below, cycle, depth, value = None, [], 1000000, lambda n, s: s
+        else:
+            deep, value = self.deep_routines(self.rng.randint(1, 2), form == "kept")
+            # the routine called: its name, whether it takes the event, its K
+            below = (deep[0], form == "kept", None)
+            cycle = deep if form == "kept" else []
+            depth = self.pick([10 ** 7, 3 * 10 ** 7, 10 ** 8])
+
+        def call(info, event, n, s):
+            name, takes, k = info
+            args = ([str(k)] if k is not None else []) + [n, s]
+            return f"{name}{f' [{event}]' if takes else ''} ({', '.join(args)})"
+
+        total, stack = 0, []
+        for _ in range(self.rng.randint(0, 1) if form == "quiet" else 0):
+            name, plus = self.fresh("QV"), self.rng.randint(0, 9)
+            self.functions += [f"   function {name} (N, S : NAT) : NAT is",
+                               f"      return {call(below, 'E', 'N', 'S')} + {plus}", "   end function", ""]
+            below, total = (name, False, None), total + plus
+        for i in range(self.rng.randint(1 if form == "compare" else 0, 2)):
+            # a routine keeping its cell: it raises its event where S is
+            # 7777 (it never is), or opens a trap
+            name, plus, own = self.fresh("OVR"), self.rng.randint(0, 9), self.chance(0.5)
+            lines = [f"   function {name} [E : EXIT] ({'K, ' if own else ''}N, S : NAT) : NAT is"]
+            if own:
+                lines += ["      if K > 0 then", f"         return {name} [E] (K - 1, N, S)", "      end if;"]
+            if below is None:
+                lines += [f"      if not ({nest} (N, {end}) == {nest} (N, {end})) then", "         raise E",
+                          "      end if;", f"      return S + {plus}"]
+                raising = True
+            else:
+                result = f"return {call(below, 'E', 'N', 'S')} + {plus}"
+                if self.chance(0.5):
+                    lines += ["      if S == 7777 then", "         raise E", "      end if;", f"      {result}"]
+                    raising = True
+                else:
+                    lines += ["      trap L : EXIT -> return 0 in", f"         {result}", "      end trap"]
+                    raising = False
+            self.functions += lines + ["   end function", ""]
+            k = self.rng.randint(0, 4) if own else None
+            if raising and (i == 0 and form == "quiet" or k):
+                # what only a raise reads, below the call: gcc and clang -O2
+                # write this routine's cell (where nothing below reads the
+                # cells) or its count of tail calls after the call, or not
+                # at all (fault 7; a trap keeps them, its setjmp a call)
+                marks.add(7)
+            below, total = (name, True, k), total + plus
+            stack = [name] * (1 if k is None else k + 1) + stack
+        events = self.add_main_events(1) if below[1] else [None]
+        s = self.rng.randint(0, 999)
+        small = self.rng.randint(0, 30)
+        self.offers.append((("overflow", frozenset(marks)), f"G ({call(below, events[0], str(small), str(s))})",
+                            f'"G !{(value(small, s) + total) % (NAT_MAX + 1)}"'))
+        self.offers.append((("overflow", frozenset(marks)), f"G ({call(below, events[0], str(depth), str(s))})",
+                            None))
+        return Ending(lambda *_: [re.escape("stack overflow: calls nested too deeply")], stack, cycle)
+
     def final_lacks(self):
         """A field read that the value's constructor lacks, without event:
         UNEXPECTED ends the program with a trap dump (in MAIN, or in a
@@ -1040,7 +1154,7 @@ class Gen(Choices):
                   "numeral", "travel"]
         for _ in range(self.rng.randint(4, 10)):
             getattr(self, "theme_" + self.pick(themes))()
-        end = self.pick([None, None, "lacks", "lacks", "numeral", "travel"])
+        end = self.pick([None, None, "lacks", "lacks", "numeral", "travel", "overflow"])
         ending = getattr(self, "final_" + end)() if end else None
         head = [f"module {name} is", ""] + self.decls + [""]
         routine_lines = {}
@@ -1060,7 +1174,8 @@ class Gen(Choices):
             return f"\t{r} [{name}.kdr:{routine_lines[r]}]"
         dump = ending.head(name, lambda i: len(head) + i + 1) + ["routine call stack:"] + \
             [re.escape(listed(r)) for r in ending.stack]
-        return Expectation(text, expected, dump, self.offers[-1][0])
+        tail = ([listed(r) for r in ending.cycle], MIN_DEEP) if ending.cycle else None
+        return Expectation(text, expected, dump, self.offers[-1][0], tail)
 
 
 def show_string(text):
@@ -1080,15 +1195,32 @@ END = ("end", frozenset())
 class Expectation:
     """A checked program: its TEXT, the offers it prints (theme, line), the
     patterns of the trap dump that ends it (None: it ends normally) with
-    the theme of the offer that makes it.  A theme is a name and the open
-    faults (numbers of FAULTS) its offer may meet."""
+    the theme of the offer that makes it, and TAIL: None, or the lines that
+    repeat in turn after the dump (a cycle), with the fewest lines they
+    make.  A theme is a name and the open faults (numbers of FAULTS) its
+    offer may meet."""
 
-    def __init__(self, text, offers, dump, dump_theme):
+    def __init__(self, text, offers, dump, dump_theme, tail=None):
         self.text, self.offers, self.dump, self.dump_theme = text, offers, dump, dump_theme
+        self.tail = tail
 
     @property
     def status(self):
         return -15 if self.dump else 0
+
+    def cycled(self, lines):
+        """How many of LINES, from the first, follow the tail's cycle."""
+        cycle = self.tail[0]
+        n = 0
+        while n < len(lines) and lines[n] == cycle[n % len(cycle)]:
+            n += 1
+        return n
+
+    def tail_line(self, count=None):
+        """The tail as one line: COUNT lines of it, or the fewest."""
+        lines = " / ".join(line.strip() for line in self.tail[0])
+        return f"({count} lines: {lines} in turn)" if count is not None else \
+            f"(pattern) at least {self.tail[1]} lines: {lines} in turn"
 
     def compare(self, status, output):
         """The themes (name, open faults it may meet) of the lines that
@@ -1102,7 +1234,13 @@ class Expectation:
                 bad.append(theme)
         rest = lines[len(self.offers):]
         if self.dump:
-            if len(rest) != len(self.dump) or not all(re.fullmatch(p, r) for p, r in zip(self.dump, rest)):
+            dump, rest = rest[:len(self.dump)], rest[len(self.dump):]
+            right = len(dump) == len(self.dump) and all(re.fullmatch(p, r) for p, r in zip(self.dump, dump))
+            if self.tail:
+                right = right and len(rest) >= self.tail[1] and self.cycled(rest) == len(rest)
+            elif rest:
+                right = False
+            if not right:
                 bad.append(self.dump_theme)
         elif rest:
             bad.append(END)
@@ -1112,14 +1250,31 @@ class Expectation:
 
     def expected_text(self, output=None):
         """The expectation as text; the trap dump's lines as patterns, or
-        as the lines of OUTPUT that they match."""
+        as the lines of OUTPUT that they match; the tail as one line."""
         out = [line for _, line in self.offers]
+        actual = output.decode("utf-8", "replace").split("\n")[len(self.offers):] if output else []
         if self.dump:
-            actual = output.decode("utf-8", "replace").split("\n")[len(self.offers):] if output else []
             actual += [None] * len(self.dump)
             out += [a if a is not None and re.fullmatch(p, a) else "(pattern) " + p
                     for p, a in zip(self.dump, actual)]
+        if self.tail:
+            rest = [line for line in actual[len(self.dump):] if line is not None]
+            if rest and rest[-1] == "":
+                rest.pop()
+            n = self.cycled(rest)
+            out.append(self.tail_line(n) if n == len(rest) and n >= self.tail[1] else self.tail_line())
         return "\n".join([f"status {self.status}"] + out) + "\n"
+
+    def actual_text(self, status, output):
+        """STATUS and OUTPUT as text to compare with expected_text (OUTPUT):
+        the lines following the tail's cycle after the dump as one line."""
+        lines = output.decode("utf-8", "replace").split("\n")
+        if self.tail:
+            first = len(self.offers) + len(self.dump)
+            n = self.cycled(lines[first:])
+            if n:
+                lines[first:first + n] = [self.tail_line(n)]
+        return f"status {status}\n" + "\n".join(lines)
 
 
 def program(seed, name="k"):
