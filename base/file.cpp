@@ -32,6 +32,7 @@
 
 #include "base/file_replacement.h"
 #include "base/messages.h"
+#include "base/string_tables.h"
 #include "parser_runtime/varnok.h"
 
 extern char **environ;
@@ -127,6 +128,16 @@ bool IS_REGULAR_FILE(const char *path) {
   if (file == nullptr) return false;
   fclose(file);
   return true;
+}
+
+bool IS_FILE_READ(const struct stat &status) {
+  for (QZINT n = 0; n < INCLUDED_FILE_TABLE.top; ++n) {
+    struct stat read;
+    if (stat(INCLUDED_FILE_TABLE.entries[n].text, &read) == 0 && read.st_dev == status.st_dev &&
+        read.st_ino == status.st_ino)
+      return true;
+  }
+  return false;
 }
 
 const char *BASE_NAME(const char *path, const char *suffix) {

@@ -8,6 +8,8 @@
 // unchanged whatever characters it holds.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -24,6 +26,12 @@ bool IS_READABLE_FILE(const char *path);
 // and imported module must be: a FIFO or a device is refused without
 // waiting on it or reading from it.
 bool IS_REGULAR_FILE(const char *path);
+
+// True when STATUS, that of a file that exists, is one of the files the run
+// has read (INCLUDED_FILE_TABLE: the predefined library, the source, its
+// libraries and imported modules, the scheme libraries): the same device
+// and inode, so that a link to one of them, symbolic or hard, is it too.
+bool IS_FILE_READ(const struct stat &status);
 
 // The part of PATH after its last '/', with SUFFIX (when neither null nor
 // empty) removed once from its end, letter case ignored.  The result lives in

@@ -34,6 +34,10 @@ void OPEN_C_FILE() {
   // A C file that the user may not write (made read-only to keep it) is
   // refused, as an open for writing refuses it, though a rename would not.
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return not_writable();
+  // A C file that leads to a file the run read (m.c a link to m.kdr) would
+  // put the C in that file's place: refused, as the C compilers refuse an
+  // output that is one of their inputs.
+  if (exists && IS_FILE_READ(status)) return not_writable();
   REMOVE_ON_SIGNALS(C_FILE_TEMPORARY, STOP_TOOLBOX_PROGRAM);
   const int descriptor = CREATE_BESIDE(target, 0666, temporary, C_FILE_TEMPORARY);
   if (descriptor < 0) return not_writable();

@@ -3,7 +3,7 @@
 Rows are grouped by what they exercise; add a row, and a fixture under
 fixtures/ or an expected output under expected/ when it is long."""
 
-from e2e_case import AtMost, Case, CProgram, Expected, Fifo, Fixture, Kdrdir, Link, Text  # noqa: F401
+from e2e_case import AtMost, Case, CProgram, Expected, Fifo, Fixture, HardLink, Kdrdir, Link, Text  # noqa: F401
 
 BANNER = "molven 3.13 -- KELDAR to C compiler\n"
 M = {"m.kdr": Fixture("m.kdr")}
@@ -464,6 +464,21 @@ CASES += [
                                  + "1 + (" * 30000 + "1" + ")" * 30000
                                  + "\n   end function\nend module\n")}),
 ]
+
+
+# ---- a C file that leads to a file the run read would put the C in that
+# file's place: refused, the file left as it is (the deletion command too).
+SOURCE = module("m", "n", '   library "t" end library\n' + HELLO)
+READ = {"m.kdr": SOURCE, "n.kdr": module("n"), "t.kdr": Text("type T is t end type\n")}
+for what, c_file in (("the source", Link("m.kdr")), ("an imported module", Link("n.kdr")),
+                     ("a library", Link("t.kdr")), ("a library through two links", Link("l.c")),
+                     ("the source by a hard link", HardLink("m.kdr"))):
+    CASES += [
+        Case(f"a C file that leads to {what} is not writable", ["-silent", "m"],
+             'molven: error: file "m.c" is not writable\n', 1, kdrdir=Kdrdir(),
+             files={**READ, "l.c": Link("t.kdr"), "m.c": c_file}, present=["m.c"],
+             contents={name: text.text for name, text in READ.items()}),
+    ]
 
 
 # ---- hostile input: output bounded by the input

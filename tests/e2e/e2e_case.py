@@ -24,6 +24,12 @@ class Link:
 
 
 @dataclass
+class HardLink:
+    """A second name of the working directory's file TARGET."""
+    target: str
+
+
+@dataclass
 class Fifo:
     """A named pipe of the working directory, with no writer."""
 

@@ -28,7 +28,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from e2e_case import AtMost, CProgram, Expected, Fifo, Fixture, Kdrdir, Link, Text  # noqa: E402
+from e2e_case import AtMost, CProgram, Expected, Fifo, Fixture, HardLink, Kdrdir, Link, Text  # noqa: E402
 import cases  # noqa: E402
 
 PREDEFINED = "keldar_predefined.kdr"
@@ -84,6 +84,8 @@ def place_files(files, cwd):
                 f.write(what.text)
         elif isinstance(what, Link):
             os.symlink(what.target, path)
+        elif isinstance(what, HardLink):
+            os.link(os.path.join(cwd, what.target), path)
         elif isinstance(what, Fifo):
             os.mkfifo(path)
         elif isinstance(what, Fixture):
