@@ -110,20 +110,14 @@ bool FILE_EXISTS(const char *path) {
   return stat(path, &status) == 0;
 }
 
-bool IS_READABLE_FILE(const char *path) {
-  // A directory opens for reading on this system but holds no text, and a
-  // device (a terminal, /dev/zero) need never end its first line: looked at
-  // before it is opened, so that opening it does nothing.
-  struct stat status;
-  if (stat(path, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode)))
-    return false;
-  FILE *file = fopen(path, "r");
-  if (file == nullptr) return false;
-  fclose(file);
-  return true;
-}
-
 bool IS_REGULAR_FILE(const char *path) {
+  // Looked at before it is opened, so that opening it does nothing: a
+  // device (a terminal, /dev/zero) need never end its first line, and a
+  // FIFO opened and closed again would let a waiting writer through to
+  // write into nothing.  The open itself does not wait either (the file
+  // may have become a FIFO in between).
+  struct stat status;
+  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return false;
   FILE *file = qz_open_regular_file(path);
   if (file == nullptr) return false;
   fclose(file);
@@ -169,8 +163,8 @@ void CHECK_KDR_FILE(char *name, const char *filename, uint32_t line) {
     if (strlen(name) + 4 >= FILE_NAME_SIZE) REFUSE_LONG_FILE_NAME(name);
     strcat(name, ".kdr");
   }
+  if (IS_REGULAR_FILE(name)) return;
   const bool library = strcmp(filename, NO_FILE) != 0;
-  if (library ? IS_REGULAR_FILE(name) : IS_READABLE_FILE(name)) return;
   if (library) {
     REPORT_AT(MSG_INCLUDED_FILE_NOT_READABLE, filename, line, "library", name);
   } else {

@@ -18,13 +18,9 @@
 // True when the file's status can be obtained.
 bool FILE_EXISTS(const char *path);
 
-// True when PATH opens for reading and is a regular file or a FIFO, as the
-// source must be (no directory, no device).
-bool IS_READABLE_FILE(const char *path);
-
-// True when PATH opens for reading and is a regular file, as every library
-// and imported module must be: a FIFO or a device is refused without
-// waiting on it or reading from it.
+// True when PATH opens for reading and is a regular file, as the source and
+// every library and imported module must be: a directory, a FIFO or a
+// device is refused without being opened.
 bool IS_REGULAR_FILE(const char *path);
 
 // True when STATUS, that of a file that exists, is one of the files the run
@@ -47,8 +43,9 @@ bool HAS_SUFFIX(const char *s, const char *suffix);
 
 // Appends ".kdr" to NAME in place unless it ends with exactly ".kdr" (NAME
 // has room for 4 more characters) and returns only when the file is
-// readable: otherwise message 9 at FILENAME:LINE (a library, which must be
-// a regular file), or message 7 when FILENAME is NO_FILE (the source).
+// readable and a regular file (IS_REGULAR_FILE): otherwise message 9 at
+// FILENAME:LINE (a library), or message 7 when FILENAME is NO_FILE (the
+// source).
 void CHECK_KDR_FILE(char *name, const char *filename, uint32_t line);
 
 // "<dir>/lib/keldar_predefined.kdr", dir being $KDRDIR or "."; computed at

@@ -83,6 +83,13 @@ CASES = [
          files={"d.kdr/m.kdr": Fixture("m.kdr")}),
     Case("source that is a device", ["-silent", "m"], 'molven: error: file "m.kdr" is not readable\n',
          1, files={"m.kdr": Link("/dev/zero")}),
+    # A named pipe is refused without being opened, as an imported module
+    # is: it would block the run, and its writer's text would be lost.
+    *[Case(f"source that is a named pipe{what}, {options[0]}", [*options, "m"], output, 1,
+           files={"m.kdr": Fifo(writer)})
+      for what, writer in (("", None), (" with a writer", "module m is\nend module\n"))
+      for options, output in ((["-silent"], 'molven: error: file "m.kdr" is not readable\n'),
+                              (["-depend"], ""))],
     Case("source name of 1023 characters fits", ["-silent", "s" * 1019],
          f'molven: error: file "{"s" * 1019}.kdr" is not readable\n', 1),
     Case("source name of 1024 characters is refused", ["-silent", "s" * 1020],

@@ -31,7 +31,9 @@ class HardLink:
 
 @dataclass
 class Fifo:
-    """A named pipe of the working directory, with no writer."""
+    """A named pipe of the working directory, with no writer, or with one
+    that waits to write WRITER into it from before the run to its end."""
+    writer: Optional[str] = None
 
 
 @dataclass

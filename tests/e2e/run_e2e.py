@@ -74,6 +74,9 @@ def make_kdrdir(install, spec, where):
 
 
 def place_files(files, cwd):
+    """Makes the files of a case in CWD; the writers of its named pipes,
+    started, to be ended after the run."""
+    writers = []
     for name, what in files.items():
         path = os.path.join(cwd, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -88,10 +91,14 @@ def place_files(files, cwd):
             os.link(os.path.join(cwd, what.target), path)
         elif isinstance(what, Fifo):
             os.mkfifo(path)
+            if what.writer is not None:
+                writers.append(subprocess.Popen(["sh", "-c", 'printf %s "$1" > "$2"', "writer",
+                                                 what.writer, path]))
         elif isinstance(what, Fixture):
             shutil.copy(os.path.join(HERE, "fixtures", what.name), path)
         else:
             raise ValueError(f"file {name}: {what!r}")
+    return writers
 
 
 def expected_text(value, substitutions):
@@ -183,7 +190,7 @@ def run_case(case, install, keep):
         elif case.lib:
             copy_libraries(install, os.path.join(cwd, "lib"), True)
         env.update(case.env)
-        place_files(case.files, cwd)
+        writers = place_files(case.files, cwd)
 
         program = os.path.join(install, case.program)
         try:
@@ -195,6 +202,10 @@ def run_case(case, install, keep):
         except subprocess.TimeoutExpired:
             failures.append("still running after 120 seconds")
             return failures
+        finally:
+            for writer in writers:
+                writer.kill()
+                writer.wait()
         stdout = result.stdout.decode("utf-8", "surrogateescape")
         if isinstance(case.stdout, AtMost):
             if len(result.stdout) > case.stdout.size:
