@@ -198,6 +198,7 @@ void STOP_TOOLBOX_PROGRAM(int signal) {
   const pid_t program = running_program.load();
   if (program == 0) return;
   kill(program, signal);
+  kill(program, SIGCONT); // a stopped program acts on the signal only once continued
   int status;
   while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
   }

@@ -60,8 +60,8 @@ const char *SCHEME_LIBRARY_PATH(const char *scheme);
 // ignored.
 void INDENT_C_FILE(const char *file_name, const char *written_to);
 
-// Sends SIGNAL to the toolbox program being waited for, if any, and waits
-// for its end: a signal handler's first step, so that the program cannot
+// Sends SIGNAL to the toolbox program being waited for, if any, then
+// SIGCONT (it may have been stopped), and waits for its end: a signal handler's first step, so that the program cannot
 // write after the handler has removed what it works on.  Async-signal-safe.
 void STOP_TOOLBOX_PROGRAM(int signal);
 

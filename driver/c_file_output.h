@@ -5,8 +5,8 @@
 // to); REPLACE_C_FILE closes it, has the indenter indent it and renames it
 // over the C file.  Another run writing the same C file at the same time
 // never sees this run's text cut off, nor this run its, and the C file is
-// always one run's whole text.  A stop on an error (FATAL_EXIT) or on
-// SIGTERM, SIGINT or SIGHUP removes the temporary, so that a run that fails
+// always one run's whole text.  A stop on an error (FATAL_EXIT) or on a
+// signal that ends the process removes the temporary, so that a run that fails
 // leaves no file of its own making; the C file is then as it was.
 #pragma once
 

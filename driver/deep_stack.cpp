@@ -54,20 +54,28 @@ void write_text(const char *text) {
   }
 }
 
+void remove_c_file_temporary() {
+  if (const char *temporary = C_FILE_TEMPORARY.exchange(nullptr)) unlink(temporary);
+}
+
 // A fault in the guard pages is the stack overflowing: say so and end the run
 // as a fatal error does (the temporary of a C file being written is removed,
-// so that no cut-off file is left).  Any other fault is not ours to handle:
-// the default action is restored and the faulting instruction runs again.
+// so that no cut-off file is left).  Any other SIGSEGV ends the process as
+// it would have, its temporary removed too: the default action is restored
+// and the faulting instruction runs again (a SIGSEGV sent by kill, which no
+// instruction repeats, is raised again).
 void on_segmentation_fault(int, siginfo_t *info, void *) {
   char *address = static_cast<char *>(info->si_addr);
-  if (guard_low == nullptr || address < guard_low || address >= guard_low + GUARD_SIZE) {
+  if (info->si_code <= 0 || guard_low == nullptr || address < guard_low || address >= guard_low + GUARD_SIZE) {
+    remove_c_file_temporary();
     signal(SIGSEGV, SIG_DFL);
+    if (info->si_code <= 0) raise(SIGSEGV);
     return;
   }
   fflush(nullptr);
   write_text(PROGRAM_NAME);
   write_text(": limitation: constructs nested too deeply (the compiler's stack is exhausted)\n");
-  if (const char *temporary = C_FILE_TEMPORARY.exchange(nullptr)) unlink(temporary);
+  remove_c_file_temporary();
   _exit(1);
 }
 
