@@ -109,3 +109,6 @@ class Case:
     c_program: Optional[CProgram] = None
     # Limit of the run's address space in bytes (ulimit -v), when given.
     address_limit: Optional[int] = None
+    # Standard output goes to this file (/dev/full), or is closed
+    # (cases.CLOSED), rather than being read: stdout is then "".
+    stdout_file: Optional[str] = None

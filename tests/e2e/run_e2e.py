@@ -193,12 +193,19 @@ def run_case(case, install, keep):
         writers = place_files(case.files, cwd)
 
         program = os.path.join(install, case.program)
+        closed = case.stdout_file == cases.CLOSED
+        output = open(case.stdout_file, "wb") if case.stdout_file and not closed else subprocess.PIPE
+
+        def prepare():
+            if case.address_limit:
+                resource.setrlimit(resource.RLIMIT_AS, (case.address_limit, case.address_limit))
+            if closed:
+                os.close(1)
+
         try:
-            limit = case.address_limit
             result = subprocess.run([program, *case.args], cwd=cwd, env=env,
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
-                                    preexec_fn=(lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
-                                    if limit else None)
+                                    stdout=output, stderr=subprocess.PIPE, timeout=120,
+                                    preexec_fn=prepare if case.address_limit or closed else None)
         except subprocess.TimeoutExpired:
             failures.append("still running after 120 seconds")
             return failures
@@ -206,7 +213,9 @@ def run_case(case, install, keep):
             for writer in writers:
                 writer.kill()
                 writer.wait()
-        stdout = result.stdout.decode("utf-8", "surrogateescape")
+            if output != subprocess.PIPE:
+                output.close()
+        stdout = (result.stdout or b"").decode("utf-8", "surrogateescape")
         if isinstance(case.stdout, AtMost):
             if len(result.stdout) > case.stdout.size:
                 failures.append(f"standard output of {len(result.stdout)} bytes, "
