@@ -28,7 +28,6 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "base/file_replacement.h"
 #include "base/messages.h"
@@ -62,15 +61,23 @@ const char *library_directory() {
   return dir != nullptr ? dir : ".";
 }
 
+// The longest path of a toolbox program, terminator included.
+constexpr size_t PROGRAM_PATH_SIZE = 4096;
+// Arguments of a toolbox program at most.
+constexpr size_t MOST_ARGUMENTS = 2;
+
 // Runs DIR/PROGRAM with ARGUMENTS and waits for it.  Returns its exit status,
-// or -1 when it could not be started or did not exit normally.
+// or -1 when it could not be started (its path too long among the causes)
+// or did not exit normally.  Nothing here takes heap memory: the deletion
+// command runs at the end of a run that memory ran short for too.
 int run_toolbox_program(const char *dir, const char *program,
                         std::initializer_list<const char *> arguments) {
-  std::string path = std::string(dir) + "/" + program;
-  std::vector<char *> argv;
-  argv.push_back(path.data());
-  for (const char *argument : arguments) argv.push_back(const_cast<char *>(argument));
-  argv.push_back(nullptr);
+  char path[PROGRAM_PATH_SIZE];
+  const int length = snprintf(path, sizeof path, "%s/%s", dir, program);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof path || arguments.size() > MOST_ARGUMENTS) return -1;
+  char *argv[MOST_ARGUMENTS + 2] = {path};
+  size_t count = 1;
+  for (const char *argument : arguments) argv[count++] = const_cast<char *>(argument);
   fflush(stdout);
   sigset_t blocked, saved;
   CLEANUP_SIGNALS(&blocked);
@@ -80,7 +87,7 @@ int run_toolbox_program(const char *dir, const char *program,
   posix_spawnattr_setsigmask(&attributes, &saved); // the program starts with the caller's mask
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t child;
-  const int started = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv.data(), environ);
+  const int started = posix_spawn(&child, path, nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   if (started == 0) running_program.store(child);
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);

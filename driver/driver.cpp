@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,24 @@ void hold_closed_standard_streams() {
     if (fcntl(descriptor, F_GETFD) < 0 && errno == EBADF)
       open("/dev/null", descriptor == 0 ? O_WRONLY : O_RDONLY);
   }
+}
+
+// A C++ allocation that failed and that no phase caught (std::bad_alloc)
+// ends the run as every memory shortage does; any other uncaught exception
+// ends it as the C++ library would have.
+std::terminate_handler library_terminate = nullptr;
+
+[[noreturn]] void on_terminate() {
+  if (const std::exception_ptr uncaught = std::current_exception()) {
+    try {
+      std::rethrow_exception(uncaught);
+    } catch (const std::bad_alloc &) {
+      MEMORY_SHORTAGE();
+    } catch (...) {
+    }
+  }
+  if (library_terminate != nullptr) library_terminate();
+  abort();
 }
 
 // At every exit: what was printed on standard output must have reached
@@ -296,6 +316,7 @@ void SET_MODULE_NAME(const char *source, char dest[FILE_NAME_SIZE]) {
 void MOLVEN_MAIN(int argc, char **argv) {
   hold_closed_standard_streams();
   atexit(check_standard_output);
+  library_terminate = std::set_terminate(on_terminate);
   C_FILE_NAME[0] = '\0';
   const COMMAND_LINE command_line = read_command_line(argc, argv);
   choose_output_buffering(command_line);

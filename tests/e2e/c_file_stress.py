@@ -31,6 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 # A module of some tens of kilobytes of C.
 MODULE = os.path.join(ROOT, "examples", "lists.kdr")
+PROGRAM_NAME = "molven"
 # Runs at once, and how many times, for each mode.
 ROUNDS = ((2, 60), (8, 15))
 MODES = ([], ["-noindent"])
@@ -355,6 +356,35 @@ def closed_pipe(install, folder):
         print("ok   standard output closed while the C file is written: SIGPIPE, nothing left, the C file as it was")
 
 
+def memory_limits(install, folder):
+    """ulimit -v from too little for anything to enough for everything:
+    each run succeeds, or ends in the one form of a memory shortage
+    (message 190 after the progress lines, status 1), whatever phase ran
+    short; no temporary is left, and the C file is a lone run's or gone."""
+    c_file = os.path.join(folder, "bench.c")
+    lone = read(c_file)
+    ends, count = {}, len(failures)
+    for megabytes in range(20, 420, 20):
+        def limited():
+            default_signals()
+            resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
+
+        status, out, err = finish(bench(install, folder, options=("-noindent",), preexec_fn=limited))
+        lines = out.splitlines()
+        progress = all(line.startswith(PROGRAM_NAME) and "error" not in line for line in lines[:-1])
+        short = lines[-1:] == ["molven: error: shortage of allocated memory"] and progress
+        left = left_over(folder, ["bench.kdr", "bench.c"])
+        if (status, err) not in ((0, ""), (1, "")) or (status == 1 and not short) or left or \
+                read(c_file) not in (lone, None):
+            fail(f"ulimit -v {megabytes} MB: status {status}, last lines {lines[-2:]}, {err!r}, left {left}")
+        elif status == 1:
+            ends[lines[-2].split(": ", 1)[-1].strip(" -") if len(lines) > 1 else "start"] = megabytes
+    if read(c_file) is None:  # deleted by a run that ran short: made again for the tests after
+        finish(bench(install, folder))
+    if len(failures) == count:
+        print(f"ok   ulimit -v from 20 to 400 MB: a run or message 190, short in {', '.join(ends)}")
+
+
 def cpu_seconds(process):
     """The processor time of PROCESS, run to its end."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
@@ -514,6 +544,7 @@ def main():
         os.mkdir(large)
         killed_during_generation(install, large)
         closed_pipe(install, large)
+        memory_limits(install, large)
         cpu_limit(install, large)
         memory_and_kills(install, large)
         deep_nesting(install, large)

@@ -538,6 +538,9 @@ CASES += [
          files={**M, "lib/keldar_predefined.kdr/x.kdr": Fixture("n.kdr")}),
 ]
 
+NESTED_PARENTHESES = Text("module p is function F : NAT is return " + "(" * 10**6 + "0" + ")" * 10**6
+                          + " end function end module\n")
+
 # ---- generated programs
 CASES += [
     # Containers of a single-value type are numerals (the value is the
@@ -559,6 +562,13 @@ CASES += [
     # the arena takes part of what the limit allows, and the run goes on.
     Case("a limited address space", ["-silent", "m"], files={"m.kdr": Fixture("m_uncaught.kdr")},
          address_limit=64 << 20, present=["m.c"]),
+    # A million nested parentheses (2 MB) take 63 MB, but their parse some
+    # 750 MB of address space: under a limit the reservations of the tree
+    # and of the stack leave it that; in less, the one form of a shortage.
+    *[Case(f"a million nested parentheses under {megabytes} MB of address space", ["-silent", "-analysis", "p"],
+           output, status, address_limit=megabytes << 20, files={"p.kdr": NESTED_PARENTHESES})
+      for megabytes, output, status in ((1400, "", 0),
+                                        (200, "molven: error: shortage of allocated memory\n", 1))],
     # Lists of a million cells: their string, comparisons and printing take
     # no C stack per cell (built without optimisation, where no call in
     # tail position is turned into a jump).
