@@ -169,12 +169,42 @@ def file_size_limit(install, work):
                   f"{'as it was' if status else 'as molven wrote it'}, no temporary")
 
 
+def installation_for(user, install, scratch):
+    """An installation that USER can run: INSTALL itself for this user;
+    for another, a copy in SCRATCH, which is reachable wherever the clone
+    is (a private home, a folder of mode 0700), or None when USER cannot
+    run even that (SCRATCH itself in a private folder)."""
+    if user == os.geteuid():
+        return install
+    copy = os.path.join(scratch, "install")
+    shutil.copytree(install, copy, symlinks=True)
+    for folder, _, names in os.walk(copy):
+        os.chmod(folder, 0o755)
+        for name in names:
+            path = os.path.join(folder, name)
+            if not os.path.islink(path):
+                os.chmod(path, os.stat(path).st_mode | 0o444)
+
+    def as_user():
+        os.setgid(user)
+        os.setuid(user)
+
+    run = subprocess.run([os.path.join(copy, "bin", "molven"), "-version"], capture_output=True,
+                         preexec_fn=as_user)
+    return copy if run.returncode == 0 else None
+
+
 def not_writable(install, scratch):
     """As a user who may not write them (nobody, when the test runs as
     root): a read-only C file of the user's own, and a folder that takes no
     new file: message 8, the C file as it was, nothing left."""
     user = 65534 if os.geteuid() == 0 else os.geteuid()
     os.chmod(scratch, 0o755)
+    install = installation_for(user, install, scratch)
+    if install is None:
+        print(f"skip files that user {user} may not write: that user cannot reach {scratch}, "
+              f"which a folder above keeps private")
+        return
 
     def as_user():
         default_signals()
