@@ -14,16 +14,11 @@
 
 namespace {
 
-// The file that C_FILE_NAME leads to, which the temporary replaces.
-std::string target;
-// The temporary's name, which C_FILE_TEMPORARY points at while it exists.
-std::string temporary;
-
 void not_writable() { REPORT_UNLOCATED(MSG_FILE_NOT_WRITABLE, C_FILE_NAME); }
 
 } // namespace
 
-void OPEN_C_FILE() {
+void C_FILE_REPLACEMENT::open() {
   target = LINK_TARGET(C_FILE_NAME);
   if (target.empty()) return not_writable();
   // Looked at, never opened: a pipe would block the open, a device or a
@@ -48,7 +43,7 @@ void OPEN_C_FILE() {
   }
 }
 
-void REPLACE_C_FILE() {
+void C_FILE_REPLACEMENT::replace() {
   // A write that failed (a full disk) leaves a cut-off text: refused as
   // unwritable, which removes it.
   const bool written = ferror(C_FILE) == 0;

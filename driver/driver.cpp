@@ -276,12 +276,13 @@ void static_analysis() {
 
 void generation() {
   if (VERBOSE_FLAG) printf("%s: generation of ``%s''\n", PROGRAM_NAME, C_FILE_NAME);
-  OPEN_C_FILE();
+  C_FILE_REPLACEMENT replacement;
+  replacement.open();
   GENERATE_PRAGMAS();
   GENERATE_TYPES();
   GENERATE_FUNCTIONS();
   STOP_IF_DELAYED_ERRORS();
-  REPLACE_C_FILE();
+  replacement.replace();
 }
 
 // The file argument of the command line.
