@@ -28,7 +28,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from e2e_case import AtMost, CProgram, Expected, Fifo, Fixture, Kdrdir, Link, Text  # noqa: E402
+from e2e_case import AtMost, CProgram, Expected, Fifo, Fixture, HardLink, Kdrdir, Link, Text  # noqa: E402
 import cases  # noqa: E402
 
 PREDEFINED = "keldar_predefined.kdr"
@@ -74,6 +74,9 @@ def make_kdrdir(install, spec, where):
 
 
 def place_files(files, cwd):
+    """Makes the files of a case in CWD; the writers of its named pipes,
+    started, to be ended after the run."""
+    writers = []
     for name, what in files.items():
         path = os.path.join(cwd, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -84,12 +87,18 @@ def place_files(files, cwd):
                 f.write(what.text)
         elif isinstance(what, Link):
             os.symlink(what.target, path)
+        elif isinstance(what, HardLink):
+            os.link(os.path.join(cwd, what.target), path)
         elif isinstance(what, Fifo):
             os.mkfifo(path)
+            if what.writer is not None:
+                writers.append(subprocess.Popen(["sh", "-c", 'printf %s "$1" > "$2"', "writer",
+                                                 what.writer, path]))
         elif isinstance(what, Fixture):
             shutil.copy(os.path.join(HERE, "fixtures", what.name), path)
         else:
             raise ValueError(f"file {name}: {what!r}")
+    return writers
 
 
 def expected_text(value, substitutions):
@@ -181,19 +190,32 @@ def run_case(case, install, keep):
         elif case.lib:
             copy_libraries(install, os.path.join(cwd, "lib"), True)
         env.update(case.env)
-        place_files(case.files, cwd)
+        writers = place_files(case.files, cwd)
 
         program = os.path.join(install, case.program)
+        closed = case.stdout_file == cases.CLOSED
+        output = open(case.stdout_file, "wb") if case.stdout_file and not closed else subprocess.PIPE
+
+        def prepare():
+            if case.address_limit:
+                resource.setrlimit(resource.RLIMIT_AS, (case.address_limit, case.address_limit))
+            if closed:
+                os.close(1)
+
         try:
-            limit = case.address_limit
             result = subprocess.run([program, *case.args], cwd=cwd, env=env,
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
-                                    preexec_fn=(lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
-                                    if limit else None)
+                                    stdout=output, stderr=subprocess.PIPE, timeout=120,
+                                    preexec_fn=prepare if case.address_limit or closed else None)
         except subprocess.TimeoutExpired:
             failures.append("still running after 120 seconds")
             return failures
-        stdout = result.stdout.decode("utf-8", "surrogateescape")
+        finally:
+            for writer in writers:
+                writer.kill()
+                writer.wait()
+            if output != subprocess.PIPE:
+                output.close()
+        stdout = (result.stdout or b"").decode("utf-8", "surrogateescape")
         if isinstance(case.stdout, AtMost):
             if len(result.stdout) > case.stdout.size:
                 failures.append(f"standard output of {len(result.stdout)} bytes, "
