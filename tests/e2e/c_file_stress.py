@@ -415,6 +415,11 @@ def memory_limits(install, folder):
         print(f"ok   ulimit -v from 20 to 400 MB: a run or message 190, short in {', '.join(ends)}")
 
 
+# Attempts of the CPU limit's run before one that ends before the limit
+# counts as a failure.
+CPU_LIMIT_ATTEMPTS = 5
+
+
 def cpu_seconds(process):
     """The processor time of PROCESS, run to its end."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
@@ -426,23 +431,29 @@ def cpu_seconds(process):
 def cpu_limit(install, folder):
     """ulimit -t 1, reached while the C file is written: SIGXCPU, the
     temporary removed.  The child spends, before it starts molven, the
-    processor time that brings the limit to the middle of the writing."""
-    analysis = cpu_seconds(bench(install, folder, options=("-silent", "-analysis")))
-    whole = cpu_seconds(bench(install, folder))
-    before = identity(os.path.join(folder, "bench.c"))
+    processor time that brings the limit to the middle of the writing.
+    On a loaded machine a run can go faster than the measured ones and end
+    before the limit: such an attempt is measured and made again."""
+    for attempt in range(1, CPU_LIMIT_ATTEMPTS + 1):
+        analysis = cpu_seconds(bench(install, folder, options=("-silent", "-analysis")))
+        whole = cpu_seconds(bench(install, folder))
+        before = identity(os.path.join(folder, "bench.c"))
 
-    def spent_then_limited():
-        default_signals()
-        spend = 1 - (analysis + whole) / 2
-        start = time.process_time()
-        while time.process_time() - start < spend:
-            pass
-        resource.setrlimit(resource.RLIMIT_CPU, (1, 10))
+        def spent_then_limited():
+            default_signals()
+            spend = 1 - (analysis + whole) / 2
+            start = time.process_time()
+            while time.process_time() - start < spend:
+                pass
+            resource.setrlimit(resource.RLIMIT_CPU, (1, 10))
 
-    status = finish(bench(install, folder, preexec_fn=spent_then_limited))[0]
+        status = finish(bench(install, folder, preexec_fn=spent_then_limited))[0]
+        if status != 0 or attempt == CPU_LIMIT_ATTEMPTS:
+            break
     left = left_over(folder, ["bench.kdr", "bench.c"])
     if status != -signal.SIGXCPU or left or identity(os.path.join(folder, "bench.c")) != before:
-        fail(f"ulimit -t 1 (analysis {analysis:.2f} s, whole run {whole:.2f} s): status {status}, left {left}")
+        fail(f"ulimit -t 1 (analysis {analysis:.2f} s, whole run {whole:.2f} s, attempt {attempt}): "
+             f"status {status}, left {left}")
     else:
         print("ok   ulimit -t 1 reached while the C file is written: SIGXCPU, nothing left, the C file as it was")
     for name in ("bench.kdr", "bench.c"):
