@@ -231,9 +231,12 @@ void static_analysis() {
 void generation() {
   if (VERBOSE_FLAG) printf("%s: generation of ``%s''\n", PROGRAM_NAME, C_FILE_NAME);
   OPEN_C_FILE();
-  GENERATE_PRAGMAS();
-  GENERATE_TYPES();
-  GENERATE_FUNCTIONS();
+  {
+    GENERATOR generator(C_FILE);
+    GENERATE_PRAGMAS(generator);
+    GENERATE_TYPES(generator);
+    GENERATE_FUNCTIONS(generator);
+  }
   STOP_IF_DELAYED_ERRORS();
   REPLACE_C_FILE();
 }
