@@ -144,14 +144,6 @@ std::vector<std::pair<VARIABLE, bool>> volatile_results(ARGUMENT_LIST arguments)
 // then" and "or else" is evaluated only when the first leaves the result
 // open: nothing is taken out of it.
 
-// The temporaries of the function section being written; null outside it.
-OPERAND_TEMPORARIES *open_temporaries = nullptr;
-
-OPERAND_TEMPORARIES &temporaries() {
-  if (open_temporaries == nullptr) GENERATOR_IMPOSSIBLE();
-  return *open_temporaries;
-}
-
 bool is_short_circuit(FUNCTION f) {
   const FUNCTION_BINDING b = f->BINDING;
   return b->EXTERNAL &&
@@ -328,7 +320,7 @@ public:
 
   // OPERANDS are those of the value OWNER, or arguments when OWNER is null.
   void write_block(GENERATOR &g, const std::vector<VALUE> &operands, VALUE owner) {
-    temporaries().computed.clear();
+    g.TEMPORARIES.computed.clear();
     WRITE_STRING(g, "{\n");
     write_operands(g, operands, owner);
   }
@@ -350,11 +342,11 @@ private:
       if (!check_(operand, false)) continue;
       write_operands(g, operands_of(operand), operand);
       if (escaping < 2) continue;
-      const uint32_t n = ++temporaries().count;
+      const uint32_t n = ++g.TEMPORARIES.count;
       WRITE(g, C_NAME(TYPE_OF_VALUE(operand)), " MOLVEN_OPERAND_", n, " = ");
       GENERATE_VALUE(g, operand, xVARIABLE_LIST_NIL(), at_);
       WRITE_STRING(g, ";\n");
-      temporaries().computed[operand] = n;
+      g.TEMPORARIES.computed[operand] = n;
     }
   }
 
@@ -396,14 +388,11 @@ void CLOSE_OPERAND_BLOCK(GENERATOR &g, bool opened) {
   if (opened) WRITE_STRING(g, "}\n");
 }
 
-OPERAND_TEMPORARIES::OPERAND_TEMPORARIES() : around_(open_temporaries) { open_temporaries = this; }
-OPERAND_TEMPORARIES::~OPERAND_TEMPORARIES() { open_temporaries = around_; }
-
 // ---------------------------------------------------------------- values
 
 void GENERATE_VALUE(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
-  if (open_temporaries != nullptr && !open_temporaries->computed.empty()) {
-    std::unordered_map<VALUE, uint32_t> &computed = open_temporaries->computed;
+  if (!g.TEMPORARIES.computed.empty()) {
+    std::unordered_map<VALUE, uint32_t> &computed = g.TEMPORARIES.computed;
     const auto found = computed.find(v);
     if (found != computed.end()) {
       WRITE(g, "MOLVEN_OPERAND_", found->second);
@@ -428,7 +417,7 @@ void GENERATE_VALUE(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
     return;
   case TAG_V_COERCION: GENERATE_VALUE(g, v->V_COERCION.VALUE, bound, at); return;
   case TAG_V_CALL:
-    if (IS_DEFERRAL_ROUTINE(v->V_CALL.FUNCTION)) {
+    if (IS_DEFERRAL_ROUTINE(g, v->V_CALL.FUNCTION)) {
       GENERATE_DEFERRAL_CALL(g, v->V_CALL.FUNCTION, v->V_CALL.ARGUMENTS, bound, at);
       return;
     }

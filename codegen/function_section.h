@@ -138,7 +138,7 @@ void GENERATE_FUNCTION(GENERATOR &g, FUNCTION f, PHASE_FUNCTION pass);
 // declaration and defined before F), and a call of F is written as G's,
 // with the deferral for the event (GENERATE_DEFERRAL_CALL), so that C
 // compilers see the predefined operation's inline code at once.
-bool IS_DEFERRAL_ROUTINE(FUNCTION f);
+bool IS_DEFERRAL_ROUTINE(GENERATOR &g, FUNCTION f);
 void GENERATE_DEFERRAL_CALL(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, VARIABLE_LIST bound, CASE_NAME at);
 // V is a call of F that a "return" of F's own body may run as a jump: every
 // argument a value, every event F's own at its place, F without "ensure"
@@ -196,32 +196,14 @@ void GENERATE_VALUE(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at);
 // F: when two operands of one C call there may raise an event or run
 // forever, "{\n" and the temporaries that compute them first, in KELDAR's
 // left-to-right order, which the value's writer then reads; true when the
-// block was opened (CLOSE_OPERAND_BLOCK ends it after the statement).
+// block was opened (CLOSE_OPERAND_BLOCK ends it after the statement).  The
+// temporaries are the generator's (GENERATOR.TEMPORARIES).
 bool NEEDS_OPERAND_BLOCK(VALUE v);
 bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at);
 // The block of V's temporaries, where NEEDS_OPERAND_BLOCK (V) holds.
 void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at);
 bool OPEN_ARGUMENT_BLOCK(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at);
 void CLOSE_OPERAND_BLOCK(GENERATOR &g, bool opened);
-// The temporaries of the blocks, numbered from 1 while one is open:
-// GENERATE_FUNCTIONS opens one around the definitions and main.  A block
-// is written only while one is open.
-class OPERAND_TEMPORARIES {
-public:
-  OPERAND_TEMPORARIES();
-  ~OPERAND_TEMPORARIES();
-  OPERAND_TEMPORARIES(const OPERAND_TEMPORARIES &) = delete;
-  OPERAND_TEMPORARIES &operator=(const OPERAND_TEMPORARIES &) = delete;
-
-  // The operands computed before the statement being written, each with
-  // the number of its temporary.  An entry goes when the temporary's name
-  // is written in the operand's place.
-  std::unordered_map<VALUE, uint32_t> computed;
-  uint32_t count = 0; // the temporaries numbered so far
-
-private:
-  OPERAND_TEMPORARIES *around_;
-};
 void GENERATE_CONSTANT(GENERATOR &g, CONSTANT k);
 void GENERATE_UPDATE(GENERATOR &g, VALUE v, EVENT_OPTION exception, ARGUMENT_LIST fields, VARIABLE_LIST bound,
                      CASE_NAME at);

@@ -204,8 +204,8 @@ bool passes_unexpected_alone(FUNCTION f) {
   return argument->TAG != TAG_CONS;
 }
 
-ROUTINE_CELL routine_cell(FUNCTION f) {
-  if (!NEEDS_ROUTINE_CELL(f)) return ROUTINE_CELL::NONE;
+ROUTINE_CELL routine_cell(GENERATOR &g, FUNCTION f) {
+  if (!NEEDS_ROUTINE_CELL(g, f)) return ROUTINE_CELL::NONE;
   if (!defers_routine_cell(f)) return ROUTINE_CELL::ENTERED;
   return passes_unexpected_alone(f) ? ROUTINE_CELL::DEFERRAL : ROUTINE_CELL::DEFERRED;
 }
@@ -277,7 +277,7 @@ void write_tail_call(GENERATOR &g, VALUE call, FUNCTION f, SOURCE_LOCATION at) {
     for (const auto &[x, v] : changed) WRITE(g, VARIABLE_C_NAME(x), " = MOLVEN_NEXT_", FIELD_NAME(x), ";\n");
     WRITE_STRING(g, "}\n");
   }
-  if (NEEDS_ROUTINE_CELL(f)) WRITE_STRING(g, "MOLVEN_LIB_ROUTINE_REPEAT ();\n");
+  if (NEEDS_ROUTINE_CELL(g, f)) WRITE_STRING(g, "MOLVEN_LIB_ROUTINE_REPEAT ();\n");
   WRITE_STRING(g, "goto MOLVEN_TAIL_CALL;\n");
 }
 
@@ -314,7 +314,7 @@ void write_definition(GENERATOR &g, FUNCTION f) {
   RECORD_ROUTINE_BODY(b->BODY);
   WRITE_DASH_SEPARATOR(g);
   WRITE_STRING(g, "\n");
-  const ROUTINE_CELL cell = routine_cell(f);
+  const ROUTINE_CELL cell = routine_cell(g, f);
   if (cell == ROUTINE_CELL::DEFERRAL) {
     WRITE(g, "static struct MOLVEN_LIB_EVENT_RECORD ", [f](GENERATOR &g) { write_deferral_name(g, f); }, " =\n",
           "MOLVEN_LIB_DEFERRAL (",
@@ -448,15 +448,15 @@ void GENERATE_FUNCTION(GENERATOR &g, FUNCTION f, PHASE_FUNCTION pass) {
       REPORT(MSG_MISSING_IMPLEMENTEDBY_WITH_GUARANTEES, f->NAME.LOCATION, SPELLING_TEXT(f->NAME));
     }
     if (b->ORIGIN == ORIGIN_USER_DEFINED || b->ORIGIN == ORIGIN_GENERATED) WRITE_FUNCTION_FORWARD_DECLARATION(g, f);
-    if (IS_DEFERRAL_ROUTINE(f)) WRITE(g, "static struct MOLVEN_LIB_EVENT_RECORD ",
+    if (IS_DEFERRAL_ROUTINE(g, f)) WRITE(g, "static struct MOLVEN_LIB_EVENT_RECORD ",
                                       [f](GENERATOR &g) { write_deferral_name(g, f); }, ";\n");
     return;
   }
   write_definition(g, f);
 }
 
-bool IS_DEFERRAL_ROUTINE(FUNCTION f) {
-  return !IS_EXTERNAL_WITH_GUARANTEES(f) && !f->BINDING->EXTERNAL && routine_cell(f) == ROUTINE_CELL::DEFERRAL;
+bool IS_DEFERRAL_ROUTINE(GENERATOR &g, FUNCTION f) {
+  return !IS_EXTERNAL_WITH_GUARANTEES(f) && !f->BINDING->EXTERNAL && routine_cell(g, f) == ROUTINE_CELL::DEFERRAL;
 }
 
 void GENERATE_DEFERRAL_CALL(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, VARIABLE_LIST bound, CASE_NAME at) {

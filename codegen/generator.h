@@ -13,7 +13,13 @@
 //   KEPT    the texts that writers make once and write again as they
 //           stand (KEPT_TEXTS below): the C names of entities
 //           (identifiers.cpp) and the escaped file names of locations
-//           (writers.cpp), kept across the type and function sections.
+//           (writers.cpp), kept across the type and function sections;
+//   CELLS   the memo of NEEDS_ROUTINE_CELL (routine_cells.h): which
+//           routines take a routine cell;
+//   TEMPORARIES
+//           the operand temporaries (OPERAND_TEMPORARIES below) of the
+//           statement being written (expressions.cpp), and the count that
+//           numbers them through the file.
 //
 // The writers of the C text are in writers.h and identifiers.h; this file
 // holds the primitives they all end in.
@@ -24,7 +30,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "codegen/routine_cells.h"
+#include "tree/tree.h"
 
 class GENERATOR;
 
@@ -82,6 +92,14 @@ struct KEPT_NAMES {
   KEPT_TEXTS FILES;            // file names escaped for messages, by file index
 };
 
+// The operands computed before the statement being written, each with the
+// number of its temporary MOLVEN_OPERAND_<n>: an entry goes when the
+// temporary's name is written in the operand's place.
+struct OPERAND_TEMPORARIES {
+  std::unordered_map<VALUE, uint32_t> computed;
+  uint32_t count = 0; // the temporaries numbered so far, from 1
+};
+
 class GENERATOR {
 public:
   // Writes on FILE, open for writing, which it neither flushes nor closes:
@@ -92,6 +110,8 @@ public:
 
   C_BUFFER C;
   KEPT_NAMES KEPT;
+  ROUTINE_CELLS CELLS;
+  OPERAND_TEMPORARIES TEMPORARIES;
 };
 
 // ------------------------------------------------------------- primitives
