@@ -8,7 +8,6 @@
 #include "codegen/pieces.h"
 #include "codegen/routine_cells.h"
 #include "codegen/walk.h"
-#include "flow/continuation.h"
 #include "front_end/semantic_frame.h"
 
 
@@ -26,7 +25,6 @@ void GENERATE_KIND_FUNCTION(GENERATOR &g, FUNCTION f, TYPE t, PHASE_FUNCTION pas
 }
 
 void GENERATE_FUNCTIONS(GENERATOR &g) {
-  const CONTINUATION_MEMO memo; // the flow queries' memo, for every routine written
   GENERATE_EXTERNAL_FUNCTIONS_BLOCK(g, PROGRAM_MODULE_LIST);
   GENERATE_FUNCTIONS_PASS(g, PROGRAM_MODULE_LIST, PHASE_F0);
   if (HAS_USER_FUNCTIONS()) WRITE_EQUAL_SEPARATOR(g);

@@ -308,8 +308,8 @@ void write_unread_parameter_marks(GENERATOR &g, FUNCTION_BINDING b, bool looping
 
 void write_definition(GENERATOR &g, FUNCTION f) {
   // The termination summaries that the case compiler asks for are computed
-  // once per construct of the body.
-  CONTINUATION_CACHE cache;
+  // once per construct of the body, in the generator's flow memo.
+  CONTINUATION_CACHE cache(g.FLOW);
   FUNCTION_BINDING b = f->BINDING;
   RECORD_ROUTINE_BODY(b->BODY);
   WRITE_DASH_SEPARATOR(g);

@@ -19,7 +19,11 @@
 //   TEMPORARIES
 //           the operand temporaries (OPERAND_TEMPORARIES below) of the
 //           statement being written (expressions.cpp), and the count that
-//           numbers them through the file.
+//           numbers them through the file;
+//   FLOW    the memo of the flow queries (CONTINUATION_MEMO,
+//           flow/continuation.h), lent to the cache that the writer of
+//           each function opens: the termination summaries and the read,
+//           assign and event-use answers that the writers ask.
 //
 // The writers of the C text are in writers.h and identifiers.h; this file
 // holds the primitives they all end in.
@@ -34,6 +38,7 @@
 #include <vector>
 
 #include "codegen/routine_cells.h"
+#include "flow/continuation.h"
 #include "tree/tree.h"
 
 class GENERATOR;
@@ -112,6 +117,7 @@ public:
   KEPT_NAMES KEPT;
   ROUTINE_CELLS CELLS;
   OPERAND_TEMPORARIES TEMPORARIES;
+  CONTINUATION_MEMO FLOW;
 };
 
 // ------------------------------------------------------------- primitives
