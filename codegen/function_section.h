@@ -223,7 +223,10 @@ void GENERATE_CALL(GENERATOR &g, VARIABLE_OPTION result, FUNCTION f, JUNCTION_LI
                    SOURCE_LOCATION at);
 void GENERATE_IF(GENERATOR &g, VALUE_LIST conditions, INSTRUCTION_LIST branches, SOURCE_LOCATION at, bool tail,
                  BODY_STATE &state);
-// A trap of a function body (Part of the instructions).
+// The "trap" instruction of a function body: a block that opens the trap's
+// runtime frame (WRITE_TRAP_ENTRY); after a raise, it closes the frame and
+// runs the handler of the event raised (HANDLERS in the order of EVENTS),
+// else it creates the events, runs BODY and closes the frame.
 void GENERATE_TRAP(GENERATOR &g, EVENT_LIST events, INSTRUCTION_LIST handlers, INSTRUCTION body, bool tail,
                    BODY_STATE &state);
 void GENERATE_EVENT_DELETIONS(GENERATOR &g, EVENT_LIST events);

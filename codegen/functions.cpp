@@ -44,38 +44,17 @@ void write_in_copy_assignments(GENERATOR &g, VARIABLE_LIST copied) {
   }
 }
 
-void clear_qualifiers(VALUE v, VARIABLE_LIST copied);
-
-void clear_argument_qualifiers(ARGUMENT_LIST arguments, VARIABLE_LIST copied) {
-  for (const ARGUMENT &a : arguments) {
-    if (a.TAG == TAG_A_VALUE) clear_qualifiers(a.A_VALUE.VALUE, copied);
-  }
-}
-
+// Occurrences in V of variables that are not in COPIED lose their
+// qualifier; the values of arguments are searched, patterns are not.
 void clear_qualifiers(VALUE v, VARIABLE_LIST copied) {
-  switch (v->TAG) {
-  case TAG_V_CONSTANT:
-  case TAG_V_RESULT: return;
-  case TAG_V_VARIABLE:
-    if (!VARIABLE_LIST_MEMBER(v->V_VARIABLE.VARIABLE, copied, COMPARISON_BINDING)) {
-      SET_V_VARIABLE_QUALIFIER(v, QUALIFIER_NONE);
-    }
-    return;
-  case TAG_V_ARRAY:
-    clear_qualifiers(v->V_ARRAY.VALUE, copied);
-    clear_qualifiers(v->V_ARRAY.INDEX, copied);
-    return;
-  case TAG_V_FIELD: clear_qualifiers(v->V_FIELD.VALUE, copied); return;
-  case TAG_V_UPDATE:
-    clear_qualifiers(v->V_UPDATE.VALUE, copied);
-    clear_argument_qualifiers(v->V_UPDATE.ARGUMENTS, copied);
-    return;
-  case TAG_V_COERCION: clear_qualifiers(v->V_COERCION.VALUE, copied); return;
-  case TAG_V_CALL: clear_argument_qualifiers(v->V_CALL.ARGUMENTS, copied); return;
-  case TAG_V_LIST:
-    for (VALUE element : v->V_LIST.ELEMENTS) clear_qualifiers(element, copied);
-    return;
-  }
+  INSPECT(v, VISITOR{[&](VALUE w) {
+                       if (w->TAG == TAG_V_VARIABLE &&
+                           !VARIABLE_LIST_MEMBER(w->V_VARIABLE.VARIABLE, copied, COMPARISON_BINDING)) {
+                         SET_V_VARIABLE_QUALIFIER(w, QUALIFIER_NONE);
+                       }
+                       return true;
+                     },
+                     [](ARGUMENT &a) { return a.TAG == TAG_A_VALUE; }, [](auto &) { return false; }});
 }
 
 // ------------------------------------------------------- definitions
@@ -126,41 +105,34 @@ bool defers_routine_cell(FUNCTION f) {
 
 // Whether TEST holds for I or an instruction nested in it, outside the
 // bodies of traps (their handlers, which run after the trap, included).
-template <class TEST> bool some_instruction(INSTRUCTION i, const TEST &test);
+template <class TEST> class INSTRUCTION_SEARCH {
+public:
+  explicit INSTRUCTION_SEARCH(const TEST &test) : test_(test) {}
 
-template <class TEST> bool some_instruction_in(INSTRUCTION_LIST instructions, const TEST &test) {
-  for (INSTRUCTION i : instructions) {
-    if (some_instruction(i, test)) return true;
+  bool operator()(INSTRUCTION i) {
+    if (found_) return false;
+    if (test_(i)) {
+      found_ = true;
+      return false;
+    }
+    if (i->TAG != TAG_I_TRAP) return true;
+    for (INSTRUCTION handler : i->I_TRAP.BRANCHES) INSPECT(handler, *this);
+    return false;
   }
-  return false;
-}
+  // The values, patterns and declarations of instructions hold none.
+  template <class OTHER> bool operator()(OTHER &) { return false; }
+
+  bool found() const { return found_; }
+
+private:
+  const TEST &test_;
+  bool found_ = false;
+};
 
 template <class TEST> bool some_instruction(INSTRUCTION i, const TEST &test) {
-  if (test(i)) return true;
-  switch (i->TAG) {
-  case TAG_I_SEQUENCE: return some_instruction_in(i->I_SEQUENCE.INSTRUCTIONS, test);
-  case TAG_I_VAR: return some_instruction(i->I_VAR.BODY, test);
-  case TAG_I_IF: return some_instruction_in(i->I_IF.BRANCHES, test);
-  case TAG_I_CASE: return some_instruction_in(i->I_CASE.BRANCHES, test);
-  case TAG_I_TRAP: return some_instruction_in(i->I_TRAP.BRANCHES, test);
-  case TAG_I_LOOP: return some_instruction(i->I_LOOP.BODY, test);
-  case TAG_I_WHILE: return some_instruction(i->I_WHILE.BODY, test);
-  case TAG_I_FOR:
-    return some_instruction(i->I_FOR.INIT, test) || some_instruction(i->I_FOR.BODY, test) ||
-           some_instruction(i->I_FOR.STEP, test);
-  case TAG_I_NULL:
-  case TAG_I_RETURN:
-  case TAG_I_RESULT:
-  case TAG_I_BREAK:
-  case TAG_I_RAISE:
-  case TAG_I_ASSERT:
-  case TAG_I_USE:
-  case TAG_I_ACCESS:
-  case TAG_I_ASSIGN:
-  case TAG_I_ARRAY_ASSIGN:
-  case TAG_I_CALL: return false;
-  }
-  GENERATOR_IMPOSSIBLE();
+  INSTRUCTION_SEARCH<TEST> search(test);
+  INSPECT(i, search);
+  return search.found();
 }
 
 // Whether some "return" of BODY, outside its traps, is a tail call of F.
@@ -675,23 +647,17 @@ bool IS_ANY_PATTERN(PATTERN p) {
 }
 
 bool HAS_CONDITION_IN_PATTERN(PATTERN p) {
-  switch (p->TAG) {
-  case TAG_D_ANY:
-  case TAG_D_CONSTANT:
-  case TAG_D_VARIABLE: return false;
-  case TAG_D_AS: return HAS_CONDITION_IN_PATTERN(p->D_AS.PATTERN);
-  case TAG_D_COERCION: return HAS_CONDITION_IN_PATTERN(p->D_COERCION.PATTERN);
-  case TAG_D_CONDITION:
-    return !IS_TRUE_VALUE(p->D_CONDITION.CONDITION) || HAS_CONDITION_IN_PATTERN(p->D_CONDITION.PATTERN);
-  case TAG_D_CALL:
-    for (const ARGUMENT &a : p->D_CALL.ARGUMENTS) {
-      if (a.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
-      if (HAS_CONDITION_IN_PATTERN(a.A_PATTERN.PATTERN)) return true;
-    }
-    return false;
-  case TAG_D_LIST: return HAS_CONDITION_IN_PATTERN_LIST(p->D_LIST.ELEMENTS);
-  }
-  GENERATOR_IMPOSSIBLE();
+  bool found = false;
+  INSPECT(p, VISITOR{[&](PATTERN q) {
+                       found = found || (q->TAG == TAG_D_CONDITION && !IS_TRUE_VALUE(q->D_CONDITION.CONDITION));
+                       return !found;
+                     },
+                     [](ARGUMENT &a) {
+                       if (a.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
+                       return true;
+                     },
+                     [](auto &) { return false; }});
+  return found;
 }
 
 bool HAS_CONDITION_IN_PATTERN_LIST(PATTERN_LIST l) {
