@@ -63,10 +63,11 @@ struct C_BUFFER {
 // names of entities, each written wherever the entity is used, which take
 // queries to make.  Slot I keeps the text made for an OWNER (a binding)
 // and a KEY (a NAME_TABLE index); WRITE writes the slot's text when both
-// are the ones asked for, else runs WRITE_TEXT, keeping its text in a
-// free slot.  A text is caught in the buffer as WRITE_TEXT writes it, so
-// it is the writer's own, byte for byte; one too long to catch is not
-// kept (the buffer was handed on meanwhile).
+// are the ones asked for, else runs WRITE_TEXT (a callable given the
+// generator, as a piece is), keeping its text in a free slot.  A text is
+// caught in the buffer as WRITE_TEXT writes it, so it is the writer's
+// own, byte for byte; one too long to catch is not kept (the buffer was
+// handed on meanwhile).
 class KEPT_TEXTS {
 public:
   template <class WRITE_TEXT>
@@ -150,11 +151,11 @@ void KEPT_TEXTS::WRITE(GENERATOR &g, size_t slot, const void *owner, uint64_t ke
 template <class WRITE_TEXT>
 void KEPT_TEXTS::make(GENERATOR &g, size_t slot, const void *owner, uint64_t key, WRITE_TEXT write_text) {
   if (slot >= slots_.size()) slots_.resize(slot + 1);
-  if (slots_[slot].owner != nullptr) return write_text(); // the slot keeps another text
+  if (slots_[slot].owner != nullptr) return write_text(g); // the slot keeps another text
   if (g.C.ROOM < ROOM) FLUSH_C_FILE(g);
   const char *const start = g.C.NEXT;
   const uint64_t flushes = g.C.FLUSHES;
-  write_text(); // which may keep texts too, and move the slots
+  write_text(g); // which may keep texts too, and move the slots
   if (g.C.FLUSHES != flushes) return;
   const size_t length = static_cast<size_t>(g.C.NEXT - start);
   slots_[slot] = {owner, key, texts_.size(), length};

@@ -161,7 +161,7 @@ void write_own_or_generated(GENERATOR &g, TYPE t, const char *name, bool is_stri
       return;
     }
   }
-  write_generated();
+  write_generated(g);
 }
 
 // A name given by a pragma, or PREFIX and T's upper-case name.
@@ -283,7 +283,7 @@ void WRITE_TYPE_WITH_LOCATION(GENERATOR &g, TYPE t) { WRITE_SPELLING_WITH_LOCATI
 void WRITE_TYPE_C_NAME(GENERATOR &g, TYPE t) {
   // Written for every declaration, parameter and cast of the type.
   g.KEPT.TYPES.WRITE(g, t->NAME.UPPER, t->BINDING, t->NAME.UPPER,
-                     [&g, t] { write_pragma_or_prefixed(g, t->BINDING->IMPLEMENTED_BY, "MOLVEN_TYPE_", t); });
+                     [t](GENERATOR &g) { write_pragma_or_prefixed(g, t->BINDING->IMPLEMENTED_BY, "MOLVEN_TYPE_", t); });
 }
 void WRITE_CMP_NAME(GENERATOR &g, TYPE t) { write_pragma_or_prefixed(g, t->BINDING->COMPARED_BY, "MOLVEN_CMP_", t); }
 void WRITE_PRINT_NAME(GENERATOR &g, TYPE t) { write_pragma_or_prefixed(g, t->BINDING->PRINTED_BY, "MOLVEN_PRINT_", t); }
@@ -299,8 +299,8 @@ void WRITE_ITERATE_NEXT_NAME(GENERATOR &g, TYPE t) {
 void WRITE_STRING_FUNCTION_NAME(GENERATOR &g, TYPE t) {
   // Written wherever a value of the type is made a string; finding the
   // type's own STRING function takes a look-up.
-  g.KEPT.STRING_FUNCTIONS.WRITE(g, t->NAME.UPPER, t->BINDING, t->NAME.UPPER, [&g, t] {
-    write_own_or_generated(g, t, "STRING", true, [&g, t] {
+  g.KEPT.STRING_FUNCTIONS.WRITE(g, t->NAME.UPPER, t->BINDING, t->NAME.UPPER, [t](GENERATOR &g) {
+    write_own_or_generated(g, t, "STRING", true, [t](GENERATOR &g) {
       WRITE_STRING(g, t->BINDING->ORIGIN == ORIGIN_PREDEFINED ? "ADT_TO_STRING_" : "MOLVEN_STRING_");
       WRITE_TYPE_NAME(g, t);
     });
@@ -308,7 +308,7 @@ void WRITE_STRING_FUNCTION_NAME(GENERATOR &g, TYPE t) {
 }
 
 void WRITE_COMPARISON_OPERATOR_NAME(GENERATOR &g, TYPE t, const char *op) {
-  write_own_or_generated(g, t, op, false, [&g, t, op] {
+  write_own_or_generated(g, t, op, false, [t, op](GENERATOR &g) {
     WRITE_STRING(g, t->BINDING->ORIGIN == ORIGIN_PREDEFINED ? "ADT_" : "MOLVEN_");
     WRITE_OPERATOR_WORD(g, op);
     WRITE_STRING(g, "_");
@@ -353,7 +353,8 @@ void WRITE_FUNCTION_C_NAME(GENERATOR &g, FUNCTION f) {
   // Written at the function's declaration, its definition and each call;
   // making it asks its pragmas, whether it is an operation generated for a
   // type and that type's own functions.
-  g.KEPT.FUNCTIONS.WRITE(g, f->BINDING->NUMBER, f->BINDING, f->NAME.UPPER, [&g, f] { write_function_c_name(g, f); });
+  g.KEPT.FUNCTIONS.WRITE(g, f->BINDING->NUMBER, f->BINDING, f->NAME.UPPER,
+                         [f](GENERATOR &g) { write_function_c_name(g, f); });
 }
 
 void WRITE_ENUMERATION_VALUE_NAME(GENERATOR &g, FUNCTION k) {
@@ -388,7 +389,7 @@ void WRITE_BREAK_LABEL(GENERATOR &g, LOOP l) {
 void WRITE_VARIABLE_C_NAME(GENERATOR &g, VARIABLE x) {
   // Written for every occurrence of the variable; it depends on the name
   // alone.
-  g.KEPT.VARIABLES.WRITE(g, x->NAME.UPPER, &g.KEPT.VARIABLES, x->NAME.UPPER, [&g, x] {
+  g.KEPT.VARIABLES.WRITE(g, x->NAME.UPPER, &g.KEPT.VARIABLES, x->NAME.UPPER, [x](GENERATOR &g) {
     WRITE_STRING(g, "MOLVEN_VAR_");
     WRITE_VARIABLE_NAME(g, x);
   });

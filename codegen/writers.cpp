@@ -240,7 +240,7 @@ void WRITE_LOCATION_FILE(GENERATOR &g, SOURCE_LOCATION location) {
   // places): each file's name is escaped once.
   KEPT_TEXTS &kept = g.KEPT.FILES;
   const uint32_t index = LOCATION_FILE_INDEX(location);
-  kept.WRITE(g, index, &kept, index, [&g, index] { WRITE_C_TEXT(g, GET_FILE_NAME(index)); });
+  kept.WRITE(g, index, &kept, index, [index](GENERATOR &g) { WRITE_C_TEXT(g, GET_FILE_NAME(index)); });
 }
 
 void WRITE_LOCATION_LINE(GENERATOR &g, SOURCE_LOCATION location) { WRITE_NAT(g, LOCATION_LINE(location)); }
