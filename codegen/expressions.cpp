@@ -671,7 +671,7 @@ void GENERATE_TRAP(GENERATOR &g, EVENT_LIST events, INSTRUCTION_LIST handlers, I
   WRITE(g, "MOLVEN_LIB_TRAP_LEAVE ();\n", "}\n}\n");
 }
 
-void WRITE_OUTERMOST_TRAP(GENERATOR &g, const std::function<void()> &write_body) {
+void WRITE_OUTERMOST_TRAP(GENERATOR &g, const std::function<void(GENERATOR &)> &write_body) {
   WRITE(g, "{\n", "static jmp_buf MOLVEN_EVENT_CONTEXT;\n", "int MOLVEN_EVENT_INDEX;\n");
   WRITE_TRAP_ENTRY(g);
   WRITE(g, "if (MOLVEN_EVENT_INDEX != 0) {\n", "if (MOLVEN_EVENT_INDEX == 1) {\n", "MOLVEN_LIB_TRAP_DUMP (\"",
@@ -680,6 +680,6 @@ void WRITE_OUTERMOST_TRAP(GENERATOR &g, const std::function<void()> &write_body)
         "MOLVEN_LIB_TRAP_LEAVE ();\n", "}", " else {\n", "/* NOTREACHED */\n", "MOLVEN_LIB_UNREACHEABLE ();\n", "}\n",
         SIGNAL_STOP, "} else {\n",
         UNEXPECTED_EVENT, " = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);\n");
-  write_body();
+  write_body(g);
   WRITE_STRING(g, "}\n}\n");
 }

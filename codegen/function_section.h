@@ -237,7 +237,7 @@ void WRITE_TRAP_ENTRY(GENERATOR &g);
 // The outermost trap of the program, around the text WRITE_BODY writes: it
 // creates MOLVEN_EVENT_UNEXPECTED_0, and dumps it and stops the program
 // when it is raised.
-void WRITE_OUTERMOST_TRAP(GENERATOR &g, const std::function<void()> &write_body);
+void WRITE_OUTERMOST_TRAP(GENERATOR &g, const std::function<void(GENERATOR &)> &write_body);
 
 // ------------------------------------------------------- "case"
 

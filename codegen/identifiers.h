@@ -51,13 +51,13 @@
 
 // ---------------------------------------------------------------- words
 
-void WRITE_FUNCTION_WORD(GENERATOR &g, const char *text);   // TEXT when alphabetic, else "FUNC"
-void WRITE_CONSTRUCTOR_WORD(GENERATOR &g, FUNCTION k);      // its upper-case name, or "FUNC_" n
-void WRITE_OPERATOR_WORD(GENERATOR &g,
-                         const char *text);   // "0" ZERO, "==" EQ, "=" ID, "!=" NE, "<>" DF, LT, GT, LE, GE
-void WRITE_SPELLING_TEXT(GENERATOR &g, SPELLING s);         // as written
-void WRITE_SPELLING_UPPER(GENERATOR &g, SPELLING s);        // in upper case, as part of an identifier
-void WRITE_TYPE_NAME(GENERATOR &g, TYPE t);                 // upper-case names, as parts of identifiers
+void WRITE_FUNCTION_WORD(GENERATOR &g, const char *text); // TEXT when alphabetic, else "FUNC"
+void WRITE_CONSTRUCTOR_WORD(GENERATOR &g, FUNCTION k);    // its upper-case name, or "FUNC_" n
+// "0" ZERO, "==" EQ, "=" ID, "!=" NE, "<>" DF, LT, GT, LE, GE
+void WRITE_OPERATOR_WORD(GENERATOR &g, const char *text);
+void WRITE_SPELLING_TEXT(GENERATOR &g, SPELLING s);  // as written
+void WRITE_SPELLING_UPPER(GENERATOR &g, SPELLING s); // in upper case, as part of an identifier
+void WRITE_TYPE_NAME(GENERATOR &g, TYPE t);          // upper-case names, as parts of identifiers
 void WRITE_VARIABLE_NAME(GENERATOR &g, VARIABLE x);
 void WRITE_EVENT_NAME(GENERATOR &g, EVENT e);
 // The upper-case name escaped for a C string literal or comment (it is

@@ -168,7 +168,7 @@ void GENERATE_MAIN(GENERATOR &g, PROCESS_LIST processes) {
   WRITE(g, "\n", "int main (void)\n", "{\n", "MOLVEN_INIT ();\n", "/* body of process ",
         [p](GENERATOR &g) { WRITE_SPELLING_UPPER_TEXT(g, p->NAME); }, " */\n");
   CLEAR_QUALIFIERS_IN_GUARANTEES(p->BINDING->ENSURE, xVARIABLE_LIST_NIL());
-  WRITE_OUTERMOST_TRAP(g, [&g, p] { generate_main_body(g, p); });
+  WRITE_OUTERMOST_TRAP(g, [p](GENERATOR &g) { generate_main_body(g, p); });
   WRITE_STRING(g, "}\n");
   WRITE_DASH_SEPARATOR(g);
   WRITE_STRING(g, "\n");

@@ -41,9 +41,9 @@ inline auto STRING_NAME(TYPE t) { return [t](GENERATOR &g) { WRITE_STRING_FUNCTI
 inline auto FIRST_NAME(TYPE t) { return [t](GENERATOR &g) { WRITE_ITERATE_FIRST_NAME(g, t); }; }
 inline auto NEXT_NAME(TYPE t) { return [t](GENERATOR &g) { WRITE_ITERATE_NEXT_NAME(g, t); }; }
 inline auto TYPE_LOCATED(TYPE t) { return [t](GENERATOR &g) { WRITE_TYPE_WITH_LOCATION(g, t); }; }
-inline auto OPERATOR_NAME(TYPE t,
-                          const char *op) { return [t,
-                                                    op](GENERATOR &g) { WRITE_COMPARISON_OPERATOR_NAME(g, t, op); }; }
+inline auto OPERATOR_NAME(TYPE t, const char *op) {
+  return [t, op](GENERATOR &g) { WRITE_COMPARISON_OPERATOR_NAME(g, t, op); };
+}
 inline auto GET_NAME(TYPE t, VARIABLE x) { return [t, x](GENERATOR &g) { WRITE_SELECTOR_NAME(g, t, x); }; }
 inline auto UPDATE_NAME(TYPE t, VARIABLE x) { return [t, x](GENERATOR &g) { WRITE_UPDATER_NAME(g, t, x); }; }
 inline auto FIELD_NAME(VARIABLE x) { return [x](GENERATOR &g) { WRITE_VARIABLE_NAME(g, x); }; }
@@ -53,8 +53,9 @@ inline auto FUNCTION_LOCATED(FUNCTION f) { return [f](GENERATOR &g) { WRITE_FUNC
 inline auto PRINTED_NAME(FUNCTION f) { return [f](GENERATOR &g) { WRITE_FUNCTION_NAME(g, f); }; }
 inline auto MATCH_NAME(FUNCTION k) { return [k](GENERATOR &g) { WRITE_MATCH_NAME(g, k); }; }
 inline auto TAG_NAME(FUNCTION k) { return [k](GENERATOR &g) { WRITE_ENUMERATION_VALUE_NAME(g, k); }; }
-inline auto SELECTOR_NAME(FUNCTION k,
-                          VARIABLE x) { return [k, x](GENERATOR &g) { WRITE_CONSTRUCTOR_SELECTOR_NAME(g, k, x); }; }
+inline auto SELECTOR_NAME(FUNCTION k, VARIABLE x) {
+  return [k, x](GENERATOR &g) { WRITE_CONSTRUCTOR_SELECTOR_NAME(g, k, x); };
+}
 inline auto NAME_LENGTH(FUNCTION f, uint32_t addend) {
   return [f, addend](GENERATOR &g) { WRITE_FUNCTION_NAME_LENGTH(g, f, addend); };
 }

@@ -98,8 +98,9 @@ const char *field_hash_macro(FIELD_HASH how) {
   GENERATOR_IMPOSSIBLE();
 }
 
-void write_hash_function_head(GENERATOR &g,
-                              TYPE t) { WRITE(g, "static unsigned int MOLVEN_HASHVAL_", C_NAME(t), " (", C_NAME(t)); }
+void write_hash_function_head(GENERATOR &g, TYPE t) {
+  WRITE(g, "static unsigned int MOLVEN_HASHVAL_", C_NAME(t), " (", C_NAME(t));
+}
 
 } // namespace
 
