@@ -2,9 +2,10 @@
 //
 // The driver makes a GENERATOR on the open C file and hands it to
 // GENERATE_PRAGMAS, GENERATE_TYPES and GENERATE_FUNCTIONS in turn
-// (codegen.h).  Every writer that writes C takes it as its first parameter
-// (GENERATOR &g) and passes it on, so that what a run keeps is reached
-// through the object and never through a global.  It owns
+// (codegen.h).  Every writer that writes C or asks one of its memos takes
+// it as its first parameter (GENERATOR &g) and passes it on, so that what
+// a run keeps is reached through the object and never through a global.
+// It owns
 //
 //   C       the buffer of the C file's text, handed to the file in large
 //           blocks (a stdio call per fragment cost more than the rest of
@@ -108,8 +109,9 @@ struct OPERAND_TEMPORARIES {
 
 class GENERATOR {
 public:
-  // Writes on FILE, open for writing, which it neither flushes nor closes:
-  // GENERATE_PRAGMAS and GENERATE_FUNCTIONS hand the buffer on.
+  // Writes on FILE, open for writing, which it does not close: the
+  // header is handed on and flushed by GENERATE_PRAGMAS, the rest by the
+  // end of GENERATE_FUNCTIONS; nothing is handed on when it is dropped.
   explicit GENERATOR(FILE *file) : C(file) {}
   GENERATOR(const GENERATOR &) = delete;
   GENERATOR &operator=(const GENERATOR &) = delete;
