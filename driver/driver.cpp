@@ -278,9 +278,12 @@ void generation() {
   if (VERBOSE_FLAG) printf("%s: generation of ``%s''\n", PROGRAM_NAME, C_FILE_NAME);
   C_FILE_REPLACEMENT replacement;
   replacement.open();
-  GENERATE_PRAGMAS();
-  GENERATE_TYPES();
-  GENERATE_FUNCTIONS();
+  {
+    GENERATOR generator(C_FILE);
+    GENERATE_PRAGMAS(generator);
+    GENERATE_TYPES(generator);
+    GENERATE_FUNCTIONS(generator);
+  }
   STOP_IF_DELAYED_ERRORS();
   replacement.replace();
 }
