@@ -9,9 +9,9 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include "base/address_space.h"
 #include "base/file_replacement.h"
 #include "base/options.h"
 #include "front_end/front_end.h"
@@ -179,15 +179,9 @@ void back_heap_with_huge_pages() {
 
 // What the limit of address space leaves now, or SIZE_MAX without a limit.
 size_t address_space_left() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
-  long pages = 0;
-  FILE *statm = fopen("/proc/self/statm", "re");
-  if (statm == nullptr) return SIZE_MAX;
-  const bool read = fscanf(statm, "%ld", &pages) == 1;
-  fclose(statm);
-  const size_t mapped = read ? static_cast<size_t>(pages) * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
-  return limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0;
+  ADDRESS_SPACE_USE use;
+  if (!ADDRESS_SPACE_LIMITED(use) || !use.known) return SIZE_MAX;
+  return use.limit > use.mapped ? use.limit - use.mapped : 0;
 }
 
 // The first size of stack to try.

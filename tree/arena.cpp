@@ -22,13 +22,12 @@
 #include "tree/arena.h"
 
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
+#include "base/address_space.h"
 #include "base/messages.h"
 #include "tree/tree_ref.h"
 
@@ -109,17 +108,11 @@ bool can_reserve(size_t size) {
 // address space with the arena's committed part counted once more, which
 // stops the arena about where mappings of its own would have been refused.
 bool within_address_limit(size_t size) {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-  long pages = 0;
-  FILE *statm = fopen("/proc/self/statm", "r");
-  if (statm == nullptr) return false;
-  const bool read = fscanf(statm, "%ld", &pages) == 1;
-  fclose(statm);
-  if (!read) return false;
-  const size_t mapped = static_cast<size_t>(pages) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  ADDRESS_SPACE_USE use;
+  if (!ADDRESS_SPACE_LIMITED(use)) return true;
+  if (!use.known) return false;
   const size_t committed = static_cast<size_t>(committed_end - TREE_ARENA_BASE) - HUGE_PAGE_SIZE;
-  return mapped + committed + size <= limit.rlim_cur;
+  return use.mapped + committed + size <= use.limit;
 }
 
 } // namespace
