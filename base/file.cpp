@@ -28,10 +28,10 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "base/file_replacement.h"
 #include "base/messages.h"
+#include "base/string_tables.h"
 #include "parser_runtime/varnok.h"
 
 extern char **environ;
@@ -61,15 +61,23 @@ const char *library_directory() {
   return dir != nullptr ? dir : ".";
 }
 
+// The longest path of a toolbox program, terminator included.
+constexpr size_t PROGRAM_PATH_SIZE = 4096;
+// Arguments of a toolbox program at most.
+constexpr size_t MOST_ARGUMENTS = 2;
+
 // Runs DIR/PROGRAM with ARGUMENTS and waits for it.  Returns its exit status,
-// or -1 when it could not be started or did not exit normally.
+// or -1 when it could not be started (its path too long among the causes)
+// or did not exit normally.  Nothing here takes heap memory: the deletion
+// command runs at the end of a run that memory ran short for too.
 int run_toolbox_program(const char *dir, const char *program,
                         std::initializer_list<const char *> arguments) {
-  std::string path = std::string(dir) + "/" + program;
-  std::vector<char *> argv;
-  argv.push_back(path.data());
-  for (const char *argument : arguments) argv.push_back(const_cast<char *>(argument));
-  argv.push_back(nullptr);
+  char path[PROGRAM_PATH_SIZE];
+  const int length = snprintf(path, sizeof path, "%s/%s", dir, program);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof path || arguments.size() > MOST_ARGUMENTS) return -1;
+  char *argv[MOST_ARGUMENTS + 2] = {path};
+  size_t count = 1;
+  for (const char *argument : arguments) argv[count++] = const_cast<char *>(argument);
   fflush(stdout);
   sigset_t blocked, saved;
   CLEANUP_SIGNALS(&blocked);
@@ -79,7 +87,7 @@ int run_toolbox_program(const char *dir, const char *program,
   posix_spawnattr_setsigmask(&attributes, &saved); // the program starts with the caller's mask
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t child;
-  const int started = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv.data(), environ);
+  const int started = posix_spawn(&child, path, nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   if (started == 0) running_program.store(child);
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
@@ -109,24 +117,28 @@ bool FILE_EXISTS(const char *path) {
   return stat(path, &status) == 0;
 }
 
-bool IS_READABLE_FILE(const char *path) {
-  // A directory opens for reading on this system but holds no text, and a
-  // device (a terminal, /dev/zero) need never end its first line: looked at
-  // before it is opened, so that opening it does nothing.
+bool IS_REGULAR_FILE(const char *path) {
+  // Looked at before it is opened, so that opening it does nothing: a
+  // device (a terminal, /dev/zero) need never end its first line, and a
+  // FIFO opened and closed again would let a waiting writer through to
+  // write into nothing.  The open itself does not wait either (the file
+  // may have become a FIFO in between).
   struct stat status;
-  if (stat(path, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode)))
-    return false;
-  FILE *file = fopen(path, "r");
+  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  FILE *file = qz_open_regular_file(path);
   if (file == nullptr) return false;
   fclose(file);
   return true;
 }
 
-bool IS_REGULAR_FILE(const char *path) {
-  FILE *file = qz_open_regular_file(path);
-  if (file == nullptr) return false;
-  fclose(file);
-  return true;
+bool IS_FILE_READ(const struct stat &status) {
+  for (QZINT n = 0; n < INCLUDED_FILE_TABLE.top; ++n) {
+    struct stat read;
+    if (stat(INCLUDED_FILE_TABLE.entries[n].text, &read) == 0 && read.st_dev == status.st_dev &&
+        read.st_ino == status.st_ino)
+      return true;
+  }
+  return false;
 }
 
 const char *BASE_NAME(const char *path, const char *suffix) {
@@ -158,8 +170,8 @@ void CHECK_KDR_FILE(char *name, const char *filename, uint32_t line) {
     if (strlen(name) + 4 >= FILE_NAME_SIZE) REFUSE_LONG_FILE_NAME(name);
     strcat(name, ".kdr");
   }
+  if (IS_REGULAR_FILE(name)) return;
   const bool library = strcmp(filename, NO_FILE) != 0;
-  if (library ? IS_REGULAR_FILE(name) : IS_READABLE_FILE(name)) return;
   if (library) {
     REPORT_AT(MSG_INCLUDED_FILE_NOT_READABLE, filename, line, "library", name);
   } else {
@@ -193,6 +205,7 @@ void STOP_TOOLBOX_PROGRAM(int signal) {
   const pid_t program = running_program.load();
   if (program == 0) return;
   kill(program, signal);
+  kill(program, SIGCONT); // a stopped program acts on the signal only once continued
   int status;
   while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
   }

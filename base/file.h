@@ -8,6 +8,8 @@
 // unchanged whatever characters it holds.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -16,14 +18,16 @@
 // True when the file's status can be obtained.
 bool FILE_EXISTS(const char *path);
 
-// True when PATH opens for reading and is a regular file or a FIFO, as the
-// source must be (no directory, no device).
-bool IS_READABLE_FILE(const char *path);
-
-// True when PATH opens for reading and is a regular file, as every library
-// and imported module must be: a FIFO or a device is refused without
-// waiting on it or reading from it.
+// True when PATH opens for reading and is a regular file, as the source and
+// every library and imported module must be: a directory, a FIFO or a
+// device is refused without being opened.
 bool IS_REGULAR_FILE(const char *path);
+
+// True when STATUS, that of a file that exists, is one of the files the run
+// has read (INCLUDED_FILE_TABLE: the predefined library, the source, its
+// libraries and imported modules, the scheme libraries): the same device
+// and inode, so that a link to one of them, symbolic or hard, is it too.
+bool IS_FILE_READ(const struct stat &status);
 
 // The part of PATH after its last '/', with SUFFIX (when neither null nor
 // empty) removed once from its end, letter case ignored.  The result lives in
@@ -39,8 +43,9 @@ bool HAS_SUFFIX(const char *s, const char *suffix);
 
 // Appends ".kdr" to NAME in place unless it ends with exactly ".kdr" (NAME
 // has room for 4 more characters) and returns only when the file is
-// readable: otherwise message 9 at FILENAME:LINE (a library, which must be
-// a regular file), or message 7 when FILENAME is NO_FILE (the source).
+// readable and a regular file (IS_REGULAR_FILE): otherwise message 9 at
+// FILENAME:LINE (a library), or message 7 when FILENAME is NO_FILE (the
+// source).
 void CHECK_KDR_FILE(char *name, const char *filename, uint32_t line);
 
 // "<dir>/lib/keldar_predefined.kdr", dir being $KDRDIR or "."; computed at
@@ -55,8 +60,8 @@ const char *SCHEME_LIBRARY_PATH(const char *scheme);
 // ignored.
 void INDENT_C_FILE(const char *file_name, const char *written_to);
 
-// Sends SIGNAL to the toolbox program being waited for, if any, and waits
-// for its end: a signal handler's first step, so that the program cannot
+// Sends SIGNAL to the toolbox program being waited for, if any, then
+// SIGCONT (it may have been stopped), and waits for its end: a signal handler's first step, so that the program cannot
 // write after the handler has removed what it works on.  Async-signal-safe.
 void STOP_TOOLBOX_PROGRAM(int signal);
 

@@ -30,7 +30,16 @@ constexpr char SUFFIX_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs
 // same random name: practically never).
 constexpr int ATTEMPTS = 100;
 
-constexpr int HANDLED[] = {SIGTERM, SIGINT, SIGHUP};
+// The signals whose default action ends the process: those that a user, a
+// terminal or the system sends (kill, a closed pipe, the timers, the limit
+// of CPU time) and those of a faulting instruction.  The first are blocked
+// together (CLEANUP_SIGNALS), the faults never are: a fault while blocked
+// ends the process at once.  SIGXFSZ is ignored instead (a write past the
+// limit of file size then fails, and the caller reports it); SIGKILL and
+// SIGSTOP cannot be caught.
+constexpr int SENT[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,
+                        SIGUSR2, SIGXCPU,   SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGABRT};
+constexpr int FAULTS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 
 std::atomic<const char *> *watched = nullptr;
 void (*stop_first)(int) = nullptr;
@@ -122,18 +131,32 @@ int CREATE_BESIDE(const std::string &target, mode_t mode, std::string &name,
 
 void CLEANUP_SIGNALS(sigset_t *set) {
   sigemptyset(set);
-  for (int signal : HANDLED) sigaddset(set, signal);
+  for (int signal : SENT) sigaddset(set, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(set, signal);
 }
 
 void REMOVE_ON_SIGNALS(std::atomic<const char *> &published, void (*stop)(int)) {
   watched = &published;
   stop_first = stop;
-  for (int signal : HANDLED) {
+  // A signal that the caller ignores stays ignored, and one that has a
+  // handler of its own (a sanitizer's, the stack guard's) keeps it.
+  const auto at_default = [](int signal) {
     struct sigaction action {};
-    if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
-    action = {};
+    return sigaction(signal, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 &&
+           (action.sa_handler == SIG_DFL || action.sa_handler == on_signal);
+  };
+  const auto take = [&](int signal) {
+    if (!at_default(signal)) return;
+    struct sigaction action {};
     action.sa_handler = on_signal;
     CLEANUP_SIGNALS(&action.sa_mask); // one cleanup at a time
     sigaction(signal, &action, nullptr);
+  };
+  sigset_t sent;
+  CLEANUP_SIGNALS(&sent);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&sent, signal) == 1) take(signal);
   }
+  for (int signal : FAULTS) take(signal);
+  if (at_default(SIGXFSZ)) ::signal(SIGXFSZ, SIG_IGN);
 }

@@ -34,11 +34,16 @@ std::string LINK_TARGET(const char *path);
 int CREATE_BESIDE(const std::string &target, mode_t mode, std::string &name,
                   std::atomic<const char *> &published);
 
-// From now on SIGTERM, SIGINT and SIGHUP (those that are not ignored: a
-// caller that ignores one keeps it ignored) run STOP (when not null) with
-// the signal, then remove the file that PUBLISHED names, then end the
-// process as the signal would have.  STOP must be async-signal-safe.
+// From now on every signal whose default action ends the process (SIGTERM,
+// SIGINT, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGXCPU, the real-time
+// signals, a fault ...) runs STOP (when not null) with the signal, then
+// removes the file that PUBLISHED names, then ends the process as the
+// signal would have; SIGXFSZ is ignored, so that a write past the limit of
+// file size fails (EFBIG) instead of ending the process.  A signal that the
+// caller ignores, or for which it has a handler of its own, is left so.
+// STOP must be async-signal-safe.
 void REMOVE_ON_SIGNALS(std::atomic<const char *> &published, void (*stop)(int));
 
-// The signals REMOVE_ON_SIGNALS handles, as a set.
+// The signals REMOVE_ON_SIGNALS handles that are sent rather than raised by
+// a fault, as a set: blocked together where a run must not be stopped.
 void CLEANUP_SIGNALS(sigset_t *set);

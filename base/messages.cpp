@@ -91,3 +91,8 @@ void INIT_ERRORS() {
 void STOP_IF_DELAYED_ERRORS() {
   if (DELAYED_ERROR_COUNT != 0) FATAL_EXIT();
 }
+
+void MEMORY_SHORTAGE() {
+  REPORT_UNLOCATED(MSG_MEMORY_SHORTAGE);
+  FATAL_EXIT(); // not reached: the message stops the run
+}

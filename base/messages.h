@@ -321,6 +321,11 @@ void INIT_ERRORS();
 // Ends the run (FATAL_EXIT) when delayed errors are pending.
 void STOP_IF_DELAYED_ERRORS();
 
+// Message 190 "shortage of allocated memory", which ends the run with
+// status 1: the one end of every memory shortage of the compiler, its own
+// allocations', the tree's, the parser runtime's and the C++ library's.
+[[noreturn]] void MEMORY_SHORTAGE();
+
 // ------------------------------------------------------------ typed calls
 // REPORT (MSG_<NAME>, location, values...): a located message at a
 // SOURCE_LOCATION, whose file name (GET_FILE_NAME) and line are found here.

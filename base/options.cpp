@@ -1,8 +1,10 @@
 // The options of the run, its names, and the fatal exit.
 #include "base/options.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "base/file.h"
@@ -22,6 +24,18 @@ char C_FILE_NAME[FILE_NAME_SIZE];
 FILE *C_FILE = nullptr;
 std::atomic<const char *> C_FILE_TEMPORARY{nullptr};
 
+namespace {
+
+// A C file that this user may not write (one made read-only to keep it,
+// refused as not writable) is left as it is, though its folder would let
+// the deletion command remove it.  An absent one is the command's all the
+// same.
+bool may_delete_c_file() {
+  return faccessat(AT_FDCWD, C_FILE_NAME, W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+}
+
+} // namespace
+
 void FATAL_EXIT() {
   // A C file being written is closed first, so that the deletion command
   // sees what was written (its first line holds the marker) and nothing
@@ -33,7 +47,7 @@ void FATAL_EXIT() {
   // The text this run had begun is removed whether or not the deletion
   // command is at hand; a C file of an earlier run is the command's.
   if (const char *temporary = C_FILE_TEMPORARY.exchange(nullptr)) unlink(temporary);
-  if (C_FILE_NAME[0] != '\0') DELETE_C_FILE(C_FILE_NAME);
+  if (C_FILE_NAME[0] != '\0' && may_delete_c_file()) DELETE_C_FILE(C_FILE_NAME);
   exit(1);
 }
 

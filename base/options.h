@@ -41,8 +41,9 @@ extern FILE *C_FILE; // the C file being written by the generator
 // own making.
 extern std::atomic<const char *> C_FILE_TEMPORARY;
 
-// Ends the run with status 1, removing the C file's temporary and deleting
-// the C file once its name is known.
+// Ends the run with status 1, removing the C file's temporary and, once
+// its name is known, having the deletion command delete the C file,
+// unless this user may not write it.
 [[noreturn]] void FATAL_EXIT();
 
 // The value of an environment variable, "" when unset.

@@ -143,6 +143,15 @@ struct TYPING_CONTEXT {
 // another through the whole walk of the program, reach it without its
 // being passed through every call.  Read in line, since typing asks for it
 // at every call it types.
+//
+// Kept as a pointer rather than a parameter: what it holds are caches
+// that change no answer (the services compute the same results without
+// them, as they do when the tests call them outside a run), and the one
+// figure it gathers, the survey of the calls' events, is read by
+// CHECK_TYPES, which made the run.  A parameter would go through nearly
+// every function of typing_*.cpp, which call one another at every value,
+// pattern and call they type, carrying nothing that a caller decides; the
+// run itself is made and dropped explicitly by CHECK_TYPES.
 extern TYPING_CONTEXT *current_run;
 inline TYPING_CONTEXT *context() { return current_run; }
 

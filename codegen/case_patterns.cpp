@@ -105,14 +105,14 @@ bool is_read_in_place(VALUE v, const CASE_WRITER &c, PATTERN_LIST_LIST_LIST patt
 
 // ------------------------------------------------------------ paths
 
-void write_access(ACCESS a, const CASE_WRITER &c) {
+void write_access(GENERATOR &g, ACCESS a, const CASE_WRITER &c) {
   switch (a->TAG) {
-  case TAG_ACCESS_CASE_X: WRITE_CASE_VARIABLE_NAME(c.NAME, a->ACCESS_CASE_X.INDEX); return;
-  case TAG_ACCESS_VARIABLE: WRITE_VARIABLE_ACCESS(a->ACCESS_VARIABLE.VARIABLE); return;
+  case TAG_ACCESS_CASE_X: WRITE_CASE_VARIABLE_NAME(g, c.NAME, a->ACCESS_CASE_X.INDEX); return;
+  case TAG_ACCESS_VARIABLE: WRITE_VARIABLE_ACCESS(g, a->ACCESS_VARIABLE.VARIABLE); return;
   case TAG_ACCESS_FIELD:
-    WRITE(SELECTOR_NAME(a->ACCESS_FIELD.CONSTRUCTOR, a->ACCESS_FIELD.FIELD), " (");
-    write_access(a->ACCESS_FIELD.ACCESS, c);
-    WRITE_STRING(")");
+    WRITE(g, SELECTOR_NAME(a->ACCESS_FIELD.CONSTRUCTOR, a->ACCESS_FIELD.FIELD), " (");
+    write_access(g, a->ACCESS_FIELD.ACCESS, c);
+    WRITE_STRING(g, ")");
     return;
   }
 }
@@ -123,38 +123,38 @@ ACCESS field_access(ACCESS a, FUNCTION constructor, VARIABLE field) {
 
 // ------------------------------------------------------------ patterns as values
 
-void write_pattern_value(PATTERN p);
+void write_pattern_value(GENERATOR &g, PATTERN p);
 
-void write_pattern_argument_values(ARGUMENT_LIST arguments) {
-  WRITE_STRING(" (");
+void write_pattern_argument_values(GENERATOR &g, ARGUMENT_LIST arguments) {
+  WRITE_STRING(g, " (");
   for (ARGUMENT_LIST l = arguments; l->TAG == TAG_CONS; l = l->TAIL) {
     if (l->HEAD.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
-    write_pattern_value(l->HEAD.A_PATTERN.PATTERN);
-    if (l->TAIL->TAG == TAG_CONS) WRITE_STRING(", ");
+    write_pattern_value(g, l->HEAD.A_PATTERN.PATTERN);
+    if (l->TAIL->TAG == TAG_CONS) WRITE_STRING(g, ", ");
   }
-  WRITE_STRING(")");
+  WRITE_STRING(g, ")");
 }
 
 // A pattern compared as a whole: a constant, a call of a function that is
 // no constructor, a brace list whose functions are none.
-void write_pattern_value(PATTERN p) {
+void write_pattern_value(GENERATOR &g, PATTERN p) {
   switch (p->TAG) {
-  case TAG_D_CONSTANT: GENERATE_CONSTANT(p->D_CONSTANT.CONSTANT); return;
-  case TAG_D_COERCION: write_pattern_value(p->D_COERCION.PATTERN); return;
+  case TAG_D_CONSTANT: GENERATE_CONSTANT(g, p->D_CONSTANT.CONSTANT); return;
+  case TAG_D_COERCION: write_pattern_value(g, p->D_COERCION.PATTERN); return;
   case TAG_D_CALL:
-    WRITE_FUNCTION_C_NAME(p->D_CALL.FUNCTION);
-    write_pattern_argument_values(p->D_CALL.ARGUMENTS);
+    WRITE_FUNCTION_C_NAME(g, p->D_CALL.FUNCTION);
+    write_pattern_argument_values(g, p->D_CALL.ARGUMENTS);
     return;
   case TAG_D_LIST: {
     uint32_t open = 0;
     for (PATTERN element : p->D_LIST.ELEMENTS) {
-      WRITE(FUNCTION_C_NAME(p->D_LIST.CONS), " (");
-      write_pattern_value(element);
-      WRITE_STRING(", ");
+      WRITE(g, FUNCTION_C_NAME(p->D_LIST.CONS), " (");
+      write_pattern_value(g, element);
+      WRITE_STRING(g, ", ");
       ++open;
     }
-    WRITE(FUNCTION_C_NAME(p->D_LIST.NIL), "()");
-    for (; open > 0; --open) WRITE_STRING(")");
+    WRITE(g, FUNCTION_C_NAME(p->D_LIST.NIL), "()");
+    for (; open > 0; --open) WRITE_STRING(g, ")");
     return;
   }
   case TAG_D_ANY:
@@ -166,97 +166,98 @@ void write_pattern_value(PATTERN p) {
 
 // ------------------------------------------------------------ tests
 
-void write_comparison(TYPE t, ACCESS a, const CASE_WRITER &c, PATTERN value) {
-  WRITE(CMP_NAME(t), " (");
-  write_access(a, c);
-  WRITE_STRING(", ");
-  write_pattern_value(value);
-  WRITE_STRING(")");
+void write_comparison(GENERATOR &g, TYPE t, ACCESS a, const CASE_WRITER &c, PATTERN value) {
+  WRITE(g, CMP_NAME(t), " (");
+  write_access(g, a, c);
+  WRITE_STRING(g, ", ");
+  write_pattern_value(g, value);
+  WRITE_STRING(g, ")");
 }
 
-void write_match_test(ACCESS a, FUNCTION constructor, const CASE_WRITER &c) {
-  WRITE(MATCH_NAME(constructor), " (");
-  write_access(a, c);
-  WRITE_STRING(")");
+void write_match_test(GENERATOR &g, ACCESS a, FUNCTION constructor, const CASE_WRITER &c) {
+  WRITE(g, MATCH_NAME(constructor), " (");
+  write_access(g, a, c);
+  WRITE_STRING(g, ")");
 }
 
-void write_pattern_test(PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<BINDING> &bound);
+void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<BINDING> &bound);
 
 // The sub-patterns of constructor F, on its fields; the constructor's test
 // comes first, so every written test follows " &&\n".
-void write_argument_pattern_tests(ARGUMENT_LIST arguments, ACCESS a, FUNCTION f, const CASE_WRITER &c,
+void write_argument_pattern_tests(GENERATOR &g, ARGUMENT_LIST arguments, ACCESS a, FUNCTION f, const CASE_WRITER &c,
                                   std::vector<BINDING> &bound) {
   for (const ARGUMENT &argument : arguments) {
     if (argument.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
     PATTERN q = argument.A_PATTERN.PATTERN;
     if (IS_ANY_PATTERN(q)) continue;
-    if (!IS_IRREFUTABLE_PATTERN(q)) WRITE_STRING(" &&\n");
+    if (!IS_IRREFUTABLE_PATTERN(q)) WRITE_STRING(g, " &&\n");
     if (argument.A_PATTERN.FORMAL.TAG != TAG_PRESENT) GENERATOR_IMPOSSIBLE();
-    write_pattern_test(q, field_access(a, f, argument.A_PATTERN.FORMAL.VARIABLE), c, bound);
+    write_pattern_test(g, q, field_access(a, f, argument.A_PATTERN.FORMAL.VARIABLE), c, bound);
   }
 }
 
 // {P1, ..., Pn} built by CONS and NIL: one parenthesised test per element,
 // the element's pattern on the head, the rest on the tail.
-void write_list_pattern_test(PATTERN_LIST elements, ACCESS a, FUNCTION cons, FUNCTION nil, TYPE t,
+void write_list_pattern_test(GENERATOR &g, PATTERN_LIST elements, ACCESS a, FUNCTION cons, FUNCTION nil, TYPE t,
                              const CASE_WRITER &c, std::vector<BINDING> &bound) {
   if (elements->TAG != TAG_CONS) {
     if (is_constructor(nil)) {
-      write_match_test(a, nil, c);
+      write_match_test(g, a, nil, c);
     } else {
-      WRITE(CMP_NAME(t), " (");
-      write_access(a, c);
-      WRITE(", ", FUNCTION_C_NAME(nil), "())");
+      WRITE(g, CMP_NAME(t), " (");
+      write_access(g, a, c);
+      WRITE(g, ", ", FUNCTION_C_NAME(nil), "())");
     }
     return;
   }
   VARIABLE_LIST fields = cons->BINDING->PARAMETERS;
   if (fields->TAG != TAG_CONS || fields->TAIL->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
   PATTERN head = elements->HEAD;
-  WRITE_STRING("(");
-  write_match_test(a, cons, c);
+  WRITE_STRING(g, "(");
+  write_match_test(g, a, cons, c);
   if (!IS_ANY_PATTERN(head)) {
-    if (!IS_IRREFUTABLE_PATTERN(head)) WRITE_STRING(" &&\n");
-    write_pattern_test(head, field_access(a, cons, fields->HEAD), c, bound);
+    if (!IS_IRREFUTABLE_PATTERN(head)) WRITE_STRING(g, " &&\n");
+    write_pattern_test(g, head, field_access(a, cons, fields->HEAD), c, bound);
   }
-  WRITE_STRING(" &&\n");
-  write_list_pattern_test(elements->TAIL, field_access(a, cons, fields->TAIL->HEAD), cons, nil, t, c, bound);
-  WRITE_STRING(")");
+  WRITE_STRING(g, " &&\n");
+  write_list_pattern_test(g, elements->TAIL, field_access(a, cons, fields->TAIL->HEAD), cons, nil, t, c, bound);
+  WRITE_STRING(g, ")");
 }
 
-void write_pattern_test(PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<BINDING> &bound) {
+void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<BINDING> &bound) {
   switch (p->TAG) {
   case TAG_D_ANY: return;
-  case TAG_D_CONSTANT: write_comparison(TYPE_OF_PATTERN(p), a, c, p); return;
+  case TAG_D_CONSTANT: write_comparison(g, TYPE_OF_PATTERN(p), a, c, p); return;
   case TAG_D_VARIABLE: bound.push_back({p->D_VARIABLE.VARIABLE, a}); return;
   case TAG_D_AS:
-    write_pattern_test(p->D_AS.PATTERN, a, c, bound);
+    write_pattern_test(g, p->D_AS.PATTERN, a, c, bound);
     bound.push_back({p->D_AS.VARIABLE, a});
     return;
-  case TAG_D_COERCION: write_pattern_test(p->D_COERCION.PATTERN, a, c, bound); return;
-  case TAG_D_CONDITION: write_pattern_test(p->D_CONDITION.PATTERN, a, c, bound); return;
+  case TAG_D_COERCION: write_pattern_test(g, p->D_COERCION.PATTERN, a, c, bound); return;
+  case TAG_D_CONDITION: write_pattern_test(g, p->D_CONDITION.PATTERN, a, c, bound); return;
   case TAG_D_CALL:
     if (!is_constructor(p->D_CALL.FUNCTION)) {
-      write_comparison(TYPE_OF_PATTERN(p), a, c, p);
+      write_comparison(g, TYPE_OF_PATTERN(p), a, c, p);
       return;
     }
-    write_match_test(a, p->D_CALL.FUNCTION, c);
-    write_argument_pattern_tests(p->D_CALL.ARGUMENTS, a, p->D_CALL.FUNCTION, c, bound);
+    write_match_test(g, a, p->D_CALL.FUNCTION, c);
+    write_argument_pattern_tests(g, p->D_CALL.ARGUMENTS, a, p->D_CALL.FUNCTION, c, bound);
     return;
   case TAG_D_LIST: {
     const bool empty = p->D_LIST.ELEMENTS->TAG != TAG_CONS;
     if (!is_constructor(empty ? p->D_LIST.NIL : p->D_LIST.CONS)) {
-      write_comparison(TYPE_OF_PATTERN(p), a, c, p);
+      write_comparison(g, TYPE_OF_PATTERN(p), a, c, p);
       return;
     }
-    write_list_pattern_test(p->D_LIST.ELEMENTS, a, p->D_LIST.CONS, p->D_LIST.NIL, TYPE_OF_PATTERN(p), c, bound);
+    write_list_pattern_test(g, p->D_LIST.ELEMENTS, a, p->D_LIST.CONS, p->D_LIST.NIL, TYPE_OF_PATTERN(p), c, bound);
     return;
   }
   }
 }
 
 // The tests of one alternative, " && " between two written tests.
-void write_pattern_list_test(PATTERN_LIST alternative, const CASE_WRITER &c, std::vector<BINDING> &bound) {
+void write_pattern_list_test(GENERATOR &g, PATTERN_LIST alternative, const CASE_WRITER &c,
+                             std::vector<BINDING> &bound) {
   size_t last_test = 0; // 1 + the position of the last pattern that tests its value
   size_t i = 0;
   for (PATTERN p : alternative) {
@@ -266,42 +267,44 @@ void write_pattern_list_test(PATTERN_LIST alternative, const CASE_WRITER &c, std
   i = 0;
   for (PATTERN p : alternative) {
     if (i >= c.ACCESSES.size()) GENERATOR_IMPOSSIBLE();
-    write_pattern_test(p, c.ACCESSES[i], c, bound);
+    write_pattern_test(g, p, c.ACCESSES[i], c, bound);
     ++i;
-    if (i < last_test && !IS_IRREFUTABLE_PATTERN(p)) WRITE_STRING(" && ");
+    if (i < last_test && !IS_IRREFUTABLE_PATTERN(p)) WRITE_STRING(g, " && ");
   }
 }
 
 // ------------------------------------------------------------ "where"
 
-void write_where_conditions(PATTERN_LIST patterns, const CASE_WRITER &c, VARIABLE_LIST bound, bool &first);
+void write_where_conditions(GENERATOR &g, PATTERN_LIST patterns, const CASE_WRITER &c, VARIABLE_LIST bound,
+                            bool &first);
 
-void write_pattern_where_conditions(PATTERN p, const CASE_WRITER &c, VARIABLE_LIST bound, bool &first) {
+void write_pattern_where_conditions(GENERATOR &g, PATTERN p, const CASE_WRITER &c, VARIABLE_LIST bound, bool &first) {
   switch (p->TAG) {
   case TAG_D_ANY:
   case TAG_D_CONSTANT:
   case TAG_D_VARIABLE: return;
-  case TAG_D_AS: write_pattern_where_conditions(p->D_AS.PATTERN, c, bound, first); return;
-  case TAG_D_COERCION: write_pattern_where_conditions(p->D_COERCION.PATTERN, c, bound, first); return;
+  case TAG_D_AS: write_pattern_where_conditions(g, p->D_AS.PATTERN, c, bound, first); return;
+  case TAG_D_COERCION: write_pattern_where_conditions(g, p->D_COERCION.PATTERN, c, bound, first); return;
   case TAG_D_CONDITION:
-    write_pattern_where_conditions(p->D_CONDITION.PATTERN, c, bound, first);
-    if (!first) WRITE_STRING(" && ");
+    write_pattern_where_conditions(g, p->D_CONDITION.PATTERN, c, bound, first);
+    if (!first) WRITE_STRING(g, " && ");
     first = false;
-    GENERATE_VALUE(p->D_CONDITION.CONDITION, bound, c.NAME);
+    GENERATE_VALUE(g, p->D_CONDITION.CONDITION, bound, c.NAME);
     return;
   case TAG_D_CALL:
     if (!is_constructor(p->D_CALL.FUNCTION)) return;
     for (const ARGUMENT &a : p->D_CALL.ARGUMENTS) {
       if (a.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
-      write_pattern_where_conditions(a.A_PATTERN.PATTERN, c, bound, first);
+      write_pattern_where_conditions(g, a.A_PATTERN.PATTERN, c, bound, first);
     }
     return;
-  case TAG_D_LIST: write_where_conditions(p->D_LIST.ELEMENTS, c, bound, first); return;
+  case TAG_D_LIST: write_where_conditions(g, p->D_LIST.ELEMENTS, c, bound, first); return;
   }
 }
 
-void write_where_conditions(PATTERN_LIST patterns, const CASE_WRITER &c, VARIABLE_LIST bound, bool &first) {
-  for (PATTERN p : patterns) write_pattern_where_conditions(p, c, bound, first);
+void write_where_conditions(GENERATOR &g, PATTERN_LIST patterns, const CASE_WRITER &c, VARIABLE_LIST bound,
+                            bool &first) {
+  for (PATTERN p : patterns) write_pattern_where_conditions(g, p, c, bound, first);
 }
 
 // ------------------------------------------------------------ bindings
@@ -321,13 +324,13 @@ bool is_left_unassigned(VARIABLE x, INSTRUCTION branch, const CASE_WRITER &c) {
 }
 
 // Without "where": in binding order, the bound variables get their values.
-void assign_bound_variables(const std::vector<BINDING> &bound, INSTRUCTION branch, const CASE_WRITER &c) {
+void assign_bound_variables(GENERATOR &g, const std::vector<BINDING> &bound, INSTRUCTION branch, const CASE_WRITER &c) {
   for (const BINDING &b : bound) {
     if (is_left_unassigned(b.BOUND, branch, c)) continue;
-    WRITE_VARIABLE_ACCESS(b.BOUND);
-    WRITE_STRING(" = ");
-    write_access(b.PATH, c);
-    WRITE_STRING(";\n");
+    WRITE_VARIABLE_ACCESS(g, b.BOUND);
+    WRITE_STRING(g, " = ");
+    write_access(g, b.PATH, c);
+    WRITE_STRING(g, ";\n");
   }
 }
 
@@ -335,35 +338,39 @@ void assign_bound_variables(const std::vector<BINDING> &bound, INSTRUCTION branc
 // variable bound last first), and, once the condition holds, copied into
 // the variables.  A copy that nothing may read is marked used, for the C
 // compiler's sake.
-void declare_bound_temporaries(const std::vector<BINDING> &bound, INSTRUCTION branch, const CASE_WRITER &c) {
+void declare_bound_temporaries(GENERATOR &g, const std::vector<BINDING> &bound, INSTRUCTION branch,
+                               const CASE_WRITER &c) {
   for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
     VARIABLE x = b->BOUND;
-    WRITE(C_NAME(x->BINDING->TYPE), " ", [&] { WRITE_CASE_BOUND_VARIABLE_NAME(c.NAME, x); }, ";\n");
+    WRITE(g, C_NAME(x->BINDING->TYPE), " ", [&](GENERATOR &g) { WRITE_CASE_BOUND_VARIABLE_NAME(g, c.NAME, x); }, ";\n");
   }
   for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
-    WRITE_CASE_BOUND_VARIABLE_NAME(c.NAME, b->BOUND);
-    WRITE_STRING(" = ");
-    write_access(b->PATH, c);
-    WRITE_STRING(";\n");
+    WRITE_CASE_BOUND_VARIABLE_NAME(g, c.NAME, b->BOUND);
+    WRITE_STRING(g, " = ");
+    write_access(g, b->PATH, c);
+    WRITE_STRING(g, ";\n");
   }
   for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
-    if (is_left_unassigned(b->BOUND, branch, c)) WRITE("(void) ", [&] { WRITE_CASE_BOUND_VARIABLE_NAME(c.NAME, b->BOUND); }, ";\n");
+    if (is_left_unassigned(b->BOUND, branch, c)) WRITE(g, "(void) ",
+                                                       [&](GENERATOR &g) { WRITE_CASE_BOUND_VARIABLE_NAME(g, c.NAME,
+                                                                                                          b->BOUND); },
+                                                                                                          ";\n");
   }
 }
 
-void copy_bound_temporaries(const std::vector<BINDING> &bound, INSTRUCTION branch, const CASE_WRITER &c) {
+void copy_bound_temporaries(GENERATOR &g, const std::vector<BINDING> &bound, INSTRUCTION branch, const CASE_WRITER &c) {
   for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
     VARIABLE x = b->BOUND;
     const bool used = is_used_in_branch(x, branch, c);
     if (!used && is_case_variable(x, c)) continue;
-    WRITE_VARIABLE_ACCESS(x);
-    WRITE_STRING(" = ");
-    WRITE_CASE_BOUND_VARIABLE_NAME(c.NAME, x);
-    WRITE_STRING(";\n");
+    WRITE_VARIABLE_ACCESS(g, x);
+    WRITE_STRING(g, " = ");
+    WRITE_CASE_BOUND_VARIABLE_NAME(g, c.NAME, x);
+    WRITE_STRING(g, ";\n");
     if (!used) {
-      WRITE_STRING("(void) ");
-      WRITE_VARIABLE_ACCESS(x);
-      WRITE_STRING(";\n");
+      WRITE_STRING(g, "(void) ");
+      WRITE_VARIABLE_ACCESS(g, x);
+      WRITE_STRING(g, ";\n");
     }
   }
 }
@@ -376,9 +383,9 @@ VARIABLE_LIST bound_variable_list(const std::vector<BINDING> &bound) {
 
 // ------------------------------------------------------------ branches
 
-void write_branch_label(CASE_WRITER &c, uint32_t n) {
-  WRITE_CASE_LABEL(c.NAME);
-  WRITE("_", n);
+void write_branch_label(GENERATOR &g, CASE_WRITER &c, uint32_t n) {
+  WRITE_CASE_LABEL(g, c.NAME);
+  WRITE(g, "_", n);
 }
 
 // The alternatives of one branch, each an "if" of its own; the branch's
@@ -386,45 +393,46 @@ void write_branch_label(CASE_WRITER &c, uint32_t n) {
 // Alternatives after one that matches everything are written too, though
 // never reached, so that every variable, parameter and event that the
 // source reads is read in C as well (else the C compiler warns).
-void generate_case_branch(PATTERN_LIST_LIST alternatives, INSTRUCTION branch, uint32_t n, CASE_WRITER &c) {
+void generate_case_branch(GENERATOR &g, PATTERN_LIST_LIST alternatives, INSTRUCTION branch, uint32_t n,
+                          CASE_WRITER &c) {
   const bool several = PATTERN_LIST_LIST_LENGTH(alternatives) != 1;
   bool first_alternative = true;
   for (PATTERN_LIST alternative : alternatives) {
     const bool always = ARE_IRREFUTABLE_PATTERNS(alternative);
     const bool where = HAS_CONDITION_IN_PATTERN_LIST(alternative);
     std::vector<BINDING> bound;
-    if (!always) WRITE_STRING("if (");
-    write_pattern_list_test(alternative, c, bound);
-    if (!always) WRITE_STRING(") {\n");
+    if (!always) WRITE_STRING(g, "if (");
+    write_pattern_list_test(g, alternative, c, bound);
+    if (!always) WRITE_STRING(g, ") {\n");
     if (!where) {
-      assign_bound_variables(bound, branch, c);
+      assign_bound_variables(g, bound, branch, c);
       if (always) c.DONE = true;
     } else {
-      if (always) WRITE_STRING("{\n");
-      declare_bound_temporaries(bound, branch, c);
-      WRITE_STRING("if (");
+      if (always) WRITE_STRING(g, "{\n");
+      declare_bound_temporaries(g, bound, branch, c);
+      WRITE_STRING(g, "if (");
       bool first = true;
-      write_where_conditions(alternative, c, bound_variable_list(bound), first);
-      WRITE_STRING(") {\n");
-      copy_bound_temporaries(bound, branch, c);
+      write_where_conditions(g, alternative, c, bound_variable_list(bound), first);
+      WRITE_STRING(g, ") {\n");
+      copy_bound_temporaries(g, bound, branch, c);
     }
     if (first_alternative) {
       if (several) {
-        write_branch_label(c, n);
-        WRITE_STRING(":\n");
+        write_branch_label(g, c, n);
+        WRITE_STRING(g, ":\n");
       }
-      GENERATE_INSTRUCTION(branch, false, c.STATE);
+      GENERATE_INSTRUCTION(g, branch, false, c.STATE);
       if (may_end_normally(branch)) {
-        WRITE("goto ", [&] { WRITE_CASE_LABEL(c.NAME); }, ";\n");
+        WRITE(g, "goto ", [&](GENERATOR &g) { WRITE_CASE_LABEL(g, c.NAME); }, ";\n");
         c.END_LABEL_USED = true;
       }
     } else {
-      WRITE_STRING("goto ");
-      write_branch_label(c, n);
-      WRITE_STRING(";\n");
+      WRITE_STRING(g, "goto ");
+      write_branch_label(g, c, n);
+      WRITE_STRING(g, ";\n");
     }
-    if (where) WRITE_STRING("}\n");
-    if (!always || where) WRITE_STRING("}\n");
+    if (where) WRITE_STRING(g, "}\n");
+    if (!always || where) WRITE_STRING(g, "}\n");
     first_alternative = false;
   }
 }
@@ -482,14 +490,15 @@ std::vector<bool> read_positions(PATTERN_LIST_LIST_LIST patterns, INSTRUCTION_LI
 
 // A value that no alternative matches: the report (unless the pattern check
 // found the case exhaustive), then the runtime's end for unreachable code.
-void write_no_match(INSTRUCTION i) {
+void write_no_match(GENERATOR &g, INSTRUCTION i) {
   const SOURCE_LOCATION at = i->I_CASE.LOCATION;
   if (!i->I_CASE.EXHAUSTIVE) {
-    WRITE("fprintf (stdout, \"%s:%d:error: unexpected case in pattern matching\\n\", \"",
-          [at] { WRITE_LOCATION_FILE(at); }, "\", ", [at] { WRITE_LOCATION_LINE(at); }, ");\n", "fflush (stdout);\n",
+    WRITE(g, "fprintf (stdout, \"%s:%d:error: unexpected case in pattern matching\\n\", \"",
+          [at](GENERATOR &g) { WRITE_LOCATION_FILE(g, at); }, "\", ",
+          [at](GENERATOR &g) { WRITE_LOCATION_LINE(g, at); }, ");\n", "fflush (stdout);\n",
           "raise (15);\n");
   }
-  WRITE_STRING("MOLVEN_LIB_UNREACHEABLE ();\n");
+  WRITE_STRING(g, "MOLVEN_LIB_UNREACHEABLE ();\n");
 }
 
 // ------------------------------------------------------------ switches
@@ -716,21 +725,23 @@ CASE_SWITCHES plan_switches(INSTRUCTION i) {
   return s;
 }
 
-void write_no_match_label(CASE_WRITER &c) {
-  WRITE_CASE_LABEL(c.NAME);
-  WRITE_STRING("_NONE");
+void write_no_match_label(GENERATOR &g, CASE_WRITER &c) {
+  WRITE_CASE_LABEL(g, c.NAME);
+  WRITE_STRING(g, "_NONE");
 }
 
 // A constant of a switch on the value COLUMN as a case label: the number,
 // and the enumeration's constructor in a comment.
-void write_case_constant(const CASE_SWITCHES &s, int32_t column, int64_t number) {
-  WRITE_STRING(number < 0 ? "case -" : "case ");
-  WRITE_NAT(static_cast<uint32_t>(number < 0 ? -number : number));
-  WRITE_STRING(":");
+void write_case_constant(GENERATOR &g, const CASE_SWITCHES &s, int32_t column, int64_t number) {
+  WRITE_STRING(g, number < 0 ? "case -" : "case ");
+  WRITE_NAT(g, static_cast<uint32_t>(number < 0 ? -number : number));
+  WRITE_STRING(g, ":");
   const std::unordered_map<int64_t, FUNCTION> &constructors = s.CONSTRUCTORS[static_cast<size_t>(column)];
   const auto named = constructors.find(number);
-  if (named != constructors.end()) WRITE(" /* ", [&] { WRITE_SPELLING_UPPER_TEXT(named->second->NAME); }, " */");
-  WRITE_STRING("\n");
+  if (named != constructors.end()) WRITE(g, " /* ",
+                                         [&](GENERATOR &g) { WRITE_SPELLING_UPPER_TEXT(g, named->second->NAME); },
+                                         " */");
+  WRITE_STRING(g, "\n");
 }
 
 // Where the decision NODE only jumps: the number of a branch whose
@@ -748,12 +759,12 @@ int64_t jump_target(const CASE_SWITCHES &s, size_t node) {
 
 // A leaf gives the variables of its alternative their values and jumps to
 // the branch's code, or to the report of a value that nothing matches.
-void write_decision(const CASE_SWITCHES &s, size_t node, CASE_WRITER &c, bool &no_match) {
+void write_decision(GENERATOR &g, const CASE_SWITCHES &s, size_t node, CASE_WRITER &c, bool &no_match) {
   const SWITCH_DECISION &d = s.PLAN.NODES[node];
   if (d.COLUMN < 0) {
     if (d.ROW < 0) {
       no_match = true;
-      WRITE("goto ", [&] { write_no_match_label(c); }, ";\n");
+      WRITE(g, "goto ", [&](GENERATOR &g) { write_no_match_label(g, c); }, ";\n");
       return;
     }
     const size_t r = static_cast<size_t>(d.ROW);
@@ -761,19 +772,19 @@ void write_decision(const CASE_SWITCHES &s, size_t node, CASE_WRITER &c, bool &n
     std::vector<BINDING> bound;
     size_t column = 0;
     for (PATTERN p : row.ALTERNATIVE) bind_flat_pattern(p, c.ACCESSES[column++], bound);
-    assign_bound_variables(bound, row.BRANCH, c);
+    assign_bound_variables(g, bound, row.BRANCH, c);
     if (IS_DIRECT_RETURN(row.BRANCH, c.STATE)) {
-      GENERATE_INSTRUCTION(row.BRANCH, false, c.STATE);
+      GENERATE_INSTRUCTION(g, row.BRANCH, false, c.STATE);
       return;
     }
     const uint32_t number = s.ROWS[r].BRANCH_NUMBER;
     c.JUMPED_TO.insert(number);
-    WRITE("goto ", [&] { write_branch_label(c, number); }, ";\n");
+    WRITE(g, "goto ", [&](GENERATOR &g) { write_branch_label(g, c, number); }, ";\n");
     return;
   }
-  WRITE_STRING("switch (");
-  write_access(c.ACCESSES[static_cast<size_t>(d.COLUMN)], c);
-  WRITE_STRING(") {\n");
+  WRITE_STRING(g, "switch (");
+  write_access(g, c.ACCESSES[static_cast<size_t>(d.COLUMN)], c);
+  WRITE_STRING(g, ") {\n");
   // Constants whose arms only jump to one place share one arm, which C
   // compilers need to see to make a table of values: the arm of the first,
   // where the constants of all are written.
@@ -787,47 +798,47 @@ void write_decision(const CASE_SWITCHES &s, size_t node, CASE_WRITER &c, bool &n
   for (size_t a = 0; a < d.ARMS.size(); ++a) {
     if (written[a]) continue;
     if (targets[a] == NO_SINGLE_JUMP) {
-      write_case_constant(s, d.COLUMN, d.ARMS[a].NUMBER);
+      write_case_constant(g, s, d.COLUMN, d.ARMS[a].NUMBER);
     } else {
       for (size_t b : sharing[targets[a]]) {
-        write_case_constant(s, d.COLUMN, d.ARMS[b].NUMBER);
+        write_case_constant(g, s, d.COLUMN, d.ARMS[b].NUMBER);
         written[b] = true;
       }
     }
-    write_decision(s, d.ARMS[a].DECISION, c, no_match);
+    write_decision(g, s, d.ARMS[a].DECISION, c, no_match);
   }
-  WRITE_STRING("default:\n");
-  write_decision(s, d.OTHERWISE, c, no_match);
-  WRITE_STRING("}\n");
+  WRITE_STRING(g, "default:\n");
+  write_decision(g, s, d.OTHERWISE, c, no_match);
+  WRITE_STRING(g, "}\n");
 }
 
 // The switches, then the code of each branch that some arm jumps to after
 // its label, then the report of a value that nothing matches when some path
 // leads there.
-void generate_case_switches(const CASE_SWITCHES &s, INSTRUCTION i, CASE_WRITER &c) {
+void generate_case_switches(GENERATOR &g, const CASE_SWITCHES &s, INSTRUCTION i, CASE_WRITER &c) {
   bool no_match = false;
-  write_decision(s, 0, c, no_match);
+  write_decision(g, s, 0, c, no_match);
   for (size_t r = 0; r < s.ROWS.size(); ++r) {
     const uint32_t number = s.ROWS[r].BRANCH_NUMBER;
     if (r > 0 && s.ROWS[r - 1].BRANCH_NUMBER == number) continue;
     if (c.JUMPED_TO.count(number) == 0) continue;
     const INSTRUCTION branch = s.SOURCES[r].BRANCH;
-    WRITE([&] { write_branch_label(c, number); }, ":\n");
-    GENERATE_INSTRUCTION(branch, false, c.STATE);
+    WRITE(g, [&](GENERATOR &g) { write_branch_label(g, c, number); }, ":\n");
+    GENERATE_INSTRUCTION(g, branch, false, c.STATE);
     if (may_end_normally(branch)) {
-      WRITE("goto ", [&] { WRITE_CASE_LABEL(c.NAME); }, ";\n");
+      WRITE(g, "goto ", [&](GENERATOR &g) { WRITE_CASE_LABEL(g, c.NAME); }, ";\n");
       c.END_LABEL_USED = true;
     }
   }
   if (no_match) {
-    WRITE([&] { write_no_match_label(c); }, ":\n");
-    write_no_match(i);
+    WRITE(g, [&](GENERATOR &g) { write_no_match_label(g, c); }, ":\n");
+    write_no_match(g, i);
   }
 }
 
 } // namespace
 
-void GENERATE_CASE(INSTRUCTION i, BODY_STATE &state) {
+void GENERATE_CASE(GENERATOR &g, INSTRUCTION i, BODY_STATE &state) {
   const SOURCE_LOCATION at = i->I_CASE.LOCATION;
   CASE_WRITER c{CASE_NAME(at, state.CASES_AT[at]++), i->I_CASE.VARIABLES, state, {}, upper_names(i->I_CASE.VARIABLES)};
   PATTERN_LIST_LIST_LIST patterns = i->I_CASE.PATTERNS;
@@ -837,7 +848,7 @@ void GENERATE_CASE(INSTRUCTION i, BODY_STATE &state) {
   for (INSTRUCTION branch : branches) {
     if (may_end_normally(branch)) outer_open = true;
   }
-  if (outer_open) WRITE_STRING("{\n");
+  if (outer_open) WRITE_STRING(g, "{\n");
 
   // The temporaries, numbered among themselves, then their values in order.
   std::vector<VALUE> evaluated;
@@ -846,10 +857,10 @@ void GENERATE_CASE(INSTRUCTION i, BODY_STATE &state) {
       c.ACCESSES.push_back(MOLVEN_FUNCTION_ACCESS_VARIABLE_597(v->V_VARIABLE.VARIABLE));
       continue;
     }
-    if (!outer_open) WRITE_STRING("{\n");
+    if (!outer_open) WRITE_STRING(g, "{\n");
     outer_open = true;
     const uint32_t k = static_cast<uint32_t>(evaluated.size());
-    WRITE(C_NAME(TYPE_OF_VALUE(v)), " ", [&] { WRITE_CASE_VARIABLE_NAME(c.NAME, k); }, ";\n");
+    WRITE(g, C_NAME(TYPE_OF_VALUE(v)), " ", [&](GENERATOR &g) { WRITE_CASE_VARIABLE_NAME(g, c.NAME, k); }, ";\n");
     c.ACCESSES.push_back(MOLVEN_FUNCTION_ACCESS_CASE_X_596(at, k));
     evaluated.push_back(v);
   }
@@ -857,39 +868,39 @@ void GENERATE_CASE(INSTRUCTION i, BODY_STATE &state) {
   uint32_t k = 0;
   for (size_t position = 0; position < c.ACCESSES.size(); ++position) {
     if (c.ACCESSES[position]->TAG == TAG_ACCESS_VARIABLE) {
-      if (!read[position]) WRITE_UNREAD_VARIABLE_MARK(c.ACCESSES[position]->ACCESS_VARIABLE.VARIABLE);
+      if (!read[position]) WRITE_UNREAD_VARIABLE_MARK(g, c.ACCESSES[position]->ACCESS_VARIABLE.VARIABLE);
       continue;
     }
-    const bool block = OPEN_OPERAND_BLOCK(evaluated[k], at);
-    WRITE_CASE_VARIABLE_NAME(c.NAME, k);
-    WRITE_STRING(" = ");
-    GENERATE_VALUE(evaluated[k], xVARIABLE_LIST_NIL(), at);
-    WRITE_STRING(";\n");
-    CLOSE_OPERAND_BLOCK(block);
-    if (!read[position]) WRITE("(void) ", [&] { WRITE_CASE_VARIABLE_NAME(c.NAME, k); }, ";\n");
+    const bool block = OPEN_OPERAND_BLOCK(g, evaluated[k], at);
+    WRITE_CASE_VARIABLE_NAME(g, c.NAME, k);
+    WRITE_STRING(g, " = ");
+    GENERATE_VALUE(g, evaluated[k], xVARIABLE_LIST_NIL(), at);
+    WRITE_STRING(g, ";\n");
+    CLOSE_OPERAND_BLOCK(g, block);
+    if (!read[position]) WRITE(g, "(void) ", [&](GENERATOR &g) { WRITE_CASE_VARIABLE_NAME(g, c.NAME, k); }, ";\n");
     ++k;
   }
 
-  WRITE_STRING("{\n");
-  WRITE_CASE_VARIABLE_DECLARATIONS(c.VARIABLES, branches);
+  WRITE_STRING(g, "{\n");
+  WRITE_CASE_VARIABLE_DECLARATIONS(g, c.VARIABLES, branches);
   const CASE_SWITCHES switches = plan_switches(i);
   if (!switches.PLAN.NODES.empty()) {
-    generate_case_switches(switches, i, c);
-    if (c.END_LABEL_USED) WRITE([&] { WRITE_CASE_LABEL(c.NAME); }, ": /* empty */ ;\n");
-    WRITE_STRING("}\n");
-    if (outer_open) WRITE_STRING("}\n");
+    generate_case_switches(g, switches, i, c);
+    if (c.END_LABEL_USED) WRITE(g, [&](GENERATOR &g) { WRITE_CASE_LABEL(g, c.NAME); }, ": /* empty */ ;\n");
+    WRITE_STRING(g, "}\n");
+    if (outer_open) WRITE_STRING(g, "}\n");
     return;
   }
   uint32_t n = 0;
   INSTRUCTION_LIST branch = branches;
   for (PATTERN_LIST_LIST alternatives : patterns) {
     if (branch->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
-    generate_case_branch(alternatives, branch->HEAD, n, c);
+    generate_case_branch(g, alternatives, branch->HEAD, n, c);
     n += PATTERN_LIST_LIST_LENGTH(alternatives);
     branch = branch->TAIL;
   }
-  if (!c.DONE) write_no_match(i);
-  if (c.END_LABEL_USED) WRITE([&] { WRITE_CASE_LABEL(c.NAME); }, ": /* empty */ ;\n");
-  WRITE_STRING("}\n");
-  if (outer_open) WRITE_STRING("}\n");
+  if (!c.DONE) write_no_match(g, i);
+  if (c.END_LABEL_USED) WRITE(g, [&](GENERATOR &g) { WRITE_CASE_LABEL(g, c.NAME); }, ": /* empty */ ;\n");
+  WRITE_STRING(g, "}\n");
+  if (outer_open) WRITE_STRING(g, "}\n");
 }

@@ -1,13 +1,17 @@
 // C code generator: what the driver calls.
 //
-//   GENERATE_PRAGMAS, GENERATE_TYPES, GENERATE_FUNCTIONS
-//                               in this order, while C_FILE is open
+//   GENERATOR g (C_FILE)        the state of the run (generator.h), on the
+//                               open C file
+//   GENERATE_PRAGMAS (g), GENERATE_TYPES (g), GENERATE_FUNCTIONS (g)
+//                               in this order
 //
 // The type kinds and the dependency sort that the generator reads are
 // computed in types/ (kinds.h, dependencies.h), which binding and the
 // constructor checks call.
 #pragma once
 
-void GENERATE_PRAGMAS();
-void GENERATE_TYPES();
-void GENERATE_FUNCTIONS();
+#include "codegen/generator.h"
+
+void GENERATE_PRAGMAS(GENERATOR &g);
+void GENERATE_TYPES(GENERATOR &g);
+void GENERATE_FUNCTIONS(GENERATOR &g);

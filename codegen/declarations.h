@@ -22,6 +22,7 @@
 // copy (GENERATE_CALL).
 #pragma once
 
+#include "codegen/generator.h"
 #include "tree/tree.h"
 
 // X is declared with MOLVEN_CLOBBERED: it is clobbered, and a local
@@ -29,25 +30,25 @@
 bool IS_DECLARED_CLOBBERED(VARIABLE x);
 
 // "*" for the modes out, out var and in out, then X's C name.
-void WRITE_VARIABLE_ACCESS(VARIABLE x);
+void WRITE_VARIABLE_ACCESS(GENERATOR &g, VARIABLE x);
 
 // "MOLVEN_CLOBBERED " when IS_DECLARED_CLOBBERED, X's C type, " ", its
 // access, then SEPARATOR; for a clobbered "in" or "in var" parameter its
 // C type, " MOLVEN_ARG_X" and SEPARATOR.
-void WRITE_VARIABLE_DECLARATION(VARIABLE x, const char *separator);
+void WRITE_VARIABLE_DECLARATION(GENERATOR &g, VARIABLE x, const char *separator);
 
 // The volatile locals of the clobbered "in" and "in var" PARAMETERS, each
 // declared with its parameter's value; they open the routine's body,
 // before anything that reads or assigns them.
-void WRITE_CLOBBERED_PARAMETER_COPIES(VARIABLE_LIST parameters);
+void WRITE_CLOBBERED_PARAMETER_COPIES(GENERATOR &g, VARIABLE_LIST parameters);
 
 // For each event: "MOLVEN_CLOBBERED " when CLOBBERED, "MOLVEN_LIB_EVENT ",
 // its C name, then SEPARATOR; with ", " nothing after the last one.
-void WRITE_EVENT_DECLARATIONS(EVENT_LIST events, const char *separator, bool clobbered);
+void WRITE_EVENT_DECLARATIONS(GENERATOR &g, EVENT_LIST events, const char *separator, bool clobbered);
 
 // WRITE_VARIABLE_DECLARATION of each parameter; with ", " nothing after the
 // last one.  Nothing for an empty list.
-void WRITE_PARAMETER_DECLARATIONS(VARIABLE_LIST parameters, const char *separator);
+void WRITE_PARAMETER_DECLARATIONS(GENERATOR &g, VARIABLE_LIST parameters, const char *separator);
 
 // The C names of the parameters, separated by ", ".
-void WRITE_PARAMETER_NAMES(VARIABLE_LIST parameters);
+void WRITE_PARAMETER_NAMES(GENERATOR &g, VARIABLE_LIST parameters);

@@ -55,20 +55,20 @@
 
 namespace {
 
-void write_variable_value(VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
+void write_variable_value(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
   VARIABLE x = v->V_VARIABLE.VARIABLE;
   if (VARIABLE_LIST_MEMBER(x, bound, COMPARISON_BINDING)) {
-    WRITE_CASE_BOUND_VARIABLE_NAME(at, x);
+    WRITE_CASE_BOUND_VARIABLE_NAME(g, at, x);
   } else if (v->V_VARIABLE.QUALIFIER == QUALIFIER_IN) {
-    WRITE_IN_PARAMETER_NAME(x);
+    WRITE_IN_PARAMETER_NAME(g, x);
   } else {
-    WRITE_VARIABLE_ACCESS(x); // also X.out
+    WRITE_VARIABLE_ACCESS(g, x); // also X.out
   }
 }
 
 // {V1, ..., Vn}: F (V1, F (V2, ... NIL ())), F the INSERT function when it
 // is bound, else CONS.
-void write_list_value(VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
+void write_list_value(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
   FUNCTION f = v->V_LIST.INSERT;
   uint32_t open = 0;
   for (VALUE element : v->V_LIST.ELEMENTS) {
@@ -76,37 +76,37 @@ void write_list_value(VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
       f = v->V_LIST.CONS;
       if (f->BINDING == nullptr) GENERATOR_IMPOSSIBLE();
     }
-    WRITE(FUNCTION_C_NAME(f), " (");
-    GENERATE_VALUE(element, bound, at);
-    WRITE_STRING(", ");
+    WRITE(g, FUNCTION_C_NAME(f), " (");
+    GENERATE_VALUE(g, element, bound, at);
+    WRITE_STRING(g, ", ");
     ++open;
   }
-  WRITE(FUNCTION_C_NAME(v->V_LIST.NIL), "()");
-  for (; open > 0; --open) WRITE_STRING(")");
+  WRITE(g, FUNCTION_C_NAME(v->V_LIST.NIL), "()");
+  for (; open > 0; --open) WRITE_STRING(g, ")");
 }
 
-void write_sign(SPELLING sign) {
-  if (sign.TEXT == SYMBOL_MINUS()) WRITE_STRING("-");
+void write_sign(GENERATOR &g, SPELLING sign) {
+  if (sign.TEXT == SYMBOL_MINUS()) WRITE_STRING(g, "-");
 }
 
 // "?X" or "!?X": the address of X.  An "out", "out var" or "in out"
 // parameter already holds one; a volatile variable is passed through its
 // copy (see the call instruction).
-void write_result_argument(VARIABLE x) {
+void write_result_argument(GENERATOR &g, VARIABLE x) {
   if (IS_DECLARED_CLOBBERED(x)) {
-    WRITE("&MOLVEN_COPY_", FIELD_NAME(x));
+    WRITE(g, "&MOLVEN_COPY_", FIELD_NAME(x));
   } else if (x->BINDING->MODE == MODE_VAR || IS_IN_MODE(x->BINDING->MODE)) {
-    WRITE("&", VARIABLE_C_NAME(x));
+    WRITE(g, "&", VARIABLE_C_NAME(x));
   } else {
-    WRITE_VARIABLE_C_NAME(x);
+    WRITE_VARIABLE_C_NAME(g, x);
   }
 }
 
-void write_actual_parameter(const ARGUMENT &a, VARIABLE_LIST bound, CASE_NAME at) {
+void write_actual_parameter(GENERATOR &g, const ARGUMENT &a, VARIABLE_LIST bound, CASE_NAME at) {
   switch (a.TAG) {
-  case TAG_A_VALUE: GENERATE_VALUE(a.A_VALUE.VALUE, bound, at); return;
-  case TAG_A_RESULT: write_result_argument(a.A_RESULT.VARIABLE); return;
-  case TAG_A_VALUE_RESULT: write_result_argument(a.A_VALUE_RESULT.VARIABLE); return;
+  case TAG_A_VALUE: GENERATE_VALUE(g, a.A_VALUE.VALUE, bound, at); return;
+  case TAG_A_RESULT: write_result_argument(g, a.A_RESULT.VARIABLE); return;
+  case TAG_A_VALUE_RESULT: write_result_argument(g, a.A_VALUE_RESULT.VARIABLE); return;
   case TAG_A_PATTERN: GENERATOR_IMPOSSIBLE();
   }
 }
@@ -143,14 +143,6 @@ std::vector<std::pair<VARIABLE, bool>> volatile_results(ARGUMENT_LIST arguments)
 // Every other expression is written in place.  The second operand of "and
 // then" and "or else" is evaluated only when the first leaves the result
 // open: nothing is taken out of it.
-
-// The temporaries of the function section being written; null outside it.
-OPERAND_TEMPORARIES *open_temporaries = nullptr;
-
-OPERAND_TEMPORARIES &temporaries() {
-  if (open_temporaries == nullptr) GENERATOR_IMPOSSIBLE();
-  return *open_temporaries;
-}
 
 bool is_short_circuit(FUNCTION f) {
   const FUNCTION_BINDING b = f->BINDING;
@@ -327,16 +319,16 @@ public:
   explicit OPERAND_WRITER(SOURCE_LOCATION at) : at_(at), check_(&escapes_) {}
 
   // OPERANDS are those of the value OWNER, or arguments when OWNER is null.
-  void write_block(const std::vector<VALUE> &operands, VALUE owner) {
-    temporaries().computed.clear();
-    WRITE_STRING("{\n");
-    write_operands(operands, owner);
+  void write_block(GENERATOR &g, const std::vector<VALUE> &operands, VALUE owner) {
+    g.TEMPORARIES.computed.clear();
+    WRITE_STRING(g, "{\n");
+    write_operands(g, operands, owner);
   }
 
 private:
   // An update whose field may fail after a value that may raise or run
   // forever computes that value first, as if two operands could.
-  void write_operands(const std::vector<VALUE> &operands, VALUE owner) {
+  void write_operands(GENERATOR &g, const std::vector<VALUE> &operands, VALUE owner) {
     uint32_t escaping = 0;
     std::vector<bool> escaped;
     for (VALUE operand : operands) {
@@ -348,13 +340,13 @@ private:
     }
     for (VALUE operand : operands) {
       if (!check_(operand, false)) continue;
-      write_operands(operands_of(operand), operand);
+      write_operands(g, operands_of(operand), operand);
       if (escaping < 2) continue;
-      const uint32_t n = ++temporaries().count;
-      WRITE(C_NAME(TYPE_OF_VALUE(operand)), " MOLVEN_OPERAND_", n, " = ");
-      GENERATE_VALUE(operand, xVARIABLE_LIST_NIL(), at_);
-      WRITE_STRING(";\n");
-      temporaries().computed[operand] = n;
+      const uint32_t n = ++g.TEMPORARIES.count;
+      WRITE(g, C_NAME(TYPE_OF_VALUE(operand)), " MOLVEN_OPERAND_", n, " = ");
+      GENERATE_VALUE(g, operand, xVARIABLE_LIST_NIL(), at_);
+      WRITE_STRING(g, ";\n");
+      g.TEMPORARIES.computed[operand] = n;
     }
   }
 
@@ -371,15 +363,16 @@ bool NEEDS_OPERAND_BLOCK(VALUE v) {
   return check.CONFLICT;
 }
 
-void WRITE_OPERAND_BLOCK(VALUE v, SOURCE_LOCATION at) { OPERAND_WRITER(at).write_block(operands_of(v), v); }
+void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v,
+                         SOURCE_LOCATION at) { OPERAND_WRITER(at).write_block(g, operands_of(v), v); }
 
-bool OPEN_OPERAND_BLOCK(VALUE v, SOURCE_LOCATION at) {
+bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at) {
   if (!NEEDS_OPERAND_BLOCK(v)) return false;
-  WRITE_OPERAND_BLOCK(v, at);
+  WRITE_OPERAND_BLOCK(g, v, at);
   return true;
 }
 
-bool OPEN_ARGUMENT_BLOCK(FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at) {
+bool OPEN_ARGUMENT_BLOCK(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at) {
   const std::vector<VALUE> operands = argument_operands(f, arguments);
   ORDER_CHECK check;
   uint32_t escaping = 0;
@@ -387,121 +380,119 @@ bool OPEN_ARGUMENT_BLOCK(FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at
     if (check(operand)) ++escaping;
   }
   if (!check.CONFLICT && escaping < 2) return false;
-  OPERAND_WRITER(at).write_block(operands, nullptr);
+  OPERAND_WRITER(at).write_block(g, operands, nullptr);
   return true;
 }
 
-void CLOSE_OPERAND_BLOCK(bool opened) {
-  if (opened) WRITE_STRING("}\n");
+void CLOSE_OPERAND_BLOCK(GENERATOR &g, bool opened) {
+  if (opened) WRITE_STRING(g, "}\n");
 }
-
-OPERAND_TEMPORARIES::OPERAND_TEMPORARIES() : around_(open_temporaries) { open_temporaries = this; }
-OPERAND_TEMPORARIES::~OPERAND_TEMPORARIES() { open_temporaries = around_; }
 
 // ---------------------------------------------------------------- values
 
-void GENERATE_VALUE(VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
-  if (open_temporaries != nullptr && !open_temporaries->computed.empty()) {
-    std::unordered_map<VALUE, uint32_t> &computed = open_temporaries->computed;
+void GENERATE_VALUE(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
+  if (!g.TEMPORARIES.computed.empty()) {
+    std::unordered_map<VALUE, uint32_t> &computed = g.TEMPORARIES.computed;
     const auto found = computed.find(v);
     if (found != computed.end()) {
-      WRITE("MOLVEN_OPERAND_", found->second);
+      WRITE(g, "MOLVEN_OPERAND_", found->second);
       computed.erase(found);
       return;
     }
   }
   switch (v->TAG) {
-  case TAG_V_CONSTANT: GENERATE_CONSTANT(v->V_CONSTANT.CONSTANT); return;
-  case TAG_V_RESULT: WRITE_STRING("MOLVEN_RESULT"); return;
-  case TAG_V_VARIABLE: write_variable_value(v, bound, at); return;
+  case TAG_V_CONSTANT: GENERATE_CONSTANT(g, v->V_CONSTANT.CONSTANT); return;
+  case TAG_V_RESULT: WRITE_STRING(g, "MOLVEN_RESULT"); return;
+  case TAG_V_VARIABLE: write_variable_value(g, v, bound, at); return;
   case TAG_V_ARRAY: REPORT(MSG_VALUES_NOT_IMPLEMENTED, at.LOCATION); return;
   case TAG_V_FIELD:
-    WRITE(GET_NAME(TYPE_OF_VALUE(v->V_FIELD.VALUE), v->V_FIELD.VARIABLE), " (");
-    GENERATE_VALUE(v->V_FIELD.VALUE, bound, at);
-    WRITE_STRING(", ");
-    GENERATE_EVENT_OPTION(v->V_FIELD.EXCEPTION);
-    WRITE_STRING(")");
+    WRITE(g, GET_NAME(TYPE_OF_VALUE(v->V_FIELD.VALUE), v->V_FIELD.VARIABLE), " (");
+    GENERATE_VALUE(g, v->V_FIELD.VALUE, bound, at);
+    WRITE_STRING(g, ", ");
+    GENERATE_EVENT_OPTION(g, v->V_FIELD.EXCEPTION);
+    WRITE_STRING(g, ")");
     return;
   case TAG_V_UPDATE:
-    GENERATE_UPDATE(v->V_UPDATE.VALUE, v->V_UPDATE.EXCEPTION, v->V_UPDATE.ARGUMENTS, bound, at);
+    GENERATE_UPDATE(g, v->V_UPDATE.VALUE, v->V_UPDATE.EXCEPTION, v->V_UPDATE.ARGUMENTS, bound, at);
     return;
-  case TAG_V_COERCION: GENERATE_VALUE(v->V_COERCION.VALUE, bound, at); return;
+  case TAG_V_COERCION: GENERATE_VALUE(g, v->V_COERCION.VALUE, bound, at); return;
   case TAG_V_CALL:
-    if (IS_DEFERRAL_ROUTINE(v->V_CALL.FUNCTION)) {
-      GENERATE_DEFERRAL_CALL(v->V_CALL.FUNCTION, v->V_CALL.ARGUMENTS, bound, at);
+    if (IS_DEFERRAL_ROUTINE(g, v->V_CALL.FUNCTION)) {
+      GENERATE_DEFERRAL_CALL(g, v->V_CALL.FUNCTION, v->V_CALL.ARGUMENTS, bound, at);
       return;
     }
-    WRITE_FUNCTION_C_NAME(v->V_CALL.FUNCTION);
-    GENERATE_ACTUAL_PARAMETERS(v->V_CALL.ARGUMENTS, v->V_CALL.JUNCTIONS, bound, at);
+    WRITE_FUNCTION_C_NAME(g, v->V_CALL.FUNCTION);
+    GENERATE_ACTUAL_PARAMETERS(g, v->V_CALL.ARGUMENTS, v->V_CALL.JUNCTIONS, bound, at);
     return;
-  case TAG_V_LIST: write_list_value(v, bound, at); return;
+  case TAG_V_LIST: write_list_value(g, v, bound, at); return;
   }
 }
 
-void GENERATE_CONSTANT(CONSTANT k) {
+void GENERATE_CONSTANT(GENERATOR &g, CONSTANT k) {
   switch (k.TAG) {
-  case TAG_K_NATURAL: WRITE_INTEGER_NUMERAL(SPELLING_TEXT(k.K_NATURAL.DIGITS)); return;
+  case TAG_K_NATURAL: WRITE_INTEGER_NUMERAL(g, SPELLING_TEXT(k.K_NATURAL.DIGITS)); return;
   case TAG_K_INTEGER:
     // The C constant 2147483648 is no int, and its negation no int either.
     if (k.K_INTEGER.SIGN.TEXT == SYMBOL_MINUS() && SIGNED_CONSTANT_VALUE(k) == INT32_MIN) {
-      WRITE_STRING("(-2147483647 - 1)");
+      WRITE_STRING(g, "(-2147483647 - 1)");
       return;
     }
-    write_sign(k.K_INTEGER.SIGN);
-    WRITE_INTEGER_NUMERAL(SPELLING_TEXT(k.K_INTEGER.DIGITS));
+    write_sign(g, k.K_INTEGER.SIGN);
+    WRITE_INTEGER_NUMERAL(g, SPELLING_TEXT(k.K_INTEGER.DIGITS));
     return;
   case TAG_K_REAL:
-    if (k.K_REAL.SIGN.TAG == TAG_PRESENT) write_sign(k.K_REAL.SIGN.SPELLING);
-    WRITE_REAL_NUMERAL(SPELLING_TEXT(k.K_REAL.DIGITS));
+    if (k.K_REAL.SIGN.TAG == TAG_PRESENT) write_sign(g, k.K_REAL.SIGN.SPELLING);
+    WRITE_REAL_NUMERAL(g, SPELLING_TEXT(k.K_REAL.DIGITS));
     return;
-  case TAG_K_CHARACTER: WRITE_C_CHARACTER_LITERAL(k.K_CHARACTER.TEXT); return;
-  case TAG_K_STRING: WRITE_C_STRING_LITERAL(k.K_STRING.TEXT); return;
+  case TAG_K_CHARACTER: WRITE_C_CHARACTER_LITERAL(g, k.K_CHARACTER.TEXT); return;
+  case TAG_K_STRING: WRITE_C_STRING_LITERAL(g, k.K_STRING.TEXT); return;
   }
 }
 
 // V.{X1 -> W1, ..., Xn -> Wn}: the first field's updater outermost, so that
 // the last field is updated first; each updater is the operand's type's.
-void GENERATE_UPDATE(VALUE v, EVENT_OPTION exception, ARGUMENT_LIST fields, VARIABLE_LIST bound, CASE_NAME at) {
+void GENERATE_UPDATE(GENERATOR &g, VALUE v, EVENT_OPTION exception, ARGUMENT_LIST fields, VARIABLE_LIST bound,
+                     CASE_NAME at) {
   if (fields->TAG != TAG_CONS) {
-    GENERATE_VALUE(v, bound, at);
+    GENERATE_VALUE(g, v, bound, at);
     return;
   }
   const ARGUMENT &first = fields->HEAD;
   if (first.TAG != TAG_A_VALUE || first.A_VALUE.FORMAL.TAG != TAG_PRESENT) GENERATOR_IMPOSSIBLE();
-  WRITE(UPDATE_NAME(TYPE_OF_VALUE(v), first.A_VALUE.FORMAL.VARIABLE), " (");
-  GENERATE_UPDATE(v, exception, fields->TAIL, bound, at);
-  WRITE_STRING(", ");
-  GENERATE_VALUE(first.A_VALUE.VALUE, bound, at);
-  WRITE_STRING(", ");
-  GENERATE_EVENT_OPTION(exception);
-  WRITE_STRING(")");
+  WRITE(g, UPDATE_NAME(TYPE_OF_VALUE(v), first.A_VALUE.FORMAL.VARIABLE), " (");
+  GENERATE_UPDATE(g, v, exception, fields->TAIL, bound, at);
+  WRITE_STRING(g, ", ");
+  GENERATE_VALUE(g, first.A_VALUE.VALUE, bound, at);
+  WRITE_STRING(g, ", ");
+  GENERATE_EVENT_OPTION(g, exception);
+  WRITE_STRING(g, ")");
 }
 
 // " (", the arguments in list order (the formals' names play no part), the
 // actual events, ")".
-void GENERATE_ACTUAL_PARAMETERS(ARGUMENT_LIST arguments, JUNCTION_LIST junctions, VARIABLE_LIST bound,
+void GENERATE_ACTUAL_PARAMETERS(GENERATOR &g, ARGUMENT_LIST arguments, JUNCTION_LIST junctions, VARIABLE_LIST bound,
                                 CASE_NAME at) {
-  WRITE_STRING(" (");
+  WRITE_STRING(g, " (");
   for (ARGUMENT_LIST l = arguments; l->TAG == TAG_CONS; l = l->TAIL) {
-    write_actual_parameter(l->HEAD, bound, at);
-    if (l->TAIL->TAG == TAG_CONS || junctions->TAG == TAG_CONS) WRITE_STRING(", ");
+    write_actual_parameter(g, l->HEAD, bound, at);
+    if (l->TAIL->TAG == TAG_CONS || junctions->TAG == TAG_CONS) WRITE_STRING(g, ", ");
   }
-  GENERATE_ACTUAL_EVENTS(junctions);
-  WRITE_STRING(")");
+  GENERATE_ACTUAL_EVENTS(g, junctions);
+  WRITE_STRING(g, ")");
 }
 
-void GENERATE_ACTUAL_EVENTS(JUNCTION_LIST junctions) {
+void GENERATE_ACTUAL_EVENTS(GENERATOR &g, JUNCTION_LIST junctions) {
   for (JUNCTION_LIST l = junctions; l->TAG == TAG_CONS; l = l->TAIL) {
-    WRITE_EVENT_C_NAME(l->HEAD.ACTUAL);
-    if (l->TAIL->TAG == TAG_CONS) WRITE_STRING(", ");
+    WRITE_EVENT_C_NAME(g, l->HEAD.ACTUAL);
+    if (l->TAIL->TAG == TAG_CONS) WRITE_STRING(g, ", ");
   }
 }
 
-void GENERATE_EVENT_OPTION(EVENT_OPTION e) {
+void GENERATE_EVENT_OPTION(GENERATOR &g, EVENT_OPTION e) {
   if (e.TAG == TAG_PRESENT) {
-    WRITE_EVENT_C_NAME(e.EVENT);
+    WRITE_EVENT_C_NAME(g, e.EVENT);
   } else {
-    WRITE_EVENT_C_NAME(GET_UNEXPECTED_EVENT());
+    WRITE_EVENT_C_NAME(g, GET_UNEXPECTED_EVENT());
   }
 }
 
@@ -518,18 +509,18 @@ const char *EXCEPTION_KIND_C_NAME(EXCEPTION_KIND kind) {
 }
 
 // The raise of E with fresh data, from the place of E's name.
-void GENERATE_RAISE(EVENT e, EXCEPTION_KIND kind) {
+void GENERATE_RAISE(GENERATOR &g, EVENT e, EXCEPTION_KIND kind) {
   const SOURCE_LOCATION at = e->NAME.LOCATION;
-  WRITE("{\n", "void *MOLVEN_EVENT_DATA = malloc (sizeof (ADT_NONE));\n", "if (MOLVEN_EVENT_DATA == NULL) {\n",
+  WRITE(g, "{\n", "void *MOLVEN_EVENT_DATA = malloc (sizeof (ADT_NONE));\n", "if (MOLVEN_EVENT_DATA == NULL) {\n",
         "fprintf (stdout, \"memory shortage while creating exception\\n\");\n", SIGNAL_STOP, "}\n",
         "*(ADT_NONE *) MOLVEN_EVENT_DATA = (ADT_NONE) 0;\n",
         "/* LINTED (to avoid \"constant in conditional context\") */\n", "MOLVEN_LIB_EVENT_RAISE (");
-  WRITE_EVENT_C_NAME(e);
-  WRITE_STRING(", MOLVEN_EVENT_DATA, \"");
-  WRITE_LOCATION_FILE(at);
-  WRITE_STRING("\", ");
-  WRITE_LOCATION_LINE(at);
-  WRITE(", ", EXCEPTION_KIND_C_NAME(kind), ");\n", "}\n");
+  WRITE_EVENT_C_NAME(g, e);
+  WRITE_STRING(g, ", MOLVEN_EVENT_DATA, \"");
+  WRITE_LOCATION_FILE(g, at);
+  WRITE_STRING(g, "\", ");
+  WRITE_LOCATION_LINE(g, at);
+  WRITE(g, ", ", EXCEPTION_KIND_C_NAME(kind), ");\n", "}\n");
 }
 
 namespace {
@@ -537,20 +528,21 @@ namespace {
 // A volatile variable given as "?X" or "!?X" goes through a copy, whose
 // address the callee may take, and receives its value back when the call
 // returns: the copies of ARGUMENTS, declared in a block of their own.
-std::vector<std::pair<VARIABLE, bool>> open_result_copies(ARGUMENT_LIST arguments) {
+std::vector<std::pair<VARIABLE, bool>> open_result_copies(GENERATOR &g, ARGUMENT_LIST arguments) {
   auto copies = volatile_results(arguments);
-  if (!copies.empty()) WRITE_STRING("{\n");
+  if (!copies.empty()) WRITE_STRING(g, "{\n");
   for (const auto &[x, in] : copies) {
-    WRITE(C_NAME(x->BINDING->TYPE), " MOLVEN_COPY_", FIELD_NAME(x));
-    if (in) WRITE(" = ", VARIABLE_C_NAME(x));
-    WRITE_STRING(";\n");
+    WRITE(g, C_NAME(x->BINDING->TYPE), " MOLVEN_COPY_", FIELD_NAME(x));
+    if (in) WRITE(g, " = ", VARIABLE_C_NAME(x));
+    WRITE_STRING(g, ";\n");
   }
   return copies;
 }
 
-void close_result_copies(const std::vector<std::pair<VARIABLE, bool>> &copies) {
-  for (const auto &copy : copies) WRITE(VARIABLE_C_NAME(copy.first), " = MOLVEN_COPY_", FIELD_NAME(copy.first), ";\n");
-  if (!copies.empty()) WRITE_STRING("}\n");
+void close_result_copies(GENERATOR &g, const std::vector<std::pair<VARIABLE, bool>> &copies) {
+  for (const auto &copy : copies) WRITE(g, VARIABLE_C_NAME(copy.first), " = MOLVEN_COPY_", FIELD_NAME(copy.first),
+                                        ";\n");
+  if (!copies.empty()) WRITE_STRING(g, "}\n");
 }
 
 } // namespace
@@ -558,134 +550,136 @@ void close_result_copies(const std::vector<std::pair<VARIABLE, bool>> &copies) {
 // X := V; a call given "?Y" or "!?Y" can only be the whole of V.  "X := X"
 // changes nothing and is written as a use of X: C compilers warn about a
 // variable assigned to itself.
-void GENERATE_ASSIGNMENT(VARIABLE x, VALUE v, SOURCE_LOCATION at) {
+void GENERATE_ASSIGNMENT(GENERATOR &g, VARIABLE x, VALUE v, SOURCE_LOCATION at) {
   if (v->TAG == TAG_V_VARIABLE && v->V_VARIABLE.QUALIFIER == QUALIFIER_NONE &&
       v->V_VARIABLE.VARIABLE->BINDING == x->BINDING) {
-    WRITE_STRING("(void) ");
-    WRITE_VARIABLE_ACCESS(x);
-    WRITE_STRING(";\n");
+    WRITE_STRING(g, "(void) ");
+    WRITE_VARIABLE_ACCESS(g, x);
+    WRITE_STRING(g, ";\n");
     return;
   }
-  const bool block = OPEN_OPERAND_BLOCK(v, at);
+  const bool block = OPEN_OPERAND_BLOCK(g, v, at);
   const auto copies =
-      v->TAG == TAG_V_CALL ? open_result_copies(v->V_CALL.ARGUMENTS) : std::vector<std::pair<VARIABLE, bool>>();
-  WRITE_VARIABLE_ACCESS(x);
-  WRITE_STRING(" = ");
-  GENERATE_VALUE(v, xVARIABLE_LIST_NIL(), at);
-  WRITE_STRING(";\n");
-  close_result_copies(copies);
-  CLOSE_OPERAND_BLOCK(block);
+      v->TAG == TAG_V_CALL ? open_result_copies(g, v->V_CALL.ARGUMENTS) : std::vector<std::pair<VARIABLE, bool>>();
+  WRITE_VARIABLE_ACCESS(g, x);
+  WRITE_STRING(g, " = ");
+  GENERATE_VALUE(g, v, xVARIABLE_LIST_NIL(), at);
+  WRITE_STRING(g, ";\n");
+  close_result_copies(g, copies);
+  CLOSE_OPERAND_BLOCK(g, block);
 }
 
 // The call instruction: "X = " for a result, the call, ";\n", with the
 // copies of volatile result variables.
-void GENERATE_CALL(VARIABLE_OPTION result, FUNCTION f, JUNCTION_LIST junctions, ARGUMENT_LIST arguments,
+void GENERATE_CALL(GENERATOR &g, VARIABLE_OPTION result, FUNCTION f, JUNCTION_LIST junctions, ARGUMENT_LIST arguments,
                    SOURCE_LOCATION at) {
-  const bool block = OPEN_ARGUMENT_BLOCK(f, arguments, at);
-  const auto copies = open_result_copies(arguments);
+  const bool block = OPEN_ARGUMENT_BLOCK(g, f, arguments, at);
+  const auto copies = open_result_copies(g, arguments);
   if (result.TAG == TAG_PRESENT) {
-    WRITE_VARIABLE_ACCESS(result.VARIABLE);
-    WRITE_STRING(" = ");
+    WRITE_VARIABLE_ACCESS(g, result.VARIABLE);
+    WRITE_STRING(g, " = ");
   }
-  WRITE_FUNCTION_C_NAME(f);
-  GENERATE_ACTUAL_PARAMETERS(arguments, junctions, xVARIABLE_LIST_NIL(), at);
-  WRITE_STRING(";\n");
-  close_result_copies(copies);
-  CLOSE_OPERAND_BLOCK(block);
+  WRITE_FUNCTION_C_NAME(g, f);
+  GENERATE_ACTUAL_PARAMETERS(g, arguments, junctions, xVARIABLE_LIST_NIL(), at);
+  WRITE_STRING(g, ";\n");
+  close_result_copies(g, copies);
+  CLOSE_OPERAND_BLOCK(g, block);
 }
 
 // if C1 then S1 elsif C2 then S2 else S3 end if: nested C "if"s.  A
 // condition whose operands are computed first has its block around its
 // "if".
-void GENERATE_IF(VALUE_LIST conditions, INSTRUCTION_LIST branches, SOURCE_LOCATION at, bool tail,
+void GENERATE_IF(GENERATOR &g, VALUE_LIST conditions, INSTRUCTION_LIST branches, SOURCE_LOCATION at, bool tail,
                  BODY_STATE &state) {
   INSTRUCTION_LIST branch = branches;
   std::vector<bool> blocks;
   for (VALUE condition : conditions) {
     if (branch->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
-    blocks.push_back(OPEN_OPERAND_BLOCK(condition, at));
-    WRITE_STRING("if (");
-    GENERATE_VALUE(condition, xVARIABLE_LIST_NIL(), at);
-    WRITE_STRING(" == ADT_TRUE ()) {\n");
-    GENERATE_INSTRUCTION(branch->HEAD, tail, state);
+    blocks.push_back(OPEN_OPERAND_BLOCK(g, condition, at));
+    WRITE_STRING(g, "if (");
+    GENERATE_VALUE(g, condition, xVARIABLE_LIST_NIL(), at);
+    WRITE_STRING(g, " == ADT_TRUE ()) {\n");
+    GENERATE_INSTRUCTION(g, branch->HEAD, tail, state);
     branch = branch->TAIL;
-    if (branch->TAG == TAG_CONS) WRITE_STRING("} else {\n");
+    if (branch->TAG == TAG_CONS) WRITE_STRING(g, "} else {\n");
   }
-  if (branch->TAG == TAG_CONS) GENERATE_INSTRUCTION(branch->HEAD, tail, state);
+  if (branch->TAG == TAG_CONS) GENERATE_INSTRUCTION(g, branch->HEAD, tail, state);
   for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
-    WRITE_STRING("}\n");
-    CLOSE_OPERAND_BLOCK(*block);
+    WRITE_STRING(g, "}\n");
+    CLOSE_OPERAND_BLOCK(g, *block);
   }
 }
 
 // ----------------------------------------------------------------- traps
 
-void WRITE_TRAP_ENTRY() {
-  WRITE_STRING("MOLVEN_LIB_TRAP_ENTERING ();\n"
+void WRITE_TRAP_ENTRY(GENERATOR &g) {
+  WRITE_STRING(g, "MOLVEN_LIB_TRAP_ENTERING ();\n"
                "if (setjmp (MOLVEN_EVENT_CONTEXT) == 0)\n"
                "MOLVEN_EVENT_INDEX = 0;\n"
                "else\n"
                "MOLVEN_EVENT_INDEX = MOLVEN_LIB_EXCEPTION_NUMBER ();\n");
 }
 
-void GENERATE_EVENT_DELETIONS(EVENT_LIST events) {
+void GENERATE_EVENT_DELETIONS(GENERATOR &g, EVENT_LIST events) {
   for (EVENT e : events) {
-    WRITE_STRING("MOLVEN_LIB_EVENT_DELETE (");
-    WRITE_EVENT_C_NAME(e);
-    WRITE_STRING(");\n");
+    WRITE_STRING(g, "MOLVEN_LIB_EVENT_DELETE (");
+    WRITE_EVENT_C_NAME(g, e);
+    WRITE_STRING(g, ");\n");
   }
 }
 
-void GENERATE_EVENT_CREATIONS(EVENT_LIST events) {
+void GENERATE_EVENT_CREATIONS(GENERATOR &g, EVENT_LIST events) {
   for (EVENT e : events) {
-    WRITE_EVENT_C_NAME(e);
-    WRITE_STRING(" = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);\n");
+    WRITE_EVENT_C_NAME(g, e);
+    WRITE_STRING(g, " = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);\n");
   }
 }
 
 namespace {
 
 // The i-th handler after a raise of the i-th event, once the data are freed.
-void generate_trap_handlers(EVENT_LIST events, INSTRUCTION_LIST handlers, bool tail, BODY_STATE &state) {
+void generate_trap_handlers(GENERATOR &g, EVENT_LIST events, INSTRUCTION_LIST handlers, bool tail, BODY_STATE &state) {
   INSTRUCTION_LIST handler = handlers;
   uint32_t i = 1;
   for (EVENT_LIST e = events; e->TAG == TAG_CONS; e = e->TAIL, handler = handler->TAIL, ++i) {
     if (handler->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
-    WRITE("if (MOLVEN_EVENT_INDEX == ", i, ") {\n", "if (MOLVEN_EVENT_RETURNED_DATA != MOLVEN_LIB_NO_DATA)\n",
+    WRITE(g, "if (MOLVEN_EVENT_INDEX == ", i, ") {\n", "if (MOLVEN_EVENT_RETURNED_DATA != MOLVEN_LIB_NO_DATA)\n",
           "free (MOLVEN_EVENT_RETURNED_DATA);\n");
-    if (!IS_NULL_INSTRUCTION(handler->HEAD)) GENERATE_INSTRUCTION(handler->HEAD, tail, state);
-    WRITE_STRING("}");
-    if (e->TAIL->TAG == TAG_CONS) WRITE_STRING(" else\n");
+    if (!IS_NULL_INSTRUCTION(handler->HEAD)) GENERATE_INSTRUCTION(g, handler->HEAD, tail, state);
+    WRITE_STRING(g, "}");
+    if (e->TAIL->TAG == TAG_CONS) WRITE_STRING(g, " else\n");
   }
 }
 
 } // namespace
 
-void GENERATE_TRAP(EVENT_LIST events, INSTRUCTION_LIST handlers, INSTRUCTION body, bool tail, BODY_STATE &state) {
-  WRITE("{\n", "jmp_buf MOLVEN_EVENT_CONTEXT;\n", "int MOLVEN_EVENT_INDEX;\n");
-  WRITE_EVENT_DECLARATIONS(events, ";\n", true);
-  WRITE_TRAP_ENTRY();
-  WRITE("if (MOLVEN_EVENT_INDEX != 0) {\n", "void *MOLVEN_EVENT_RETURNED_DATA = MOLVEN_LIB_EXCEPTION_DATA ();\n");
-  GENERATE_EVENT_DELETIONS(events);
-  WRITE_STRING("MOLVEN_LIB_TRAP_LEAVE ();\n");
-  generate_trap_handlers(events, handlers, tail, state);
-  WRITE(" else {\n", "/* NOTREACHED */\n", "MOLVEN_LIB_UNREACHEABLE ();\n", "}\n", "} else {\n");
-  GENERATE_EVENT_CREATIONS(events);
+void GENERATE_TRAP(GENERATOR &g, EVENT_LIST events, INSTRUCTION_LIST handlers, INSTRUCTION body, bool tail,
+                   BODY_STATE &state) {
+  WRITE(g, "{\n", "jmp_buf MOLVEN_EVENT_CONTEXT;\n", "int MOLVEN_EVENT_INDEX;\n");
+  WRITE_EVENT_DECLARATIONS(g, events, ";\n", true);
+  WRITE_TRAP_ENTRY(g);
+  WRITE(g, "if (MOLVEN_EVENT_INDEX != 0) {\n", "void *MOLVEN_EVENT_RETURNED_DATA = MOLVEN_LIB_EXCEPTION_DATA ();\n");
+  GENERATE_EVENT_DELETIONS(g, events);
+  WRITE_STRING(g, "MOLVEN_LIB_TRAP_LEAVE ();\n");
+  generate_trap_handlers(g, events, handlers, tail, state);
+  WRITE(g, " else {\n", "/* NOTREACHED */\n", "MOLVEN_LIB_UNREACHEABLE ();\n", "}\n", "} else {\n");
+  GENERATE_EVENT_CREATIONS(g, events);
   state.OPEN_TRAPS.push_back(events);
-  GENERATE_INSTRUCTION(body, tail, state);
+  GENERATE_INSTRUCTION(g, body, tail, state);
   state.OPEN_TRAPS.pop_back();
-  GENERATE_EVENT_DELETIONS(events);
-  WRITE("MOLVEN_LIB_TRAP_LEAVE ();\n", "}\n}\n");
+  GENERATE_EVENT_DELETIONS(g, events);
+  WRITE(g, "MOLVEN_LIB_TRAP_LEAVE ();\n", "}\n}\n");
 }
 
-void WRITE_OUTERMOST_TRAP(const std::function<void()> &write_body) {
-  WRITE("{\n", "static jmp_buf MOLVEN_EVENT_CONTEXT;\n", "int MOLVEN_EVENT_INDEX;\n");
-  WRITE_TRAP_ENTRY();
-  WRITE("if (MOLVEN_EVENT_INDEX != 0) {\n", "if (MOLVEN_EVENT_INDEX == 1) {\n", "MOLVEN_LIB_TRAP_DUMP (\"",
-        [] { WRITE_SPELLING_UPPER_TEXT(GET_UNEXPECTED_EVENT()->NAME); }, "\", MOLVEN_LIB_ROUTINE_DIAGNOSTICS);\n",
+void WRITE_OUTERMOST_TRAP(GENERATOR &g, const std::function<void(GENERATOR &)> &write_body) {
+  WRITE(g, "{\n", "static jmp_buf MOLVEN_EVENT_CONTEXT;\n", "int MOLVEN_EVENT_INDEX;\n");
+  WRITE_TRAP_ENTRY(g);
+  WRITE(g, "if (MOLVEN_EVENT_INDEX != 0) {\n", "if (MOLVEN_EVENT_INDEX == 1) {\n", "MOLVEN_LIB_TRAP_DUMP (\"",
+        [](GENERATOR &g) { WRITE_SPELLING_UPPER_TEXT(g, GET_UNEXPECTED_EVENT()->NAME); },
+        "\", MOLVEN_LIB_ROUTINE_DIAGNOSTICS);\n",
         "MOLVEN_LIB_TRAP_LEAVE ();\n", "}", " else {\n", "/* NOTREACHED */\n", "MOLVEN_LIB_UNREACHEABLE ();\n", "}\n",
         SIGNAL_STOP, "} else {\n",
         UNEXPECTED_EVENT, " = MOLVEN_LIB_EVENT_CREATE (MOLVEN_EVENT_CONTEXT);\n");
-  write_body();
-  WRITE_STRING("}\n}\n");
+  write_body(g);
+  WRITE_STRING(g, "}\n}\n");
 }

@@ -15,6 +15,7 @@
 // when it exists even if nothing is external.
 #pragma once
 
+#include "codegen/generator.h"
 #include "tree/tree.h"
 
 // Some module other than the predefined library's has an external function
@@ -22,15 +23,15 @@
 // for types is HAS_EXTERNAL_TYPES, which expansion asks too).
 bool HAS_EXTERNAL_FUNCTIONS();
 
-void WRITE_EXTERNAL_TYPES_INCLUDE(bool needed);
-void WRITE_EXTERNAL_FUNCTIONS_INCLUDE(bool needed);
+void WRITE_EXTERNAL_TYPES_INCLUDE(GENERATOR &g, bool needed);
+void WRITE_EXTERNAL_FUNCTIONS_INCLUDE(GENERATOR &g, bool needed);
 
 // The include block, then the listing of every external type.
-void GENERATE_EXTERNAL_TYPES_BLOCK();
+void GENERATE_EXTERNAL_TYPES_BLOCK(GENERATOR &g);
 // The include block, then the listing of every external function: of each
 // module the "with" functions of its types, then its own functions.
-void GENERATE_EXTERNAL_FUNCTIONS_BLOCK(MODULE_LIST modules);
+void GENERATE_EXTERNAL_FUNCTIONS_BLOCK(GENERATOR &g, MODULE_LIST modules);
 
 // Comments that name the C objects the user's file must define.
-void LIST_EXTERNAL_TYPE(TYPE t);
-void LIST_EXTERNAL_FUNCTION(FUNCTION f);
+void LIST_EXTERNAL_TYPE(GENERATOR &g, TYPE t);
+void LIST_EXTERNAL_FUNCTION(GENERATOR &g, FUNCTION f);

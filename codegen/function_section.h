@@ -112,34 +112,34 @@ struct BODY_STATE {
 
 // ------------------------------------------------------- the section
 
-void GENERATE_FUNCTIONS();
-void GENERATE_FUNCTIONS_PASS(MODULE_LIST modules, PHASE_FUNCTION pass);
+void GENERATE_FUNCTIONS(GENERATOR &g);
+void GENERATE_FUNCTIONS_PASS(GENERATOR &g, MODULE_LIST modules, PHASE_FUNCTION pass);
 // Some module after the predefined library's has a function or a type
 // with "with" functions.
 bool HAS_USER_FUNCTIONS();
-void GENERATE_TYPES_WITH_FUNCTIONS(TYPE_LIST types, PHASE_FUNCTION pass);
-void GENERATE_WITH_FUNCTIONS(FUNCTION_LIST functions, TYPE t, PHASE_FUNCTION pass);
+void GENERATE_TYPES_WITH_FUNCTIONS(GENERATOR &g, TYPE_LIST types, PHASE_FUNCTION pass);
+void GENERATE_WITH_FUNCTIONS(GENERATOR &g, FUNCTION_LIST functions, TYPE t, PHASE_FUNCTION pass);
 // The writer of T's kind for its bodiless "with" function F.
-void GENERATE_KIND_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass);
-void GENERATE_FUNCTION_LIST(FUNCTION_LIST functions, PHASE_FUNCTION pass);
-void GENERATE_INIT_FUNCTION();
+void GENERATE_KIND_FUNCTION(GENERATOR &g, FUNCTION f, TYPE t, PHASE_FUNCTION pass);
+void GENERATE_FUNCTION_LIST(GENERATOR &g, FUNCTION_LIST functions, PHASE_FUNCTION pass);
+void GENERATE_INIT_FUNCTION(GENERATOR &g);
 // The main program of the last module of MODULES (the one named on the
 // command line); imported modules' processes get none.
-void GENERATE_MAIN_PROGRAMS(MODULE_LIST modules);
+void GENERATE_MAIN_PROGRAMS(GENERATOR &g, MODULE_LIST modules);
 
 // ------------------------------------------------------- functions
 
 // The forward declaration (PHASE_F0, user-defined and generated functions
 // only) or the definition (PHASE_F1) of F.
-void GENERATE_FUNCTION(FUNCTION f, PHASE_FUNCTION pass);
+void GENERATE_FUNCTION(GENERATOR &g, FUNCTION f, PHASE_FUNCTION pass);
 // F's body is "return G (X, ...)", G a predefined operation given F's
 // parameters in order and the event UNEXPECTED: F defers its cell to a
 // raise by a static deferral (MOLVEN_DEFERRAL_<F>, declared with F's forward
 // declaration and defined before F), and a call of F is written as G's,
 // with the deferral for the event (GENERATE_DEFERRAL_CALL), so that C
 // compilers see the predefined operation's inline code at once.
-bool IS_DEFERRAL_ROUTINE(FUNCTION f);
-void GENERATE_DEFERRAL_CALL(FUNCTION f, ARGUMENT_LIST arguments, VARIABLE_LIST bound, CASE_NAME at);
+bool IS_DEFERRAL_ROUTINE(GENERATOR &g, FUNCTION f);
+void GENERATE_DEFERRAL_CALL(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, VARIABLE_LIST bound, CASE_NAME at);
 // V is a call of F that a "return" of F's own body may run as a jump: every
 // argument a value, every event F's own at its place, F without "ensure"
 // and with parameters passed by value only.
@@ -152,8 +152,9 @@ VARIABLE_LIST IN_COPIED_PARAMETERS(VARIABLE_LIST parameters, INSTRUCTION body, G
                                    bool external);
 // "if (<condition> == ADT_FALSE ()) " and the raise of the clause's event
 // (UNEXPECTED when it names none), for every clause.
-void GENERATE_GUARANTEES(GUARANTEE_LIST clauses, EXCEPTION_KIND kind);
-void GENERATE_GUARANTEE_CHECK(VALUE condition, EVENT_OPTION exception, SOURCE_LOCATION at, EXCEPTION_KIND kind);
+void GENERATE_GUARANTEES(GENERATOR &g, GUARANTEE_LIST clauses, EXCEPTION_KIND kind);
+void GENERATE_GUARANTEE_CHECK(GENERATOR &g, VALUE condition, EVENT_OPTION exception, SOURCE_LOCATION at,
+                              EXCEPTION_KIND kind);
 // Occurrences of variables that are not in COPIED lose their qualifier
 // (X.in of a parameter without copy is its current value).
 void CLEAR_QUALIFIERS_IN_GUARANTEES(GUARANTEE_LIST clauses, VARIABLE_LIST copied);
@@ -162,19 +163,19 @@ void CLEAR_QUALIFIERS_IN_GUARANTEES(GUARANTEE_LIST clauses, VARIABLE_LIST copied
 // TAIL: the instruction is the last one executed before the return label,
 // so that a "return" there needs no jump.
 
-void GENERATE_INSTRUCTION(INSTRUCTION i, bool tail, BODY_STATE &state);
+void GENERATE_INSTRUCTION(GENERATOR &g, INSTRUCTION i, bool tail, BODY_STATE &state);
 // BRANCH is one "return", without value or of a constant or a constructor
 // without arguments, in a routine that returns directly: the switches of a
 // "case" write it in every arm that leads to it instead of a jump to one
 // copy, as a hand-written switch returns its constants.
 bool IS_DIRECT_RETURN(INSTRUCTION branch, const BODY_STATE &state);
-void GENERATE_INSTRUCTION_SEQUENCE(INSTRUCTION_LIST instructions, bool tail, BODY_STATE &state);
+void GENERATE_INSTRUCTION_SEQUENCE(GENERATOR &g, INSTRUCTION_LIST instructions, bool tail, BODY_STATE &state);
 // The variables of a "case" that some branch may read or assign.
-void WRITE_CASE_VARIABLE_DECLARATIONS(VARIABLE_LIST variables, INSTRUCTION_LIST branches);
+void WRITE_CASE_VARIABLE_DECLARATIONS(GENERATOR &g, VARIABLE_LIST variables, INSTRUCTION_LIST branches);
 // "(void) sizeof (X);" for a local variable X that is never read (only
 // assigned, or not even that), so that the C compiler does not report it;
 // its value, maybe indeterminate, is not read.
-void WRITE_UNREAD_VARIABLE_MARK(VARIABLE x);
+void WRITE_UNREAD_VARIABLE_MARK(GENERATOR &g, VARIABLE x);
 
 // Pattern predicates of the case compiler.
 bool IS_IRREFUTABLE_PATTERN(PATTERN p); // any, a variable, or one of these under as, of, where
@@ -190,73 +191,60 @@ bool ARE_IRREFUTABLE_PATTERNS(PATTERN_LIST l);
 // holds the value (the place of message 77), and, for a "where" condition,
 // the name of its case (the names of the copies).
 
-void GENERATE_VALUE(VALUE v, VARIABLE_LIST bound, CASE_NAME at);
+void GENERATE_VALUE(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at);
 // Before a statement that holds the value V, or the arguments of a call of
 // F: when two operands of one C call there may raise an event or run
 // forever, "{\n" and the temporaries that compute them first, in KELDAR's
 // left-to-right order, which the value's writer then reads; true when the
-// block was opened (CLOSE_OPERAND_BLOCK ends it after the statement).
+// block was opened (CLOSE_OPERAND_BLOCK ends it after the statement).  The
+// temporaries are the generator's (GENERATOR.TEMPORARIES).
 bool NEEDS_OPERAND_BLOCK(VALUE v);
-bool OPEN_OPERAND_BLOCK(VALUE v, SOURCE_LOCATION at);
+bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at);
 // The block of V's temporaries, where NEEDS_OPERAND_BLOCK (V) holds.
-void WRITE_OPERAND_BLOCK(VALUE v, SOURCE_LOCATION at);
-bool OPEN_ARGUMENT_BLOCK(FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at);
-void CLOSE_OPERAND_BLOCK(bool opened);
-// The temporaries of the blocks, numbered from 1 while one is open:
-// GENERATE_FUNCTIONS opens one around the definitions and main.  A block
-// is written only while one is open.
-class OPERAND_TEMPORARIES {
-public:
-  OPERAND_TEMPORARIES();
-  ~OPERAND_TEMPORARIES();
-  OPERAND_TEMPORARIES(const OPERAND_TEMPORARIES &) = delete;
-  OPERAND_TEMPORARIES &operator=(const OPERAND_TEMPORARIES &) = delete;
-
-  // The operands computed before the statement being written, each with
-  // the number of its temporary.  An entry goes when the temporary's name
-  // is written in the operand's place.
-  std::unordered_map<VALUE, uint32_t> computed;
-  uint32_t count = 0; // the temporaries numbered so far
-
-private:
-  OPERAND_TEMPORARIES *around_;
-};
-void GENERATE_CONSTANT(CONSTANT k);
-void GENERATE_UPDATE(VALUE v, EVENT_OPTION exception, ARGUMENT_LIST fields, VARIABLE_LIST bound, CASE_NAME at);
-void GENERATE_ACTUAL_PARAMETERS(ARGUMENT_LIST arguments, JUNCTION_LIST junctions, VARIABLE_LIST bound,
+void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at);
+bool OPEN_ARGUMENT_BLOCK(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at);
+void CLOSE_OPERAND_BLOCK(GENERATOR &g, bool opened);
+void GENERATE_CONSTANT(GENERATOR &g, CONSTANT k);
+void GENERATE_UPDATE(GENERATOR &g, VALUE v, EVENT_OPTION exception, ARGUMENT_LIST fields, VARIABLE_LIST bound,
+                     CASE_NAME at);
+void GENERATE_ACTUAL_PARAMETERS(GENERATOR &g, ARGUMENT_LIST arguments, JUNCTION_LIST junctions, VARIABLE_LIST bound,
                                 CASE_NAME at);
-void GENERATE_ACTUAL_EVENTS(JUNCTION_LIST junctions);
+void GENERATE_ACTUAL_EVENTS(GENERATOR &g, JUNCTION_LIST junctions);
 // The event's C name; without one, the UNEXPECTED event, which a field
 // selection or update on the wrong constructor then raises.
-void GENERATE_EVENT_OPTION(EVENT_OPTION e);
+void GENERATE_EVENT_OPTION(GENERATOR &g, EVENT_OPTION e);
 // The raise of E, from the file and line where E is named (in the raise,
 // the assertion or the clause); UNEXPECTED, which a clause without event
 // raises, is named nowhere: its place is line 0 of the predefined library.
-void GENERATE_RAISE(EVENT e, EXCEPTION_KIND kind);
-void GENERATE_ASSIGNMENT(VARIABLE x, VALUE v, SOURCE_LOCATION at);
+void GENERATE_RAISE(GENERATOR &g, EVENT e, EXCEPTION_KIND kind);
+void GENERATE_ASSIGNMENT(GENERATOR &g, VARIABLE x, VALUE v, SOURCE_LOCATION at);
 // The call instruction "eval [X :=] F [E...] (A...)".
-void GENERATE_CALL(VARIABLE_OPTION result, FUNCTION f, JUNCTION_LIST junctions, ARGUMENT_LIST arguments,
+void GENERATE_CALL(GENERATOR &g, VARIABLE_OPTION result, FUNCTION f, JUNCTION_LIST junctions, ARGUMENT_LIST arguments,
                    SOURCE_LOCATION at);
-void GENERATE_IF(VALUE_LIST conditions, INSTRUCTION_LIST branches, SOURCE_LOCATION at, bool tail,
+void GENERATE_IF(GENERATOR &g, VALUE_LIST conditions, INSTRUCTION_LIST branches, SOURCE_LOCATION at, bool tail,
                  BODY_STATE &state);
-// A trap of a function body (Part of the instructions).
-void GENERATE_TRAP(EVENT_LIST events, INSTRUCTION_LIST handlers, INSTRUCTION body, bool tail, BODY_STATE &state);
-void GENERATE_EVENT_DELETIONS(EVENT_LIST events);
-void GENERATE_EVENT_CREATIONS(EVENT_LIST events);
+// The "trap" instruction of a function body: a block that opens the trap's
+// runtime frame (WRITE_TRAP_ENTRY); after a raise, it closes the frame and
+// runs the handler of the event raised (HANDLERS in the order of EVENTS),
+// else it creates the events, runs BODY and closes the frame.
+void GENERATE_TRAP(GENERATOR &g, EVENT_LIST events, INSTRUCTION_LIST handlers, INSTRUCTION body, bool tail,
+                   BODY_STATE &state);
+void GENERATE_EVENT_DELETIONS(GENERATOR &g, EVENT_LIST events);
+void GENERATE_EVENT_CREATIONS(GENERATOR &g, EVENT_LIST events);
 // The statements that open a trap's runtime frame and leave in
 // MOLVEN_EVENT_INDEX 0 on entry, the raised event's number after a raise.
-void WRITE_TRAP_ENTRY();
+void WRITE_TRAP_ENTRY(GENERATOR &g);
 // The outermost trap of the program, around the text WRITE_BODY writes: it
 // creates MOLVEN_EVENT_UNEXPECTED_0, and dumps it and stops the program
 // when it is raised.
-void WRITE_OUTERMOST_TRAP(const std::function<void()> &write_body);
+void WRITE_OUTERMOST_TRAP(GENERATOR &g, const std::function<void(GENERATOR &)> &write_body);
 
 // ------------------------------------------------------- "case"
 
-void GENERATE_CASE(INSTRUCTION i, BODY_STATE &state);
+void GENERATE_CASE(GENERATOR &g, INSTRUCTION i, BODY_STATE &state);
 
 // ------------------------------------------------------- main
 
 // Message 75 for more than one process, or one with value parameters;
 // otherwise "#define MOLVEN_OUTPUT stdout" and main.
-void GENERATE_MAIN(PROCESS_LIST processes);
+void GENERATE_MAIN(GENERATOR &g, PROCESS_LIST processes);

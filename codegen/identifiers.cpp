@@ -32,18 +32,18 @@ bool is_predefined_name(TYPE t) {
 // each such byte is written "x" and its two hexadecimal digits in lower
 // case (0xE9 as "xe9").  Upper-case texts hold no lower-case ASCII letter,
 // so no name gives the text of another, and the escapes add no underscore.
-void write_identifier_text(const char *text) {
+void write_identifier_text(GENERATOR &g, const char *text) {
   static const char digits[] = "0123456789abcdef";
   const char *run = text;
   for (const char *c = text; *c != '\0'; ++c) {
     const auto byte = static_cast<unsigned char>(*c);
     if (byte < 0x80) continue;
-    WRITE_BYTES(run, static_cast<size_t>(c - run));
+    WRITE_BYTES(g, run, static_cast<size_t>(c - run));
     const char escape[3] = {'x', digits[byte >> 4], digits[byte & 0xF]};
-    WRITE_BYTES(escape, sizeof escape);
+    WRITE_BYTES(g, escape, sizeof escape);
     run = c + 1;
   }
-  WRITE_STRING(run);
+  WRITE_STRING(g, run);
 }
 
 // The words of the characters of operator symbols, in the names of
@@ -77,15 +77,15 @@ const char *symbol_character_word(char c) {
 
 // The word of an operation generated for a type: its name when alphabetic,
 // else "FUNC" followed by the words of its characters.
-void write_generated_operation_word(const char *name) {
+void write_generated_operation_word(GENERATOR &g, const char *name) {
   if (IS_ALPHABETIC_NAME(name)) {
-    write_identifier_text(name);
+    write_identifier_text(g, name);
     return;
   }
-  WRITE_STRING("FUNC");
+  WRITE_STRING(g, "FUNC");
   char other[4];
   for (const char *c = name; *c != '\0'; ++c) {
-    WRITE_STRING("_");
+    WRITE_STRING(g, "_");
     const char *word = symbol_character_word(*c);
     if (word == nullptr) {
       // A digit or a letter stands for itself; any other byte by its code.
@@ -96,7 +96,7 @@ void write_generated_operation_word(const char *name) {
       }
       word = other;
     }
-    WRITE_STRING(word);
+    WRITE_STRING(g, word);
   }
 }
 
@@ -122,20 +122,20 @@ bool is_generated_operation(FUNCTION f) {
   return !IS_CONS_FUNCTION(f) && strcmp(name, "HEAD") != 0 && strcmp(name, "TAIL") != 0;
 }
 
-void write_generated_operation_name(FUNCTION f) {
+void write_generated_operation_name(GENERATOR &g, FUNCTION f) {
   const char *name = upper_name(f);
   if (strcmp(name, "STRING") == 0) {
-    WRITE_STRING_FUNCTION_NAME(PARAMETER_TYPE(f, 0));
+    WRITE_STRING_FUNCTION_NAME(g, PARAMETER_TYPE(f, 0));
   } else if (IS_COMPARISON_OPERATOR(name)) {
-    WRITE_COMPARISON_OPERATOR_NAME(PARAMETER_TYPE(f, 0), name);
+    WRITE_COMPARISON_OPERATOR_NAME(g, PARAMETER_TYPE(f, 0), name);
   } else if (strcmp(name, "KDR_REVAPPEND") == 0) {
-    WRITE_STRING("KDR_REVAPPEND_");
-    WRITE_TYPE_C_NAME(PARAMETER_TYPE(f, 0));
+    WRITE_STRING(g, "KDR_REVAPPEND_");
+    WRITE_TYPE_C_NAME(g, PARAMETER_TYPE(f, 0));
   } else {
-    WRITE_STRING("MOLVEN_");
-    write_generated_operation_word(name);
-    WRITE_STRING("_");
-    WRITE_TYPE_NAME(owning_type(f));
+    WRITE_STRING(g, "MOLVEN_");
+    write_generated_operation_word(g, name);
+    WRITE_STRING(g, "_");
+    WRITE_TYPE_NAME(g, owning_type(f));
   }
 }
 
@@ -143,34 +143,34 @@ void write_generated_operation_name(FUNCTION f) {
 // own (STRING, the comparison operators): that function's C name when the
 // user declared it or gave it a C name; WRITE_GENERATED otherwise.
 template <class WRITE_GENERATED>
-void write_own_or_generated(TYPE t, const char *name, bool is_string, WRITE_GENERATED write_generated) {
+void write_own_or_generated(GENERATOR &g, TYPE t, const char *name, bool is_string, WRITE_GENERATED write_generated) {
   const FUNCTION_OPTION found = FIND_TYPE_FUNCTION(name, t);
   if (found.TAG == TAG_PRESENT) {
     FUNCTION f = found.FUNCTION;
     if (f->BINDING->ORIGIN == ORIGIN_USER_DEFINED) {
-      WRITE_FUNCTION_C_NAME(f);
+      WRITE_FUNCTION_C_NAME(g, f);
       return;
     }
     if (!is_empty(f->BINDING->IMPLEMENTED_BY)) {
       if (!is_string) {
-        WRITE_STRING(f->BINDING->IMPLEMENTED_BY);
+        WRITE_STRING(g, f->BINDING->IMPLEMENTED_BY);
         return;
       }
       if (IS_EXTERNAL_WITH_GUARANTEES(f)) GENERATOR_IMPOSSIBLE();
-      WRITE_FUNCTION_C_NAME(f);
+      WRITE_FUNCTION_C_NAME(g, f);
       return;
     }
   }
-  write_generated();
+  write_generated(g);
 }
 
 // A name given by a pragma, or PREFIX and T's upper-case name.
-void write_pragma_or_prefixed(const char *given, const char *prefix, TYPE t) {
+void write_pragma_or_prefixed(GENERATOR &g, const char *given, const char *prefix, TYPE t) {
   if (!is_empty(given)) {
-    WRITE_STRING(given);
+    WRITE_STRING(g, given);
   } else {
-    WRITE_STRING(prefix);
-    WRITE_TYPE_NAME(t);
+    WRITE_STRING(g, prefix);
+    WRITE_TYPE_NAME(g, t);
   }
 }
 
@@ -192,35 +192,25 @@ uint32_t constructor_overload_index(FUNCTION k, VARIABLE field) {
   return shared ? index : 0;
 }
 
-void write_function_c_name(FUNCTION f) {
+void write_function_c_name(GENERATOR &g, FUNCTION f) {
   FUNCTION_BINDING b = f->BINDING;
   if (!is_empty(b->IMPLEMENTED_BY) && !IS_EXTERNAL_WITH_GUARANTEES(f)) {
-    WRITE_STRING(b->IMPLEMENTED_BY);
+    WRITE_STRING(g, b->IMPLEMENTED_BY);
   } else if (is_generated_operation(f)) {
-    write_generated_operation_name(f);
+    write_generated_operation_name(g, f);
   } else {
-    WRITE_STRING("MOLVEN_FUNCTION_");
-    WRITE_FUNCTION_WORD(upper_name(f));
-    WRITE_STRING("_");
-    WRITE_NAT(b->NUMBER);
+    WRITE_STRING(g, "MOLVEN_FUNCTION_");
+    WRITE_FUNCTION_WORD(g, upper_name(f));
+    WRITE_STRING(g, "_");
+    WRITE_NAT(g, b->NUMBER);
   }
 }
 
-// The C names kept (KEPT_TEXTS): of functions by binding number, of types
-// by name (and binding), of variables by name alone, and the to-string
-// function names of types by name (and binding).  Kept to the end of the
-// run, like the tree and NAME_TABLE, whose indexes name one text each for
-// the whole run.
-KEPT_TEXTS &kept_function_names = *new KEPT_TEXTS;
-KEPT_TEXTS &kept_type_names = *new KEPT_TEXTS;
-KEPT_TEXTS &kept_variable_names = *new KEPT_TEXTS;
-KEPT_TEXTS &kept_string_function_names = *new KEPT_TEXTS;
-
-void write_case_line(CASE_NAME c) {
-  WRITE_NAT(LOCATION_LINE(c.LOCATION));
+void write_case_line(GENERATOR &g, CASE_NAME c) {
+  WRITE_NAT(g, LOCATION_LINE(c.LOCATION));
   if (c.RANK != 0) {
-    WRITE_STRING("__");
-    WRITE_NAT(c.RANK);
+    WRITE_STRING(g, "__");
+    WRITE_NAT(g, c.RANK);
   }
 }
 
@@ -228,209 +218,210 @@ void write_case_line(CASE_NAME c) {
 
 // ---------------------------------------------------------------- words
 
-void WRITE_FUNCTION_WORD(const char *text) {
+void WRITE_FUNCTION_WORD(GENERATOR &g, const char *text) {
   if (IS_ALPHABETIC_NAME(text)) {
-    write_identifier_text(text);
+    write_identifier_text(g, text);
   } else {
-    WRITE_STRING("FUNC");
+    WRITE_STRING(g, "FUNC");
   }
 }
 
-void WRITE_CONSTRUCTOR_WORD(FUNCTION k) {
+void WRITE_CONSTRUCTOR_WORD(GENERATOR &g, FUNCTION k) {
   if (IS_ALPHABETIC_NAME(upper_name(k))) {
-    write_identifier_text(upper_name(k));
+    write_identifier_text(g, upper_name(k));
   } else {
-    WRITE_STRING("FUNC_");
-    WRITE_NAT(k->BINDING->NUMBER);
+    WRITE_STRING(g, "FUNC_");
+    WRITE_NAT(g, k->BINDING->NUMBER);
   }
 }
 
-void WRITE_OPERATOR_WORD(const char *text) {
+void WRITE_OPERATOR_WORD(GENERATOR &g, const char *text) {
   static const struct {
     const char *op, *word;
   } WORDS[] = {{"0", "ZERO"}, {"==", "EQ"}, {"=", "ID"}, {"!=", "NE"}, {"<>", "DF"},
                {"<", "LT"},   {">", "GT"},  {"<=", "LE"}, {">=", "GE"}};
   for (const auto &w : WORDS) {
     if (strcmp(text, w.op) == 0) {
-      WRITE_STRING(w.word);
+      WRITE_STRING(g, w.word);
       return;
     }
   }
-  WRITE_STRING(text);
+  WRITE_STRING(g, text);
 }
 
-void WRITE_SPELLING_TEXT(SPELLING s) { WRITE_STRING(SPELLING_TEXT(s)); }
-void WRITE_SPELLING_UPPER(SPELLING s) { write_identifier_text(SPELLING_UPPER(s)); }
-void WRITE_SPELLING_UPPER_TEXT(SPELLING s) { WRITE_C_TEXT(SPELLING_UPPER(s)); }
-void WRITE_TYPE_NAME(TYPE t) { WRITE_SPELLING_UPPER(t->NAME); }
-void WRITE_VARIABLE_NAME(VARIABLE x) { WRITE_SPELLING_UPPER(x->NAME); }
-void WRITE_EVENT_NAME(EVENT e) { WRITE_SPELLING_UPPER(e->NAME); }
+void WRITE_SPELLING_TEXT(GENERATOR &g, SPELLING s) { WRITE_STRING(g, SPELLING_TEXT(s)); }
+void WRITE_SPELLING_UPPER(GENERATOR &g, SPELLING s) { write_identifier_text(g, SPELLING_UPPER(s)); }
+void WRITE_SPELLING_UPPER_TEXT(GENERATOR &g, SPELLING s) { WRITE_C_TEXT(g, SPELLING_UPPER(s)); }
+void WRITE_TYPE_NAME(GENERATOR &g, TYPE t) { WRITE_SPELLING_UPPER(g, t->NAME); }
+void WRITE_VARIABLE_NAME(GENERATOR &g, VARIABLE x) { WRITE_SPELLING_UPPER(g, x->NAME); }
+void WRITE_EVENT_NAME(GENERATOR &g, EVENT e) { WRITE_SPELLING_UPPER(g, e->NAME); }
 
-void WRITE_FUNCTION_NAME(FUNCTION f) { WRITE_SPELLING_UPPER_TEXT(f->NAME); }
+void WRITE_FUNCTION_NAME(GENERATOR &g, FUNCTION f) { WRITE_SPELLING_UPPER_TEXT(g, f->NAME); }
 
-void WRITE_FUNCTION_NAME_LENGTH(FUNCTION f, uint32_t addend) {
-  WRITE_NAT(static_cast<uint32_t>(strlen(upper_name(f))) + addend);
+void WRITE_FUNCTION_NAME_LENGTH(GENERATOR &g, FUNCTION f, uint32_t addend) {
+  WRITE_NAT(g, static_cast<uint32_t>(strlen(upper_name(f))) + addend);
 }
 
-void WRITE_SPELLING_WITH_LOCATION(SPELLING s) {
-  WRITE_C_TEXT(SPELLING_TEXT(s));
-  WRITE_STRING(" [");
+void WRITE_SPELLING_WITH_LOCATION(GENERATOR &g, SPELLING s) {
+  WRITE_C_TEXT(g, SPELLING_TEXT(s));
+  WRITE_STRING(g, " [");
   if (LOCATION_FILE_INDEX(s.LOCATION) == 0) {
-    WRITE_STRING("keldar_predefined.kdr");
+    WRITE_STRING(g, "keldar_predefined.kdr");
   } else {
-    WRITE_LOCATION_FILE(s.LOCATION);
+    WRITE_LOCATION_FILE(g, s.LOCATION);
   }
-  WRITE_STRING(":");
-  WRITE_LOCATION_LINE(s.LOCATION);
-  WRITE_STRING("]");
+  WRITE_STRING(g, ":");
+  WRITE_LOCATION_LINE(g, s.LOCATION);
+  WRITE_STRING(g, "]");
 }
 
-void WRITE_FUNCTION_WITH_LOCATION(FUNCTION f) { WRITE_SPELLING_WITH_LOCATION(f->NAME); }
-void WRITE_TYPE_WITH_LOCATION(TYPE t) { WRITE_SPELLING_WITH_LOCATION(t->NAME); }
+void WRITE_FUNCTION_WITH_LOCATION(GENERATOR &g, FUNCTION f) { WRITE_SPELLING_WITH_LOCATION(g, f->NAME); }
+void WRITE_TYPE_WITH_LOCATION(GENERATOR &g, TYPE t) { WRITE_SPELLING_WITH_LOCATION(g, t->NAME); }
 
 // ---------------------------------------------------------- identifiers
 
-void WRITE_TYPE_C_NAME(TYPE t) {
+void WRITE_TYPE_C_NAME(GENERATOR &g, TYPE t) {
   // Written for every declaration, parameter and cast of the type.
-  kept_type_names.WRITE(t->NAME.UPPER, t->BINDING, t->NAME.UPPER,
-                        [t] { write_pragma_or_prefixed(t->BINDING->IMPLEMENTED_BY, "MOLVEN_TYPE_", t); });
+  g.KEPT.TYPES.WRITE(g, t->NAME.UPPER, t->BINDING, t->NAME.UPPER,
+                     [t](GENERATOR &g) { write_pragma_or_prefixed(g, t->BINDING->IMPLEMENTED_BY, "MOLVEN_TYPE_", t); });
 }
-void WRITE_CMP_NAME(TYPE t) { write_pragma_or_prefixed(t->BINDING->COMPARED_BY, "MOLVEN_CMP_", t); }
-void WRITE_PRINT_NAME(TYPE t) { write_pragma_or_prefixed(t->BINDING->PRINTED_BY, "MOLVEN_PRINT_", t); }
+void WRITE_CMP_NAME(GENERATOR &g, TYPE t) { write_pragma_or_prefixed(g, t->BINDING->COMPARED_BY, "MOLVEN_CMP_", t); }
+void WRITE_PRINT_NAME(GENERATOR &g, TYPE t) { write_pragma_or_prefixed(g, t->BINDING->PRINTED_BY, "MOLVEN_PRINT_", t); }
 
-void WRITE_ITERATE_FIRST_NAME(TYPE t) {
-  write_pragma_or_prefixed(t->BINDING->ITERATED_BY_FIRST, "MOLVEN_ITERATE_FIRST_", t);
-}
-
-void WRITE_ITERATE_NEXT_NAME(TYPE t) {
-  write_pragma_or_prefixed(t->BINDING->ITERATED_BY_NEXT, "MOLVEN_ITERATE_NEXT_", t);
+void WRITE_ITERATE_FIRST_NAME(GENERATOR &g, TYPE t) {
+  write_pragma_or_prefixed(g, t->BINDING->ITERATED_BY_FIRST, "MOLVEN_ITERATE_FIRST_", t);
 }
 
-void WRITE_STRING_FUNCTION_NAME(TYPE t) {
+void WRITE_ITERATE_NEXT_NAME(GENERATOR &g, TYPE t) {
+  write_pragma_or_prefixed(g, t->BINDING->ITERATED_BY_NEXT, "MOLVEN_ITERATE_NEXT_", t);
+}
+
+void WRITE_STRING_FUNCTION_NAME(GENERATOR &g, TYPE t) {
   // Written wherever a value of the type is made a string; finding the
   // type's own STRING function takes a look-up.
-  kept_string_function_names.WRITE(t->NAME.UPPER, t->BINDING, t->NAME.UPPER, [t] {
-    write_own_or_generated(t, "STRING", true, [t] {
-      WRITE_STRING(t->BINDING->ORIGIN == ORIGIN_PREDEFINED ? "ADT_TO_STRING_" : "MOLVEN_STRING_");
-      WRITE_TYPE_NAME(t);
+  g.KEPT.STRING_FUNCTIONS.WRITE(g, t->NAME.UPPER, t->BINDING, t->NAME.UPPER, [t](GENERATOR &g) {
+    write_own_or_generated(g, t, "STRING", true, [t](GENERATOR &g) {
+      WRITE_STRING(g, t->BINDING->ORIGIN == ORIGIN_PREDEFINED ? "ADT_TO_STRING_" : "MOLVEN_STRING_");
+      WRITE_TYPE_NAME(g, t);
     });
   });
 }
 
-void WRITE_COMPARISON_OPERATOR_NAME(TYPE t, const char *op) {
-  write_own_or_generated(t, op, false, [t, op] {
-    WRITE_STRING(t->BINDING->ORIGIN == ORIGIN_PREDEFINED ? "ADT_" : "MOLVEN_");
-    WRITE_OPERATOR_WORD(op);
-    WRITE_STRING("_");
-    WRITE_TYPE_NAME(t);
+void WRITE_COMPARISON_OPERATOR_NAME(GENERATOR &g, TYPE t, const char *op) {
+  write_own_or_generated(g, t, op, false, [t, op](GENERATOR &g) {
+    WRITE_STRING(g, t->BINDING->ORIGIN == ORIGIN_PREDEFINED ? "ADT_" : "MOLVEN_");
+    WRITE_OPERATOR_WORD(g, op);
+    WRITE_STRING(g, "_");
+    WRITE_TYPE_NAME(g, t);
   });
 }
 
-void WRITE_TYPE_OPERATION_NAME(TYPE t, const char *op) {
-  WRITE_STRING("MOLVEN_");
-  WRITE_OPERATOR_WORD(op);
-  WRITE_STRING("_");
-  WRITE_TYPE_C_NAME(t);
+void WRITE_TYPE_OPERATION_NAME(GENERATOR &g, TYPE t, const char *op) {
+  WRITE_STRING(g, "MOLVEN_");
+  WRITE_OPERATOR_WORD(g, op);
+  WRITE_STRING(g, "_");
+  WRITE_TYPE_C_NAME(g, t);
 }
 
-void WRITE_SELECTOR_NAME(TYPE t, VARIABLE field) {
-  WRITE_TYPE_OPERATION_NAME(t, "GET");
-  WRITE_STRING("__");
-  WRITE_VARIABLE_NAME(field);
+void WRITE_SELECTOR_NAME(GENERATOR &g, TYPE t, VARIABLE field) {
+  WRITE_TYPE_OPERATION_NAME(g, t, "GET");
+  WRITE_STRING(g, "__");
+  WRITE_VARIABLE_NAME(g, field);
 }
 
-void WRITE_CONSTRUCTOR_SELECTOR_NAME(FUNCTION k, VARIABLE field) {
+void WRITE_CONSTRUCTOR_SELECTOR_NAME(GENERATOR &g, FUNCTION k, VARIABLE field) {
   if (k->BINDING->RESULT_TYPE.TAG != TAG_PRESENT) GENERATOR_IMPOSSIBLE();
-  WRITE_TYPE_OPERATION_NAME(k->BINDING->RESULT_TYPE.TYPE, "GET");
-  WRITE_STRING("__");
-  WRITE_CONSTRUCTOR_WORD(k);
+  WRITE_TYPE_OPERATION_NAME(g, k->BINDING->RESULT_TYPE.TYPE, "GET");
+  WRITE_STRING(g, "__");
+  WRITE_CONSTRUCTOR_WORD(g, k);
   const uint32_t index = constructor_overload_index(k, field);
   if (index != 0) {
-    WRITE_STRING("__");
-    WRITE_NAT(index);
+    WRITE_STRING(g, "__");
+    WRITE_NAT(g, index);
   }
-  WRITE_STRING("__");
-  WRITE_VARIABLE_NAME(field);
+  WRITE_STRING(g, "__");
+  WRITE_VARIABLE_NAME(g, field);
 }
 
-void WRITE_UPDATER_NAME(TYPE t, VARIABLE field) {
-  WRITE_TYPE_OPERATION_NAME(t, "UPDATE");
-  WRITE_STRING("__");
-  WRITE_VARIABLE_NAME(field);
+void WRITE_UPDATER_NAME(GENERATOR &g, TYPE t, VARIABLE field) {
+  WRITE_TYPE_OPERATION_NAME(g, t, "UPDATE");
+  WRITE_STRING(g, "__");
+  WRITE_VARIABLE_NAME(g, field);
 }
 
-void WRITE_FUNCTION_C_NAME(FUNCTION f) {
+void WRITE_FUNCTION_C_NAME(GENERATOR &g, FUNCTION f) {
   // Written at the function's declaration, its definition and each call;
   // making it asks its pragmas, whether it is an operation generated for a
   // type and that type's own functions.
-  kept_function_names.WRITE(f->BINDING->NUMBER, f->BINDING, f->NAME.UPPER, [f] { write_function_c_name(f); });
+  g.KEPT.FUNCTIONS.WRITE(g, f->BINDING->NUMBER, f->BINDING, f->NAME.UPPER,
+                         [f](GENERATOR &g) { write_function_c_name(g, f); });
 }
 
-void WRITE_ENUMERATION_VALUE_NAME(FUNCTION k) {
-  WRITE_STRING("MOLVEN_ENUMVAL_");
-  WRITE_FUNCTION_C_NAME(k);
+void WRITE_ENUMERATION_VALUE_NAME(GENERATOR &g, FUNCTION k) {
+  WRITE_STRING(g, "MOLVEN_ENUMVAL_");
+  WRITE_FUNCTION_C_NAME(g, k);
 }
 
-void WRITE_MATCH_NAME(FUNCTION k) {
-  WRITE_STRING("MOLVEN_MATCH_");
+void WRITE_MATCH_NAME(GENERATOR &g, FUNCTION k) {
+  WRITE_STRING(g, "MOLVEN_MATCH_");
   if (k->BINDING->ORIGIN == ORIGIN_PREDEFINED) {
-    WRITE_STRING("ADT_");
-    WRITE_OPERATOR_WORD(upper_name(k));
+    WRITE_STRING(g, "ADT_");
+    WRITE_OPERATOR_WORD(g, upper_name(k));
   } else {
-    WRITE_FUNCTION_C_NAME(k);
+    WRITE_FUNCTION_C_NAME(g, k);
   }
 }
 
-void WRITE_EVENT_C_NAME(EVENT e) {
-  WRITE_STRING("MOLVEN_EVENT_");
-  WRITE_EVENT_NAME(e);
-  WRITE_STRING("_");
-  WRITE_NAT(e->BINDING->NUMBER);
+void WRITE_EVENT_C_NAME(GENERATOR &g, EVENT e) {
+  WRITE_STRING(g, "MOLVEN_EVENT_");
+  WRITE_EVENT_NAME(g, e);
+  WRITE_STRING(g, "_");
+  WRITE_NAT(g, e->BINDING->NUMBER);
 }
 
-void WRITE_BREAK_LABEL(LOOP l) {
-  WRITE_STRING("MOLVEN_BREAK_");
-  WRITE_SPELLING_UPPER(l->NAME);
-  WRITE_STRING("_");
-  WRITE_NAT(l->BINDING->NUMBER);
+void WRITE_BREAK_LABEL(GENERATOR &g, LOOP l) {
+  WRITE_STRING(g, "MOLVEN_BREAK_");
+  WRITE_SPELLING_UPPER(g, l->NAME);
+  WRITE_STRING(g, "_");
+  WRITE_NAT(g, l->BINDING->NUMBER);
 }
 
-void WRITE_VARIABLE_C_NAME(VARIABLE x) {
+void WRITE_VARIABLE_C_NAME(GENERATOR &g, VARIABLE x) {
   // Written for every occurrence of the variable; it depends on the name
   // alone.
-  kept_variable_names.WRITE(x->NAME.UPPER, &kept_variable_names, x->NAME.UPPER, [x] {
-    WRITE_STRING("MOLVEN_VAR_");
-    WRITE_VARIABLE_NAME(x);
+  g.KEPT.VARIABLES.WRITE(g, x->NAME.UPPER, &g.KEPT.VARIABLES, x->NAME.UPPER, [x](GENERATOR &g) {
+    WRITE_STRING(g, "MOLVEN_VAR_");
+    WRITE_VARIABLE_NAME(g, x);
   });
 }
 
-void WRITE_IN_PARAMETER_NAME(VARIABLE x) {
-  WRITE_STRING("MOLVEN_IN_");
-  WRITE_VARIABLE_NAME(x);
+void WRITE_IN_PARAMETER_NAME(GENERATOR &g, VARIABLE x) {
+  WRITE_STRING(g, "MOLVEN_IN_");
+  WRITE_VARIABLE_NAME(g, x);
 }
 
-void WRITE_CASE_VARIABLE_NAME(CASE_NAME at, uint32_t k) {
-  WRITE_STRING("MOLVEN_CASEVAR_");
-  write_case_line(at);
+void WRITE_CASE_VARIABLE_NAME(GENERATOR &g, CASE_NAME at, uint32_t k) {
+  WRITE_STRING(g, "MOLVEN_CASEVAR_");
+  write_case_line(g, at);
   if (k != 0) {
-    WRITE_STRING("_");
-    WRITE_NAT(k);
+    WRITE_STRING(g, "_");
+    WRITE_NAT(g, k);
   }
 }
 
-void WRITE_CASE_BOUND_VARIABLE_NAME(CASE_NAME at, VARIABLE x) {
-  WRITE_STRING("MOLVEN_CASEVAR_");
-  write_case_line(at);
-  WRITE_STRING("_");
-  WRITE_VARIABLE_NAME(x);
+void WRITE_CASE_BOUND_VARIABLE_NAME(GENERATOR &g, CASE_NAME at, VARIABLE x) {
+  WRITE_STRING(g, "MOLVEN_CASEVAR_");
+  write_case_line(g, at);
+  WRITE_STRING(g, "_");
+  WRITE_VARIABLE_NAME(g, x);
 }
 
-void WRITE_CASE_LABEL(CASE_NAME at) {
-  WRITE_STRING("MOLVEN_CASE_LABEL_");
-  write_case_line(at);
+void WRITE_CASE_LABEL(GENERATOR &g, CASE_NAME at) {
+  WRITE_STRING(g, "MOLVEN_CASE_LABEL_");
+  write_case_line(g, at);
 }
 
-void WRITE_RESULT_NAME() { WRITE_STRING("MOLVEN_RETURN"); }
+void WRITE_RESULT_NAME(GENERATOR &g) { WRITE_STRING(g, "MOLVEN_RETURN"); }
 
 // ---------------------------------------------------------------- queries
 

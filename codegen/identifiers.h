@@ -1,10 +1,11 @@
 // C identifiers of generated code.
 //
 // Every C name that the generated file gives a KELDAR entity is written by
-// one of these writers, straight onto C_FILE.  Names use the upper-case
-// form of KELDAR names (the NAME_TABLE text), so that spellings differing
-// only in letter case give one C name; names given by !implementedby,
-// !comparedby, !printedby and !iteratedby replace the generated ones.
+// one of these writers, into the generator's buffer.  Names use the
+// upper-case form of KELDAR names (the NAME_TABLE text), so that spellings
+// differing only in letter case give one C name; names given by
+// !implementedby, !comparedby, !printedby and !iteratedby replace the
+// generated ones.
 // T is a type's upper-case name, C its C type name, NAME an entity's
 // upper-case name, n a number:
 //
@@ -45,51 +46,53 @@
 
 #include <cstdint>
 
+#include "codegen/generator.h"
 #include "tree/tree.h"
 
 // ---------------------------------------------------------------- words
 
-void WRITE_FUNCTION_WORD(const char *text);   // TEXT when alphabetic, else "FUNC"
-void WRITE_CONSTRUCTOR_WORD(FUNCTION k);      // its upper-case name, or "FUNC_" n
-void WRITE_OPERATOR_WORD(const char *text);   // "0" ZERO, "==" EQ, "=" ID, "!=" NE, "<>" DF, LT, GT, LE, GE
-void WRITE_SPELLING_TEXT(SPELLING s);         // as written
-void WRITE_SPELLING_UPPER(SPELLING s);        // in upper case, as part of an identifier
-void WRITE_TYPE_NAME(TYPE t);                 // upper-case names, as parts of identifiers
-void WRITE_VARIABLE_NAME(VARIABLE x);
-void WRITE_EVENT_NAME(EVENT e);
+void WRITE_FUNCTION_WORD(GENERATOR &g, const char *text); // TEXT when alphabetic, else "FUNC"
+void WRITE_CONSTRUCTOR_WORD(GENERATOR &g, FUNCTION k);    // its upper-case name, or "FUNC_" n
+// "0" ZERO, "==" EQ, "=" ID, "!=" NE, "<>" DF, LT, GT, LE, GE
+void WRITE_OPERATOR_WORD(GENERATOR &g, const char *text);
+void WRITE_SPELLING_TEXT(GENERATOR &g, SPELLING s);  // as written
+void WRITE_SPELLING_UPPER(GENERATOR &g, SPELLING s); // in upper case, as part of an identifier
+void WRITE_TYPE_NAME(GENERATOR &g, TYPE t);          // upper-case names, as parts of identifiers
+void WRITE_VARIABLE_NAME(GENERATOR &g, VARIABLE x);
+void WRITE_EVENT_NAME(GENERATOR &g, EVENT e);
 // The upper-case name escaped for a C string literal or comment (it is
 // printed as it stands).
-void WRITE_SPELLING_UPPER_TEXT(SPELLING s);
-void WRITE_FUNCTION_NAME(FUNCTION f);
+void WRITE_SPELLING_UPPER_TEXT(GENERATOR &g, SPELLING s);
+void WRITE_FUNCTION_NAME(GENERATOR &g, FUNCTION f);
 // The length in bytes of F's upper-case name plus ADDEND, in decimal.
-void WRITE_FUNCTION_NAME_LENGTH(FUNCTION f, uint32_t addend);
+void WRITE_FUNCTION_NAME_LENGTH(GENERATOR &g, FUNCTION f, uint32_t addend);
 // "name as written [file:line]", for messages of generated programs (the
 // file "keldar_predefined.kdr" for include index 0); escaped for a string
 // literal or a comment.
-void WRITE_SPELLING_WITH_LOCATION(SPELLING s);
-void WRITE_FUNCTION_WITH_LOCATION(FUNCTION f);
-void WRITE_TYPE_WITH_LOCATION(TYPE t);
+void WRITE_SPELLING_WITH_LOCATION(GENERATOR &g, SPELLING s);
+void WRITE_FUNCTION_WITH_LOCATION(GENERATOR &g, FUNCTION f);
+void WRITE_TYPE_WITH_LOCATION(GENERATOR &g, TYPE t);
 
 // ---------------------------------------------------------- identifiers
 
-void WRITE_TYPE_C_NAME(TYPE t);
-void WRITE_CMP_NAME(TYPE t);
-void WRITE_PRINT_NAME(TYPE t);
-void WRITE_ITERATE_FIRST_NAME(TYPE t);
-void WRITE_ITERATE_NEXT_NAME(TYPE t);
-void WRITE_STRING_FUNCTION_NAME(TYPE t);
-void WRITE_COMPARISON_OPERATOR_NAME(TYPE t, const char *op);
-void WRITE_TYPE_OPERATION_NAME(TYPE t, const char *op); // "MOLVEN_" word "_" C
-void WRITE_SELECTOR_NAME(TYPE t, VARIABLE field);
-void WRITE_CONSTRUCTOR_SELECTOR_NAME(FUNCTION k, VARIABLE field);
-void WRITE_UPDATER_NAME(TYPE t, VARIABLE field);
-void WRITE_FUNCTION_C_NAME(FUNCTION f);
-void WRITE_ENUMERATION_VALUE_NAME(FUNCTION k);
-void WRITE_MATCH_NAME(FUNCTION k);
-void WRITE_EVENT_C_NAME(EVENT e);
-void WRITE_BREAK_LABEL(LOOP l);
-void WRITE_VARIABLE_C_NAME(VARIABLE x);
-void WRITE_IN_PARAMETER_NAME(VARIABLE x);
+void WRITE_TYPE_C_NAME(GENERATOR &g, TYPE t);
+void WRITE_CMP_NAME(GENERATOR &g, TYPE t);
+void WRITE_PRINT_NAME(GENERATOR &g, TYPE t);
+void WRITE_ITERATE_FIRST_NAME(GENERATOR &g, TYPE t);
+void WRITE_ITERATE_NEXT_NAME(GENERATOR &g, TYPE t);
+void WRITE_STRING_FUNCTION_NAME(GENERATOR &g, TYPE t);
+void WRITE_COMPARISON_OPERATOR_NAME(GENERATOR &g, TYPE t, const char *op);
+void WRITE_TYPE_OPERATION_NAME(GENERATOR &g, TYPE t, const char *op); // "MOLVEN_" word "_" C
+void WRITE_SELECTOR_NAME(GENERATOR &g, TYPE t, VARIABLE field);
+void WRITE_CONSTRUCTOR_SELECTOR_NAME(GENERATOR &g, FUNCTION k, VARIABLE field);
+void WRITE_UPDATER_NAME(GENERATOR &g, TYPE t, VARIABLE field);
+void WRITE_FUNCTION_C_NAME(GENERATOR &g, FUNCTION f);
+void WRITE_ENUMERATION_VALUE_NAME(GENERATOR &g, FUNCTION k);
+void WRITE_MATCH_NAME(GENERATOR &g, FUNCTION k);
+void WRITE_EVENT_C_NAME(GENERATOR &g, EVENT e);
+void WRITE_BREAK_LABEL(GENERATOR &g, LOOP l);
+void WRITE_VARIABLE_C_NAME(GENERATOR &g, VARIABLE x);
+void WRITE_IN_PARAMETER_NAME(GENERATOR &g, VARIABLE x);
 
 // A "case" as its C names know it: its line, and its rank among the cases
 // of that line in one function body (0 for the first).  A later case of a
@@ -100,10 +103,10 @@ struct CASE_NAME {
   SOURCE_LOCATION LOCATION;
   uint32_t RANK;
 };
-void WRITE_CASE_VARIABLE_NAME(CASE_NAME c, uint32_t k);
-void WRITE_CASE_BOUND_VARIABLE_NAME(CASE_NAME c, VARIABLE x);
-void WRITE_CASE_LABEL(CASE_NAME c);
-void WRITE_RESULT_NAME();
+void WRITE_CASE_VARIABLE_NAME(GENERATOR &g, CASE_NAME c, uint32_t k);
+void WRITE_CASE_BOUND_VARIABLE_NAME(GENERATOR &g, CASE_NAME c, VARIABLE x);
+void WRITE_CASE_LABEL(GENERATOR &g, CASE_NAME c);
+void WRITE_RESULT_NAME(GENERATOR &g);
 
 // ---------------------------------------------------------------- queries
 

@@ -25,28 +25,28 @@
 
 namespace {
 
-void write_main_trap_dumps(EVENT_LIST events) {
+void write_main_trap_dumps(GENERATOR &g, EVENT_LIST events) {
   uint32_t n = 1;
   for (EVENT_LIST l = events; l->TAG == TAG_CONS; l = l->TAIL, ++n) {
     EVENT e = l->HEAD;
-    WRITE("if (MOLVEN_EVENT_INDEX == ", n, ") {\n", "MOLVEN_LIB_TRAP_DUMP (\"",
-          [e] { WRITE_SPELLING_UPPER_TEXT(e->NAME); }, "\", MOLVEN_LIB_ROUTINE_DIAGNOSTICS);\n",
+    WRITE(g, "if (MOLVEN_EVENT_INDEX == ", n, ") {\n", "MOLVEN_LIB_TRAP_DUMP (\"",
+          [e](GENERATOR &g) { WRITE_SPELLING_UPPER_TEXT(g, e->NAME); }, "\", MOLVEN_LIB_ROUTINE_DIAGNOSTICS);\n",
           "if (MOLVEN_EVENT_RETURNED_DATA != MOLVEN_LIB_NO_DATA)\n", "free (MOLVEN_EVENT_RETURNED_DATA);\n", "}");
-    if (l->TAIL->TAG == TAG_CONS) WRITE_STRING(" else\n");
+    if (l->TAIL->TAG == TAG_CONS) WRITE_STRING(g, " else\n");
   }
 }
 
 // "MOLVEN_TMP", or "MOLVEN_TMP_" and I when the action has several offers.
-void write_offer_name(uint32_t i, uint32_t count) {
-  WRITE_STRING("MOLVEN_TMP");
-  if (count > 1) WRITE("_", i);
+void write_offer_name(GENERATOR &g, uint32_t i, uint32_t count) {
+  WRITE_STRING(g, "MOLVEN_TMP");
+  if (count > 1) WRITE(g, "_", i);
 }
 
-void write_gate_text(EVENT gate) {
-  WRITE("fprintf (MOLVEN_OUTPUT, \"\\\"", [gate] { WRITE_SPELLING_UPPER_TEXT(gate->NAME); });
+void write_gate_text(GENERATOR &g, EVENT gate) {
+  WRITE(g, "fprintf (MOLVEN_OUTPUT, \"\\\"", [gate](GENERATOR &g) { WRITE_SPELLING_UPPER_TEXT(g, gate->NAME); });
 }
 
-void generate_action(BEHAVIOUR b) {
+void generate_action(GENERATOR &g, BEHAVIOUR b) {
   const SOURCE_LOCATION at = b->B_ACTION.LOCATION;
   std::vector<VALUE> offers;
   for (const ARGUMENT &a : b->B_ACTION.OFFERS) {
@@ -54,65 +54,65 @@ void generate_action(BEHAVIOUR b) {
     offers.push_back(a.A_VALUE.VALUE);
   }
   const uint32_t k = static_cast<uint32_t>(offers.size());
-  if (k > 0) WRITE_STRING("{\n");
+  if (k > 0) WRITE_STRING(g, "{\n");
   for (uint32_t i = 0; i < k; ++i) {
-    WRITE(C_NAME(TYPE_OF_VALUE(offers[i])), " ");
-    write_offer_name(i, k);
-    WRITE_STRING(";\n");
+    WRITE(g, C_NAME(TYPE_OF_VALUE(offers[i])), " ");
+    write_offer_name(g, i, k);
+    WRITE_STRING(g, ";\n");
   }
   for (uint32_t i = 0; i < k; ++i) {
-    const bool block = OPEN_OPERAND_BLOCK(offers[i], LOCATION_OF_VALUE(offers[i]));
-    write_offer_name(i, k);
-    WRITE_STRING(" = ");
-    GENERATE_VALUE(offers[i], xVARIABLE_LIST_NIL(), LOCATION_OF_VALUE(offers[i]));
-    WRITE_STRING(";\n");
-    CLOSE_OPERAND_BLOCK(block);
+    const bool block = OPEN_OPERAND_BLOCK(g, offers[i], LOCATION_OF_VALUE(offers[i]));
+    write_offer_name(g, i, k);
+    WRITE_STRING(g, " = ");
+    GENERATE_VALUE(g, offers[i], xVARIABLE_LIST_NIL(), LOCATION_OF_VALUE(offers[i]));
+    WRITE_STRING(g, ";\n");
+    CLOSE_OPERAND_BLOCK(g, block);
   }
   EVENT gate = b->B_ACTION.GATE;
   if (k == 0) {
-    write_gate_text(gate);
-    WRITE_STRING("\\\"\\n\");\n");
+    write_gate_text(g, gate);
+    WRITE_STRING(g, "\\\"\\n\");\n");
   } else if (k == 1) {
-    write_gate_text(gate);
-    WRITE(" !\");\n", PRINT_NAME(TYPE_OF_VALUE(offers[0])), " (MOLVEN_OUTPUT, MOLVEN_TMP);\n");
-    WRITE_STRING("fprintf (MOLVEN_OUTPUT, \"\\\"\\n\");\n");
+    write_gate_text(g, gate);
+    WRITE(g, " !\");\n", PRINT_NAME(TYPE_OF_VALUE(offers[0])), " (MOLVEN_OUTPUT, MOLVEN_TMP);\n");
+    WRITE_STRING(g, "fprintf (MOLVEN_OUTPUT, \"\\\"\\n\");\n");
   } else {
-    write_gate_text(gate);
-    WRITE_STRING("\");\n");
+    write_gate_text(g, gate);
+    WRITE_STRING(g, "\");\n");
     for (uint32_t i = 0; i < k; ++i) {
-      WRITE("fprintf (MOLVEN_OUTPUT, \" !\");\n", PRINT_NAME(TYPE_OF_VALUE(offers[i])), " (MOLVEN_OUTPUT, ");
-      write_offer_name(i, k);
-      WRITE_STRING(");\n");
+      WRITE(g, "fprintf (MOLVEN_OUTPUT, \" !\");\n", PRINT_NAME(TYPE_OF_VALUE(offers[i])), " (MOLVEN_OUTPUT, ");
+      write_offer_name(g, i, k);
+      WRITE_STRING(g, ");\n");
     }
-    WRITE_STRING("fprintf (MOLVEN_OUTPUT, \"\\\"\\n\");\n");
+    WRITE_STRING(g, "fprintf (MOLVEN_OUTPUT, \"\\\"\\n\");\n");
   }
-  if (k > 0) WRITE_STRING("}\n");
+  if (k > 0) WRITE_STRING(g, "}\n");
   if (b->B_ACTION.ARGUMENT_ELLIPSIS) REPORT(MSG_PROCESSES_NOT_IMPLEMENTED, at);
   if (b->B_ACTION.WHERE.TAG == TAG_PRESENT) REPORT(MSG_PROCESSES_NOT_IMPLEMENTED, at);
 }
 
-void generate_process_behaviour(BEHAVIOUR b) {
+void generate_process_behaviour(GENERATOR &g, BEHAVIOUR b) {
   switch (b->TAG) {
-  case TAG_B_STOP: WRITE_STRING("return 0;\n"); return;
+  case TAG_B_STOP: WRITE_STRING(g, "return 0;\n"); return;
   case TAG_B_NULL: return;
-  case TAG_B_RAISE: GENERATE_RAISE(b->B_RAISE.EVENT, KIND_RAISE); return;
+  case TAG_B_RAISE: GENERATE_RAISE(g, b->B_RAISE.EVENT, KIND_RAISE); return;
   case TAG_B_ASSERT:
-    GENERATE_GUARANTEE_CHECK(b->B_ASSERT.VALUE, b->B_ASSERT.EXCEPTION, b->B_ASSERT.LOCATION, KIND_ASSERT);
+    GENERATE_GUARANTEE_CHECK(g, b->B_ASSERT.VALUE, b->B_ASSERT.EXCEPTION, b->B_ASSERT.LOCATION, KIND_ASSERT);
     return;
-  case TAG_B_ASSIGN: GENERATE_ASSIGNMENT(b->B_ASSIGN.VARIABLE, b->B_ASSIGN.VALUE, b->B_ASSIGN.LOCATION); return;
+  case TAG_B_ASSIGN: GENERATE_ASSIGNMENT(g, b->B_ASSIGN.VARIABLE, b->B_ASSIGN.VALUE, b->B_ASSIGN.LOCATION); return;
   case TAG_B_VAR:
-    WRITE_STRING("{\n");
-    WRITE_PARAMETER_DECLARATIONS(b->B_VAR.VARIABLES, ";\n");
+    WRITE_STRING(g, "{\n");
+    WRITE_PARAMETER_DECLARATIONS(g, b->B_VAR.VARIABLES, ";\n");
     for (VARIABLE x : b->B_VAR.VARIABLES) {
-      if (!IS_VARIABLE_USED_IN_BEHAVIOUR(x, b->B_VAR.BODY, true)) WRITE_UNREAD_VARIABLE_MARK(x);
+      if (!IS_VARIABLE_USED_IN_BEHAVIOUR(x, b->B_VAR.BODY, true)) WRITE_UNREAD_VARIABLE_MARK(g, x);
     }
-    generate_process_behaviour(b->B_VAR.BODY);
-    WRITE_STRING("}\n");
+    generate_process_behaviour(g, b->B_VAR.BODY);
+    WRITE_STRING(g, "}\n");
     return;
   case TAG_B_SEQUENCE:
-    for (BEHAVIOUR element : b->B_SEQUENCE.BEHAVIOURS) generate_process_behaviour(element);
+    for (BEHAVIOUR element : b->B_SEQUENCE.BEHAVIOURS) generate_process_behaviour(g, element);
     return;
-  case TAG_B_ACTION: generate_action(b); return;
+  case TAG_B_ACTION: generate_action(g, b); return;
   case TAG_B_BREAK:
   case TAG_B_USE:
   case TAG_B_ACCESS:
@@ -136,40 +136,40 @@ void generate_process_behaviour(BEHAVIOUR b) {
 // The trap of the process's gates and exceptions (when it has any), whose
 // handlers dump the raised event and stop the program; the checks and the
 // body inside.
-void generate_main_body(PROCESS p) {
+void generate_main_body(GENERATOR &g, PROCESS p) {
   PROCESS_BINDING b = p->BINDING;
   const bool trapped = b->EVENTS->TAG == TAG_CONS;
   if (trapped) {
-    WRITE("{\n", "jmp_buf MOLVEN_EVENT_CONTEXT;\n", "int MOLVEN_EVENT_INDEX;\n");
-    WRITE_EVENT_DECLARATIONS(b->EVENTS, ";\n", true);
-    WRITE_TRAP_ENTRY();
-    WRITE("if (MOLVEN_EVENT_INDEX != 0) {\n", "void *MOLVEN_EVENT_RETURNED_DATA = MOLVEN_LIB_EXCEPTION_DATA ();\n");
-    write_main_trap_dumps(b->EVENTS);
-    WRITE(" else {\n", "/* NOTREACHED */\n", "MOLVEN_LIB_UNREACHEABLE ();\n", "}\n");
-    GENERATE_EVENT_DELETIONS(b->EVENTS);
-    WRITE("MOLVEN_LIB_TRAP_LEAVE ();\n", SIGNAL_STOP, "} else {\n");
-    GENERATE_EVENT_CREATIONS(b->EVENTS);
+    WRITE(g, "{\n", "jmp_buf MOLVEN_EVENT_CONTEXT;\n", "int MOLVEN_EVENT_INDEX;\n");
+    WRITE_EVENT_DECLARATIONS(g, b->EVENTS, ";\n", true);
+    WRITE_TRAP_ENTRY(g);
+    WRITE(g, "if (MOLVEN_EVENT_INDEX != 0) {\n", "void *MOLVEN_EVENT_RETURNED_DATA = MOLVEN_LIB_EXCEPTION_DATA ();\n");
+    write_main_trap_dumps(g, b->EVENTS);
+    WRITE(g, " else {\n", "/* NOTREACHED */\n", "MOLVEN_LIB_UNREACHEABLE ();\n", "}\n");
+    GENERATE_EVENT_DELETIONS(g, b->EVENTS);
+    WRITE(g, "MOLVEN_LIB_TRAP_LEAVE ();\n", SIGNAL_STOP, "} else {\n");
+    GENERATE_EVENT_CREATIONS(g, b->EVENTS);
   }
-  GENERATE_GUARANTEES(b->REQUIRE, KIND_REQUIRE);
-  generate_process_behaviour(b->BODY);
-  GENERATE_GUARANTEES(b->ENSURE, KIND_ENSURE);
-  if (trapped) WRITE_STRING("/* NOTREACHED */\n}\n}\n");
+  GENERATE_GUARANTEES(g, b->REQUIRE, KIND_REQUIRE);
+  generate_process_behaviour(g, b->BODY);
+  GENERATE_GUARANTEES(g, b->ENSURE, KIND_ENSURE);
+  if (trapped) WRITE_STRING(g, "/* NOTREACHED */\n}\n}\n");
 }
 
 } // namespace
 
-void GENERATE_MAIN(PROCESS_LIST processes) {
+void GENERATE_MAIN(GENERATOR &g, PROCESS_LIST processes) {
   if (processes->TAG != TAG_CONS) return;
   if (processes->TAIL->TAG == TAG_CONS) REPORT(MSG_PROCESSES_NOT_IMPLEMENTED, processes->TAIL->HEAD->NAME.LOCATION);
   PROCESS p = processes->HEAD;
   if (p->BINDING->PARAMETERS->TAG == TAG_CONS) REPORT(MSG_PROCESSES_NOT_IMPLEMENTED, p->NAME.LOCATION);
-  WRITE("\n", "#define MOLVEN_OUTPUT stdout", "\n");
-  WRITE_DASH_SEPARATOR();
-  WRITE("\n", "int main (void)\n", "{\n", "MOLVEN_INIT ();\n", "/* body of process ",
-        [p] { WRITE_SPELLING_UPPER_TEXT(p->NAME); }, " */\n");
+  WRITE(g, "\n", "#define MOLVEN_OUTPUT stdout", "\n");
+  WRITE_DASH_SEPARATOR(g);
+  WRITE(g, "\n", "int main (void)\n", "{\n", "MOLVEN_INIT ();\n", "/* body of process ",
+        [p](GENERATOR &g) { WRITE_SPELLING_UPPER_TEXT(g, p->NAME); }, " */\n");
   CLEAR_QUALIFIERS_IN_GUARANTEES(p->BINDING->ENSURE, xVARIABLE_LIST_NIL());
-  WRITE_OUTERMOST_TRAP([p] { generate_main_body(p); });
-  WRITE_STRING("}\n");
-  WRITE_DASH_SEPARATOR();
-  WRITE_STRING("\n");
+  WRITE_OUTERMOST_TRAP(g, [p](GENERATOR &g) { generate_main_body(g, p); });
+  WRITE_STRING(g, "}\n");
+  WRITE_DASH_SEPARATOR(g);
+  WRITE_STRING(g, "\n");
 }

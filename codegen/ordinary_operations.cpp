@@ -48,50 +48,50 @@ bool is_order(OPERATOR_CLASS c) { return c == OPERATOR_CLASS::STRICT_ORDER || c 
 
 // The comparison of field F of the values A and B, built by K: the field
 // type's comparison function for "CMP", else its function of operator OP.
-void write_field_test(TYPE t, FUNCTION k, VARIABLE field, const char *op, const char *a, const char *b) {
+void write_field_test(GENERATOR &g, TYPE t, FUNCTION k, VARIABLE field, const char *op, const char *a, const char *b) {
   TYPE type = field->BINDING->TYPE;
   if (strcmp(op, "CMP") == 0) {
-    WRITE(CMP_NAME(type), " (", FIELD_OF(t, a, k, field), ", ", FIELD_OF(t, b, k, field), ")");
+    WRITE(g, CMP_NAME(type), " (", FIELD_OF(t, a, k, field), ", ", FIELD_OF(t, b, k, field), ")");
   } else {
-    WRITE_VALUE_COMPARISON(type, op, FIELD_OF(t, a, k, field), FIELD_OF(t, b, k, field));
+    WRITE_VALUE_COMPARISON(g, type, op, FIELD_OF(t, a, k, field), FIELD_OF(t, b, k, field));
   }
 }
 
 // The tests of the fields of K joined by "&&" (by "||" for a difference),
 // the field SKIPPED left out.
-void write_fieldwise_comparison(TYPE t, FUNCTION k, const char *op, VARIABLE skipped = nullptr) {
+void write_fieldwise_comparison(GENERATOR &g, TYPE t, FUNCTION k, const char *op, VARIABLE skipped = nullptr) {
   const char *joint = class_of(op) == OPERATOR_CLASS::DIFFERENCE ? " ||\n" : " &&\n";
   const char *separator = "";
   for (VARIABLE x : k->BINDING->PARAMETERS) {
     if (x == skipped) continue;
-    WRITE_STRING(separator);
-    write_field_test(t, k, x, op, "MOLVEN_1", "MOLVEN_2");
+    WRITE_STRING(g, separator);
+    write_field_test(g, t, k, x, op, "MOLVEN_1", "MOLVEN_2");
     separator = joint;
   }
 }
 
 // A field that decides the order when its values differ.
-void write_order_step(TYPE t, FUNCTION k, VARIABLE x, const char *op) {
+void write_order_step(GENERATOR &g, TYPE t, FUNCTION k, VARIABLE x, const char *op) {
   const bool strict = class_of(op) == OPERATOR_CLASS::STRICT_ORDER;
   const char *negation = strict ? "" : "!";
-  WRITE("if (", negation);
-  write_field_test(t, k, x, op, "MOLVEN_1", "MOLVEN_2");
-  WRITE(")\nreturn ", strict ? "ADT_TRUE ();\n" : "ADT_FALSE ();\n", "if (", negation);
-  write_field_test(t, k, x, op, "MOLVEN_2", "MOLVEN_1");
-  WRITE(")\nreturn ", strict ? "ADT_FALSE ();\n" : "ADT_TRUE ();\n");
+  WRITE(g, "if (", negation);
+  write_field_test(g, t, k, x, op, "MOLVEN_1", "MOLVEN_2");
+  WRITE(g, ")\nreturn ", strict ? "ADT_TRUE ();\n" : "ADT_FALSE ();\n", "if (", negation);
+  write_field_test(g, t, k, x, op, "MOLVEN_2", "MOLVEN_1");
+  WRITE(g, ")\nreturn ", strict ? "ADT_FALSE ();\n" : "ADT_TRUE ();\n");
 }
 
 // Lexicographic order on the fields: the first field that decides.
-void write_fieldwise_order(TYPE t, FUNCTION k, const char *op) {
+void write_fieldwise_order(GENERATOR &g, TYPE t, FUNCTION k, const char *op) {
   for (VARIABLE_LIST l = k->BINDING->PARAMETERS; l->TAG == TAG_CONS; l = l->TAIL) {
     VARIABLE x = l->HEAD;
     if (l->TAIL->TAG != TAG_CONS) {
-      WRITE_STRING("return ");
-      write_field_test(t, k, x, op, "MOLVEN_1", "MOLVEN_2");
-      WRITE_STRING(";\n");
+      WRITE_STRING(g, "return ");
+      write_field_test(g, t, k, x, op, "MOLVEN_1", "MOLVEN_2");
+      WRITE_STRING(g, ";\n");
       return;
     }
-    write_order_step(t, k, x, op);
+    write_order_step(g, t, k, x, op);
   }
   GENERATOR_IMPOSSIBLE(); // an order over no field
 }
@@ -140,32 +140,32 @@ bool compares_by_itself(TYPE t, const char *op) {
 // The case of a chaining constructor in the comparison function: the
 // other fields decide as in the call-per-cell form, then the loop goes on
 // with the next values.
-void write_chain_comparison(TYPE t, FUNCTION k, VARIABLE own, const char *op) {
+void write_chain_comparison(GENERATOR &g, TYPE t, FUNCTION k, VARIABLE own, const char *op) {
   const OPERATOR_CLASS c = class_of(op);
   const bool others = VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS) > 1;
   if (is_order(c)) {
     for (VARIABLE x : k->BINDING->PARAMETERS) {
-      if (x != own) write_order_step(t, k, x, op);
+      if (x != own) write_order_step(g, t, k, x, op);
     }
   } else if (others) {
     const bool difference = c == OPERATOR_CLASS::DIFFERENCE;
-    WRITE_STRING(difference ? "if (" : "if (!(");
-    write_fieldwise_comparison(t, k, op, own);
-    WRITE_STRING(difference ? ")\nreturn ADT_TRUE ();\n" : "))\nreturn ADT_FALSE ();\n");
+    WRITE_STRING(g, difference ? "if (" : "if (!(");
+    write_fieldwise_comparison(g, t, k, op, own);
+    WRITE_STRING(g, difference ? ")\nreturn ADT_TRUE ();\n" : "))\nreturn ADT_FALSE ();\n");
   }
-  WRITE("MOLVEN_1 = ", FIELD_OF(t, "MOLVEN_1", k, own), ";\n", "MOLVEN_2 = ", FIELD_OF(t, "MOLVEN_2", k, own),
+  WRITE(g, "MOLVEN_1 = ", FIELD_OF(t, "MOLVEN_1", k, own), ";\n", "MOLVEN_2 = ", FIELD_OF(t, "MOLVEN_2", k, own),
         ";\n", "continue;\n");
 }
 
-void write_comparison_head(TYPE t, const char *op) {
-  WRITE_DASH_SEPARATOR();
-  WRITE_STRING("\nADT_BOOL ");
+void write_comparison_head(GENERATOR &g, TYPE t, const char *op) {
+  WRITE_DASH_SEPARATOR(g);
+  WRITE_STRING(g, "\nADT_BOOL ");
   if (strcmp(op, "CMP") == 0) {
-    WRITE_CMP_NAME(t);
+    WRITE_CMP_NAME(g, t);
   } else {
-    WRITE_COMPARISON_OPERATOR_NAME(t, op);
+    WRITE_COMPARISON_OPERATOR_NAME(g, t, op);
   }
-  WRITE(" (", C_NAME(t), " MOLVEN_1, ", C_NAME(t), " MOLVEN_2)\n", "{\n");
+  WRITE(g, " (", C_NAME(t), " MOLVEN_1, ", C_NAME(t), " MOLVEN_2)\n", "{\n");
 }
 
 // ------------------------------------------------------------ printing
@@ -180,40 +180,40 @@ void list_fields(TYPE t, FUNCTION k, VARIABLE &element, VARIABLE &rest) {
   rest = second_is_rest ? second : first;
 }
 
-void write_constructor_print(TYPE t, FUNCTION k) {
+void write_constructor_print(GENERATOR &g, TYPE t, FUNCTION k) {
   VARIABLE_LIST p = k->BINDING->PARAMETERS;
   if (p->TAG != TAG_CONS) {
-    WRITE("fprintf (MOLVEN_FILE, \"%s\", \"", PRINTED_NAME(k), "\");\n");
+    WRITE(g, "fprintf (MOLVEN_FILE, \"%s\", \"", PRINTED_NAME(k), "\");\n");
     return;
   }
-  WRITE("fprintf (MOLVEN_FILE, \"%s\", \"", PRINTED_NAME(k), " (\");\n");
+  WRITE(g, "fprintf (MOLVEN_FILE, \"%s\", \"", PRINTED_NAME(k), " (\");\n");
   for (VARIABLE_LIST l = p; l->TAG == TAG_CONS; l = l->TAIL) {
-    WRITE(PRINT_NAME(l->HEAD->BINDING->TYPE), " (MOLVEN_FILE, ", FIELD_OF(t, "MOLVEN_0", k, l->HEAD), ");\n");
-    WRITE_STRING(l->TAIL->TAG == TAG_CONS ? "fprintf (MOLVEN_FILE, \", \");\n" : "fprintf (MOLVEN_FILE, \")\");\n");
+    WRITE(g, PRINT_NAME(l->HEAD->BINDING->TYPE), " (MOLVEN_FILE, ", FIELD_OF(t, "MOLVEN_0", k, l->HEAD), ");\n");
+    WRITE_STRING(g, l->TAIL->TAG == TAG_CONS ? "fprintf (MOLVEN_FILE, \", \");\n" : "fprintf (MOLVEN_FILE, \")\");\n");
   }
 }
 
 // The case of a chaining constructor in the printing function: its name
 // and the other fields, then the loop goes on with the next value; the
 // closing parentheses come after the last value.
-void write_chain_print(TYPE t, FUNCTION k, VARIABLE own) {
-  WRITE("fprintf (MOLVEN_FILE, \"%s\", \"", PRINTED_NAME(k), " (\");\n");
+void write_chain_print(GENERATOR &g, TYPE t, FUNCTION k, VARIABLE own) {
+  WRITE(g, "fprintf (MOLVEN_FILE, \"%s\", \"", PRINTED_NAME(k), " (\");\n");
   for (VARIABLE x : k->BINDING->PARAMETERS) {
     if (x == own) continue;
-    WRITE(PRINT_NAME(x->BINDING->TYPE), " (MOLVEN_FILE, ", FIELD_OF(t, "MOLVEN_0", k, x), ");\n",
+    WRITE(g, PRINT_NAME(x->BINDING->TYPE), " (MOLVEN_FILE, ", FIELD_OF(t, "MOLVEN_0", k, x), ");\n",
           "fprintf (MOLVEN_FILE, \", \");\n");
   }
-  WRITE("MOLVEN_0 = ", FIELD_OF(t, "MOLVEN_0", k, own), ";\n", "++MOLVEN_DEPTH;\n", "continue;\n");
+  WRITE(g, "MOLVEN_0 = ", FIELD_OF(t, "MOLVEN_0", k, own), ";\n", "++MOLVEN_DEPTH;\n", "continue;\n");
 }
 
-void write_list_print(TYPE t, FUNCTION k) {
+void write_list_print(GENERATOR &g, TYPE t, FUNCTION k) {
   if (k->BINDING->PARAMETERS->TAG != TAG_CONS) {
-    WRITE_STRING("MOLVEN_END = 1;\n");
+    WRITE_STRING(g, "MOLVEN_END = 1;\n");
     return;
   }
   VARIABLE element = nullptr, rest = nullptr;
   list_fields(t, k, element, rest);
-  WRITE("if (MOLVEN_START) {\n", "MOLVEN_START = 0;\n", "} else {\n", "fprintf (MOLVEN_FILE, \", \");\n", "}\n",
+  WRITE(g, "if (MOLVEN_START) {\n", "MOLVEN_START = 0;\n", "} else {\n", "fprintf (MOLVEN_FILE, \", \");\n", "}\n",
         PRINT_NAME(element->BINDING->TYPE), " (MOLVEN_FILE, ", FIELD_OF(t, "MOLVEN_0", k, element), ");\n",
         "MOLVEN_0 = ", FIELD_OF(t, "MOLVEN_0", k, rest), ";\n");
 }
@@ -222,60 +222,61 @@ void write_list_print(TYPE t, FUNCTION k) {
 
 // The field's value, from the record of the value's constructor; a value of
 // a constructor without the field raises the event.
-void write_get_function(TYPE t, VARIABLE field) {
-  WRITE_DASH_SEPARATOR();
-  WRITE("\n", C_NAME(field->BINDING->TYPE), " ", GET_NAME(t, field), " (", C_NAME(t), " MOLVEN_0, ",
+void write_get_function(GENERATOR &g, TYPE t, VARIABLE field) {
+  WRITE_DASH_SEPARATOR(g);
+  WRITE(g, "\n", C_NAME(field->BINDING->TYPE), " ", GET_NAME(t, field), " (", C_NAME(t), " MOLVEN_0, ",
         "MOLVEN_LIB_EVENT MOLVEN_1)\n{\n", C_NAME(field->BINDING->TYPE), " MOLVEN_RESULT;\n", "#ifdef MOLVEN_POINTER_",
         C_NAME(t), "\n", "if (MOLVEN_0 == NULL)\n");
-  WRITE_EVENT_RAISE("MOLVEN_1");
-  WRITE("#endif\n", "switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
+  WRITE_EVENT_RAISE(g, "MOLVEN_1");
+  WRITE(g, "#endif\n", "switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
   for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(t, field)) {
     const FUNCTION k = o.constructor;
-    WRITE("case ", TAG_NAME(k), ":\n", "MOLVEN_RESULT = ", FIELD_OF(t, "MOLVEN_0", k, o.field), ";\nbreak;\n");
+    WRITE(g, "case ", TAG_NAME(k), ":\n", "MOLVEN_RESULT = ", FIELD_OF(t, "MOLVEN_0", k, o.field), ";\nbreak;\n");
   }
-  WRITE_STRING("default:\n");
-  WRITE_EVENT_RAISE("MOLVEN_1");
-  WRITE_STRING("}\nreturn MOLVEN_RESULT;\n}\n");
+  WRITE_STRING(g, "default:\n");
+  WRITE_EVENT_RAISE(g, "MOLVEN_1");
+  WRITE_STRING(g, "}\nreturn MOLVEN_RESULT;\n}\n");
 }
 
-void write_update_cases(TYPE t, VARIABLE field) {
+void write_update_cases(GENERATOR &g, TYPE t, VARIABLE field) {
   FUNCTION previous = nullptr;
   for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(t, field)) {
     if (o.constructor == previous) continue; // a constructor once
     const FUNCTION k = previous = o.constructor;
-    WRITE("case ", TAG_NAME(k), ":\n", "MOLVEN_RESULT = ", FUNCTION_C_NAME(k), " (");
+    WRITE(g, "case ", TAG_NAME(k), ":\n", "MOLVEN_RESULT = ", FUNCTION_C_NAME(k), " (");
     const char *separator = "";
     for (VARIABLE x : k->BINDING->PARAMETERS) {
-      WRITE_STRING(separator);
+      WRITE_STRING(g, separator);
       if (SAME_VARIABLE(x, field, COMPARISON_SPELLING)) {
-        WRITE_STRING("MOLVEN_1");
+        WRITE_STRING(g, "MOLVEN_1");
       } else {
-        WRITE_ORDINARY_FIELD(t, "MOLVEN_0", k, x);
+        WRITE_ORDINARY_FIELD(g, t, "MOLVEN_0", k, x);
       }
       separator = ", ";
     }
-    WRITE_STRING(");\nbreak;\n");
+    WRITE_STRING(g, ");\nbreak;\n");
   }
 }
 
-void write_set_function(TYPE t, VARIABLE field) {
-  WRITE_DASH_SEPARATOR();
-  WRITE("\n", C_NAME(t), " ", UPDATE_NAME(t, field), " (", C_NAME(t), " MOLVEN_0, ", C_NAME(field->BINDING->TYPE),
+void write_set_function(GENERATOR &g, TYPE t, VARIABLE field) {
+  WRITE_DASH_SEPARATOR(g);
+  WRITE(g, "\n", C_NAME(t), " ", UPDATE_NAME(t, field), " (", C_NAME(t), " MOLVEN_0, ", C_NAME(field->BINDING->TYPE),
         " MOLVEN_1, ", "MOLVEN_LIB_EVENT MOLVEN_2)\n", "{\n", C_NAME(t), " MOLVEN_RESULT;\n", "molven_use (MOLVEN_1);\n",
         "#ifdef MOLVEN_POINTER_",
         C_NAME(t), "\n", "if (MOLVEN_0 == NULL)\nreturn MOLVEN_0;\nelse\n", "#endif\n", "switch (",
         TAG_OF(t, "MOLVEN_0"), ") {\n");
-  write_update_cases(t, field);
-  WRITE_STRING("default:\n");
-  WRITE_EVENT_RAISE("MOLVEN_2");
-  WRITE_STRING("}\nreturn MOLVEN_RESULT;\n}\n");
+  write_update_cases(g, t, field);
+  WRITE_STRING(g, "default:\n");
+  WRITE_EVENT_RAISE(g, "MOLVEN_2");
+  WRITE_STRING(g, "}\nreturn MOLVEN_RESULT;\n}\n");
 }
 
 // ------------------------------------------------------------ "with" functions
 
-void write_hash_function(FUNCTION f, TYPE t) {
-  WRITE_DASH_SEPARATOR();
-  WRITE("\nADT_NAT ", FUNCTION_C_NAME(f), " (", C_NAME(t), " MOLVEN_0)\n", "{\n", "#ifdef MOLVEN_POINTER_", C_NAME(t),
+void write_hash_function(GENERATOR &g, FUNCTION f, TYPE t) {
+  WRITE_DASH_SEPARATOR(g);
+  WRITE(g, "\nADT_NAT ", FUNCTION_C_NAME(f), " (", C_NAME(t), " MOLVEN_0)\n", "{\n", "#ifdef MOLVEN_POINTER_",
+        C_NAME(t),
         "\n", "if (MOLVEN_0 == NULL)\nreturn (ADT_NAT) -1;\nelse\n", "#endif\n", "return (ADT_NAT) (",
         TAG_OF(t, "MOLVEN_0"), ");\n", "}\n");
 }
@@ -283,7 +284,7 @@ void write_hash_function(FUNCTION f, TYPE t) {
 // The list of the first argument turned around in front of the second, in
 // new cells made by the list constructor: the list given may be shared, or
 // hash-consed (one cell for equal lists), so its cells are never changed.
-void write_reverse_append(FUNCTION f, TYPE t) {
+void write_reverse_append(GENERATOR &g, FUNCTION f, TYPE t) {
   FUNCTION_LIST constructors = t->BINDING->CONSTRUCTORS;
   if (FUNCTION_LIST_LENGTH(constructors) != 2) GENERATOR_IMPOSSIBLE();
   FUNCTION cell = constructors->TAIL->HEAD;
@@ -291,8 +292,8 @@ void write_reverse_append(FUNCTION f, TYPE t) {
   if (VARIABLE_LIST_LENGTH(p) != 2) GENERATOR_IMPOSSIBLE();
   const auto head = SELECTOR_NAME(cell, p->HEAD);
   const auto rest = SELECTOR_NAME(cell, p->TAIL->HEAD);
-  WRITE_DASH_SEPARATOR();
-  WRITE("\nvoid ", FUNCTION_C_NAME(f), " (", C_NAME(t), " *MOLVEN_1, ", C_NAME(t), " MOLVEN_2)\n{\n", C_NAME(t),
+  WRITE_DASH_SEPARATOR(g);
+  WRITE(g, "\nvoid ", FUNCTION_C_NAME(f), " (", C_NAME(t), " *MOLVEN_1, ", C_NAME(t), " MOLVEN_2)\n{\n", C_NAME(t),
         " MOLVEN_PREV, MOLVEN_CURR;\n", "MOLVEN_PREV = MOLVEN_2;\n", "MOLVEN_CURR = *MOLVEN_1;\n", "while (",
         MATCH_NAME(cell), " (MOLVEN_CURR)) {\n", "MOLVEN_PREV = ", FUNCTION_C_NAME(cell), " (", head,
         " (MOLVEN_CURR), MOLVEN_PREV);\n", "MOLVEN_CURR = ", rest, " (MOLVEN_CURR);\n", "}\n",
@@ -303,39 +304,39 @@ void write_reverse_append(FUNCTION f, TYPE t) {
 
 // MOLVEN_TMP_i := the strings of the fields of a value built by K, the
 // field SKIPPED left out; answers how many.
-uint32_t write_field_strings(TYPE t, FUNCTION k, VARIABLE skipped = nullptr) {
+uint32_t write_field_strings(GENERATOR &g, TYPE t, FUNCTION k, VARIABLE skipped = nullptr) {
   uint32_t i = 0;
   for (VARIABLE x : k->BINDING->PARAMETERS) {
     if (x == skipped) continue;
-    WRITE("MOLVEN_TMP_", ++i, " = ", STRING_NAME(x->BINDING->TYPE), " (", FIELD_OF(t, "MOLVEN_0", k, x), ");\n");
+    WRITE(g, "MOLVEN_TMP_", ++i, " = ", STRING_NAME(x->BINDING->TYPE), " (", FIELD_OF(t, "MOLVEN_0", k, x), ");\n");
   }
   return i;
 }
 
 // MOLVEN_RESULT := the string of a value built by K, from the strings of
 // its fields.
-void write_constructor_string(TYPE t, FUNCTION k) {
-  WRITE_CONSTRUCTOR_STRING(t, k, write_field_strings(t, k));
-  WRITE_TMP_FREES(k);
+void write_constructor_string(GENERATOR &g, TYPE t, FUNCTION k) {
+  WRITE_CONSTRUCTOR_STRING(g, t, k, write_field_strings(g, t, k));
+  WRITE_TMP_FREES(g, k);
 }
 
 // MOLVEN_RESULT := what the string of a value built by the chaining K
 // holds before the string of its next value: "K (", the other fields
 // each followed by ", ".
-void write_chain_string(TYPE t, FUNCTION k, VARIABLE own) {
-  const uint32_t m = write_field_strings(t, k, own);
-  WRITE_STRING("ADT_ALLOC_STRING (MOLVEN_RESULT, ");
+void write_chain_string(GENERATOR &g, TYPE t, FUNCTION k, VARIABLE own) {
+  const uint32_t m = write_field_strings(g, t, k, own);
+  WRITE_STRING(g, "ADT_ALLOC_STRING (MOLVEN_RESULT, ");
   if (m > 0) {
-    WRITE_TMP_STRLEN_SUM(m);
-    WRITE_STRING(" + ");
+    WRITE_TMP_STRLEN_SUM(g, m);
+    WRITE_STRING(g, " + ");
   }
-  WRITE(NAME_LENGTH(k, 2 * m + 3), ", \"", STRING_NAME(t), "\");\n", "sprintf (MOLVEN_RESULT, \"%s (");
-  for (uint32_t j = 0; j < m; ++j) WRITE_STRING("%s, ");
-  WRITE("\", \"", PRINTED_NAME(k), "\"");
-  for (uint32_t j = 1; j <= m; ++j) WRITE(", MOLVEN_TMP_", j);
-  WRITE_STRING(");\n");
-  WRITE_TMP_FREES(k, own);
-  WRITE("MOLVEN_0 = ", FIELD_OF(t, "MOLVEN_0", k, own), ";\n", "MOLVEN_MORE = 1;\n");
+  WRITE(g, NAME_LENGTH(k, 2 * m + 3), ", \"", STRING_NAME(t), "\");\n", "sprintf (MOLVEN_RESULT, \"%s (");
+  for (uint32_t j = 0; j < m; ++j) WRITE_STRING(g, "%s, ");
+  WRITE(g, "\", \"", PRINTED_NAME(k), "\"");
+  for (uint32_t j = 1; j <= m; ++j) WRITE(g, ", MOLVEN_TMP_", j);
+  WRITE_STRING(g, ");\n");
+  WRITE_TMP_FREES(g, k, own);
+  WRITE(g, "MOLVEN_0 = ", FIELD_OF(t, "MOLVEN_0", k, own), ";\n", "MOLVEN_MORE = 1;\n");
 }
 
 // The to-string function of a type with a chaining constructor: the
@@ -349,31 +350,32 @@ void write_chain_string(TYPE t, FUNCTION k, VARIABLE own) {
 //   <MOLVEN_RESULT appended to MOLVEN_TEXT>
 //   } while (MOLVEN_MORE);
 //   <MOLVEN_DEPTH times ")">
-void write_chain_string_function(TYPE t) {
+void write_chain_string_function(GENERATOR &g, TYPE t) {
   uint32_t temporaries = 0;
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     const uint32_t n = VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS);
     const uint32_t used = chain_field(t, k) != nullptr ? n - 1 : n;
     if (used > temporaries) temporaries = used;
   }
-  WRITE_DASH_SEPARATOR();
-  WRITE("\nADT_STRING ", STRING_NAME(t), " (", C_NAME(t), " MOLVEN_0)\n", "{\n", "ADT_STRING MOLVEN_RESULT;\n");
-  WRITE_TMP_DECLARATIONS(temporaries, "ADT_STRING");
-  WRITE("ADT_STRING MOLVEN_TEXT = NULL;\n", "size_t MOLVEN_LENGTH = 0, MOLVEN_ROOM = 0, MOLVEN_PIECE, MOLVEN_DEPTH = 0;\n",
+  WRITE_DASH_SEPARATOR(g);
+  WRITE(g, "\nADT_STRING ", STRING_NAME(t), " (", C_NAME(t), " MOLVEN_0)\n", "{\n", "ADT_STRING MOLVEN_RESULT;\n");
+  WRITE_TMP_DECLARATIONS(g, temporaries, "ADT_STRING");
+  WRITE(g, "ADT_STRING MOLVEN_TEXT = NULL;\n",
+        "size_t MOLVEN_LENGTH = 0, MOLVEN_ROOM = 0, MOLVEN_PIECE, MOLVEN_DEPTH = 0;\n",
         "int MOLVEN_MORE;\n", "do {\n", "MOLVEN_MORE = 0;\n", "#ifdef MOLVEN_POINTER_", C_NAME(t), "\n",
         "if (MOLVEN_0 == NULL)\nMOLVEN_RESULT = ADT_STRING_NEW (\"?\");\nelse\n", "#endif\n", "switch (",
         TAG_OF(t, "MOLVEN_0"), ") {\n");
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    WRITE("case ", TAG_NAME(k), ":\n");
+    WRITE(g, "case ", TAG_NAME(k), ":\n");
     VARIABLE own = chain_field(t, k);
     if (own != nullptr) {
-      write_chain_string(t, k, own);
+      write_chain_string(g, t, k, own);
     } else {
-      write_constructor_string(t, k);
+      write_constructor_string(g, t, k);
     }
-    WRITE_STRING("break;\n");
+    WRITE_STRING(g, "break;\n");
   }
-  WRITE("default: /* NOTREACHED */\n", "MOLVEN_RESULT = ADT_STRING_NEW (\"?\");\n", "}\n",
+  WRITE(g, "default: /* NOTREACHED */\n", "MOLVEN_RESULT = ADT_STRING_NEW (\"?\");\n", "}\n",
         "MOLVEN_PIECE = strlen (MOLVEN_RESULT);\n", "if (MOLVEN_MORE)\n++MOLVEN_DEPTH;\n",
         "if (MOLVEN_LENGTH + MOLVEN_PIECE + MOLVEN_DEPTH >= MOLVEN_ROOM) {\n",
         "MOLVEN_ROOM = 2 * (MOLVEN_LENGTH + MOLVEN_PIECE + MOLVEN_DEPTH + 1);\n",
@@ -384,161 +386,161 @@ void write_chain_string_function(TYPE t) {
         "MOLVEN_TEXT [MOLVEN_LENGTH + MOLVEN_DEPTH] = '\\0';\n", "return MOLVEN_TEXT;\n}\n");
 }
 
-void write_function_forward(FUNCTION f, TYPE t, const char *result) {
-  WRITE_DASH_SEPARATOR();
-  WRITE("\n/* forward */ ", result, " ", FUNCTION_C_NAME(f), " (", C_NAME(t), ");\n");
+void write_function_forward(GENERATOR &g, FUNCTION f, TYPE t, const char *result) {
+  WRITE_DASH_SEPARATOR(g);
+  WRITE(g, "\n/* forward */ ", result, " ", FUNCTION_C_NAME(f), " (", C_NAME(t), ");\n");
 }
 
 } // namespace
 
-void WRITE_ORDINARY_COMPARISON_FUNCTION(TYPE t, const char *op) {
+void WRITE_ORDINARY_COMPARISON_FUNCTION(GENERATOR &g, TYPE t, const char *op) {
   const OPERATOR_CLASS c = class_of(op);
   const bool loop = compares_by_itself(t, op) && has_chain(t);
-  write_comparison_head(t, op);
-  if (loop) WRITE_STRING("for (;;) {\n");
-  WRITE("#ifdef MOLVEN_POINTER_", C_NAME(t), "\n");
+  write_comparison_head(g, t, op);
+  if (loop) WRITE_STRING(g, "for (;;) {\n");
+  WRITE(g, "#ifdef MOLVEN_POINTER_", C_NAME(t), "\n");
   if (is_order(c)) {
-    WRITE_STRING("assert ((MOLVEN_1 != NULL) && (MOLVEN_2 != NULL));\n");
+    WRITE_STRING(g, "assert ((MOLVEN_1 != NULL) && (MOLVEN_2 != NULL));\n");
   } else {
-    WRITE("if ((MOLVEN_1 == NULL) || (MOLVEN_2 == NULL))\n", "return (MOLVEN_1 ",
+    WRITE(g, "if ((MOLVEN_1 == NULL) || (MOLVEN_2 == NULL))\n", "return (MOLVEN_1 ",
           c == OPERATOR_CLASS::EQUALITY ? "==" : "!=", " MOLVEN_2);\n");
   }
-  WRITE("#endif\n", "if (", TAG_OF(t, "MOLVEN_1"), " == ", TAG_OF(t, "MOLVEN_2"), ") {\n", "switch (",
+  WRITE(g, "#endif\n", "if (", TAG_OF(t, "MOLVEN_1"), " == ", TAG_OF(t, "MOLVEN_2"), ") {\n", "switch (",
         TAG_OF(t, "MOLVEN_1"), ") {\n");
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    WRITE("case ", TAG_NAME(k), ":\n");
+    WRITE(g, "case ", TAG_NAME(k), ":\n");
     VARIABLE own = loop ? chain_field(t, k) : nullptr;
     if (k->BINDING->PARAMETERS->TAG != TAG_CONS) {
       const bool holds = c == OPERATOR_CLASS::EQUALITY || c == OPERATOR_CLASS::WIDE_ORDER;
-      WRITE("return ", holds ? "ADT_TRUE ();\n" : "ADT_FALSE ();\n");
+      WRITE(g, "return ", holds ? "ADT_TRUE ();\n" : "ADT_FALSE ();\n");
     } else if (own != nullptr) {
-      write_chain_comparison(t, k, own, op);
+      write_chain_comparison(g, t, k, own, op);
     } else if (is_order(c)) {
-      write_fieldwise_order(t, k, op);
+      write_fieldwise_order(g, t, k, op);
     } else {
-      WRITE_STRING("return ");
-      write_fieldwise_comparison(t, k, op);
-      WRITE_STRING(";\n");
+      WRITE_STRING(g, "return ");
+      write_fieldwise_comparison(g, t, k, op);
+      WRITE_STRING(g, ";\n");
     }
   }
-  WRITE_STRING("}\n");
+  WRITE_STRING(g, "}\n");
   if (c == OPERATOR_CLASS::EQUALITY) {
-    WRITE_STRING("}\nelse\nreturn ADT_FALSE ();\n");
+    WRITE_STRING(g, "}\nelse\nreturn ADT_FALSE ();\n");
   } else if (c == OPERATOR_CLASS::DIFFERENCE) {
-    WRITE_STRING("}\nelse\nreturn ADT_TRUE ();\n");
+    WRITE_STRING(g, "}\nelse\nreturn ADT_TRUE ();\n");
   } else {
-    WRITE("} else if (", TAG_OF(t, "MOLVEN_1"), " ", op, " ", TAG_OF(t, "MOLVEN_2"), ")\n",
+    WRITE(g, "} else if (", TAG_OF(t, "MOLVEN_1"), " ", op, " ", TAG_OF(t, "MOLVEN_2"), ")\n",
           "return ADT_TRUE ();\nelse\nreturn ADT_FALSE ();\n");
   }
-  WRITE_STRING("/* NOTREACHED */\nreturn ADT_FALSE ();\n");
-  if (loop) WRITE_STRING("}\n");
-  WRITE_STRING("}\n");
+  WRITE_STRING(g, "/* NOTREACHED */\nreturn ADT_FALSE ();\n");
+  if (loop) WRITE_STRING(g, "}\n");
+  WRITE_STRING(g, "}\n");
 }
 
-void WRITE_ORDINARY_PRINT_FUNCTION(TYPE t, FUNCTION_LIST constructors) {
+void WRITE_ORDINARY_PRINT_FUNCTION(GENERATOR &g, TYPE t, FUNCTION_LIST constructors) {
   const bool list = t->BINDING->LIST;
   const bool loop = !list && has_chain(t);
-  WRITE_DASH_SEPARATOR();
-  WRITE("\nvoid ", PRINT_NAME(t), " (", "FILE *MOLVEN_FILE, ", C_NAME(t), " MOLVEN_0)\n", "{\n");
-  if (list) WRITE_STRING("int MOLVEN_START, MOLVEN_END;\n");
-  if (loop) WRITE_STRING("size_t MOLVEN_DEPTH = 0;\nfor (;;) {\n");
-  WRITE("#ifdef MOLVEN_POINTER_", C_NAME(t), "\nif (MOLVEN_0 == NULL)\nfprintf (MOLVEN_FILE, \"?\");\nelse\n",
+  WRITE_DASH_SEPARATOR(g);
+  WRITE(g, "\nvoid ", PRINT_NAME(t), " (", "FILE *MOLVEN_FILE, ", C_NAME(t), " MOLVEN_0)\n", "{\n");
+  if (list) WRITE_STRING(g, "int MOLVEN_START, MOLVEN_END;\n");
+  if (loop) WRITE_STRING(g, "size_t MOLVEN_DEPTH = 0;\nfor (;;) {\n");
+  WRITE(g, "#ifdef MOLVEN_POINTER_", C_NAME(t), "\nif (MOLVEN_0 == NULL)\nfprintf (MOLVEN_FILE, \"?\");\nelse\n",
         "#endif\n");
   if (list) {
-    WRITE("{\n", "MOLVEN_START = 1;\n", "MOLVEN_END = 0;\n", "fprintf (MOLVEN_FILE, \"{\");\n",
+    WRITE(g, "{\n", "MOLVEN_START = 1;\n", "MOLVEN_END = 0;\n", "fprintf (MOLVEN_FILE, \"{\");\n",
           "while (!MOLVEN_END) {\n");
   }
-  WRITE("switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
+  WRITE(g, "switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
   for (FUNCTION k : constructors) {
-    WRITE("case ", TAG_NAME(k), ":\n");
+    WRITE(g, "case ", TAG_NAME(k), ":\n");
     VARIABLE own = loop ? chain_field(t, k) : nullptr;
     if (own != nullptr) {
-      write_chain_print(t, k, own);
+      write_chain_print(g, t, k, own);
       continue;
     }
     if (list) {
-      write_list_print(t, k);
+      write_list_print(g, t, k);
     } else {
-      write_constructor_print(t, k);
+      write_constructor_print(g, t, k);
     }
-    WRITE_STRING("break;\n");
+    WRITE_STRING(g, "break;\n");
   }
-  WRITE_STRING("}\n");
+  WRITE_STRING(g, "}\n");
   if (loop) {
-    WRITE_STRING("break;\n}\nwhile (MOLVEN_DEPTH > 0) {\n--MOLVEN_DEPTH;\nfprintf (MOLVEN_FILE, \")\");\n}\n");
+    WRITE_STRING(g, "break;\n}\nwhile (MOLVEN_DEPTH > 0) {\n--MOLVEN_DEPTH;\nfprintf (MOLVEN_FILE, \")\");\n}\n");
   }
-  WRITE_STRING(list ? "}\nfprintf (MOLVEN_FILE, \"}\");\n}\nreturn;\n}\n" : "return;\n}\n");
+  WRITE_STRING(g, list ? "}\nfprintf (MOLVEN_FILE, \"}\");\n}\nreturn;\n}\n" : "return;\n}\n");
 }
 
-void WRITE_ORDINARY_STRING_FUNCTION(TYPE t) {
+void WRITE_ORDINARY_STRING_FUNCTION(GENERATOR &g, TYPE t) {
   if (has_chain(t)) {
-    write_chain_string_function(t);
+    write_chain_string_function(g, t);
     return;
   }
   const uint32_t arity = MAX_CONSTRUCTOR_ARITY(t->BINDING->CONSTRUCTORS);
-  WRITE_DASH_SEPARATOR();
-  WRITE("\nADT_STRING ", STRING_NAME(t), " (", C_NAME(t), " MOLVEN_0)\n", "{\n", "ADT_STRING MOLVEN_RESULT;\n");
-  WRITE_TMP_DECLARATIONS(arity, "ADT_STRING");
-  WRITE("#ifdef MOLVEN_POINTER_", C_NAME(t), "\n", "if (MOLVEN_0 == NULL)\nreturn ADT_STRING_NEW (\"?\");\n",
+  WRITE_DASH_SEPARATOR(g);
+  WRITE(g, "\nADT_STRING ", STRING_NAME(t), " (", C_NAME(t), " MOLVEN_0)\n", "{\n", "ADT_STRING MOLVEN_RESULT;\n");
+  WRITE_TMP_DECLARATIONS(g, arity, "ADT_STRING");
+  WRITE(g, "#ifdef MOLVEN_POINTER_", C_NAME(t), "\n", "if (MOLVEN_0 == NULL)\nreturn ADT_STRING_NEW (\"?\");\n",
         "#endif\n", "switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    WRITE("case ", TAG_NAME(k), ":\n");
-    write_constructor_string(t, k);
-    WRITE_STRING("return MOLVEN_RESULT;\n");
+    WRITE(g, "case ", TAG_NAME(k), ":\n");
+    write_constructor_string(g, t, k);
+    WRITE_STRING(g, "return MOLVEN_RESULT;\n");
   }
-  WRITE_STRING("default: /* NOTREACHED */\n" "return ADT_STRING_NEW (\"?\");\n" "}\n" "}\n");
+  WRITE_STRING(g, "default: /* NOTREACHED */\n" "return ADT_STRING_NEW (\"?\");\n" "}\n" "}\n");
 }
 
-void WRITE_ORDINARY_SELECTORS(TYPE t, PHASE_TYPE pass) {
+void WRITE_ORDINARY_SELECTORS(GENERATOR &g, TYPE t, PHASE_TYPE pass) {
   const bool one_constructor = FUNCTION_LIST_LENGTH(t->BINDING->CONSTRUCTORS) == 1;
   for (VARIABLE field : DISTINCT_FIELDS(t)) {
     if (pass == PHASE_T2 && !one_constructor) {
-      WRITE_STRING("\n");
-      WRITE_SELECTOR_PROTOTYPE(t, field, PHASE_T2);
+      WRITE_STRING(g, "\n");
+      WRITE_SELECTOR_PROTOTYPE(g, t, field, PHASE_T2);
     } else if (pass == PHASE_T3 && one_constructor) {
-      WRITE_DASH_SEPARATOR();
-      WRITE("\n#define ", GET_NAME(t, field), "(MOLVEN_0,MOLVEN_1) (",
+      WRITE_DASH_SEPARATOR(g);
+      WRITE(g, "\n#define ", GET_NAME(t, field), "(MOLVEN_0,MOLVEN_1) (",
             FIELD_OF(t, "MOLVEN_0", t->BINDING->CONSTRUCTORS->HEAD, field), ")\n");
     } else if (pass == PHASE_T3) {
-      write_get_function(t, field);
+      write_get_function(g, t, field);
     }
   }
 }
 
-void WRITE_ORDINARY_UPDATERS(TYPE t, PHASE_TYPE pass) {
-  if (pass == PHASE_T2) WRITE_SET_FORWARDS(t);
+void WRITE_ORDINARY_UPDATERS(GENERATOR &g, TYPE t, PHASE_TYPE pass) {
+  if (pass == PHASE_T2) WRITE_SET_FORWARDS(g, t);
   if (pass != PHASE_T3) return;
-  for (VARIABLE field : DISTINCT_FIELDS(t)) write_set_function(t, field);
+  for (VARIABLE field : DISTINCT_FIELDS(t)) write_set_function(g, t, field);
 }
 
-void GENERATE_ORDINARY_FUNCTION(FUNCTION f, TYPE t, PHASE_FUNCTION pass) {
+void GENERATE_ORDINARY_FUNCTION(GENERATOR &g, FUNCTION f, TYPE t, PHASE_FUNCTION pass) {
   const char *op = SPELLING_TEXT(f->NAME);
   const char *name = SPELLING_UPPER(f->NAME);
   const bool hashed = IS_HASHED_TYPE(t);
   if (IS_COMPARISON_OPERATOR(op)) {
     const bool equality_or_difference = !is_order(class_of(op));
     if (pass == PHASE_F0 && hashed && equality_or_difference) {
-      WRITE_COMPARISON_MACRO(t, op);
+      WRITE_COMPARISON_MACRO(g, t, op);
     } else if (pass == PHASE_F0) {
-      WRITE_COMPARISON_FORWARD(t, op);
+      WRITE_COMPARISON_FORWARD(g, t, op);
     } else if (!(hashed && equality_or_difference)) {
-      WRITE_ORDINARY_COMPARISON_FUNCTION(t, op);
+      WRITE_ORDINARY_COMPARISON_FUNCTION(g, t, op);
     }
   } else if (strcmp(name, "HASH") == 0 || strcmp(name, "ORD") == 0) {
     if (pass == PHASE_F0) {
-      write_function_forward(f, t, "ADT_NAT");
+      write_function_forward(g, f, t, "ADT_NAT");
     } else {
-      write_hash_function(f, t);
+      write_hash_function(g, f, t);
     }
   } else if (strcmp(name, "KDR_REVAPPEND") == 0) {
     if (pass == PHASE_F0) {
-      WRITE_DASH_SEPARATOR();
-      WRITE("\n/* forward */ void ", FUNCTION_C_NAME(f), " (", C_NAME(t), " *X1, ", C_NAME(t), " X2);\n");
+      WRITE_DASH_SEPARATOR(g);
+      WRITE(g, "\n/* forward */ void ", FUNCTION_C_NAME(f), " (", C_NAME(t), " *X1, ", C_NAME(t), " X2);\n");
     } else {
-      write_reverse_append(f, t);
+      write_reverse_append(g, f, t);
     }
   } else if ((strcmp(name, "PRED") == 0 || strcmp(name, "SUCC") == 0) && pass == PHASE_F0) {
-    WRITE_DASH_SEPARATOR();
-    WRITE("\n/* forward */ ", C_NAME(t), " ", FUNCTION_C_NAME(f), " (", C_NAME(t), ");\n");
+    WRITE_DASH_SEPARATOR(g);
+    WRITE(g, "\n/* forward */ ", C_NAME(t), " ", FUNCTION_C_NAME(f), " (", C_NAME(t), ");\n");
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codegen/function_section.h"
+#include "codegen/generator.h"
 #include "codegen/identifiers.h"
 #include "codegen/nat_facts.h"
 #include "codegen/type_section.h"
@@ -14,8 +15,6 @@
 #include "tree/written_variables.h"
 
 namespace {
-
-ROUTINE_CELLS *open_cells = nullptr;
 
 // What one routine's body shows: a cause of a raise of its own, else the
 // functions it calls.
@@ -536,13 +535,7 @@ BODY_FACTS body_facts(FUNCTION g) {
 
 } // namespace
 
-ROUTINE_CELLS::ROUTINE_CELLS() : around_(open_cells) { open_cells = this; }
-ROUTINE_CELLS::~ROUTINE_CELLS() { open_cells = around_; }
-
-bool NEEDS_ROUTINE_CELL(FUNCTION f) {
-  if (open_cells == nullptr) GENERATOR_IMPOSSIBLE();
-  return open_cells->needs_cell(f);
-}
+bool NEEDS_ROUTINE_CELL(GENERATOR &g, FUNCTION f) { return g.CELLS.needs_cell(f); }
 
 // The routines reachable from F that the memo lacks are explored, then the
 // raise spreads from the causes to their callers over the reversed calls:

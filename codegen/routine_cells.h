@@ -34,25 +34,24 @@
 
 #include "tree/tree.h"
 
-// F (a function that the function section defines) takes a routine cell:
-// it may be active when an event is raised.  Asked of the innermost
-// ROUTINE_CELLS.
-bool NEEDS_ROUTINE_CELL(FUNCTION f);
+class GENERATOR;
 
-// The memo of the query for one run of the function section, which makes
-// one.
+// F (a function that the function section defines) takes a routine cell:
+// it may be active when an event is raised.  Asked of the generator's
+// memo (GENERATOR.CELLS).  The answer reads the kinds of the types, which
+// the type section settles.
+bool NEEDS_ROUTINE_CELL(GENERATOR &g, FUNCTION f);
+
+// The memo of the query: one per generator.
 class ROUTINE_CELLS {
 public:
-  ROUTINE_CELLS();
-  ~ROUTINE_CELLS();
+  ROUTINE_CELLS() = default;
   ROUTINE_CELLS(const ROUTINE_CELLS &) = delete;
   ROUTINE_CELLS &operator=(const ROUTINE_CELLS &) = delete;
 
-private:
-  friend bool NEEDS_ROUTINE_CELL(FUNCTION f);
   bool needs_cell(FUNCTION f);
 
+private:
   // Per routine explored: whether it may be active when an event is raised.
   std::unordered_map<FUNCTION_BINDING, bool> may_raise_;
-  ROUTINE_CELLS *around_;
 };

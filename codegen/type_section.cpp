@@ -43,15 +43,15 @@ bool is_array_range_or_predicate(TYPE t) {
   return scheme == TAG_SCHEME_ARRAY || scheme == TAG_SCHEME_RANGE || scheme == TAG_SCHEME_PREDICATE;
 }
 
-void write_kind(TYPE t, PHASE_TYPE pass) {
+void write_kind(GENERATOR &g, TYPE t, PHASE_TYPE pass) {
   switch (t->BINDING->KIND) {
-  case KIND_ORDINARY: GENERATE_ORDINARY_TYPE(t, pass); return;
-  case KIND_SINGLETON: GENERATE_SINGLETON_TYPE(t, pass); return;
-  case KIND_ENUMERATION: GENERATE_ENUMERATION_TYPE(t, pass); return;
-  case KIND_CASCADE: GENERATE_CASCADE_TYPE(t, pass); return;
-  case KIND_NUMERAL: GENERATE_NUMERAL_TYPE(t, pass); return;
-  case KIND_TUPLE: GENERATE_TUPLE_TYPE(t, pass); return;
-  case KIND_ISOMORPHIC: GENERATE_ISOMORPHIC_TYPE(t, GET_ISOMORPHIC_BASE_TYPE(t), pass); return;
+  case KIND_ORDINARY: GENERATE_ORDINARY_TYPE(g, t, pass); return;
+  case KIND_SINGLETON: GENERATE_SINGLETON_TYPE(g, t, pass); return;
+  case KIND_ENUMERATION: GENERATE_ENUMERATION_TYPE(g, t, pass); return;
+  case KIND_CASCADE: GENERATE_CASCADE_TYPE(g, t, pass); return;
+  case KIND_NUMERAL: GENERATE_NUMERAL_TYPE(g, t, pass); return;
+  case KIND_TUPLE: GENERATE_TUPLE_TYPE(g, t, pass); return;
+  case KIND_ISOMORPHIC: GENERATE_ISOMORPHIC_TYPE(g, t, GET_ISOMORPHIC_BASE_TYPE(t), pass); return;
   }
   GENERATOR_IMPOSSIBLE();
 }
@@ -98,7 +98,9 @@ const char *field_hash_macro(FIELD_HASH how) {
   GENERATOR_IMPOSSIBLE();
 }
 
-void write_hash_function_head(TYPE t) { WRITE("static unsigned int MOLVEN_HASHVAL_", C_NAME(t), " (", C_NAME(t)); }
+void write_hash_function_head(GENERATOR &g, TYPE t) {
+  WRITE(g, "static unsigned int MOLVEN_HASHVAL_", C_NAME(t), " (", C_NAME(t));
+}
 
 } // namespace
 
@@ -183,39 +185,40 @@ std::vector<TYPE> pass_order() {
 
 // ------------------------------------------------------------ the section
 
-void GENERATE_TYPES() {
+void GENERATE_TYPES(GENERATOR &g) {
   COMPUTE_BOXED_TYPES();
   const std::vector<TYPE> order = pass_order();
-  for (TYPE t : order) GENERATE_TYPE(t, PHASE_T0);
-  GENERATE_EXTERNAL_TYPES_BLOCK();
+  for (TYPE t : order) GENERATE_TYPE(g, t, PHASE_T0);
+  GENERATE_EXTERNAL_TYPES_BLOCK(g);
   for (PHASE_TYPE pass : {PHASE_T1, PHASE_T2, PHASE_T3}) {
-    for (TYPE t : order) GENERATE_TYPE(t, pass);
+    for (TYPE t : order) GENERATE_TYPE(g, t, pass);
   }
 }
 
-void GENERATE_TYPE(TYPE t, PHASE_TYPE pass) {
+void GENERATE_TYPE(GENERATOR &g, TYPE t, PHASE_TYPE pass) {
   if (is_array_range_or_predicate(t)) REPORT(MSG_TYPES_NOT_IMPLEMENTED, t->NAME.LOCATION);
   TYPE_BINDING b = t->BINDING;
   if (b->ORIGIN != ORIGIN_USER_DEFINED || b->EXTERNAL) return;
   if (pass == PHASE_T0) promote_to_isomorphic(t);
-  write_kind(t, pass);
+  write_kind(g, t, pass);
 }
 
-void WRITE_PASS(PHASE_TYPE pass, TYPE t, void (*t0)(TYPE), void (*t1)(TYPE), void (*t2)(TYPE), void (*t3)(TYPE)) {
-  void (*writer)(TYPE) = nullptr;
+void WRITE_PASS(GENERATOR &g, PHASE_TYPE pass, TYPE t, void (*t0)(GENERATOR &, TYPE), void (*t1)(GENERATOR &, TYPE),
+                void (*t2)(GENERATOR &, TYPE), void (*t3)(GENERATOR &, TYPE)) {
+  void (*writer)(GENERATOR &, TYPE) = nullptr;
   switch (pass) {
   case PHASE_T0: writer = t0; break;
   case PHASE_T1: writer = t1; break;
   case PHASE_T2: writer = t2; break;
   case PHASE_T3: writer = t3; break;
   }
-  if (writer != nullptr) writer(t);
+  if (writer != nullptr) writer(g, t);
 }
 
 // ------------------------------------------------------------ counts
 
-void WRITE_UNSIGNED_TYPE_FOR_COUNT(uint64_t n) {
-  WRITE_STRING(n <= 256 ? "unsigned char" : n <= 65536 ? "unsigned short" : "unsigned int");
+void WRITE_UNSIGNED_TYPE_FOR_COUNT(GENERATOR &g, uint64_t n) {
+  WRITE_STRING(g, n <= 256 ? "unsigned char" : n <= 65536 ? "unsigned short" : "unsigned int");
 }
 
 uint32_t MAX_CONSTRUCTOR_ARITY(FUNCTION_LIST constructors) {
@@ -325,105 +328,105 @@ const std::vector<VARIABLE> &DISTINCT_FIELDS(TYPE t) { return names_of(t).distin
 
 // ------------------------------------------------------------ prototypes
 
-void WRITE_FUNCTION_PROTOTYPE(FUNCTION f, bool definition) {
+void WRITE_FUNCTION_PROTOTYPE(GENERATOR &g, FUNCTION f, bool definition) {
   FUNCTION_BINDING b = f->BINDING;
-  if (IS_STATIC_ROUTINE(f)) WRITE_STRING("static ");
+  if (IS_STATIC_ROUTINE(f)) WRITE_STRING(g, "static ");
   if (b->RESULT_TYPE.TAG == TAG_PRESENT) {
-    WRITE_TYPE_C_NAME(b->RESULT_TYPE.TYPE);
+    WRITE_TYPE_C_NAME(g, b->RESULT_TYPE.TYPE);
   } else {
-    WRITE_STRING("void");
+    WRITE_STRING(g, "void");
   }
-  WRITE(" ", FUNCTION_C_NAME(f), " (");
-  WRITE_PARAMETER_DECLARATIONS(b->PARAMETERS, ", ");
+  WRITE(g, " ", FUNCTION_C_NAME(f), " (");
+  WRITE_PARAMETER_DECLARATIONS(g, b->PARAMETERS, ", ");
   if (b->EVENTS->TAG == TAG_CONS) {
-    if (b->PARAMETERS->TAG == TAG_CONS) WRITE_STRING(", ");
-    WRITE_EVENT_DECLARATIONS(b->EVENTS, ", ", false);
+    if (b->PARAMETERS->TAG == TAG_CONS) WRITE_STRING(g, ", ");
+    WRITE_EVENT_DECLARATIONS(g, b->EVENTS, ", ", false);
   } else if (b->PARAMETERS->TAG != TAG_CONS) {
-    WRITE_STRING("void");
+    WRITE_STRING(g, "void");
   }
-  WRITE_STRING(definition ? ")\n" : ");\n");
+  WRITE_STRING(g, definition ? ")\n" : ");\n");
 }
 
-void WRITE_FUNCTION_FORWARD_DECLARATION(FUNCTION f) {
-  WRITE_STRING("\n/* forward */ ");
-  WRITE_FUNCTION_PROTOTYPE(f, false);
+void WRITE_FUNCTION_FORWARD_DECLARATION(GENERATOR &g, FUNCTION f) {
+  WRITE_STRING(g, "\n/* forward */ ");
+  WRITE_FUNCTION_PROTOTYPE(g, f, false);
 }
 
-void WRITE_TYPE_FUNCTION_FORWARD(TYPE t, const char *name) {
+void WRITE_TYPE_FUNCTION_FORWARD(GENERATOR &g, TYPE t, const char *name) {
   const FUNCTION_OPTION found = FIND_TYPE_FUNCTION(name, t);
-  if (found.TAG == TAG_PRESENT) WRITE_FUNCTION_FORWARD_DECLARATION(found.FUNCTION);
+  if (found.TAG == TAG_PRESENT) WRITE_FUNCTION_FORWARD_DECLARATION(g, found.FUNCTION);
 }
 
 namespace {
 
 // "/* forward */ " in PHASE_T2; nothing in PHASE_T3; false in the others.
-bool write_prototype_prefix(PHASE_TYPE pass) {
-  if (pass == PHASE_T2) WRITE_STRING("/* forward */ ");
+bool write_prototype_prefix(GENERATOR &g, PHASE_TYPE pass) {
+  if (pass == PHASE_T2) WRITE_STRING(g, "/* forward */ ");
   return pass == PHASE_T2 || pass == PHASE_T3;
 }
 
-void write_prototype_end(PHASE_TYPE pass) { WRITE_STRING(pass == PHASE_T2 ? ");\n" : ")\n"); }
+void write_prototype_end(GENERATOR &g, PHASE_TYPE pass) { WRITE_STRING(g, pass == PHASE_T2 ? ");\n" : ")\n"); }
 
 } // namespace
 
-void WRITE_SELECTOR_PROTOTYPE(TYPE t, VARIABLE field, PHASE_TYPE pass) {
-  if (!write_prototype_prefix(pass)) return;
-  WRITE(C_NAME(field->BINDING->TYPE), " ", GET_NAME(t, field), " (", C_NAME(t), " MOLVEN_0, ",
+void WRITE_SELECTOR_PROTOTYPE(GENERATOR &g, TYPE t, VARIABLE field, PHASE_TYPE pass) {
+  if (!write_prototype_prefix(g, pass)) return;
+  WRITE(g, C_NAME(field->BINDING->TYPE), " ", GET_NAME(t, field), " (", C_NAME(t), " MOLVEN_0, ",
         "MOLVEN_LIB_EVENT MOLVEN_1");
-  write_prototype_end(pass);
+  write_prototype_end(g, pass);
 }
 
-void WRITE_UPDATER_PROTOTYPE(TYPE t, VARIABLE field, PHASE_TYPE pass) {
-  if (!write_prototype_prefix(pass)) return;
-  WRITE(C_NAME(t), " ", UPDATE_NAME(t, field), " (", C_NAME(t), " MOLVEN_0, ", C_NAME(field->BINDING->TYPE),
+void WRITE_UPDATER_PROTOTYPE(GENERATOR &g, TYPE t, VARIABLE field, PHASE_TYPE pass) {
+  if (!write_prototype_prefix(g, pass)) return;
+  WRITE(g, C_NAME(t), " ", UPDATE_NAME(t, field), " (", C_NAME(t), " MOLVEN_0, ", C_NAME(field->BINDING->TYPE),
         " MOLVEN_1, ", "MOLVEN_LIB_EVENT MOLVEN_2");
-  write_prototype_end(pass);
+  write_prototype_end(g, pass);
 }
 
-void WRITE_SET_FORWARDS(TYPE t) {
+void WRITE_SET_FORWARDS(GENERATOR &g, TYPE t) {
   for (VARIABLE field : DISTINCT_FIELDS(t)) {
-    WRITE_STRING("\n");
-    WRITE_UPDATER_PROTOTYPE(t, field, PHASE_T2);
+    WRITE_STRING(g, "\n");
+    WRITE_UPDATER_PROTOTYPE(g, t, field, PHASE_T2);
   }
 }
 
-void WRITE_PRINT_PROTOTYPE(TYPE t, PHASE_TYPE pass) {
-  if (!write_prototype_prefix(pass)) return;
-  WRITE("void ", PRINT_NAME(t), " (FILE *MOLVEN_FILE, ", C_NAME(t), " MOLVEN_0");
-  write_prototype_end(pass);
+void WRITE_PRINT_PROTOTYPE(GENERATOR &g, TYPE t, PHASE_TYPE pass) {
+  if (!write_prototype_prefix(g, pass)) return;
+  WRITE(g, "void ", PRINT_NAME(t), " (FILE *MOLVEN_FILE, ", C_NAME(t), " MOLVEN_0");
+  write_prototype_end(g, pass);
 }
 
-void WRITE_STRING_PROTOTYPE(TYPE t, PHASE_TYPE pass) {
-  if (!write_prototype_prefix(pass)) return;
-  WRITE("ADT_STRING ", STRING_NAME(t), " (", C_NAME(t));
-  if (pass == PHASE_T3) WRITE_STRING(" MOLVEN_0");
-  write_prototype_end(pass);
+void WRITE_STRING_PROTOTYPE(GENERATOR &g, TYPE t, PHASE_TYPE pass) {
+  if (!write_prototype_prefix(g, pass)) return;
+  WRITE(g, "ADT_STRING ", STRING_NAME(t), " (", C_NAME(t));
+  if (pass == PHASE_T3) WRITE_STRING(g, " MOLVEN_0");
+  write_prototype_end(g, pass);
 }
 
-void WRITE_OUTPUT_FORWARDS(TYPE t) {
-  WRITE_DASH_SEPARATOR();
-  WRITE_STRING("\n");
-  WRITE_PRINT_PROTOTYPE(t, PHASE_T2);
-  WRITE_STRING("\n");
-  WRITE_STRING_PROTOTYPE(t, PHASE_T2);
-  WRITE_DASH_SEPARATOR();
+void WRITE_OUTPUT_FORWARDS(GENERATOR &g, TYPE t) {
+  WRITE_DASH_SEPARATOR(g);
+  WRITE_STRING(g, "\n");
+  WRITE_PRINT_PROTOTYPE(g, t, PHASE_T2);
+  WRITE_STRING(g, "\n");
+  WRITE_STRING_PROTOTYPE(g, t, PHASE_T2);
+  WRITE_DASH_SEPARATOR(g);
 }
 
-void WRITE_COUNTING_ITERATORS(TYPE t, uint32_t largest) {
-  WRITE("\n#ifndef ", FIRST_NAME(t), "\n#define ", FIRST_NAME(t), "() 0\n", "#endif\n");
-  WRITE("\n#ifndef ", NEXT_NAME(t), "\n#define ", NEXT_NAME(t), "(MOLVEN_0) ((MOLVEN_0)++ < ", largest, ")\n",
+void WRITE_COUNTING_ITERATORS(GENERATOR &g, TYPE t, uint32_t largest) {
+  WRITE(g, "\n#ifndef ", FIRST_NAME(t), "\n#define ", FIRST_NAME(t), "() 0\n", "#endif\n");
+  WRITE(g, "\n#ifndef ", NEXT_NAME(t), "\n#define ", NEXT_NAME(t), "(MOLVEN_0) ((MOLVEN_0)++ < ", largest, ")\n",
         "#endif\n");
 }
 
 // ------------------------------------------------------------ comparisons
 
-void WRITE_COMPARISON_MACRO(TYPE t, const char *op) {
+void WRITE_COMPARISON_MACRO(GENERATOR &g, TYPE t, const char *op) {
   const char *c_operator = strcmp(op, "=") == 0 ? "==" : strcmp(op, "<>") == 0 ? "!=" : op;
-  WRITE("\n#define ", OPERATOR_NAME(t, op), "(MOLVEN_1,MOLVEN_2) ((MOLVEN_1) ", c_operator, " (MOLVEN_2))\n");
+  WRITE(g, "\n#define ", OPERATOR_NAME(t, op), "(MOLVEN_1,MOLVEN_2) ((MOLVEN_1) ", c_operator, " (MOLVEN_2))\n");
 }
 
-void WRITE_COMPARISON_FORWARD(TYPE t, const char *op) {
-  WRITE("\n/* forward */ ADT_BOOL ", OPERATOR_NAME(t, op), " (", C_NAME(t), " MOLVEN_1, ", C_NAME(t),
+void WRITE_COMPARISON_FORWARD(GENERATOR &g, TYPE t, const char *op) {
+  WRITE(g, "\n/* forward */ ADT_BOOL ", OPERATOR_NAME(t, op), " (", C_NAME(t), " MOLVEN_1, ", C_NAME(t),
         " MOLVEN_2);\n");
 }
 
@@ -431,23 +434,24 @@ bool HAS_COMPARISON_OPERATOR(TYPE t, const char *op) {
   return t->BINDING->ORIGIN == ORIGIN_PREDEFINED || FIND_TYPE_FUNCTION(op, t).TAG == TAG_PRESENT;
 }
 
-void WRITE_VALUE_COMPARISON(TYPE t, const char *op, const std::function<void()> &a,
-                            const std::function<void()> &b) {
+void WRITE_VALUE_COMPARISON(GENERATOR &g, TYPE t, const char *op, const std::function<void(GENERATOR &)> &a,
+                            const std::function<void(GENERATOR &)> &b) {
   const bool equality = strcmp(op, "==") == 0 || strcmp(op, "=") == 0;
   const bool difference = strcmp(op, "!=") == 0 || strcmp(op, "<>") == 0;
   if ((equality || difference) && !HAS_COMPARISON_OPERATOR(t, op)) {
-    WRITE(difference ? "!" : "", CMP_NAME(t), " (", a, ", ", b, ")");
+    WRITE(g, difference ? "!" : "", CMP_NAME(t), " (", a, ", ", b, ")");
   } else {
-    WRITE(OPERATOR_NAME(t, op), " (", a, ", ", b, ")");
+    WRITE(g, OPERATOR_NAME(t, op), " (", a, ", ", b, ")");
   }
 }
 
 namespace {
 
 // A separator, then "#define NAME<PARAMETERS> <BODY>".
-template <class... BODY> void write_function_macro(FUNCTION f, const char *parameters, const BODY &...body) {
-  WRITE_DASH_SEPARATOR();
-  WRITE("\n#define ", FUNCTION_C_NAME(f), parameters, " ", body..., "\n");
+template <class... BODY> void write_function_macro(GENERATOR &g, FUNCTION f, const char *parameters,
+                                                   const BODY &...body) {
+  WRITE_DASH_SEPARATOR(g);
+  WRITE(g, "\n#define ", FUNCTION_C_NAME(f), parameters, " ", body..., "\n");
 }
 
 bool is_order_operator(const char *op) {
@@ -458,182 +462,184 @@ bool is_order_operator(const char *op) {
 // type narrower than int: "+ 0" promotes each operand, so that comparing
 // with the first code (or the last of a full type), always true or false,
 // draws no "limited range of data type" warning from gcc.
-void write_unsigned_order_macro(TYPE t, const char *op) {
-  WRITE("\n#define ", OPERATOR_NAME(t, op), "(MOLVEN_1,MOLVEN_2) ((MOLVEN_1) + 0 ", op, " (MOLVEN_2) + 0)\n");
+void write_unsigned_order_macro(GENERATOR &g, TYPE t, const char *op) {
+  WRITE(g, "\n#define ", OPERATOR_NAME(t, op), "(MOLVEN_1,MOLVEN_2) ((MOLVEN_1) + 0 ", op, " (MOLVEN_2) + 0)\n");
 }
 
 } // namespace
 
-void GENERATE_NUMBER_FUNCTION(FUNCTION f, TYPE t, bool numeral) {
+void GENERATE_NUMBER_FUNCTION(GENERATOR &g, FUNCTION f, TYPE t, bool numeral) {
   const char *op = SPELLING_TEXT(f->NAME);
   const uint64_t name = f->NAME.UPPER;
   if (IS_COMPARISON_OPERATOR(op)) {
-    if (!numeral && is_order_operator(op)) write_unsigned_order_macro(t, op);
-    else WRITE_COMPARISON_MACRO(t, op);
+    if (!numeral && is_order_operator(op)) write_unsigned_order_macro(g, t, op);
+    else WRITE_COMPARISON_MACRO(g, t, op);
   } else if (name == NAME_HASH() || name == NAME_ORD()) {
-    write_function_macro(f, "(MOLVEN_0)", "(MOLVEN_0)");
+    write_function_macro(g, f, "(MOLVEN_0)", "(MOLVEN_0)");
   } else if (name == NAME_PRED()) {
-    write_function_macro(f, "(MOLVEN_0)", "((MOLVEN_0) == 0 ? (MOLVEN_0) : (MOLVEN_0) - 1)");
+    write_function_macro(g, f, "(MOLVEN_0)", "((MOLVEN_0) == 0 ? (MOLVEN_0) : (MOLVEN_0) - 1)");
   } else if (name == NAME_SUCC() && numeral) {
-    write_function_macro(f, "(MOLVEN_0)", "((MOLVEN_0) < ADT_INT_MAX ? (MOLVEN_0) + 1 : (MOLVEN_0))");
+    write_function_macro(g, f, "(MOLVEN_0)", "((MOLVEN_0) < ADT_INT_MAX ? (MOLVEN_0) + 1 : (MOLVEN_0))");
   } else if (name == NAME_SUCC()) {
-    write_function_macro(f, "(MOLVEN_0)", "((MOLVEN_0) == MOLVEN_MAX_", C_NAME(t), " ? (MOLVEN_0) : (MOLVEN_0) + 1)");
+    write_function_macro(g, f, "(MOLVEN_0)", "((MOLVEN_0) == MOLVEN_MAX_", C_NAME(t),
+                         " ? (MOLVEN_0) : (MOLVEN_0) + 1)");
   } else if (name == NAME_FIRST() && !numeral) {
-    write_function_macro(f, "()", "((", C_NAME(t), ") 0)");
+    write_function_macro(g, f, "()", "((", C_NAME(t), ") 0)");
   } else if (name == NAME_LAST() && !numeral) {
-    write_function_macro(f, "()", "((", C_NAME(t), ") MOLVEN_MAX_", C_NAME(t), ")");
+    write_function_macro(g, f, "()", "((", C_NAME(t), ") MOLVEN_MAX_", C_NAME(t), ")");
   } else if (name == NAME_KDR_REVAPPEND() && numeral) {
     // Only a list, set or sorted list of a single-value type has it: NIL is
     // its only base value (0, STEP 1), so a list is its length and putting
     // the first list's cells before the second adds the lengths, as many
     // applications of CONS (which raises UNEXPECTED beyond ADT_INT_MAX).
-    write_function_macro(f, "(MOLVEN_1,MOLVEN_2)", "(*(MOLVEN_1) = MOLVEN_NUMERAL_PLUS (*(MOLVEN_1), (MOLVEN_2), ",
+    write_function_macro(g, f, "(MOLVEN_1,MOLVEN_2)", "(*(MOLVEN_1) = MOLVEN_NUMERAL_PLUS (*(MOLVEN_1), (MOLVEN_2), ",
                          UNEXPECTED_EVENT, "))");
   }
 }
 
 // ------------------------------------------------------------ C text pieces
 
-void WRITE_EVENT_RAISE(const char *event) {
-  WRITE("/* LINTED (to avoid \"constant in conditional context\") */\n", "MOLVEN_LIB_EVENT_RAISE (", event,
+void WRITE_EVENT_RAISE(GENERATOR &g, const char *event) {
+  WRITE(g, "/* LINTED (to avoid \"constant in conditional context\") */\n", "MOLVEN_LIB_EVENT_RAISE (", event,
         ", MOLVEN_LIB_NO_DATA, __FILE__, __LINE__, MOLVEN_LIB_KIND_RAISE);\n");
 }
 
-void WRITE_FINAL_RAISE(const char *event) {
-  WRITE_EVENT_RAISE(event);
-  WRITE_STRING("/* NOTREACHED */\nreturn 0;\n");
+void WRITE_FINAL_RAISE(GENERATOR &g, const char *event) {
+  WRITE_EVENT_RAISE(g, event);
+  WRITE_STRING(g, "/* NOTREACHED */\nreturn 0;\n");
 }
 
-void WRITE_ITERATOR_STUBS(TYPE t) {
+void WRITE_ITERATOR_STUBS(GENERATOR &g, TYPE t) {
   // The first value is of the type (a structure or a pointer to one); the
   // next-iterator yields a truth value.
-  WRITE("\n#ifndef ", FIRST_NAME(t), "\n#define ", FIRST_NAME(t), "() MOLVEN_NO_ITERATOR_VALUE (\"", TYPE_LOCATED(t),
+  WRITE(g, "\n#ifndef ", FIRST_NAME(t), "\n#define ", FIRST_NAME(t), "() MOLVEN_NO_ITERATOR_VALUE (\"", TYPE_LOCATED(t),
         "\", ", C_NAME(t), ")", "\n#endif\n");
-  WRITE("\n#ifndef ", NEXT_NAME(t), "\n#define ", NEXT_NAME(t), "(MOLVEN_0) MOLVEN_NO_ITERATOR (\"",
+  WRITE(g, "\n#ifndef ", NEXT_NAME(t), "\n#define ", NEXT_NAME(t), "(MOLVEN_0) MOLVEN_NO_ITERATOR (\"",
         TYPE_LOCATED(t), "\")", "\n#endif\n");
 }
 
-void WRITE_FIELD_MATCH_DISJUNCTION(const char *argument, TYPE t, VARIABLE field) {
+void WRITE_FIELD_MATCH_DISJUNCTION(GENERATOR &g, const char *argument, TYPE t, VARIABLE field) {
   const char *separator = "";
   FUNCTION previous = nullptr;
   for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(t, field)) {
     if (o.constructor == previous) continue; // a constructor once
     previous = o.constructor;
-    WRITE(separator, MATCH_NAME(o.constructor), " (", argument, ")");
+    WRITE(g, separator, MATCH_NAME(o.constructor), " (", argument, ")");
     separator = " || ";
   }
 }
 
-void WRITE_SINGLETON_CONSTRUCTOR_CALL(TYPE t) {
+void WRITE_SINGLETON_CONSTRUCTOR_CALL(GENERATOR &g, TYPE t) {
   FUNCTION_LIST constructors = t->BINDING->CONSTRUCTORS;
   if (constructors->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
-  WRITE(FUNCTION_C_NAME(constructors->HEAD), "(");
+  WRITE(g, FUNCTION_C_NAME(constructors->HEAD), "(");
   const char *separator = "";
   for (VARIABLE x : constructors->HEAD->BINDING->PARAMETERS) {
     (void)x;
-    WRITE(separator, "MOLVEN_SINGLETON");
+    WRITE(g, separator, "MOLVEN_SINGLETON");
     separator = ", ";
   }
-  WRITE_STRING(")");
+  WRITE_STRING(g, ")");
 }
 
-void WRITE_POINTER_MACROS(TYPE t) {
+void WRITE_POINTER_MACROS(GENERATOR &g, TYPE t) {
   TYPE_BINDING b = t->BINDING;
   switch (b->REPRESENTATION.TAG) {
   case TAG_REPRESENTATION_DEFAULT:
   case TAG_REPRESENTATION_POINTER:
-    if (b->BOXED) WRITE("\n#define MOLVEN_POINTER_", C_NAME(t), "\n");
+    if (b->BOXED) WRITE(g, "\n#define MOLVEN_POINTER_", C_NAME(t), "\n");
     break;
   case TAG_REPRESENTATION_HASHED_BITS:
-  case TAG_REPRESENTATION_HASHED_CARD: WRITE("\n#define MOLVEN_HASH_", C_NAME(t), " ", HASH_TABLE_SIZE(t), "\n"); break;
+  case TAG_REPRESENTATION_HASHED_CARD: WRITE(g, "\n#define MOLVEN_HASH_", C_NAME(t), " ", HASH_TABLE_SIZE(t),
+                                             "\n"); break;
   case TAG_REPRESENTATION_NOPOINTER: break;
   }
   if (b->BOXED) {
-    WRITE("\n#define MOLVEN_STAR_", C_NAME(t), "(MOLVEN_0) (*(MOLVEN_0))\n", "\n#define MOLVEN_SCALAR_", C_NAME(t),
+    WRITE(g, "\n#define MOLVEN_STAR_", C_NAME(t), "(MOLVEN_0) (*(MOLVEN_0))\n", "\n#define MOLVEN_SCALAR_", C_NAME(t),
           "\n");
   } else {
-    WRITE("\n#define MOLVEN_STAR_", C_NAME(t), "(MOLVEN_0) (MOLVEN_0)\n");
+    WRITE(g, "\n#define MOLVEN_STAR_", C_NAME(t), "(MOLVEN_0) (MOLVEN_0)\n");
   }
-  WRITE("\ntypedef struct MOLVEN_STRUCT_", C_NAME(t), " MOLVEN_STAR_", C_NAME(t), " (", C_NAME(t), ");\n");
+  WRITE(g, "\ntypedef struct MOLVEN_STRUCT_", C_NAME(t), " MOLVEN_STAR_", C_NAME(t), " (", C_NAME(t), ");\n");
 }
 
-void WRITE_STRUCT_TYPEDEF(TYPE t) {
-  WRITE_DASH_SEPARATOR();
-  WRITE_POINTER_MACROS(t);
+void WRITE_STRUCT_TYPEDEF(GENERATOR &g, TYPE t) {
+  WRITE_DASH_SEPARATOR(g);
+  WRITE_POINTER_MACROS(g, t);
 }
 
-void WRITE_STRUCT_OPENING(TYPE t) {
-  WRITE("\ntypedef struct MOLVEN_STRUCT_", C_NAME(t), " {\n");
-  if (!t->BINDING->BOXED) WRITE_STRING("MOLVEN_WHOLE_REGISTERS\n");
+void WRITE_STRUCT_OPENING(GENERATOR &g, TYPE t) {
+  WRITE(g, "\ntypedef struct MOLVEN_STRUCT_", C_NAME(t), " {\n");
+  if (!t->BINDING->BOXED) WRITE_STRING(g, "MOLVEN_WHOLE_REGISTERS\n");
 }
 
-void WRITE_STRUCT_FIELD(VARIABLE x) {
+void WRITE_STRUCT_FIELD(GENERATOR &g, VARIABLE x) {
   TYPE type = x->BINDING->TYPE;
-  WRITE("#ifdef MOLVEN_BITS_", C_NAME(type), "\n", "unsigned int MOLVEN_FIELD_", FIELD_NAME(x), " MOLVEN_BITS_",
+  WRITE(g, "#ifdef MOLVEN_BITS_", C_NAME(type), "\n", "unsigned int MOLVEN_FIELD_", FIELD_NAME(x), " MOLVEN_BITS_",
         C_NAME(type), ";\n", "#else\n", C_NAME(type), " MOLVEN_FIELD_", FIELD_NAME(x), ";\n", "#endif\n");
 }
 
-void WRITE_STRUCT_FIELDS(FUNCTION k) {
-  for (VARIABLE x : k->BINDING->PARAMETERS) WRITE_STRUCT_FIELD(x);
+void WRITE_STRUCT_FIELDS(GENERATOR &g, FUNCTION k) {
+  for (VARIABLE x : k->BINDING->PARAMETERS) WRITE_STRUCT_FIELD(g, x);
 }
 
-void WRITE_NUMBERED_PARAMETERS(FUNCTION k) {
+void WRITE_NUMBERED_PARAMETERS(GENERATOR &g, FUNCTION k) {
   const uint32_t n = VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS);
-  for (uint32_t i = 0; i < n; ++i) WRITE(i == 0 ? "" : ", ", "MOLVEN_", i);
+  for (uint32_t i = 0; i < n; ++i) WRITE(g, i == 0 ? "" : ", ", "MOLVEN_", i);
 }
 
-void WRITE_UNUSED_NUMBERED_ARGUMENTS(FUNCTION k, uint32_t kept) {
+void WRITE_UNUSED_NUMBERED_ARGUMENTS(GENERATOR &g, FUNCTION k, uint32_t kept) {
   const uint32_t n = VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS);
   for (uint32_t i = 0; i < n; ++i) {
-    if (i != kept) WRITE("molven_use (MOLVEN_", i, "), ");
+    if (i != kept) WRITE(g, "molven_use (MOLVEN_", i, "), ");
   }
 }
 
-void WRITE_PARAMETER_DECLARATIONS_OR_VOID(VARIABLE_LIST parameters) {
+void WRITE_PARAMETER_DECLARATIONS_OR_VOID(GENERATOR &g, VARIABLE_LIST parameters) {
   if (parameters->TAG == TAG_CONS) {
-    WRITE_PARAMETER_DECLARATIONS(parameters, ", ");
+    WRITE_PARAMETER_DECLARATIONS(g, parameters, ", ");
   } else {
-    WRITE_STRING("void");
+    WRITE_STRING(g, "void");
   }
 }
 
 // ------------------------------------------------------------ to-string
 
-void WRITE_TMP_DECLARATIONS(uint32_t n, const char *c_type) {
-  for (uint32_t i = 1; i <= n; ++i) WRITE(c_type, " MOLVEN_TMP_", i, ";\n");
+void WRITE_TMP_DECLARATIONS(GENERATOR &g, uint32_t n, const char *c_type) {
+  for (uint32_t i = 1; i <= n; ++i) WRITE(g, c_type, " MOLVEN_TMP_", i, ";\n");
 }
 
-void WRITE_TMP_SINGLETON_STRINGS(FUNCTION k) {
+void WRITE_TMP_SINGLETON_STRINGS(GENERATOR &g, FUNCTION k) {
   uint32_t i = 0;
   for (VARIABLE x : k->BINDING->PARAMETERS) {
     TYPE type = x->BINDING->TYPE;
-    WRITE("MOLVEN_TMP_", ++i, " = ", STRING_NAME(type), " ((", C_NAME(type), ") MOLVEN_SINGLETON);\n");
+    WRITE(g, "MOLVEN_TMP_", ++i, " = ", STRING_NAME(type), " ((", C_NAME(type), ") MOLVEN_SINGLETON);\n");
   }
 }
 
-void WRITE_TMP_FIELD_STRINGS(FUNCTION k, uint32_t first) {
+void WRITE_TMP_FIELD_STRINGS(GENERATOR &g, FUNCTION k, uint32_t first) {
   uint32_t i = first;
   for (VARIABLE x : k->BINDING->PARAMETERS) {
     TYPE type = x->BINDING->TYPE;
-    WRITE("MOLVEN_TMP_", i++, " = ", STRING_NAME(type), " (");
+    WRITE(g, "MOLVEN_TMP_", i++, " = ", STRING_NAME(type), " (");
     if (IS_SINGLETON_TYPED(x)) {
-      WRITE("(", C_NAME(type), ") MOLVEN_SINGLETON);\n");
+      WRITE(g, "(", C_NAME(type), ") MOLVEN_SINGLETON);\n");
     } else {
-      WRITE(SELECTOR_NAME(k, x), " (MOLVEN_0));\n");
+      WRITE(g, SELECTOR_NAME(k, x), " (MOLVEN_0));\n");
     }
   }
 }
 
-void WRITE_TMP_STRLEN_SUM(uint32_t n) {
-  for (uint32_t i = 1; i <= n; ++i) WRITE(i == 1 ? "" : " + ", "strlen (MOLVEN_TMP_", i, ")");
+void WRITE_TMP_STRLEN_SUM(GENERATOR &g, uint32_t n) {
+  for (uint32_t i = 1; i <= n; ++i) WRITE(g, i == 1 ? "" : " + ", "strlen (MOLVEN_TMP_", i, ")");
 }
 
-void WRITE_PERCENT_S_LIST(uint32_t n) {
-  for (uint32_t i = 1; i <= n; ++i) WRITE(i == 1 ? "" : ", ", "%s");
+void WRITE_PERCENT_S_LIST(GENERATOR &g, uint32_t n) {
+  for (uint32_t i = 1; i <= n; ++i) WRITE(g, i == 1 ? "" : ", ", "%s");
 }
 
-void WRITE_TMP_LIST(uint32_t n) {
-  for (uint32_t i = 1; i <= n; ++i) WRITE(i == 1 ? "" : ", ", "MOLVEN_TMP_", i);
+void WRITE_TMP_LIST(GENERATOR &g, uint32_t n) {
+  for (uint32_t i = 1; i <= n; ++i) WRITE(g, i == 1 ? "" : ", ", "MOLVEN_TMP_", i);
 }
 
 bool STRING_IS_GENERATED(TYPE t) { return !HAS_TYPE_FUNCTION(t, NAME_STRING()); }
@@ -643,86 +649,88 @@ bool STRING_IS_OWNED(TYPE t) {
   return STRING_IS_GENERATED(t) && (!b->EXTERNAL || b->ORIGIN == ORIGIN_PREDEFINED);
 }
 
-void WRITE_TMP_FREES(FUNCTION k, VARIABLE skipped) {
+void WRITE_TMP_FREES(GENERATOR &g, FUNCTION k, VARIABLE skipped) {
   uint32_t i = 0;
   for (VARIABLE x : k->BINDING->PARAMETERS) {
     if (x == skipped) continue;
     ++i;
-    if (STRING_IS_OWNED(x->BINDING->TYPE)) WRITE("free (MOLVEN_TMP_", i, ");\n");
+    if (STRING_IS_OWNED(x->BINDING->TYPE)) WRITE(g, "free (MOLVEN_TMP_", i, ");\n");
   }
 }
 
-void WRITE_CONSTRUCTOR_STRING(TYPE t, FUNCTION k, uint32_t n) {
-  WRITE("ADT_ALLOC_STRING (MOLVEN_RESULT, ");
+void WRITE_CONSTRUCTOR_STRING(GENERATOR &g, TYPE t, FUNCTION k, uint32_t n) {
+  WRITE(g, "ADT_ALLOC_STRING (MOLVEN_RESULT, ");
   if (n == 0) {
-    WRITE(NAME_LENGTH(k, 1), ", \"", STRING_NAME(t), "\");\n", "sprintf (MOLVEN_RESULT, \"%s\", \"",
+    WRITE(g, NAME_LENGTH(k, 1), ", \"", STRING_NAME(t), "\");\n", "sprintf (MOLVEN_RESULT, \"%s\", \"",
           PRINTED_NAME(k), "\");\n");
     return;
   }
-  WRITE_TMP_STRLEN_SUM(n);
-  WRITE(" + ", NAME_LENGTH(k, 2 * n + 2), ", \"", STRING_NAME(t), "\");\n", "sprintf (MOLVEN_RESULT, \"%s (");
-  WRITE_PERCENT_S_LIST(n);
-  WRITE(")\", \"", PRINTED_NAME(k), "\", ");
-  WRITE_TMP_LIST(n);
-  WRITE_STRING(");\n");
+  WRITE_TMP_STRLEN_SUM(g, n);
+  WRITE(g, " + ", NAME_LENGTH(k, 2 * n + 2), ", \"", STRING_NAME(t), "\");\n", "sprintf (MOLVEN_RESULT, \"%s (");
+  WRITE_PERCENT_S_LIST(g, n);
+  WRITE(g, ")\", \"", PRINTED_NAME(k), "\", ");
+  WRITE_TMP_LIST(g, n);
+  WRITE_STRING(g, ");\n");
 }
 
 // ------------------------------------------------------------ printing
 
-void WRITE_SINGLETON_FIELD_PRINTS(VARIABLE_LIST parameters) {
+void WRITE_SINGLETON_FIELD_PRINTS(GENERATOR &g, VARIABLE_LIST parameters) {
   for (VARIABLE_LIST l = parameters; l->TAG == TAG_CONS; l = l->TAIL) {
     TYPE type = l->HEAD->BINDING->TYPE;
-    WRITE(PRINT_NAME(type), " (MOLVEN_FILE, ", [type] { WRITE_SINGLETON_CONSTRUCTOR_CALL(type); }, ");\n");
-    if (l->TAIL->TAG == TAG_CONS) WRITE_STRING("fprintf (MOLVEN_FILE, \", \");\n");
+    WRITE(g, PRINT_NAME(type), " (MOLVEN_FILE, ", [type](GENERATOR &g) { WRITE_SINGLETON_CONSTRUCTOR_CALL(g, type); },
+          ");\n");
+    if (l->TAIL->TAG == TAG_CONS) WRITE_STRING(g, "fprintf (MOLVEN_FILE, \", \");\n");
   }
 }
 
 // ------------------------------------------------------------ hash-consing
 
-void WRITE_HASH_FUNCTION_FORWARD(TYPE t) {
-  WRITE_STRING("\n/* forward */ ");
-  write_hash_function_head(t);
-  WRITE_STRING(");\n");
+void WRITE_HASH_FUNCTION_FORWARD(GENERATOR &g, TYPE t) {
+  WRITE_STRING(g, "\n/* forward */ ");
+  write_hash_function_head(g, t);
+  WRITE_STRING(g, ");\n");
 }
 
-void WRITE_VALUE_CODE(TYPE type) {
+void WRITE_VALUE_CODE(GENERATOR &g, TYPE type) {
   switch (field_hash(type)) {
-  case FIELD_HASH::NONE: WRITE_STRING("(molven_use (MOLVEN_0), (ADT_NAT) 0)"); return;
-  case FIELD_HASH::UNSIGNED: WRITE_STRING("((ADT_NAT) (MOLVEN_0))"); return;
-  case FIELD_HASH::BOOLEAN: WRITE_STRING("((ADT_NAT) ((MOLVEN_0) & 1))"); return;
+  case FIELD_HASH::NONE: WRITE_STRING(g, "(molven_use (MOLVEN_0), (ADT_NAT) 0)"); return;
+  case FIELD_HASH::UNSIGNED: WRITE_STRING(g, "((ADT_NAT) (MOLVEN_0))"); return;
+  case FIELD_HASH::BOOLEAN: WRITE_STRING(g, "((ADT_NAT) ((MOLVEN_0) & 1))"); return;
   case FIELD_HASH::REAL:
   case FIELD_HASH::STRING:
-  case FIELD_HASH::POINTER: WRITE("((ADT_NAT) ", field_hash_macro(field_hash(type)), " (0, (MOLVEN_0)))"); return;
+  case FIELD_HASH::POINTER: WRITE(g, "((ADT_NAT) ", field_hash_macro(field_hash(type)), " (0, (MOLVEN_0)))"); return;
   }
   GENERATOR_IMPOSSIBLE();
 }
 
-void WRITE_HASH_FUNCTION(TYPE t) {
-  WRITE_DASH_SEPARATOR();
-  WRITE_STRING("\n");
-  write_hash_function_head(t);
-  WRITE_STRING(" MOLVEN_0)\n{\nunsigned int MOLVEN_HASH = 0;\n");
+void WRITE_HASH_FUNCTION(GENERATOR &g, TYPE t) {
+  WRITE_DASH_SEPARATOR(g);
+  WRITE_STRING(g, "\n");
+  write_hash_function_head(g, t);
+  WRITE_STRING(g, " MOLVEN_0)\n{\nunsigned int MOLVEN_HASH = 0;\n");
   uint32_t position = 0;
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    WRITE(position == 0 ? "" : "else ", "if (", MATCH_NAME(k), " (MOLVEN_0)) {\n",
+    WRITE(g, position == 0 ? "" : "else ", "if (", MATCH_NAME(k), " (MOLVEN_0)) {\n",
           "MOLVEN_HASH = MOLVEN_PJW_UNSIGNED (MOLVEN_HASH, ", position, ");\n");
     ++position;
     for (VARIABLE x : k->BINDING->PARAMETERS) {
       const char *macro = field_hash_macro(field_hash(x->BINDING->TYPE));
-      if (macro != nullptr) WRITE("MOLVEN_HASH = ", macro, " (MOLVEN_HASH, ", SELECTOR_NAME(k, x), " (MOLVEN_0));\n");
+      if (macro != nullptr) WRITE(g, "MOLVEN_HASH = ", macro, " (MOLVEN_HASH, ", SELECTOR_NAME(k, x),
+                                  " (MOLVEN_0));\n");
     }
-    WRITE_STRING("}\n");
+    WRITE_STRING(g, "}\n");
   }
-  WRITE_STRING("return MOLVEN_HASH;\n}\n");
+  WRITE_STRING(g, "return MOLVEN_HASH;\n}\n");
 }
 
-void WRITE_BODY_ALLOCATION(TYPE t, FUNCTION k, const char *target) {
-  WRITE("MOLVEN_ALLOC_BODY (", target, ", MOLVEN_BODY_", C_NAME(t), ", ", C_NAME(t), ", \"", FUNCTION_LOCATED(k),
+void WRITE_BODY_ALLOCATION(GENERATOR &g, TYPE t, FUNCTION k, const char *target) {
+  WRITE(g, "MOLVEN_ALLOC_BODY (", target, ", MOLVEN_BODY_", C_NAME(t), ", ", C_NAME(t), ", \"", FUNCTION_LOCATED(k),
         "\", \"", FUNCTION_C_NAME(k), "\");\n");
 }
 
-void WRITE_HASH_TABLE_ALLOCATION(TYPE t, const char *kind_word) {
-  WRITE("if (MOLVEN_TABLE_", C_NAME(t), " == NULL)\nMOLVEN_TABLE_", C_NAME(t), " = (MOLVEN_ITEM_", C_NAME(t),
+void WRITE_HASH_TABLE_ALLOCATION(GENERATOR &g, TYPE t, const char *kind_word) {
+  WRITE(g, "if (MOLVEN_TABLE_", C_NAME(t), " == NULL)\nMOLVEN_TABLE_", C_NAME(t), " = (MOLVEN_ITEM_", C_NAME(t),
         " **) calloc (MOLVEN_HASH_", C_NAME(t), ", sizeof (MOLVEN_ITEM_", C_NAME(t), " *));\n", "if (MOLVEN_TABLE_",
         C_NAME(t), " == NULL) {\n", "fprintf (stdout, \"%s\\n\", \"memory shortage while creating hash table of ",
         kind_word, " type ", TYPE_LOCATED(t), "\");\n", SIGNAL_STOP, "}\n");

@@ -16,20 +16,20 @@ namespace {
 // Length of the separator lines' dashes or equal signs.
 constexpr int SEPARATOR_LENGTH = 73;
 
-void write_separator(char c) {
+void write_separator(GENERATOR &g, char c) {
   static const std::string dashes = "\n/* " + std::string(SEPARATOR_LENGTH, '-') + " */\n";
   static const std::string equals = "\n/* " + std::string(SEPARATOR_LENGTH, '=') + " */\n";
-  WRITE_STRING(c == '-' ? dashes : equals);
+  WRITE_STRING(g, c == '-' ? dashes : equals);
 }
 
 bool has_prefix(const char *text, const char *prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 // "0b..." as an octal constant: the binary digits grouped by three from the
 // right, each group one octal digit, then the literal in a comment.
-void write_binary_numeral(const char *text) {
+void write_binary_numeral(GENERATOR &g, const char *text) {
   uint32_t digits = 0;
   for (const char *p = text + 2; *p != '\0'; ++p) digits += *p != '_';
-  WRITE_CHARACTER('0');
+  WRITE_CHARACTER(g, '0');
   uint32_t accumulator = 0;
   for (const char *p = text + 2; *p != '\0'; ++p) {
     if (*p == '_') continue;
@@ -40,13 +40,13 @@ void write_binary_numeral(const char *text) {
     } else if (remaining % 3 == 1) {
       accumulator += 2 * d;
     } else {
-      WRITE_NAT(accumulator + d);
+      WRITE_NAT(g, accumulator + d);
       accumulator = 0;
     }
   }
-  WRITE_STRING(" /* ");
-  WRITE_C_TEXT(text);
-  WRITE_STRING(" */");
+  WRITE_STRING(g, " /* ");
+  WRITE_C_TEXT(g, text);
+  WRITE_STRING(g, " */");
 }
 
 // Byte C, after PREVIOUS, ends a "/*" or a "*/".
@@ -145,36 +145,26 @@ std::string unquoted(const char *literal, char quote) {
 
 } // namespace
 
-namespace {
+C_BUFFER::C_BUFFER(FILE *file) : START(new char[SIZE]), NEXT(START.get()), OUTPUT(file) {}
 
-// The buffer of the C file's text.
-constexpr size_t C_BUFFER_SIZE = 1 << 20;
-char c_buffer[C_BUFFER_SIZE];
-
-} // namespace
-
-char *C_BUFFER_NEXT = c_buffer;
-size_t C_BUFFER_ROOM = C_BUFFER_SIZE;
-
-uint64_t C_BUFFER_FLUSHES = 0;
-
-void FLUSH_C_FILE() {
-  ++C_BUFFER_FLUSHES;
-  fwrite(c_buffer, 1, static_cast<size_t>(C_BUFFER_NEXT - c_buffer), C_FILE);
-  C_BUFFER_NEXT = c_buffer;
-  C_BUFFER_ROOM = C_BUFFER_SIZE;
+void FLUSH_C_FILE(GENERATOR &g) {
+  C_BUFFER &c = g.C;
+  ++c.FLUSHES;
+  fwrite(c.START.get(), 1, static_cast<size_t>(c.NEXT - c.START.get()), c.OUTPUT);
+  c.NEXT = c.START.get();
+  c.ROOM = C_BUFFER::SIZE;
 }
 
-void WRITE_BYTES_SLOWLY(const char *text, size_t length) {
-  FLUSH_C_FILE();
-  if (length > C_BUFFER_ROOM) {
-    fwrite(text, 1, length, C_FILE);
+void WRITE_BYTES_SLOWLY(GENERATOR &g, const char *text, size_t length) {
+  FLUSH_C_FILE(g);
+  if (length > g.C.ROOM) {
+    fwrite(text, 1, length, g.C.OUTPUT);
     return;
   }
-  WRITE_BYTES(text, length);
+  WRITE_BYTES(g, text, length);
 }
 
-void WRITE_FORMATTED(const char *format, ...) {
+void WRITE_FORMATTED(GENERATOR &g, const char *format, ...) {
   va_list arguments;
   va_start(arguments, format);
   va_list again;
@@ -184,10 +174,10 @@ void WRITE_FORMATTED(const char *format, ...) {
   std::string text(static_cast<size_t>(length < 0 ? 0 : length) + 1, '\0');
   vsnprintf(text.data(), text.size(), format, again);
   va_end(again);
-  WRITE_BYTES(text.data(), text.size() - 1);
+  WRITE_BYTES(g, text.data(), text.size() - 1);
 }
 
-void WRITE_NAT(uint32_t n) {
+void WRITE_NAT(GENERATOR &g, uint32_t n) {
   // The digits are made from the right, two at a time from a table of the
   // hundred pairs: a number is written for every function name, label and
   // line of the file.
@@ -212,67 +202,68 @@ void WRITE_NAT(uint32_t n) {
     *--first = static_cast<char>('0' + n);
   }
   const size_t length = static_cast<size_t>(end - first);
-  if (C_BUFFER_ROOM < MOST) return WRITE_BYTES_SLOWLY(first, length);
+  C_BUFFER &c = g.C;
+  if (c.ROOM < MOST) return WRITE_BYTES_SLOWLY(g, first, length);
   // A copy of a fixed length is a few moves, where one of LENGTH bytes is
   // a call; the bytes after the digits are overwritten by what follows.
-  memcpy(C_BUFFER_NEXT, first, MOST);
-  C_BUFFER_NEXT += length;
-  C_BUFFER_ROOM -= length;
+  memcpy(c.NEXT, first, MOST);
+  c.NEXT += length;
+  c.ROOM -= length;
 }
 
-void WRITE_DASH_SEPARATOR() { write_separator('-'); }
-void WRITE_EQUAL_SEPARATOR() { write_separator('='); }
+void WRITE_DASH_SEPARATOR(GENERATOR &g) { write_separator(g, '-'); }
+void WRITE_EQUAL_SEPARATOR(GENERATOR &g) { write_separator(g, '='); }
 
-void WRITE_WITHOUT_UNDERSCORES(const char *text) {
+void WRITE_WITHOUT_UNDERSCORES(GENERATOR &g, const char *text) {
   for (const char *p = text; *p != '\0'; ++p) {
-    if (*p != '_') WRITE_CHARACTER(*p);
+    if (*p != '_') WRITE_CHARACTER(g, *p);
   }
 }
 
-void WRITE_INTEGER_NUMERAL(const char *text) {
+void WRITE_INTEGER_NUMERAL(GENERATOR &g, const char *text) {
   if (has_prefix(text, "0x")) {
-    WRITE_WITHOUT_UNDERSCORES(text);
+    WRITE_WITHOUT_UNDERSCORES(g, text);
   } else if (has_prefix(text, "0o")) {
-    WRITE_CHARACTER('0');
-    WRITE_WITHOUT_UNDERSCORES(text + 2);
+    WRITE_CHARACTER(g, '0');
+    WRITE_WITHOUT_UNDERSCORES(g, text + 2);
   } else if (has_prefix(text, "0b")) {
-    write_binary_numeral(text);
+    write_binary_numeral(g, text);
   } else {
-    WRITE_WITHOUT_UNDERSCORES(text);
+    WRITE_WITHOUT_UNDERSCORES(g, text);
   }
 }
 
-void WRITE_REAL_NUMERAL(const char *text) { WRITE_WITHOUT_UNDERSCORES(text); }
+void WRITE_REAL_NUMERAL(GENERATOR &g, const char *text) { WRITE_WITHOUT_UNDERSCORES(g, text); }
 
-void WRITE_LOCATION_FILE(SOURCE_LOCATION location) {
+void WRITE_LOCATION_FILE(GENERATOR &g, SOURCE_LOCATION location) {
   // Written in the messages of the generated program (a few files, many
   // places): each file's name is escaped once.
-  static KEPT_TEXTS &kept = *new KEPT_TEXTS; // kept to the end of the run, like the tree
+  KEPT_TEXTS &kept = g.KEPT.FILES;
   const uint32_t index = LOCATION_FILE_INDEX(location);
-  kept.WRITE(index, &kept, index, [index] { WRITE_C_TEXT(GET_FILE_NAME(index)); });
+  kept.WRITE(g, index, &kept, index, [index](GENERATOR &g) { WRITE_C_TEXT(g, GET_FILE_NAME(index)); });
 }
 
-void WRITE_LOCATION_LINE(SOURCE_LOCATION location) { WRITE_NAT(LOCATION_LINE(location)); }
+void WRITE_LOCATION_LINE(GENERATOR &g, SOURCE_LOCATION location) { WRITE_NAT(g, LOCATION_LINE(location)); }
 
-void WRITE_BANNER() { WRITE_FORMATTED("/* generated by molven %.2f */\n", MOLVEN_VERSION); }
+void WRITE_BANNER(GENERATOR &g) { WRITE_FORMATTED(g, "/* generated by molven %.2f */\n", MOLVEN_VERSION); }
 
-void WRITE_FILE_HEADER() {
-  WRITE_BANNER();
-  WRITE_FORMATTED("\n#define MOLVEN_VERSION %.2f\n", MOLVEN_VERSION);
-  WRITE_STRING("\n");
-  WRITE_STRING("#include \"keldar_predefined.h\"\n");
-  WRITE_STRING("#include \"keldar_hash.h\"\n");
-  WRITE_DASH_SEPARATOR();
+void WRITE_FILE_HEADER(GENERATOR &g) {
+  WRITE_BANNER(g);
+  WRITE_FORMATTED(g, "\n#define MOLVEN_VERSION %.2f\n", MOLVEN_VERSION);
+  WRITE_STRING(g, "\n");
+  WRITE_STRING(g, "#include \"keldar_predefined.h\"\n");
+  WRITE_STRING(g, "#include \"keldar_hash.h\"\n");
+  WRITE_DASH_SEPARATOR(g);
 }
 
 std::string C_TEXT(const char *text) { return c_text_of_bytes(text); }
 
-void WRITE_C_TEXT(const char *text) {
+void WRITE_C_TEXT(GENERATOR &g, const char *text) {
   const size_t length = plain_c_text_length(text);
   if (length != NOT_PLAIN) {
-    WRITE_BYTES(text, length);
+    WRITE_BYTES(g, text, length);
   } else {
-    WRITE_STRING(C_TEXT(text));
+    WRITE_STRING(g, C_TEXT(text));
   }
 }
 
@@ -291,22 +282,22 @@ std::string DECODE_KELDAR_LITERAL(const char *text, size_t length) {
   return bytes;
 }
 
-void WRITE_C_STRING_LITERAL(const char *keldar_literal) {
+void WRITE_C_STRING_LITERAL(GENERATOR &g, const char *keldar_literal) {
   const std::string text = unquoted(keldar_literal, '"');
-  WRITE_CHARACTER('"');
-  WRITE_STRING(c_text_of_bytes(DECODE_KELDAR_LITERAL(text.data(), text.size())));
-  WRITE_CHARACTER('"');
+  WRITE_CHARACTER(g, '"');
+  WRITE_STRING(g, c_text_of_bytes(DECODE_KELDAR_LITERAL(text.data(), text.size())));
+  WRITE_CHARACTER(g, '"');
 }
 
-void WRITE_C_CHARACTER_LITERAL(const char *keldar_literal) {
+void WRITE_C_CHARACTER_LITERAL(GENERATOR &g, const char *keldar_literal) {
   const std::string text = unquoted(keldar_literal, '\'');
   const std::string bytes = DECODE_KELDAR_LITERAL(text.data(), text.size());
   const unsigned char c = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
   // A quote needs its backslash here; the double quote may stand as it is,
   // but its escape is as good.
-  WRITE_CHARACTER('\'');
-  WRITE_STRING(c == '\'' ? std::string("\\'") : c_text_of_bytes(std::string(1, static_cast<char>(c))));
-  WRITE_CHARACTER('\'');
+  WRITE_CHARACTER(g, '\'');
+  WRITE_STRING(g, c == '\'' ? std::string("\\'") : c_text_of_bytes(std::string(1, static_cast<char>(c))));
+  WRITE_CHARACTER(g, '\'');
 }
 
 bool IS_ALPHABETIC_NAME(const char *text) { return isalpha(static_cast<unsigned char>(text[0])) != 0; }
@@ -321,33 +312,33 @@ uint32_t COMPUTE_BIT_WIDTH(uint64_t n) {
   return width;
 }
 
-void GENERATE_PRAGMAS() {
-  WRITE_FILE_HEADER();
+void GENERATE_PRAGMAS(GENERATOR &g) {
+  WRITE_FILE_HEADER(g);
   // On disk at once: a fatal stop deletes only a file that begins with the
   // marker.
-  FLUSH_C_FILE();
-  fflush(C_FILE);
-  GENERATE_VERSION_STRINGS(PROGRAM_MODULE_LIST);
+  FLUSH_C_FILE(g);
+  fflush(g.C.OUTPUT);
+  GENERATE_VERSION_STRINGS(g, PROGRAM_MODULE_LIST);
 }
 
-void GENERATE_VERSION_STRINGS(MODULE_LIST modules) {
+void GENERATE_VERSION_STRINGS(GENERATOR &g, MODULE_LIST modules) {
   uint32_t counter = 0;
-  for (MODULE module : modules) GENERATE_MODULE_VERSION_STRINGS(module->BINDING->PRAGMAS, counter);
+  for (MODULE module : modules) GENERATE_MODULE_VERSION_STRINGS(g, module->BINDING->PRAGMAS, counter);
 }
 
-void GENERATE_MODULE_VERSION_STRINGS(PRAGMA_LIST pragmas, uint32_t &counter) {
+void GENERATE_MODULE_VERSION_STRINGS(GENERATOR &g, PRAGMA_LIST pragmas, uint32_t &counter) {
   for (const PRAGMA &pragma : pragmas) {
     if (pragma.TAG != TAG_PRAGMA_VERSION) continue;
-    if (counter == 0) WRITE_STRING("\n");
-    WRITE_STRING("char MOLVEN_WHAT_");
-    WRITE_NAT(counter);
-    WRITE_STRING("[] = ");
+    if (counter == 0) WRITE_STRING(g, "\n");
+    WRITE_STRING(g, "char MOLVEN_WHAT_");
+    WRITE_NAT(g, counter);
+    WRITE_STRING(g, "[] = ");
     // The pragma's text is that of a KELDAR string literal without its
     // quotes: its escapes are KELDAR's.
     const char *text = pragma.PRAGMA_VERSION.TEXT;
-    WRITE_CHARACTER('"');
-    WRITE_STRING(c_text_of_bytes(DECODE_KELDAR_LITERAL(text, strlen(text))));
-    WRITE_STRING("\";\n");
+    WRITE_CHARACTER(g, '"');
+    WRITE_STRING(g, c_text_of_bytes(DECODE_KELDAR_LITERAL(text, strlen(text))));
+    WRITE_STRING(g, "\";\n");
     ++counter;
   }
 }

@@ -1,10 +1,8 @@
 // Output primitives of the C file, its header and its version strings.
 //
-// Every character of the generated file goes through these writers onto
-// C_FILE, which the driver opens before generation and closes after it.
-// The writers gather the text in a buffer of their own and hand it to
-// C_FILE in large blocks (FLUSH_C_FILE): a stdio call per fragment cost
-// more than the rest of the writing.  The file header is handed on at
+// Every character of the generated file goes through these writers into
+// the buffer of the run's GENERATOR (generator.h), which hands it to the C
+// file in large blocks (FLUSH_C_FILE).  The file header is handed on at
 // once, so that the file begins with the generator's marker (and a fatal
 // stop can have it deleted) whatever stops the run later; the end of
 // GENERATE_FUNCTIONS, the last writer of a run, hands on the rest.
@@ -29,106 +27,45 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "codegen/generator.h"
 #include "tree/tree.h"
 
 // ------------------------------------------------------------- primitives
+// WRITE_BYTES and FLUSH_C_FILE are in generator.h.
 
-// The buffer's free part; WRITE_BYTES_SLOWLY makes room or writes a long
-// text straight through.
-extern char *C_BUFFER_NEXT;
-extern size_t C_BUFFER_ROOM;
-void WRITE_BYTES_SLOWLY(const char *text, size_t length);
-
-// LENGTH bytes of TEXT.  Inline: it runs for every fragment, and the length
-// of a literal is known when it is compiled.
-inline void WRITE_BYTES(const char *text, size_t length) {
-  if (length > C_BUFFER_ROOM) return WRITE_BYTES_SLOWLY(text, length);
-  memcpy(C_BUFFER_NEXT, text, length);
-  C_BUFFER_NEXT += length;
-  C_BUFFER_ROOM -= length;
-}
-inline void WRITE_STRING(const char *text) { WRITE_BYTES(text, strlen(text)); } // unchanged ("%s")
-inline void WRITE_STRING(const std::string &text) { WRITE_BYTES(text.data(), text.size()); }
-inline void WRITE_CHARACTER(char c) { WRITE_BYTES(&c, 1); }
-// Hands the buffered text to C_FILE; counted in C_BUFFER_FLUSHES.
-void FLUSH_C_FILE();
-extern uint64_t C_BUFFER_FLUSHES;
-
-// Texts that a writer makes once and writes again as they stand: the C
-// names of entities, each written wherever the entity is used, which take
-// queries to make.  Slot I keeps the text made for an OWNER (a binding)
-// and a KEY (a NAME_TABLE index); WRITE writes the slot's text when both
-// are the ones asked for, else runs WRITE_TEXT, keeping its text in a
-// free slot.  A text is caught in the buffer as WRITE_TEXT writes it, so
-// it is the writer's own, byte for byte; one too long to catch is not
-// kept (the buffer was handed on meanwhile).
-class KEPT_TEXTS {
-public:
-  template <class WRITE_TEXT> void WRITE(size_t slot, const void *owner, uint64_t key, WRITE_TEXT write_text) {
-    if (slot < slots_.size()) {
-      const SLOT &kept = slots_[slot];
-      if (kept.owner == owner && kept.key == key) return WRITE_BYTES(texts_.data() + kept.offset, kept.length);
-    }
-    make(slot, owner, key, write_text);
-  }
-
-private:
-  static constexpr size_t ROOM = 4096; // room made in the buffer before a text is caught
-  struct SLOT {
-    const void *owner = nullptr; // none yet
-    uint64_t key = 0;
-    size_t offset = 0, length = 0; // of the text in TEXTS_
-  };
-
-  // The first time (out of line, so that the common case above stays small).
-  template <class WRITE_TEXT>
-  [[gnu::noinline]] void make(size_t slot, const void *owner, uint64_t key, WRITE_TEXT write_text) {
-    if (slot >= slots_.size()) slots_.resize(slot + 1);
-    if (slots_[slot].owner != nullptr) return write_text(); // the slot keeps another text
-    if (C_BUFFER_ROOM < ROOM) FLUSH_C_FILE();
-    const char *const start = C_BUFFER_NEXT;
-    const uint64_t flushes = C_BUFFER_FLUSHES;
-    write_text(); // which may keep texts too, and move the slots
-    if (C_BUFFER_FLUSHES != flushes) return;
-    const size_t length = static_cast<size_t>(C_BUFFER_NEXT - start);
-    slots_[slot] = {owner, key, texts_.size(), length};
-    texts_.append(start, length);
-  }
-
-  std::vector<SLOT> slots_;
-  std::string texts_;
-};
+inline void WRITE_STRING(GENERATOR &g, const char *text) { WRITE_BYTES(g, text, strlen(text)); } // unchanged ("%s")
+inline void WRITE_STRING(GENERATOR &g, const std::string &text) { WRITE_BYTES(g, text.data(), text.size()); }
+inline void WRITE_CHARACTER(GENERATOR &g, char c) { WRITE_BYTES(g, &c, 1); }
 
 // The text of a printf format and its arguments.
-void WRITE_FORMATTED(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void WRITE_NAT(uint32_t n);           // in decimal ("%u")
-void WRITE_DASH_SEPARATOR();          // "\n/* " 73 '-' " */\n"
-void WRITE_EQUAL_SEPARATOR();         // "\n/* " 73 '=' " */\n"
-void WRITE_WITHOUT_UNDERSCORES(const char *text);
+void WRITE_FORMATTED(GENERATOR &g, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void WRITE_NAT(GENERATOR &g, uint32_t n);  // in decimal ("%u")
+void WRITE_DASH_SEPARATOR(GENERATOR &g);  // "\n/* " 73 '-' " */\n"
+void WRITE_EQUAL_SEPARATOR(GENERATOR &g); // "\n/* " 73 '=' " */\n"
+void WRITE_WITHOUT_UNDERSCORES(GENERATOR &g, const char *text);
 
 // A natural or integer literal as written, as a C integer constant:
 // "0x1F_FF" as 0x1FFF, "0o17" as 017, "0b101" as 05 followed by the
 // comment " /* 0b101 */", decimals without their underscores.  Only
 // lower-case prefixes are recognised.
-void WRITE_INTEGER_NUMERAL(const char *text);
+void WRITE_INTEGER_NUMERAL(GENERATOR &g, const char *text);
 // A real literal as written, without its underscores.
-void WRITE_REAL_NUMERAL(const char *text);
+void WRITE_REAL_NUMERAL(GENERATOR &g, const char *text);
 
 // The file name (as GET_FILE_NAME gives it, escaped by WRITE_C_TEXT) and
 // the line of a location.
-void WRITE_LOCATION_FILE(SOURCE_LOCATION location);
-void WRITE_LOCATION_LINE(SOURCE_LOCATION location);
+void WRITE_LOCATION_FILE(GENERATOR &g, SOURCE_LOCATION location);
+void WRITE_LOCATION_LINE(GENERATOR &g, SOURCE_LOCATION location);
 
-void WRITE_BANNER();      // "/* generated by molven 3.13 */\n"
-void WRITE_FILE_HEADER(); // the banner, MOLVEN_VERSION, the two includes, a separator
+void WRITE_BANNER(GENERATOR &g);      // "/* generated by molven 3.13 */\n"
+void WRITE_FILE_HEADER(GENERATOR &g); // the banner, MOLVEN_VERSION, the two includes, a separator
 
 // TEXT escaped for the inside of a C string literal and of a C comment at
 // once: '"', '\\' and '?' (trigraphs) take a backslash, the '/' of "*/"
 // and the '*' of "/*" and every byte outside printable ASCII become octal
 // escapes.
-void WRITE_C_TEXT(const char *text);
+void WRITE_C_TEXT(GENERATOR &g, const char *text);
 std::string C_TEXT(const char *text);
 
 // A KELDAR string literal (with its double quotes) as a C string literal,
@@ -137,8 +74,8 @@ std::string C_TEXT(const char *text);
 // octal digits, \x and exactly two hexadecimal digits) are decoded, then
 // every byte is written in the form of WRITE_C_TEXT ("\x41B" is 'A' then
 // 'B' in KELDAR but one escape in C; it is written "AB").
-void WRITE_C_STRING_LITERAL(const char *keldar_literal);
-void WRITE_C_CHARACTER_LITERAL(const char *keldar_literal);
+void WRITE_C_STRING_LITERAL(GENERATOR &g, const char *keldar_literal);
+void WRITE_C_CHARACTER_LITERAL(GENERATOR &g, const char *keldar_literal);
 // The bytes that a KELDAR literal's text (without its quotes) stands for;
 // a malformed escape stands for its characters as written.
 std::string DECODE_KELDAR_LITERAL(const char *text, size_t length);
@@ -156,6 +93,6 @@ uint32_t COMPUTE_BIT_WIDTH(uint64_t n);
 
 // The file header, then one "char MOLVEN_WHAT_<n>[]" string per !version
 // pragma of the modules of PROGRAM_MODULE_LIST, numbered over the file.
-void GENERATE_PRAGMAS();
-void GENERATE_VERSION_STRINGS(MODULE_LIST modules);
-void GENERATE_MODULE_VERSION_STRINGS(PRAGMA_LIST pragmas, uint32_t &counter);
+void GENERATE_PRAGMAS(GENERATOR &g);
+void GENERATE_VERSION_STRINGS(GENERATOR &g, MODULE_LIST modules);
+void GENERATE_MODULE_VERSION_STRINGS(GENERATOR &g, PRAGMA_LIST pragmas, uint32_t &counter);

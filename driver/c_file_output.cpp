@@ -14,16 +14,11 @@
 
 namespace {
 
-// The file that C_FILE_NAME leads to, which the temporary replaces.
-std::string target;
-// The temporary's name, which C_FILE_TEMPORARY points at while it exists.
-std::string temporary;
-
 void not_writable() { REPORT_UNLOCATED(MSG_FILE_NOT_WRITABLE, C_FILE_NAME); }
 
 } // namespace
 
-void OPEN_C_FILE() {
+void C_FILE_REPLACEMENT::open() {
   target = LINK_TARGET(C_FILE_NAME);
   if (target.empty()) return not_writable();
   // Looked at, never opened: a pipe would block the open, a device or a
@@ -34,6 +29,10 @@ void OPEN_C_FILE() {
   // A C file that the user may not write (made read-only to keep it) is
   // refused, as an open for writing refuses it, though a rename would not.
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return not_writable();
+  // A C file that leads to a file the run read (m.c a link to m.kdr) would
+  // put the C in that file's place: refused, as the C compilers refuse an
+  // output that is one of their inputs.
+  if (exists && IS_FILE_READ(status)) return not_writable();
   REMOVE_ON_SIGNALS(C_FILE_TEMPORARY, STOP_TOOLBOX_PROGRAM);
   const int descriptor = CREATE_BESIDE(target, 0666, temporary, C_FILE_TEMPORARY);
   if (descriptor < 0) return not_writable();
@@ -44,7 +43,7 @@ void OPEN_C_FILE() {
   }
 }
 
-void REPLACE_C_FILE() {
+void C_FILE_REPLACEMENT::replace() {
   // A write that failed (a full disk) leaves a cut-off text: refused as
   // unwritable, which removes it.
   const bool written = ferror(C_FILE) == 0;

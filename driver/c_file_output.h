@@ -1,21 +1,56 @@
 // The C file's writing: a new file beside it, which takes its place whole.
 //
-// The generator writes on C_FILE, which OPEN_C_FILE opens on a temporary
-// file in the folder of the C file (of the file its symbolic links lead
-// to); REPLACE_C_FILE closes it, has the indenter indent it and renames it
-// over the C file.  Another run writing the same C file at the same time
+// The generator writes on C_FILE, which C_FILE_REPLACEMENT::open opens on a
+// temporary file in the folder of the C file (of the file its symbolic
+// links lead to); replace closes it, has the indenter indent it and renames
+// it over the C file.  Another run writing the same C file at the same time
 // never sees this run's text cut off, nor this run its, and the C file is
-// always one run's whole text.  A stop on an error (FATAL_EXIT) or on
-// SIGTERM, SIGINT or SIGHUP removes the temporary, so that a run that fails
-// leaves no file of its own making; the C file is then as it was.
+// always one run's whole text.
+//
+// A run that stops before the rename leaves no file of its own making:
+// FATAL_EXIT and every signal that ends the process remove the temporary.
+// A signal (or an internal failure) leaves the C file as it was; a stop on
+// an error then has the deletion command delete a C file that molven
+// generated (its first comment says so), so that no stale C outlives a
+// failed run, but never a C file this user may not write, one behind a
+// symbolic link, or one of the user's own.
 #pragma once
 
-// C_FILE open on a new temporary; message 8 (fatal) when the C file is no
-// regular file (a pipe, a device, a folder) or one the user may not write,
-// or when no file can be created beside it.  A new C file gets the mode that an open for writing would
-// give it (0666 less the umask), a C file that exists keeps its mode.
-void OPEN_C_FILE();
+#include <string>
 
-// Closes C_FILE, indents it unless "-noindent" and puts it in the C file's
-// place; message 8 (fatal) when a write failed or the rename does.
-void REPLACE_C_FILE();
+// One run's replacement of its C file, owning what it works on: the file
+// replaced and the temporary that holds the new text.  The driver holds it
+// through the generation.
+class C_FILE_REPLACEMENT {
+public:
+  C_FILE_REPLACEMENT() = default;
+  // The temporary's name is published from inside the object (below).
+  C_FILE_REPLACEMENT(const C_FILE_REPLACEMENT &) = delete;
+  C_FILE_REPLACEMENT &operator=(const C_FILE_REPLACEMENT &) = delete;
+
+  // C_FILE open on a new temporary; message 8 (fatal) when the C file is
+  // no regular file (a pipe, a device, a folder), one the user may not
+  // write or one that leads to a file the run read, or when no file can be
+  // created beside it.  A new C file gets the mode that an open for writing
+  // would give it (0666 less the umask), a C file that exists keeps its
+  // mode.
+  void open();
+
+  // Closes C_FILE, indents it unless "-noindent" and puts it in the C
+  // file's place; message 8 (fatal) when a write failed or the rename does.
+  void replace();
+
+private:
+  // The file that C_FILE_NAME leads to, which the temporary replaces.
+  std::string target;
+  // The temporary's name.  The handlers of the signals that end the run,
+  // and FATAL_EXIT, must remove the temporary whatever the run is doing,
+  // and reach no object: C_FILE_TEMPORARY (base/options.h), one atomic
+  // pointer, points at this name from just before the file is created
+  // until it is renamed.  Each remover takes the name with an atomic
+  // exchange, so that the file is removed once, and none can find a name
+  // half written; the name stays valid while published, since the object
+  // outlives the publication (an exit does not unwind the frame that holds
+  // it, and replace withdraws the name before it returns).
+  std::string temporary;
+};

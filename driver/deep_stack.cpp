@@ -11,16 +11,23 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "base/address_space.h"
 #include "base/file_replacement.h"
 #include "base/options.h"
 #include "front_end/front_end.h"
 
 namespace {
 
-// Sizes of the stack reserved for the compiler, tried in this order: the
-// largest covers a million levels of nesting many times over; a system that
-// limits address space may refuse it and accept a smaller one.
-constexpr size_t RESERVED_STACK_SIZES[] = {size_t{16} << 30, size_t{1} << 30, size_t{256} << 20};
+// The stack reserved for the compiler: 16 GiB covers a million levels of
+// nesting many times over, and costs only address space.  Under a limit of
+// address space (ulimit -v), which counts a reservation whole, an eighth of
+// what the limit leaves (the tree's arena took a third of it at the
+// start), so that the heap and the parse keep the rest: a deeply nested
+// source takes some eight times as much of them as of the stack.  A size
+// refused is halved, down to the usual size of a main stack, below which
+// the compiler runs on the main stack.
+constexpr size_t LARGEST_STACK = size_t{16} << 30;
+constexpr size_t SMALLEST_STACK = size_t{8} << 20;
 
 // Pages at the low end of the stack that are never mapped readable, so that
 // an overflow faults there instead of running into other memory; larger than
@@ -54,20 +61,28 @@ void write_text(const char *text) {
   }
 }
 
+void remove_c_file_temporary() {
+  if (const char *temporary = C_FILE_TEMPORARY.exchange(nullptr)) unlink(temporary);
+}
+
 // A fault in the guard pages is the stack overflowing: say so and end the run
 // as a fatal error does (the temporary of a C file being written is removed,
-// so that no cut-off file is left).  Any other fault is not ours to handle:
-// the default action is restored and the faulting instruction runs again.
+// so that no cut-off file is left).  Any other SIGSEGV ends the process as
+// it would have, its temporary removed too: the default action is restored
+// and the faulting instruction runs again (a SIGSEGV sent by kill, which no
+// instruction repeats, is raised again).
 void on_segmentation_fault(int, siginfo_t *info, void *) {
   char *address = static_cast<char *>(info->si_addr);
-  if (guard_low == nullptr || address < guard_low || address >= guard_low + GUARD_SIZE) {
+  if (info->si_code <= 0 || guard_low == nullptr || address < guard_low || address >= guard_low + GUARD_SIZE) {
+    remove_c_file_temporary();
     signal(SIGSEGV, SIG_DFL);
+    if (info->si_code <= 0) raise(SIGSEGV);
     return;
   }
   fflush(nullptr);
   write_text(PROGRAM_NAME);
   write_text(": limitation: constructs nested too deeply (the compiler's stack is exhausted)\n");
-  if (const char *temporary = C_FILE_TEMPORARY.exchange(nullptr)) unlink(temporary);
+  remove_c_file_temporary();
   _exit(1);
 }
 
@@ -162,6 +177,21 @@ void back_heap_with_huge_pages() {
   free(first);
 }
 
+// What the limit of address space leaves now, or SIZE_MAX without a limit.
+size_t address_space_left() {
+  ADDRESS_SPACE_USE use;
+  if (!ADDRESS_SPACE_LIMITED(use) || !use.known) return SIZE_MAX;
+  return use.limit > use.mapped ? use.limit - use.mapped : 0;
+}
+
+// The first size of stack to try.
+size_t stack_size() {
+  const size_t left = address_space_left();
+  if (left == SIZE_MAX) return LARGEST_STACK;
+  const size_t eighth = (left / 8) & ~(GUARD_SIZE - 1);
+  return eighth < LARGEST_STACK ? eighth : LARGEST_STACK;
+}
+
 void *start(void *argument) {
   const START *s = static_cast<const START *>(argument);
   back_heap_with_huge_pages();
@@ -189,7 +219,12 @@ void RUN_ON_DEEP_STACK(void (*run)(int, char **), int argc, char **argv) {
   static START s;
   s = {run, argc, argv};
   pad_heap();
-  for (size_t size : RESERVED_STACK_SIZES) {
+  // Under a limit of address space the compiler's thread takes its memory
+  // from the process's heap, which grows as it is used, rather than from a
+  // heap of its own, whose reservation (64 MiB, twice that while it is
+  // made) the limit would count whole.
+  if (address_space_left() != SIZE_MAX) mallopt(M_ARENA_MAX, 1);
+  for (size_t size = stack_size(); size >= SMALLEST_STACK; size /= 2) {
     char *low = reserve_stack(size);
     if (low == nullptr) continue;
     pthread_attr_t attributes;

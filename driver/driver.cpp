@@ -8,11 +8,18 @@
 // outermost trap of MOLVEN_INIT: the parse, the phases in their fixed order
 // with a stop after each when delayed errors are pending, and the generation
 // of the C file (c_file_output.h: written beside it, then renamed over it).  Every end of the run goes through exit, FATAL_EXIT or the
-// trap's SIGTERM.
+// trap's SIGTERM; every exit checks that standard output took all it was
+// given.
 #include "driver/driver.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -33,6 +40,45 @@ namespace {
 
 // Credits that follow the version in the banner.
 constexpr const char *CREDITS = "KELDAR to C compiler";
+
+// A standard stream that the caller closed (molven m >&-) would be taken by
+// the next file opened, and what is printed would go into that file: each
+// is held by the null device, opened the wrong way round, so that using it
+// fails instead.
+void hold_closed_standard_streams() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) < 0 && errno == EBADF)
+      open("/dev/null", descriptor == 0 ? O_WRONLY : O_RDONLY);
+  }
+}
+
+// A C++ allocation that failed and that no phase caught (std::bad_alloc)
+// ends the run as every memory shortage does; any other uncaught exception
+// ends it as the C++ library would have.
+std::terminate_handler library_terminate = nullptr;
+
+[[noreturn]] void on_terminate() {
+  if (const std::exception_ptr uncaught = std::current_exception()) {
+    try {
+      std::rethrow_exception(uncaught);
+    } catch (const std::bad_alloc &) {
+      MEMORY_SHORTAGE();
+    } catch (...) {
+    }
+  }
+  if (library_terminate != nullptr) library_terminate();
+  abort();
+}
+
+// At every exit: what was printed on standard output must have reached
+// it.  A listing or a message lost (a full disk, /dev/full, a closed
+// output) is a failure, said on standard error, with status 1.
+void check_standard_output() {
+  const bool failed = ferror(stdout) != 0;
+  if (fclose(stdout) == 0 && !failed) return;
+  fprintf(stderr, "%s: error: standard output is not writable\n", PROGRAM_NAME);
+  _exit(1);
+}
 
 // ---------------------------------------------------------------- options
 
@@ -230,12 +276,16 @@ void static_analysis() {
 
 void generation() {
   if (VERBOSE_FLAG) printf("%s: generation of ``%s''\n", PROGRAM_NAME, C_FILE_NAME);
-  OPEN_C_FILE();
-  GENERATE_PRAGMAS();
-  GENERATE_TYPES();
-  GENERATE_FUNCTIONS();
+  C_FILE_REPLACEMENT replacement;
+  replacement.open();
+  {
+    GENERATOR generator(C_FILE);
+    GENERATE_PRAGMAS(generator);
+    GENERATE_TYPES(generator);
+    GENERATE_FUNCTIONS(generator);
+  }
   STOP_IF_DELAYED_ERRORS();
-  REPLACE_C_FILE();
+  replacement.replace();
 }
 
 // The file argument of the command line.
@@ -268,6 +318,9 @@ void SET_MODULE_NAME(const char *source, char dest[FILE_NAME_SIZE]) {
 }
 
 void MOLVEN_MAIN(int argc, char **argv) {
+  hold_closed_standard_streams();
+  atexit(check_standard_output);
+  library_terminate = std::set_terminate(on_terminate);
   C_FILE_NAME[0] = '\0';
   const COMMAND_LINE command_line = read_command_line(argc, argv);
   choose_output_buffering(command_line);

@@ -121,26 +121,26 @@ void check_function_flow(FUNCTION f) {
 
 // ------------------------------------------------------------------ entry
 
-void CHECK_FLOW_FUNCTIONS(FUNCTION_LIST l, bool generated_only) {
+void CHECK_FLOW_FUNCTIONS(FUNCTION_LIST l, bool generated_only, CONTINUATION_MEMO &memo) {
   for (FUNCTION f : l) {
     FUNCTION_BINDING b = f->BINDING;
     if (generated_only && (b->ORIGIN != ORIGIN_GENERATED || IS_NULL_INSTRUCTION(b->BODY))) continue;
-    CHECK_FUNCTION_FLOW(f);
+    CHECK_FUNCTION_FLOW(f, memo);
   }
 }
 
-void CHECK_FLOW_PROCESSES(PROCESS_LIST l) {
-  for (PROCESS p : l) CHECK_PROCESS_FLOW(p);
+void CHECK_FLOW_PROCESSES(PROCESS_LIST l, CONTINUATION_MEMO &memo) {
+  for (PROCESS p : l) CHECK_PROCESS_FLOW(p, memo);
 }
 
-void CHECK_FLOW_TYPES(TYPE_LIST l) {
-  for (TYPE t : l) CHECK_FLOW_FUNCTIONS(t->BINDING->WITH_FUNCTIONS, true);
+void CHECK_FLOW_TYPES(TYPE_LIST l, CONTINUATION_MEMO &memo) {
+  for (TYPE t : l) CHECK_FLOW_FUNCTIONS(t->BINDING->WITH_FUNCTIONS, true, memo);
 }
 
 } // namespace
 
-void CHECK_FUNCTION_FLOW(FUNCTION f) {
-  CONTINUATION_CACHE cache;
+void CHECK_FUNCTION_FLOW(FUNCTION f, CONTINUATION_MEMO &memo) {
+  CONTINUATION_CACHE cache(memo);
   RECORD_ROUTINE_BODY(f->BINDING->BODY);
   check_function_flow(f);
 }
@@ -152,11 +152,11 @@ void CHECK_FLOW(uint32_t identifier_count) {
 }
 
 void CHECK_FLOW_MODULES(MODULE_LIST modules) {
-  const CONTINUATION_MEMO memo;
+  CONTINUATION_MEMO memo; // lent to the cache of each routine in turn
   for (MODULE module : modules) {
     MODULE_BINDING m = module->BINDING;
-    CHECK_FLOW_FUNCTIONS(m->FUNCTIONS, false);
-    CHECK_FLOW_PROCESSES(m->PROCESSES);
-    CHECK_FLOW_TYPES(m->TYPES);
+    CHECK_FLOW_FUNCTIONS(m->FUNCTIONS, false, memo);
+    CHECK_FLOW_PROCESSES(m->PROCESSES, memo);
+    CHECK_FLOW_TYPES(m->TYPES, memo);
   }
 }

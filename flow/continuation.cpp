@@ -180,26 +180,30 @@ struct flow::ROUTINE_MEMO {
 
 namespace {
 
-// The memo of the run (null outside one), and that of the outermost open
-// cache, or, when none is open, CLOSED: a memo never stored into, which
-// answers no question.
-ROUTINE_MEMO *run_memo = nullptr;
+// The memo of the outermost open cache, or, when none is open, CLOSED: a
+// memo never stored into, which answers no question (see continuation.h
+// on why the queries reach it here).
 ROUTINE_MEMO &closed = *new ROUTINE_MEMO;
 ROUTINE_MEMO *open_memo = &closed;
 
 } // namespace
 
-CONTINUATION_MEMO::CONTINUATION_MEMO() : memo_(new ROUTINE_MEMO), around_(run_memo) { run_memo = memo_; }
+CONTINUATION_MEMO::CONTINUATION_MEMO() : memo_(new ROUTINE_MEMO) {}
 
-CONTINUATION_MEMO::~CONTINUATION_MEMO() {
-  run_memo = around_;
-  delete memo_;
-}
+CONTINUATION_MEMO::~CONTINUATION_MEMO() { delete memo_; }
 
 CONTINUATION_CACHE::CONTINUATION_CACHE() {
   if (open_memo != &closed) return;
-  if (run_memo == nullptr) own_ = new ROUTINE_MEMO;
-  open_memo = run_memo != nullptr ? run_memo : own_;
+  own_ = new ROUTINE_MEMO;
+  open(own_);
+}
+
+CONTINUATION_CACHE::CONTINUATION_CACHE(CONTINUATION_MEMO &run) {
+  if (open_memo == &closed) open(run.memo_);
+}
+
+void CONTINUATION_CACHE::open(ROUTINE_MEMO *memo) {
+  open_memo = memo;
   outermost_ = true;
 }
 

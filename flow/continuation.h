@@ -84,27 +84,42 @@ CONTINUATION COMPUTE_PATTERN_LIST_LIST_LIST_CONTINUATION(PATTERN_LIST_LIST_LIST 
 // RETURN with STOP, raise the compiler's UNEXPECTED event.
 const char *CONTINUATION_PHRASE(CONTINUATION c);
 
+class CONTINUATION_MEMO;
+
 // While one is open, summaries (and the reachable breaks of loops) are kept
 // and shared between calls; they are dropped when the outermost one closes.
 // Open one only for a stretch in which the tree keeps its shape.
 // What is kept: the summaries, and the records that the walks of the
 // routine leave for the queries (flow_internal.h).  The outermost one keeps
-// them in the memo of the run, or, outside a run, in a memo of its own.
+// them in the memo of the run it is given, or, without one (a query asked
+// on its own, a unit test), in a memo of its own.  One opened inside
+// another adds nothing.
+//
+// The queries reach the memo of the outermost open cache through a pointer
+// of continuation.cpp rather than a parameter: they are pure functions of
+// the tree, asked at any depth of every walk of the flow checks and of the
+// generator, and nested in one another; the memo changes no answer, only
+// how often one is computed, so a parameter through each of them would
+// carry nothing that a caller decides.  The run's memo itself, the room
+// that serves routine after routine, is held and lent explicitly.
 class CONTINUATION_CACHE {
 public:
   CONTINUATION_CACHE();
+  explicit CONTINUATION_CACHE(CONTINUATION_MEMO &run);
   ~CONTINUATION_CACHE();
   CONTINUATION_CACHE(const CONTINUATION_CACHE &) = delete;
   CONTINUATION_CACHE &operator=(const CONTINUATION_CACHE &) = delete;
 
 private:
+  void open(flow::ROUTINE_MEMO *memo);
+
   bool outermost_ = false;
-  flow::ROUTINE_MEMO *own_ = nullptr; // outside a run
+  flow::ROUTINE_MEMO *own_ = nullptr; // without a run
 };
 
 // The memo of a phase's run, lent to the outermost cache of each routine in
-// turn so that its room serves them all: the flow analysis and the
-// generator's function section make one for their run.
+// turn so that its room serves them all: the flow analysis makes one for
+// its run, the generator holds one (GENERATOR.FLOW).
 class CONTINUATION_MEMO {
 public:
   CONTINUATION_MEMO();
@@ -113,6 +128,6 @@ public:
   CONTINUATION_MEMO &operator=(const CONTINUATION_MEMO &) = delete;
 
 private:
+  friend class CONTINUATION_CACHE;
   flow::ROUTINE_MEMO *memo_;
-  flow::ROUTINE_MEMO *around_;
 };

@@ -20,6 +20,7 @@ void CHECK_FLOW(uint32_t identifier_count);
 // table must be allocated (CHECK_FLOW does it).
 void CHECK_FLOW_MODULES(MODULE_LIST modules);
 
-// The checks of one function, and of one process.
-void CHECK_FUNCTION_FLOW(FUNCTION f);
-void CHECK_PROCESS_FLOW(PROCESS p);
+// The checks of one function, and of one process, whose cache keeps its
+// records in MEMO, the run's (continuation.h).
+void CHECK_FUNCTION_FLOW(FUNCTION f, CONTINUATION_MEMO &memo);
+void CHECK_PROCESS_FLOW(PROCESS p, CONTINUATION_MEMO &memo);

@@ -9,6 +9,7 @@
 #include "front_end/parse.h"
 
 #include "base/location.h"
+#include "base/messages.h"
 #include "base/string_tables.h"
 #include "front_end/front_end.h"
 #include "front_end/semantic_frame.h"
@@ -34,6 +35,7 @@ void release_source(FILE *file) {
 } // namespace
 
 void PARSE_PROGRAM(FILE *library, const char *path) {
+  qz_memory_exhausted_handler = MEMORY_SHORTAGE; // the runtime's memory runs short as the compiler's does
   varnok(QZ_VARNOK_OPEN, &GRAMMAR_TABLES, 1); // also opens IDENTIFIER_TABLE
   OPEN_STRING_TABLES();
   varnok(QZ_VARNOK_START_SOURCE, &GRAMMAR_TABLES, library, path);

@@ -16,7 +16,8 @@
 // and every library or imported module after it.  Opens the runtime and
 // the string tables (OPEN_STRING_TABLES, INCLUDED_FILE_TABLE with PATH as
 // include index 0); the parser's messages are headed by their file and
-// line.  Closes LIBRARY and the analysers; leaves the tree in
+// line; exhausted memory in the runtime is message 190 (MEMORY_SHORTAGE).
+// Closes LIBRARY and the analysers; leaves the tree in
 // PROGRAM_MODULE_LIST, the verdicts in HAS_PARSE_ERRORS and
 // HAS_PARSE_WARNINGS, and the files read in INCLUDED_FILE_TABLE.
 void PARSE_PROGRAM(FILE *library, const char *path);

@@ -168,30 +168,27 @@ void header_end() {
   publish_idle_actions();
 }
 
-// Whether a file found may be read: libraries and imported modules must be
-// regular files (a FIFO or a device would block the scan or never end); the
-// user's source, already checked by the driver, may be any readable file.
-using FILE_TEST = bool (*)(const char *path);
-
-// Tries NAME itself (DIR null) or "DIR/lib/NAME" into PATH; true when it
-// passes USABLE.  A candidate too long for PATH names no file that the
-// compiler could record, and is passed over.
-bool probe(FILE_TEST usable, const char *dir, const char *name, char (&path)[FILE_NAME_SIZE]) {
+// Tries NAME itself (DIR null) or "DIR/lib/NAME" into PATH; true when it is
+// a regular file, as the source, libraries and imported modules must be (a
+// FIFO or a device would block the scan or never end).  A candidate too
+// long for PATH names no file that the compiler could record, and is
+// passed over.
+bool probe(const char *dir, const char *name, char (&path)[FILE_NAME_SIZE]) {
   const int written = dir == nullptr ? snprintf(path, sizeof path, "%s", name)
                                      : snprintf(path, sizeof path, "%s/lib/%s", dir, name);
   if (written < 0 || static_cast<size_t>(written) >= sizeof path) return false;
-  return usable(path);
+  return IS_REGULAR_FILE(path);
 }
 
-// PUSH_SOURCE_FILE, for files that pass USABLE.
-bool push_file(const char *name, bool library_push, INCLUDED_KIND kind, FILE_TEST usable) {
+} // namespace
+
+bool PUSH_SOURCE_FILE(const char *name, bool library_push, INCLUDED_KIND kind) {
   const TOKEN_PLACE place = current_token_place();
   char path[FILE_NAME_SIZE];
   const char *kdrdir = getenv("KDRDIR");
   const char *vesk = getenv("VESK");
-  const bool found = probe(usable, nullptr, name, path) ||
-                     (kdrdir != nullptr && probe(usable, kdrdir, name, path)) ||
-                     (vesk != nullptr && probe(usable, vesk, name, path));
+  const bool found = probe(nullptr, name, path) || (kdrdir != nullptr && probe(kdrdir, name, path)) ||
+                     (vesk != nullptr && probe(vesk, name, path));
   if (!found) REPORT_AT(MSG_INCLUDED_FILE_NOT_READABLE, place.file, place.line, kind_word(kind), name);
   const QZINT including_depth = qz_include_depth();
   const bool accepted = library_push ? qz_push_include(path) : qzpush_uniqincl(path);
@@ -208,12 +205,6 @@ bool push_file(const char *name, bool library_push, INCLUDED_KIND kind, FILE_TES
   library_counter() = 0;
   if (kind == INCLUDED_MODULE && depth > including_depth) CLEAR_IMPORTED_MODULES(depth);
   return true;
-}
-
-} // namespace
-
-bool PUSH_SOURCE_FILE(const char *name, bool library_push, INCLUDED_KIND kind) {
-  return push_file(name, library_push, kind, IS_REGULAR_FILE);
 }
 
 void POP_SOURCE_FILE(INCLUDED_KIND kind) {
@@ -249,7 +240,7 @@ QZINT SCANNER_ACTIONS(QZINT what, QZINT action) {
   case 1: include_library_file(); break;
   case 2: POP_SOURCE_FILE(INCLUDED_LIBRARY); break;
   case 3:
-    push_file(SOURCE_FILE_NAME, false, INCLUDED_LIBRARY, IS_READABLE_FILE);
+    PUSH_SOURCE_FILE(SOURCE_FILE_NAME, false, INCLUDED_LIBRARY);
     AWAITING_END_MODULE = false;
     break;
   case 4: module_keyword(); break;

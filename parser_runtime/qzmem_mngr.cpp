@@ -1,5 +1,6 @@
 // Allocation wrappers of the runtime.  They never return a null pointer:
-// when the C library cannot provide memory the process ends with status 3.
+// when the C library cannot provide memory the process ends with status 3,
+// or as the user's handler ends it.
 // A request of zero bytes asks for one, so that a legitimate null result of
 // the C library is never mistaken for exhaustion.
 #include <cstdlib>
@@ -7,7 +8,10 @@
 
 #include "parser_runtime/qz_internal.h"
 
+void (*qz_memory_exhausted_handler)() = nullptr;
+
 void qz_memory_exhausted() {
+  if (qz_memory_exhausted_handler != nullptr) qz_memory_exhausted_handler();
   std::fprintf(qz_err(), "\tNO MORE ALLOCATION POSSIBLE...%c\n", ' ');
   qzexit(3);
 }

@@ -6,7 +6,8 @@
 // a negative "what" code selecting the operation; the codes are named below,
 // by entry, and every caller outside the runtime uses those names.  Fatal
 // conditions end the process: status 3 for garbled tables, exhausted memory
-// or an internal error, status 1 for misuse.  Nothing is ever returned to
+// (unless the user handles it: qz_memory_exhausted_handler) or an internal
+// error, status 1 for misuse.  Nothing is ever returned to
 // report them.
 //
 // All runtime state is process-wide; nothing here is re-entrant.  Variadic
@@ -120,8 +121,11 @@ void *qz_calloc(std::size_t count, std::size_t size);
 void *qz_realloc(void *pointer, std::size_t size);
 void *qz_realloc_zero(void *pointer, std::size_t old_size, std::size_t new_size);
 void qz_free(void *pointer);
-// Reports exhausted memory and ends the process with status 3.
+// Exhausted memory: the handler below when one is set (it must not
+// return), else a message and the end of the process with status 3.
 [[noreturn]] void qz_memory_exhausted();
+// The user's end of a run out of memory (null: the runtime's own).
+extern void (*qz_memory_exhausted_handler)();
 void *qz_alloc_and_copy(std::size_t nbelem, std::size_t size_elem, const void *source,
                         std::size_t copy_size);
 QZINT qz_next_prime(QZINT n);

@@ -12,22 +12,23 @@
 //                         time in the faults of small pages
 //   [committed, end)      reserved, inaccessible until committed
 // The reservation asks for the 32 GiB that references reach; where the
-// address space is limited (ulimit -v) it takes half of what the limit
-// leaves at the start, the rest going to the compiler's other memory (its
-// deep stack, heap and parse stacks), so that a run near the limit may
+// address space is limited (ulimit -v) it takes a third of what the
+// limit leaves at the start, the rest going to the compiler's other memory
+// (its deep stack, heap and parse stacks: a deeply nested source takes far
+// more of them than of the tree), so that a run near the limit may
 // report the memory shortage where separate mappings would have shared
-// the limit otherwise.
+// the limit otherwise.  A shortage is message 190, which ends the run, as
+// every memory shortage of the compiler does.
 #include "tree/arena.h"
 
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
+#include "base/address_space.h"
+#include "base/messages.h"
 #include "tree/tree_ref.h"
 
 namespace {
@@ -51,14 +52,6 @@ char *committed_end = nullptr;
 // made at all (every allocation then reports a memory shortage).
 alignas(TREE_UNIT) const char no_arena[TREE_ZERO_BLOCK] = {};
 
-[[noreturn]] void memory_shortage(const char *declared, const char *function, const char *file,
-                                  int line) {
-  printf("memory shortage in the KELDAR function %s implemented by the C function %s [%s:%d]\n",
-         declared, function, file, line);
-  fflush(nullptr); // every stream, the C file being written among them
-  raise(SIGTERM);
-  abort(); // a handler of SIGTERM returned: the run cannot go on
-}
 
 // SIZE bytes of inaccessible address space at a huge-page boundary, or null.
 char *reserve(size_t size) {
@@ -87,14 +80,14 @@ bool can_reserve(size_t size) {
   char *base = reserve(size);
   if (base == nullptr) {
     // Limited: the largest reservation allowed, to a chunk (FITS can be
-    // made, TOO_LARGE cannot), of which half is kept.
+    // made, TOO_LARGE cannot), of which a third is kept.
     size_t fits = 0, too_large = LARGEST_RESERVATION;
     while (too_large - fits > CHUNK_SIZE) {
       const size_t middle = (fits + (too_large - fits) / 2) & ~(CHUNK_SIZE - 1);
       if (can_reserve(middle)) fits = middle;
       else too_large = middle;
     }
-    size = (fits / 2) & ~(CHUNK_SIZE - 1);
+    size = (fits / 3) & ~(CHUNK_SIZE - 1);
     if (size >= SMALLEST_RESERVATION) base = reserve(size);
   }
   if (base == nullptr || mprotect(base, ZERO_PAGE_SIZE, PROT_READ) != 0) {
@@ -115,17 +108,11 @@ bool can_reserve(size_t size) {
 // address space with the arena's committed part counted once more, which
 // stops the arena about where mappings of its own would have been refused.
 bool within_address_limit(size_t size) {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-  long pages = 0;
-  FILE *statm = fopen("/proc/self/statm", "r");
-  if (statm == nullptr) return false;
-  const bool read = fscanf(statm, "%ld", &pages) == 1;
-  fclose(statm);
-  if (!read) return false;
-  const size_t mapped = static_cast<size_t>(pages) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  ADDRESS_SPACE_USE use;
+  if (!ADDRESS_SPACE_LIMITED(use)) return true;
+  if (!use.known) return false;
   const size_t committed = static_cast<size_t>(committed_end - TREE_ARENA_BASE) - HUGE_PAGE_SIZE;
-  return mapped + committed + size <= limit.rlim_cur;
+  return use.mapped + committed + size <= use.limit;
 }
 
 } // namespace
@@ -135,17 +122,18 @@ size_t TREE_ARENA_RESERVED = 0;
 char *TREE_CHUNK_NEXT = nullptr;
 size_t TREE_CHUNK_LEFT = 0;
 
-void *TREE_ALLOCATE_FROM_NEW_CHUNK(size_t size, const char *declared, const char *function,
-                                   const char *file, int line) {
+void *TREE_ALLOCATE_FROM_NEW_CHUNK(size_t size, [[maybe_unused]] const char *declared,
+                                   [[maybe_unused]] const char *function, [[maybe_unused]] const char *file,
+                                   [[maybe_unused]] int line) {
   // The committed part grows by whole chunks (or by the huge pages that one
   // larger request needs) until the free part holds SIZE.
   if (committed_end == nullptr || size > static_cast<size_t>(reserved_end - TREE_CHUNK_NEXT))
-    memory_shortage(declared, function, file, line);
+    MEMORY_SHORTAGE();
   const size_t needed = size - TREE_CHUNK_LEFT;
   size_t chunk = needed > CHUNK_SIZE ? (needed + HUGE_PAGE_SIZE - 1) & ~(HUGE_PAGE_SIZE - 1) : CHUNK_SIZE;
   if (chunk > static_cast<size_t>(reserved_end - committed_end)) chunk = static_cast<size_t>(reserved_end - committed_end);
   if (!within_address_limit(chunk) || mprotect(committed_end, chunk, PROT_READ | PROT_WRITE) != 0)
-    memory_shortage(declared, function, file, line);
+    MEMORY_SHORTAGE();
   madvise(committed_end, chunk, MADV_HUGEPAGE);
   committed_end += chunk;
   void *block = TREE_CHUNK_NEXT;

@@ -18,10 +18,11 @@ extern size_t TREE_CHUNK_LEFT;
                                                             int line);
 
 // SIZE zero-filled bytes of the arena, aligned for any tree node.  When
-// memory runs out, prints "memory shortage in the KELDAR function DECLARED
-// implemented by the C function FUNCTION [FILE:LINE]" on standard output,
-// flushes it and raises SIGTERM: it never returns null.  Inline: it runs for
-// every node.
+// memory runs out, message 190 ends the run (MEMORY_SHORTAGE): it never
+// returns null.  DECLARED, FUNCTION, FILE and LINE name the constructor
+// that asks ("B_IF [tree:1318]", "xB_IF", the place of the call), which a
+// debugger's backtrace of a shortage shows.  Inline: it runs for every
+// node.
 [[gnu::returns_nonnull]] inline void *TREE_ALLOCATE(size_t size, const char *declared,
                                                     const char *function, const char *file,
                                                     int line) {

@@ -14,12 +14,7 @@ static constexpr int SCHEME_LIST_HEAD_LINE = 304;
 
 void TREE_RAISE_WITH_EMPTY_TEXT(MOLVEN_LIB_EVENT event, const char *file, int line) {
   char *text = static_cast<char *>(malloc(1));
-  if (text == nullptr) {
-    printf("memory shortage while creating exception\n");
-    fflush(nullptr);
-    raise(SIGTERM);
-    abort(); // a handler of SIGTERM returned
-  }
+  if (text == nullptr) MEMORY_SHORTAGE();
   text[0] = '\0';
   MOLVEN_LIB_EVENT_RAISING(event, text, file, line, MOLVEN_LIB_KIND_RAISE);
 }

@@ -7,8 +7,7 @@
 #include "tree/tree.h"
 
 // Raises EVENT with an empty text as its data at FILE:LINE.  When the text
-// cannot be allocated, prints "memory shortage while creating exception"
-// and ends the process with SIGTERM instead.
+// cannot be allocated, message 190 ends the run instead.
 [[noreturn]] void TREE_RAISE_WITH_EMPTY_TEXT(MOLVEN_LIB_EVENT event, const char *file, int line);
 
 // The raise of the head of an empty list, at the list scheme library's

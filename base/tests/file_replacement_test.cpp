@@ -2,6 +2,7 @@
 // beside it, its removal on a signal.
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,12 +70,25 @@ TEST_F(InFolder, TemporariesAreNewFilesBesideEvenALongName) {
   EXPECT_EQ(published.load(), nullptr);  // nothing to remove
 }
 
+// Every signal whose default action ends the process, sent or raised by a
+// fault, but those for which the test has a handler of its own (a
+// sanitizer's), which keep it.
 TEST_F(InFolder, ASignalRemovesTheTemporaryAndEndsTheProcessAsItWould) {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  std::vector<int> signals = {SIGTERM, SIGINT,  SIGHUP,    SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                              SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGABRT, SIGRTMIN, SIGRTMAX};
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+    struct sigaction action {};
+    if (sigaction(fault, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 &&
+        action.sa_handler == SIG_DFL)
+      signals.push_back(fault);
+  }
+  for (int signal : signals) {
     std::string name;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       static std::atomic<const char *> published{nullptr};
       REMOVE_ON_SIGNALS(published, nullptr);
       if (CREATE_BESIDE(dir + "/m.c", 0600, name, published) < 0) _exit(2);
@@ -82,9 +97,30 @@ TEST_F(InFolder, ASignalRemovesTheTemporaryAndEndsTheProcessAsItWould) {
     }
     int status;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
-    EXPECT_EQ(system(("test -z \"$(ls -A '" + dir + "')\"").c_str()), 0) << "a temporary is left";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": " << status;
+    EXPECT_EQ(system(("test -z \"$(ls -A '" + dir + "')\"").c_str()), 0) << strsignal(signal) << ": a temporary is left";
   }
+}
+
+// A write past the limit of file size fails instead of ending the process.
+TEST_F(InFolder, AWritePastTheFileSizeLimitFails) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    static std::atomic<const char *> published{nullptr};
+    REMOVE_ON_SIGNALS(published, nullptr);
+    std::string name;
+    const int descriptor = CREATE_BESIDE(dir + "/m.c", 0600, name, published);
+    const rlimit small{4096, 4096};
+    if (descriptor < 0 || setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(2);
+    static char block[8192];
+    const bool refused = write(descriptor, block, sizeof block) == 4096 && write(descriptor, block, 1) < 0 &&
+                         errno == EFBIG;
+    _exit(refused ? 0 : 3);
+  }
+  int status;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace

@@ -116,16 +116,6 @@ TEST(BaseName, RefusesABaseThatDoesNotFit) {
       testing::ExitedWithCode(1), "is too long \\(maximum length is 1023\\)");
 }
 
-TEST_F(InTemporaryDirectory, ReadableFileIsNeitherAbsentNorADirectoryNorADevice) {
-  write_file("m.kdr", "");
-  mkdir("d.kdr", 0755);
-  ASSERT_EQ(symlink("/dev/zero", "z.kdr"), 0);
-  EXPECT_TRUE(IS_READABLE_FILE("m.kdr"));
-  EXPECT_FALSE(IS_READABLE_FILE("d.kdr"));
-  EXPECT_FALSE(IS_READABLE_FILE("z.kdr"));
-  EXPECT_FALSE(IS_READABLE_FILE("absent.kdr"));
-}
-
 TEST_F(InTemporaryDirectory, RegularFileIsNoDirectoryFifoOrDevice) {
   write_file("m.kdr", "");
   mkdir("d.kdr", 0755);

@@ -39,11 +39,11 @@ SCRATCH_DIRECTORIES *const scratch_directories = [] {
   return environment;
 }();
 
-void generate_with_functions(PHASE_FUNCTION pass) {
+void generate_with_functions(GENERATOR &g, PHASE_FUNCTION pass) {
   for (MODULE m : PROGRAM_MODULE_LIST->TAIL) {
     for (TYPE t : m->BINDING->TYPES) {
       if (t->BINDING->EXTERNAL) continue;
-      for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) GENERATE_KIND_FUNCTION(f, t, pass);
+      for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) GENERATE_KIND_FUNCTION(g, f, t, pass);
     }
   }
 }
@@ -61,11 +61,11 @@ std::string generated_types(const std::string &directory) {
   const fs::path here = fs::current_path();
   fs::current_path(directory);
   snprintf(MODULE_NAME, sizeof MODULE_NAME, "m");
-  std::string text = c_text([] {
-    GENERATE_PRAGMAS();
-    GENERATE_TYPES();
-    generate_with_functions(PHASE_F0);
-    generate_with_functions(PHASE_F1);
+  std::string text = c_text([](GENERATOR &g) {
+    GENERATE_PRAGMAS(g);
+    GENERATE_TYPES(g);
+    generate_with_functions(g, PHASE_F0);
+    generate_with_functions(g, PHASE_F1);
   });
   fs::current_path(here);
   return text;

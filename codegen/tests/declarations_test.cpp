@@ -27,22 +27,22 @@ TEST(Declarations, ByModeWithClobberedLocalsAndValueParameters) {
   VARIABLE marked_parameter = p.variable("w", "INT", MODE_IN_VAR);
   p.finish();
   local->BINDING->CLOBBERED = marked_parameter->BINDING->CLOBBERED = in_out->BINDING->CLOBBERED = true;
-  EXPECT_EQ(c_text([&] { WRITE_PARAMETER_DECLARATIONS(list_of({in, in_out, out}), ", "); }),
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_PARAMETER_DECLARATIONS(g, list_of({in, in_out, out}), ", "); }),
             "ADT_NAT MOLVEN_VAR_X, ADT_NAT *MOLVEN_VAR_Y, ADT_BOOL *MOLVEN_VAR_Z");
-  EXPECT_EQ(c_text([&] { WRITE_PARAMETER_DECLARATIONS(list_of({local, marked_parameter}), ";\n"); }),
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_PARAMETER_DECLARATIONS(g, list_of({local, marked_parameter}), ";\n"); }),
             "MOLVEN_CLOBBERED ADT_INT MOLVEN_VAR_V;\nADT_INT MOLVEN_ARG_W;\n");
   // A clobbered parameter by value lives in a volatile local; one by
   // address holds an address that nothing assigns.
-  EXPECT_EQ(c_text([&] { WRITE_CLOBBERED_PARAMETER_COPIES(list_of({in, marked_parameter, in_out})); }),
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_CLOBBERED_PARAMETER_COPIES(g, list_of({in, marked_parameter, in_out})); }),
             "MOLVEN_CLOBBERED ADT_INT MOLVEN_VAR_W = MOLVEN_ARG_W;\n");
-  EXPECT_EQ(c_text([&] { WRITE_PARAMETER_DECLARATIONS(xVARIABLE_LIST_NIL(), ", "); }), "");
-  EXPECT_EQ(c_text([&] { WRITE_VARIABLE_ACCESS(in_out); }), "*MOLVEN_VAR_Y");
-  EXPECT_EQ(c_text([&] { WRITE_VARIABLE_ACCESS(in); }), "MOLVEN_VAR_X");
-  EXPECT_EQ(c_text([&] { WRITE_PARAMETER_NAMES(list_of({in, out})); }), "MOLVEN_VAR_X, MOLVEN_VAR_Z");
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_PARAMETER_DECLARATIONS(g, xVARIABLE_LIST_NIL(), ", "); }), "");
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_VARIABLE_ACCESS(g, in_out); }), "*MOLVEN_VAR_Y");
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_VARIABLE_ACCESS(g, in); }), "MOLVEN_VAR_X");
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_PARAMETER_NAMES(g, list_of({in, out})); }), "MOLVEN_VAR_X, MOLVEN_VAR_Z");
   EVENT_LIST events = xEVENT_LIST_CONS(event("E", 1), xEVENT_LIST_CONS(event("F", 2), xEVENT_LIST_NIL()));
-  EXPECT_EQ(c_text([&] { WRITE_EVENT_DECLARATIONS(events, ", ", false); }),
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_EVENT_DECLARATIONS(g, events, ", ", false); }),
             "MOLVEN_LIB_EVENT MOLVEN_EVENT_E_1, MOLVEN_LIB_EVENT MOLVEN_EVENT_F_2");
-  EXPECT_EQ(c_text([&] { WRITE_EVENT_DECLARATIONS(events, ";\n", true); }),
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_EVENT_DECLARATIONS(g, events, ";\n", true); }),
             "MOLVEN_CLOBBERED MOLVEN_LIB_EVENT MOLVEN_EVENT_E_1;\nMOLVEN_CLOBBERED MOLVEN_LIB_EVENT MOLVEN_EVENT_F_2;\n");
 }
 
@@ -104,7 +104,7 @@ TEST(Clobbered, VariablesAssignedInsideATrapDeclaredOutsideIt) {
   for (VARIABLE x : {inner, untouched}) EXPECT_FALSE(x->BINDING->CLOBBERED) << SPELLING_TEXT(x->NAME);
   EXPECT_EQ(nested->BINDING->TRAP_DEPTH, 1u);
   // A parameter passed by value only brings the value of its volatile local.
-  EXPECT_EQ(c_text([&] { WRITE_VARIABLE_DECLARATION(parameter, ""); }), "ADT_NAT MOLVEN_ARG_P");
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_VARIABLE_DECLARATION(g, parameter, ""); }), "ADT_NAT MOLVEN_ARG_P");
 }
 
 // A "case" inside a trap declares its variables at the trap's depth before

@@ -83,13 +83,13 @@ std::string constructor_aliases() {
   for (TYPE t : PROGRAM_MODULE_LIST->TAIL->HEAD->BINDING->TYPES) {
     for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
       const std::string name = SPELLING_UPPER(k->NAME);
-      aliases += c_text([&] { WRITE("#define K_", name.c_str(), " ", FUNCTION_C_NAME(k), "\n"); });
-      aliases += c_text([&] { WRITE("#define IS_", name.c_str(), " ", MATCH_NAME(k), "\n"); });
+      aliases += c_text([&](GENERATOR &g) { WRITE(g, "#define K_", name.c_str(), " ", FUNCTION_C_NAME(k), "\n"); });
+      aliases += c_text([&](GENERATOR &g) { WRITE(g, "#define IS_", name.c_str(), " ", MATCH_NAME(k), "\n"); });
     }
     for (FUNCTION f : t->BINDING->WITH_FUNCTIONS) {
       const std::string name = std::string(SPELLING_UPPER(f->NAME)) + "_" + SPELLING_UPPER(t->NAME);
       if (IS_ALPHABETIC_NAME(SPELLING_UPPER(f->NAME))) {
-        aliases += c_text([&] { WRITE("#define W_", name.c_str(), " ", FUNCTION_C_NAME(f), "\n"); });
+        aliases += c_text([&](GENERATOR &g) { WRITE(g, "#define W_", name.c_str(), " ", FUNCTION_C_NAME(f), "\n"); });
       }
     }
   }

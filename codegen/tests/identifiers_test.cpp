@@ -59,7 +59,7 @@ TEST(Identifiers, FunctionsByPragmaGeneratedOperationOrNumber) {
       {revappend, "KDR_REVAPPEND_MOLVEN_TYPE_L"},
       {head, "MOLVEN_FUNCTION_HEAD_5"},
   };
-  for (auto [f, name] : cases) EXPECT_EQ(c_text([f] { WRITE_FUNCTION_C_NAME(f); }), name) << name;
+  for (auto [f, name] : cases) EXPECT_EQ(c_text([f](GENERATOR &g) { WRITE_FUNCTION_C_NAME(g, f); }), name) << name;
   EXPECT_FALSE(IS_EXTERNAL_WITH_GUARANTEES(named));
   EXPECT_TRUE(IS_EXTERNAL_WITH_GUARANTEES(guarded));
 }
@@ -78,24 +78,24 @@ TEST(Identifiers, TypesAndTheirOperations) {
   own->BINDING->COMPARED_BY = "own_cmp";
   TYPE nat = p.predefined("NAT");
   VARIABLE x = field(constructor(point, 1), 1);
-  const std::pair<std::function<void()>, const char *> cases[] = {
-      {[&] { WRITE_TYPE_C_NAME(point); }, "MOLVEN_TYPE_POINT"},
-      {[&] { WRITE_TYPE_C_NAME(nat); }, "ADT_NAT"},
-      {[&] { WRITE_CMP_NAME(point); }, "MOLVEN_CMP_POINT"},
-      {[&] { WRITE_CMP_NAME(own); }, "own_cmp"},
-      {[&] { WRITE_PRINT_NAME(point); }, "MOLVEN_PRINT_POINT"},
-      {[&] { WRITE_ITERATE_FIRST_NAME(point); }, "MOLVEN_ITERATE_FIRST_POINT"},
-      {[&] { WRITE_ITERATE_NEXT_NAME(nat); }, "ADT_NEXT_NAT"},
-      {[&] { WRITE_COMPARISON_OPERATOR_NAME(point, "=="); }, "MOLVEN_EQ_POINT"},
-      {[&] { WRITE_COMPARISON_OPERATOR_NAME(nat, "<>"); }, "ADT_DF_NAT"},
-      {[&] { WRITE_COMPARISON_OPERATOR_NAME(own, "<"); }, "own_less"},
-      {[&] { WRITE_STRING_FUNCTION_NAME(nat); }, "ADT_TO_STRING_NAT"},
-      {[&] { WRITE_STRING_FUNCTION_NAME(point); }, "MOLVEN_STRING_POINT"},
-      {[&] { WRITE_STRING_FUNCTION_NAME(own); }, "MOLVEN_FUNCTION_STRING_9"},
-      {[&] { WRITE_SELECTOR_NAME(point, x); }, "MOLVEN_GET_MOLVEN_TYPE_POINT__X"},
-      {[&] { WRITE_UPDATER_NAME(point, x); }, "MOLVEN_UPDATE_MOLVEN_TYPE_POINT__X"},
-      {[&] { WRITE_TYPE_WITH_LOCATION(point); }, "Point [m.kdr:10]"},
-      {[&] { WRITE_TYPE_WITH_LOCATION(nat); }, "NAT [keldar_predefined.kdr:0]"},
+  const std::pair<std::function<void(GENERATOR &)>, const char *> cases[] = {
+      {[&](GENERATOR &g) { WRITE_TYPE_C_NAME(g, point); }, "MOLVEN_TYPE_POINT"},
+      {[&](GENERATOR &g) { WRITE_TYPE_C_NAME(g, nat); }, "ADT_NAT"},
+      {[&](GENERATOR &g) { WRITE_CMP_NAME(g, point); }, "MOLVEN_CMP_POINT"},
+      {[&](GENERATOR &g) { WRITE_CMP_NAME(g, own); }, "own_cmp"},
+      {[&](GENERATOR &g) { WRITE_PRINT_NAME(g, point); }, "MOLVEN_PRINT_POINT"},
+      {[&](GENERATOR &g) { WRITE_ITERATE_FIRST_NAME(g, point); }, "MOLVEN_ITERATE_FIRST_POINT"},
+      {[&](GENERATOR &g) { WRITE_ITERATE_NEXT_NAME(g, nat); }, "ADT_NEXT_NAT"},
+      {[&](GENERATOR &g) { WRITE_COMPARISON_OPERATOR_NAME(g, point, "=="); }, "MOLVEN_EQ_POINT"},
+      {[&](GENERATOR &g) { WRITE_COMPARISON_OPERATOR_NAME(g, nat, "<>"); }, "ADT_DF_NAT"},
+      {[&](GENERATOR &g) { WRITE_COMPARISON_OPERATOR_NAME(g, own, "<"); }, "own_less"},
+      {[&](GENERATOR &g) { WRITE_STRING_FUNCTION_NAME(g, nat); }, "ADT_TO_STRING_NAT"},
+      {[&](GENERATOR &g) { WRITE_STRING_FUNCTION_NAME(g, point); }, "MOLVEN_STRING_POINT"},
+      {[&](GENERATOR &g) { WRITE_STRING_FUNCTION_NAME(g, own); }, "MOLVEN_FUNCTION_STRING_9"},
+      {[&](GENERATOR &g) { WRITE_SELECTOR_NAME(g, point, x); }, "MOLVEN_GET_MOLVEN_TYPE_POINT__X"},
+      {[&](GENERATOR &g) { WRITE_UPDATER_NAME(g, point, x); }, "MOLVEN_UPDATE_MOLVEN_TYPE_POINT__X"},
+      {[&](GENERATOR &g) { WRITE_TYPE_WITH_LOCATION(g, point); }, "Point [m.kdr:10]"},
+      {[&](GENERATOR &g) { WRITE_TYPE_WITH_LOCATION(g, nat); }, "NAT [keldar_predefined.kdr:0]"},
   };
   for (const auto &[write, name] : cases) EXPECT_EQ(c_text(write), name);
 }
@@ -111,17 +111,20 @@ TEST(Identifiers, ConstructorsTheirSelectorsTestsAndTags) {
                                                                       xGUARANTEE_LIST_NIL(), xI_NULL(0), true,
                                                                       ORIGIN_PREDEFINED, xPRAGMA_LIST_NIL(), false,
                                                                       "ADT_ZERO_NAT", 0, 0, nullptr));
-  const std::pair<std::function<void()>, const char *> cases[] = {
-      {[&] { WRITE_CONSTRUCTOR_SELECTOR_NAME(c2, field(c2, 1)); }, "MOLVEN_GET_MOLVEN_TYPE_T__C__2__X"},
-      {[&] { WRITE_CONSTRUCTOR_SELECTOR_NAME(c3, field(c3, 1)); }, "MOLVEN_GET_MOLVEN_TYPE_T__C__3__X"},
-      {[&] { WRITE_CONSTRUCTOR_SELECTOR_NAME(c2, field(c2, 2)); }, "MOLVEN_GET_MOLVEN_TYPE_T__C__Y"},
-      {[&] { WRITE_CONSTRUCTOR_SELECTOR_NAME(plus, field(plus, 1)); }, "MOLVEN_GET_MOLVEN_TYPE_T__FUNC_44__Z"},
-      {[&] { WRITE_FUNCTION_C_NAME(c2); }, "MOLVEN_FUNCTION_C_101"},
-      {[&] { WRITE_MATCH_NAME(c2); }, "MOLVEN_MATCH_MOLVEN_FUNCTION_C_101"},
-      {[&] { WRITE_MATCH_NAME(zero); }, "MOLVEN_MATCH_ADT_ZERO"},
-      {[&] { WRITE_ENUMERATION_VALUE_NAME(c3); }, "MOLVEN_ENUMVAL_MOLVEN_FUNCTION_C_102"},
-      {[&] { WRITE_FUNCTION_NAME(plus); }, "+"},
-      {[&] { WRITE_FUNCTION_NAME_LENGTH(c2, 6); }, "7"},
+  const std::pair<std::function<void(GENERATOR &)>, const char *> cases[] = {
+      {[&](GENERATOR &g) { WRITE_CONSTRUCTOR_SELECTOR_NAME(g, c2, field(c2, 1)); },
+       "MOLVEN_GET_MOLVEN_TYPE_T__C__2__X"},
+      {[&](GENERATOR &g) { WRITE_CONSTRUCTOR_SELECTOR_NAME(g, c3, field(c3, 1)); },
+       "MOLVEN_GET_MOLVEN_TYPE_T__C__3__X"},
+      {[&](GENERATOR &g) { WRITE_CONSTRUCTOR_SELECTOR_NAME(g, c2, field(c2, 2)); }, "MOLVEN_GET_MOLVEN_TYPE_T__C__Y"},
+      {[&](GENERATOR &g) { WRITE_CONSTRUCTOR_SELECTOR_NAME(g, plus, field(plus, 1)); },
+       "MOLVEN_GET_MOLVEN_TYPE_T__FUNC_44__Z"},
+      {[&](GENERATOR &g) { WRITE_FUNCTION_C_NAME(g, c2); }, "MOLVEN_FUNCTION_C_101"},
+      {[&](GENERATOR &g) { WRITE_MATCH_NAME(g, c2); }, "MOLVEN_MATCH_MOLVEN_FUNCTION_C_101"},
+      {[&](GENERATOR &g) { WRITE_MATCH_NAME(g, zero); }, "MOLVEN_MATCH_ADT_ZERO"},
+      {[&](GENERATOR &g) { WRITE_ENUMERATION_VALUE_NAME(g, c3); }, "MOLVEN_ENUMVAL_MOLVEN_FUNCTION_C_102"},
+      {[&](GENERATOR &g) { WRITE_FUNCTION_NAME(g, plus); }, "+"},
+      {[&](GENERATOR &g) { WRITE_FUNCTION_NAME_LENGTH(g, c2, 6); }, "7"},
   };
   for (const auto &[write, name] : cases) EXPECT_EQ(c_text(write), name);
 }
@@ -133,19 +136,19 @@ TEST(Identifiers, VariablesEventsLoopsAndCaseConstructs) {
   EVENT e = xEVENT(MAKE_SPELLING("e", 0), xEVENT_BINDING(nullptr, 4, nullptr, nullptr));
   LOOP l = xLOOP(MAKE_SPELLING("l", 0), xLOOP_BINDING(2, nullptr, nullptr));
   const SOURCE_LOCATION at = MAKE_LOCATION(USER_FILE_INDEX, 120);
-  const std::pair<std::function<void()>, const char *> cases[] = {
-      {[&] { WRITE_VARIABLE_C_NAME(mixed); }, "MOLVEN_VAR_MYVAR"},
-      {[&] { WRITE_VARIABLE_C_NAME(upper); }, "MOLVEN_VAR_MYVAR"},
-      {[&] { WRITE_IN_PARAMETER_NAME(mixed); }, "MOLVEN_IN_MYVAR"},
-      {[&] { WRITE_EVENT_C_NAME(e); }, "MOLVEN_EVENT_E_4"},
-      {[&] { WRITE_BREAK_LABEL(l); }, "MOLVEN_BREAK_L_2"},
-      {[&] { WRITE_CASE_LABEL(at); }, "MOLVEN_CASE_LABEL_120"},
-      {[&] { WRITE_CASE_VARIABLE_NAME(at, 0); }, "MOLVEN_CASEVAR_120"},
-      {[&] { WRITE_CASE_VARIABLE_NAME(at, 1); }, "MOLVEN_CASEVAR_120_1"},
-      {[&] { WRITE_CASE_BOUND_VARIABLE_NAME(at, mixed); }, "MOLVEN_CASEVAR_120_MYVAR"},
-      {[&] { WRITE_CASE_LABEL(CASE_NAME(at, 2)); }, "MOLVEN_CASE_LABEL_120__2"},
-      {[&] { WRITE_CASE_VARIABLE_NAME(CASE_NAME(at, 2), 1); }, "MOLVEN_CASEVAR_120__2_1"},
-      {[&] { WRITE_RESULT_NAME(); }, "MOLVEN_RETURN"},
+  const std::pair<std::function<void(GENERATOR &)>, const char *> cases[] = {
+      {[&](GENERATOR &g) { WRITE_VARIABLE_C_NAME(g, mixed); }, "MOLVEN_VAR_MYVAR"},
+      {[&](GENERATOR &g) { WRITE_VARIABLE_C_NAME(g, upper); }, "MOLVEN_VAR_MYVAR"},
+      {[&](GENERATOR &g) { WRITE_IN_PARAMETER_NAME(g, mixed); }, "MOLVEN_IN_MYVAR"},
+      {[&](GENERATOR &g) { WRITE_EVENT_C_NAME(g, e); }, "MOLVEN_EVENT_E_4"},
+      {[&](GENERATOR &g) { WRITE_BREAK_LABEL(g, l); }, "MOLVEN_BREAK_L_2"},
+      {[&](GENERATOR &g) { WRITE_CASE_LABEL(g, at); }, "MOLVEN_CASE_LABEL_120"},
+      {[&](GENERATOR &g) { WRITE_CASE_VARIABLE_NAME(g, at, 0); }, "MOLVEN_CASEVAR_120"},
+      {[&](GENERATOR &g) { WRITE_CASE_VARIABLE_NAME(g, at, 1); }, "MOLVEN_CASEVAR_120_1"},
+      {[&](GENERATOR &g) { WRITE_CASE_BOUND_VARIABLE_NAME(g, at, mixed); }, "MOLVEN_CASEVAR_120_MYVAR"},
+      {[&](GENERATOR &g) { WRITE_CASE_LABEL(g, CASE_NAME(at, 2)); }, "MOLVEN_CASE_LABEL_120__2"},
+      {[&](GENERATOR &g) { WRITE_CASE_VARIABLE_NAME(g, CASE_NAME(at, 2), 1); }, "MOLVEN_CASEVAR_120__2_1"},
+      {[&](GENERATOR &g) { WRITE_RESULT_NAME(g); }, "MOLVEN_RETURN"},
   };
   for (const auto &[write, name] : cases) EXPECT_EQ(c_text(write), name);
 }
@@ -162,18 +165,19 @@ TEST(Identifiers, LettersOutsideAsciiAreSpelledInAscii) {
   p.finish();
   FUNCTION k = constructor(t, 1);
   EVENT e = xEVENT(MAKE_SPELLING("\xe9" "chec", 0), xEVENT_BINDING(nullptr, 3, nullptr, nullptr));
-  const std::pair<std::function<void()>, const char *> cases[] = {
-      {[&] { WRITE_VARIABLE_C_NAME(lower); }, "MOLVEN_VAR_CAFxe9"},
-      {[&] { WRITE_VARIABLE_C_NAME(upper); }, "MOLVEN_VAR_CAFxc9"},
-      {[&] { WRITE_TYPE_C_NAME(t); }, "MOLVEN_TYPE_xe9Txe9"},
-      {[&] { WRITE_SELECTOR_NAME(t, field(k, 1)); }, "MOLVEN_GET_MOLVEN_TYPE_xe9Txe9__xff"},
-      {[&] { WRITE_CONSTRUCTOR_SELECTOR_NAME(k, field(k, 1)); }, "MOLVEN_GET_MOLVEN_TYPE_xe9Txe9__Kxe9__xff"},
-      {[&] { WRITE_FUNCTION_C_NAME(cafe); }, "MOLVEN_FUNCTION_CAFxe9_8"},
-      {[&] { WRITE_FUNCTION_C_NAME(ete); }, "MOLVEN_FUNCTION_FUNC_9"}, // no ASCII letter first
-      {[&] { WRITE_EVENT_C_NAME(e); }, "MOLVEN_EVENT_xe9CHEC_3"},
-      {[&] { WRITE_FUNCTION_NAME(cafe); }, "CAF\\351"},
-      {[&] { WRITE_SPELLING_UPPER_TEXT(e->NAME); }, "\\351CHEC"},
-      {[&] { WRITE_FUNCTION_NAME_LENGTH(cafe, 0); }, "4"},
+  const std::pair<std::function<void(GENERATOR &)>, const char *> cases[] = {
+      {[&](GENERATOR &g) { WRITE_VARIABLE_C_NAME(g, lower); }, "MOLVEN_VAR_CAFxe9"},
+      {[&](GENERATOR &g) { WRITE_VARIABLE_C_NAME(g, upper); }, "MOLVEN_VAR_CAFxc9"},
+      {[&](GENERATOR &g) { WRITE_TYPE_C_NAME(g, t); }, "MOLVEN_TYPE_xe9Txe9"},
+      {[&](GENERATOR &g) { WRITE_SELECTOR_NAME(g, t, field(k, 1)); }, "MOLVEN_GET_MOLVEN_TYPE_xe9Txe9__xff"},
+      {[&](GENERATOR &g) { WRITE_CONSTRUCTOR_SELECTOR_NAME(g, k, field(k, 1)); },
+       "MOLVEN_GET_MOLVEN_TYPE_xe9Txe9__Kxe9__xff"},
+      {[&](GENERATOR &g) { WRITE_FUNCTION_C_NAME(g, cafe); }, "MOLVEN_FUNCTION_CAFxe9_8"},
+      {[&](GENERATOR &g) { WRITE_FUNCTION_C_NAME(g, ete); }, "MOLVEN_FUNCTION_FUNC_9"}, // no ASCII letter first
+      {[&](GENERATOR &g) { WRITE_EVENT_C_NAME(g, e); }, "MOLVEN_EVENT_xe9CHEC_3"},
+      {[&](GENERATOR &g) { WRITE_FUNCTION_NAME(g, cafe); }, "CAF\\351"},
+      {[&](GENERATOR &g) { WRITE_SPELLING_UPPER_TEXT(g, e->NAME); }, "\\351CHEC"},
+      {[&](GENERATOR &g) { WRITE_FUNCTION_NAME_LENGTH(g, cafe, 0); }, "4"},
   };
   for (const auto &[write, name] : cases) EXPECT_EQ(c_text(write), name);
 }

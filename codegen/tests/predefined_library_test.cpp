@@ -65,54 +65,54 @@ void bind_types(MODULE_BINDING library) {
   }
 }
 
-auto VALUE_OF(TYPE t) { return [t] { WRITE("v_", SPELLING_UPPER(t->NAME)); }; }
+auto VALUE_OF(TYPE t) { return [t](GENERATOR &g) { WRITE(g, "v_", SPELLING_UPPER(t->NAME)); }; }
 
 // A call of F with the variables of its parameters' types and the event.
-void write_call(FUNCTION f) {
-  WRITE(FUNCTION_C_NAME(f), " (");
+void write_call(GENERATOR &g, FUNCTION f) {
+  WRITE(g, FUNCTION_C_NAME(f), " (");
   const char *separator = "";
   for (VARIABLE x : f->BINDING->PARAMETERS) {
-    WRITE(separator, VALUE_OF(x->BINDING->TYPE));
+    WRITE(g, separator, VALUE_OF(x->BINDING->TYPE));
     separator = ", ";
   }
   for (EVENT e : f->BINDING->EVENTS) {
     (void)e;
-    WRITE(separator, "e");
+    WRITE(g, separator, "e");
     separator = ", ";
   }
-  WRITE_STRING(")");
+  WRITE_STRING(g, ")");
 }
 
-void write_type_uses(TYPE t) {
+void write_type_uses(GENERATOR &g, TYPE t) {
   const auto v = VALUE_OF(t);
-  WRITE("(void) ", CMP_NAME(t), " (", v, ", ", v, ");\n", PRINT_NAME(t), " (stdout, ", v, ");\n", "free (",
+  WRITE(g, "(void) ", CMP_NAME(t), " (", v, ", ", v, ");\n", PRINT_NAME(t), " (stdout, ", v, ");\n", "free (",
         STRING_NAME(t), " (", v, "));\n", "{\n", C_NAME(t), " x = ", FIRST_NAME(t), " ();\n(void) ", NEXT_NAME(t),
         " (x);\n}\n");
   for (const char *op : {"==", "=", "!=", "<>", "<", ">", "<=", ">="}) {
-    WRITE("(void) ", OPERATOR_NAME(t, op), " (", v, ", ", v, ");\n");
+    WRITE(g, "(void) ", OPERATOR_NAME(t, op), " (", v, ", ", v, ");\n");
   }
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    WRITE(v, " = ", [k] { write_call(k); }, ";\n(void) ", MATCH_NAME(k), " (", v, ");\n");
-    for (VARIABLE x : k->BINDING->PARAMETERS) WRITE("(void) ", SELECTOR_NAME(k, x), " (", v, ");\n");
+    WRITE(g, v, " = ", [k](GENERATOR &g) { write_call(g, k); }, ";\n(void) ", MATCH_NAME(k), " (", v, ");\n");
+    for (VARIABLE x : k->BINDING->PARAMETERS) WRITE(g, "(void) ", SELECTOR_NAME(k, x), " (", v, ");\n");
   }
 }
 
 std::string library_uses() {
   MODULE_BINDING library = PROGRAM_MODULE_LIST->HEAD->BINDING;
   bind_types(library);
-  return c_text([library] {
-    WRITE_STRING("#include \"keldar_predefined.h\"\n#include \"keldar_hash.h\"\n\n"
-                 "static MOLVEN_LIB_EVENT e;\n\nvoid use_everything (void);\n\nvoid use_everything (void)\n{\n");
+  return c_text([library](GENERATOR &g) {
+    WRITE_STRING(g, "#include \"keldar_predefined.h\"\n#include \"keldar_hash.h\"\n\n"
+                    "static MOLVEN_LIB_EVENT e;\n\nvoid use_everything (void);\n\nvoid use_everything (void)\n{\n");
     for (TYPE t : library->TYPES) {
-      WRITE(C_NAME(t), " ", VALUE_OF(t), " = ",
+      WRITE(g, C_NAME(t), " ", VALUE_OF(t), " = ",
             SPELLING_UPPER(t->NAME) == std::string("STRING") ? "ADT_STRING_NEW (\"\")" : "0", ";\n");
     }
-    for (TYPE t : library->TYPES) write_type_uses(t);
+    for (TYPE t : library->TYPES) write_type_uses(g, t);
     for (FUNCTION f : library->FUNCTIONS) {
       // A function with a body is written by the generator itself.
-      if (f->BINDING->EXTERNAL) WRITE("(void) ", [f] { write_call(f); }, ";\n");
+      if (f->BINDING->EXTERNAL) WRITE(g, "(void) ", [f](GENERATOR &g) { write_call(g, f); }, ";\n");
     }
-    WRITE_STRING("}\n\nint main (void)\n{\nreturn 0;\n}\n");
+    WRITE_STRING(g, "}\n\nint main (void)\n{\nreturn 0;\n}\n");
   });
 }
 

@@ -4,20 +4,20 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/options.h"
 #include "codegen/writers.h"
 
 namespace codegen_test {
 
-std::string c_text(const std::function<void()> &write) {
+std::string c_text(const std::function<void(GENERATOR &)> &write) {
   char *buffer = nullptr;
   size_t size = 0;
-  FILE *saved = C_FILE;
-  C_FILE = open_memstream(&buffer, &size);
-  write();
-  FLUSH_C_FILE();
-  fclose(C_FILE);
-  C_FILE = saved;
+  FILE *file = open_memstream(&buffer, &size);
+  {
+    GENERATOR g(file);
+    write(g);
+    FLUSH_C_FILE(g);
+  }
+  fclose(file);
   std::string text(buffer, size);
   free(buffer);
   return text;

@@ -6,13 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "codegen/generator.h"
 #include "types/tests/program_builder.h"
 
 namespace codegen_test {
 
 using namespace types_test;
 
-// What WRITE runs writes on C_FILE.
-std::string c_text(const std::function<void()> &write);
+// What WRITE writes through a generator of its own.
+std::string c_text(const std::function<void(GENERATOR &)> &write);
 
 } // namespace codegen_test

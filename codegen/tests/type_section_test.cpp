@@ -25,7 +25,8 @@ TEST(TypeSection, CountsAndTableSizes) {
                                                      {65536, "unsigned short"},
                                                      {65537, "unsigned int"},
                                                      {uint64_t{1} << 32, "unsigned int"}};
-  for (auto [n, type] : types) EXPECT_EQ(c_text([n = n] { WRITE_UNSIGNED_TYPE_FOR_COUNT(n); }), type) << n;
+  for (auto [n, type] : types) EXPECT_EQ(c_text([n = n](GENERATOR &g) { WRITE_UNSIGNED_TYPE_FOR_COUNT(g, n); }),
+                                         type) << n;
   PROGRAM p;
   TYPE t = p.type("T", {{"A"}});
   const std::pair<REPRESENTATION, uint32_t> sizes[] = {
@@ -47,7 +48,7 @@ TEST(TypeSection, RepresentationMacrosFollowTheBoxing) {
   auto macros = [t](REPRESENTATION r, bool boxed) {
     t->BINDING->REPRESENTATION = r;
     t->BINDING->BOXED = boxed;
-    return c_text([t] { WRITE_POINTER_MACROS(t); });
+    return c_text([t](GENERATOR &g) { WRITE_POINTER_MACROS(g, t); });
   };
   const std::string typedef_line = "\ntypedef struct MOLVEN_STRUCT_MOLVEN_TYPE_T MOLVEN_STAR_MOLVEN_TYPE_T (MOLVEN_TYPE_T);\n";
   const std::string boxed_star =
@@ -75,18 +76,21 @@ TEST(TypeSection, PrototypesOfFunctionsAndTypeOperations) {
   // A routine that the function section defines under its generated name is
   // static; one named by !implementedby or that a type may take for its
   // own operation (STRING, a comparison) is not.
-  EXPECT_EQ(c_text([&] { WRITE_FUNCTION_PROTOTYPE(none, false); }), "static void MOLVEN_FUNCTION_F_101 (void);\n");
-  EXPECT_EQ(c_text([&] { WRITE_FUNCTION_PROTOTYPE(events_only, true); }),
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_FUNCTION_PROTOTYPE(g, none, false); }),
+            "static void MOLVEN_FUNCTION_F_101 (void);\n");
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_FUNCTION_PROTOTYPE(g, events_only, true); }),
             "static ADT_NAT MOLVEN_FUNCTION_G_102 (MOLVEN_LIB_EVENT MOLVEN_EVENT_E_3, MOLVEN_LIB_EVENT MOLVEN_EVENT_E_3)\n");
-  EXPECT_EQ(c_text([&] { WRITE_FUNCTION_FORWARD_DECLARATION(both); }),
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_FUNCTION_FORWARD_DECLARATION(g, both); }),
             "\n/* forward */ static void MOLVEN_FUNCTION_H_103 (ADT_NAT MOLVEN_VAR_X, ADT_BOOL *MOLVEN_VAR_Y, "
             "MOLVEN_LIB_EVENT MOLVEN_EVENT_E_3);\n");
-  EXPECT_EQ(c_text([&] { WRITE_FUNCTION_PROTOTYPE(named, false); }), "ADT_NAT my_k (void);\n");
-  EXPECT_EQ(c_text([&] { WRITE_FUNCTION_PROTOTYPE(string, false); }),
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_FUNCTION_PROTOTYPE(g, named, false); }), "ADT_NAT my_k (void);\n");
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_FUNCTION_PROTOTYPE(g, string, false); }),
             "ADT_STRING MOLVEN_FUNCTION_STRING_105 (MOLVEN_TYPE_T MOLVEN_VAR_X);\n");
-  EXPECT_EQ(c_text([&] { WRITE_STRING_PROTOTYPE(t, PHASE_T2); }), "/* forward */ ADT_STRING MOLVEN_STRING_T (MOLVEN_TYPE_T);\n");
-  EXPECT_EQ(c_text([&] { WRITE_STRING_PROTOTYPE(t, PHASE_T3); }), "ADT_STRING MOLVEN_STRING_T (MOLVEN_TYPE_T MOLVEN_0)\n");
-  EXPECT_EQ(c_text([&] { WRITE_STRING_PROTOTYPE(t, PHASE_T1); }), "");
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_STRING_PROTOTYPE(g, t, PHASE_T2); }),
+            "/* forward */ ADT_STRING MOLVEN_STRING_T (MOLVEN_TYPE_T);\n");
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_STRING_PROTOTYPE(g, t, PHASE_T3); }),
+            "ADT_STRING MOLVEN_STRING_T (MOLVEN_TYPE_T MOLVEN_0)\n");
+  EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_STRING_PROTOTYPE(g, t, PHASE_T1); }), "");
 }
 
 TEST(TypeSection, PredefinedAndExternalTypesGetNoText) {
@@ -96,8 +100,8 @@ TEST(TypeSection, PredefinedAndExternalTypesGetNoText) {
   COMPUTE_KINDS();
   t->BINDING->EXTERNAL = true;
   for (PHASE_TYPE pass : {PHASE_T0, PHASE_T1, PHASE_T2, PHASE_T3}) {
-    EXPECT_EQ(c_text([&] { GENERATE_TYPE(t, pass); }), "");
-    EXPECT_EQ(c_text([&] { GENERATE_TYPE(p.predefined("NAT"), pass); }), "");
+    EXPECT_EQ(c_text([&](GENERATOR &g) { GENERATE_TYPE(g, t, pass); }), "");
+    EXPECT_EQ(c_text([&](GENERATOR &g) { GENERATE_TYPE(g, p.predefined("NAT"), pass); }), "");
   }
 }
 
@@ -231,7 +235,7 @@ TEST(Boxing, AOneConstructorTypeOfACycleBecomesIsomorphicWhenUnboxed) {
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(u->BINDING->BOXED);
   EXPECT_FALSE(t->BINDING->BOXED);
-  c_text([t] { GENERATE_TYPE(t, PHASE_T0); });
+  c_text([t](GENERATOR &g) { GENERATE_TYPE(g, t, PHASE_T0); });
   EXPECT_EQ(t->BINDING->KIND, KIND_ISOMORPHIC);
 }
 
@@ -263,7 +267,7 @@ TEST(ExternalFiles, IncludeBlockOfTypes) {
     std::filesystem::current_path(dir);
     snprintf(MODULE_NAME, sizeof MODULE_NAME, "m");
     testing::internal::CaptureStdout();
-    const std::string block = c_text([c] { WRITE_EXTERNAL_TYPES_INCLUDE(c.external); });
+    const std::string block = c_text([c](GENERATOR &g) { WRITE_EXTERNAL_TYPES_INCLUDE(g, c.external); });
     const std::string messages = testing::internal::GetCapturedStdout();
     std::filesystem::current_path(here);
     EXPECT_EQ(messages, c.messages) << c.what;
@@ -289,7 +293,7 @@ TEST(ExternalFiles, ListingOfExternalTypesAndFunctions) {
   own->BINDING->IMPLEMENTED_BY = "my_f";
   p.function("g", {}, "NAT");
   p.finish();
-  EXPECT_EQ(c_text([t] { LIST_EXTERNAL_TYPE(t); }),
+  EXPECT_EQ(c_text([t](GENERATOR &g) { LIST_EXTERNAL_TYPE(g, t); }),
             "\n/* " + std::string(73, '-') + " */\n"
             "\n/* The type MOLVEN_TYPE_EXT implementing type Ext [m.kdr:10] */\n"
             "\n/* The C comparison function MOLVEN_CMP_EXT for type Ext [m.kdr:10] */\n"
@@ -304,7 +308,7 @@ TEST(ExternalFiles, ListingOfExternalTypesAndFunctions) {
   const auto here = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   std::ofstream("m.fkd") << "\n";
-  const std::string block = c_text([] { GENERATE_EXTERNAL_FUNCTIONS_BLOCK(PROGRAM_MODULE_LIST); });
+  const std::string block = c_text([](GENERATOR &g) { GENERATE_EXTERNAL_FUNCTIONS_BLOCK(g, PROGRAM_MODULE_LIST); });
   std::filesystem::current_path(here);
   const size_t listing = block.find("#define MOLVEN_INCLUDE_FKD\n");
   ASSERT_NE(listing, std::string::npos) << block;

@@ -24,9 +24,9 @@ TEST(Writers, IntegerAndRealNumerals) {
       {"0X1F", "0X1F"}, // upper-case prefixes are not prefixes
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(c_text([&] { WRITE_INTEGER_NUMERAL(c.literal); }), c.c) << c.literal;
+    EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_INTEGER_NUMERAL(g, c.literal); }), c.c) << c.literal;
   }
-  EXPECT_EQ(c_text([] { WRITE_REAL_NUMERAL("1_000.5"); }), "1000.5");
+  EXPECT_EQ(c_text([](GENERATOR &g) { WRITE_REAL_NUMERAL(g, "1_000.5"); }), "1000.5");
 }
 
 TEST(Writers, BitWidthsAndAlphabeticNames) {
@@ -42,9 +42,9 @@ TEST(Writers, BitWidthsAndAlphabeticNames) {
 TEST(Writers, SeparatorsAndLocations) {
   EXPECT_EQ(c_text(WRITE_DASH_SEPARATOR), "\n/* " + std::string(73, '-') + " */\n");
   EXPECT_EQ(c_text(WRITE_EQUAL_SEPARATOR), "\n/* " + std::string(73, '=') + " */\n");
-  EXPECT_EQ(c_text([] { WRITE_LOCATION_FILE(MAKE_LOCATION(USER_FILE_INDEX, 12)); }), "m.kdr");
-  EXPECT_EQ(c_text([] { WRITE_LOCATION_LINE(MAKE_LOCATION(USER_FILE_INDEX, 12)); }), "12");
-  EXPECT_EQ(c_text([] { WRITE_LOCATION_LINE(0); }), "0");
+  EXPECT_EQ(c_text([](GENERATOR &g) { WRITE_LOCATION_FILE(g, MAKE_LOCATION(USER_FILE_INDEX, 12)); }), "m.kdr");
+  EXPECT_EQ(c_text([](GENERATOR &g) { WRITE_LOCATION_LINE(g, MAKE_LOCATION(USER_FILE_INDEX, 12)); }), "12");
+  EXPECT_EQ(c_text([](GENERATOR &g) { WRITE_LOCATION_LINE(g, 0); }), "0");
 }
 
 // Texts pasted into C literals and comments, and KELDAR literals translated.
@@ -66,14 +66,14 @@ TEST(Writers, ProgramTextsBecomeCLiteralsWithTheSameBytes) {
       {"\"\\q\"", "\"\\\\q\""},     // an unknown escape keeps its characters
   };
   for (auto [keldar, c] : strings) {
-    EXPECT_EQ(c_text([&] { WRITE_C_STRING_LITERAL(keldar); }), c) << keldar;
+    EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_C_STRING_LITERAL(g, keldar); }), c) << keldar;
   }
   const std::pair<const char *, const char *> characters[] = {
       {"'a'", "'a'"}, {"'\\''", "'\\''"}, {"'\\101'", "'A'"}, {"'\\x41'", "'A'"}, {"'\\n'", "'\\012'"},
       {"'\"'", "'\\\"'"}, {"'\\\\'", "'\\\\'"}, {"'\\0'", "'\\000'"},
   };
   for (auto [keldar, c] : characters) {
-    EXPECT_EQ(c_text([&] { WRITE_C_CHARACTER_LITERAL(keldar); }), c) << keldar;
+    EXPECT_EQ(c_text([&](GENERATOR &g) { WRITE_C_CHARACTER_LITERAL(g, keldar); }), c) << keldar;
   }
 }
 

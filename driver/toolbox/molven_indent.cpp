@@ -9,8 +9,9 @@
 // written (base/file_replacement.h).  When the file cannot be read or
 // replaced, or memory runs short, it is left as written, and standard
 // error says so and why, with status 1; the compiler ignores the status.
-// SIGTERM, SIGINT and SIGHUP remove the temporary before they end the
-// program.  The file is looked at before it is read: a pipe or a device is
+// The signals that end the program remove the temporary first; a write
+// past the limit of file size fails (EFBIG) and leaves the file as
+// written.  The file is looked at before it is read: a pipe or a device is
 // refused without waiting on it.
 //
 // The file is read a block at a time and handed to the indenter a line at

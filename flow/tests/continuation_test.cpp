@@ -314,9 +314,9 @@ TEST(ContinuationMemo, KeptPerRoutineWithinARunAndOutsideOne) {
   const uint64_t alone = computed();
   ASSERT_GT(alone, 0u);
   {
-    const CONTINUATION_MEMO run;
+    CONTINUATION_MEMO run;
     for (int routine = 0; routine < 2; routine++) {
-      CONTINUATION_CACHE cache;
+      CONTINUATION_CACHE cache(run);
       EXPECT_EQ(computed(), alone) << "routine " << routine;
       EXPECT_EQ(computed(), 0u) << "routine " << routine;
     }

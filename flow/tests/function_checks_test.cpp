@@ -274,7 +274,8 @@ TEST(FunctionChecksDeathTest, ForInitialisationThatBreaksEndsTheRun) {
         LOOP l = loop("L", 2);
         INSTRUCTION body =
             ins::loop(l, ins::for_(ins::break_(l), true_value(), ins::break_(l), nullptr, ins::null(), 3));
-        CHECK_FUNCTION_FLOW(function_of("F", body));
+        CONTINUATION_MEMO memo;
+        CHECK_FUNCTION_FLOW(function_of("F", body), memo);
       },
       ::testing::ExitedWithCode(1),
       "m\\.kdr:3: error: illegal instruction in initialization of \"for\" loop\n$");

@@ -43,7 +43,8 @@ inline GUARANTEE clause(VALUE condition, uint32_t line) {
 // What the checks of F (of P) print, explanations included.
 inline std::string messages_of(FUNCTION f) {
   testing::internal::CaptureStdout();
-  CHECK_FUNCTION_FLOW(f);
+  CONTINUATION_MEMO memo;
+  CHECK_FUNCTION_FLOW(f, memo);
   return testing::internal::GetCapturedStdout();
 }
 
@@ -51,7 +52,8 @@ inline std::string messages_of(PROCESS p) {
   SHOW_TO_STDOUT();
   MARK_TABLE_ALLOCATE(static_cast<uint32_t>(NAME_TABLE.top));
   testing::internal::CaptureStdout();
-  CHECK_PROCESS_FLOW(p);
+  CONTINUATION_MEMO memo;
+  CHECK_PROCESS_FLOW(p, memo);
   std::string printed = testing::internal::GetCapturedStdout();
   MARK_TABLE_FREE();
   return printed;

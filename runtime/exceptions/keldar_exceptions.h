@@ -175,6 +175,14 @@ void MOLVEN_LIB_EVENT_INIT (void);
    which has its own overflow handler, does not. */
 void MOLVEN_LIB_GUARD_STACK (int with_stack);
 
+/* Stores LVALUE of TYPE as a volatile object: the report of a stack
+   overflow reads the routine cells from a signal handler, and an
+   optimising C compiler may otherwise delay or drop the stores that enter
+   and leave a cell where nothing it sees reads them (a callee that reads
+   no memory), so that the report would miss the routine. */
+#define MOLVEN_LIB_SEEN_STORE(TYPE, LVALUE, VALUE) \
+  ((void) (*(TYPE volatile *) &(LVALUE) = (VALUE)))
+
 /* Pushes a cell named NAME, checking that the next cell is free: the
    library keeps the other fields of a free cell clear. */
 static inline void MOLVEN_LIB_CELL_ENTRY (const char *name)
@@ -238,14 +246,14 @@ static inline MOLVEN_LIB_CELL MOLVEN_LIB_ROUTINE_ENTER (const char *name)
 {
   MOLVEN_LIB_CELL caller = MOLVEN_LIB_CURRENT_CELL;
   MOLVEN_LIB_CELL cell = caller + 1;
-  cell->routine_name = name;
-  MOLVEN_LIB_CURRENT_CELL = cell;
+  MOLVEN_LIB_SEEN_STORE (const char *, cell->routine_name, name);
+  MOLVEN_LIB_SEEN_STORE (MOLVEN_LIB_CELL, MOLVEN_LIB_CURRENT_CELL, cell);
   return caller;
 }
 
 static inline void MOLVEN_LIB_ROUTINE_RETURN (MOLVEN_LIB_CELL caller)
 {
-  MOLVEN_LIB_CURRENT_CELL = caller;
+  MOLVEN_LIB_SEEN_STORE (MOLVEN_LIB_CELL, MOLVEN_LIB_CURRENT_CELL, caller);
 }
 
 MOLVEN_LIB_COLD void MOLVEN_LIB_ROUTINE_RETURN_OVER_TRAPS
@@ -260,13 +268,14 @@ MOLVEN_LIB_COLD void MOLVEN_LIB_ROUTINE_RETURN_OVER_TRAPS
    traps. */
 static inline void MOLVEN_LIB_ROUTINE_REPEAT (void)
 {
-  MOLVEN_LIB_CURRENT_CELL->repeats++;
+  MOLVEN_LIB_CELL cell = MOLVEN_LIB_CURRENT_CELL;
+  MOLVEN_LIB_SEEN_STORE (unsigned long long, cell->repeats, cell->repeats + 1);
 }
 
 static inline void MOLVEN_LIB_ROUTINE_RETURN_REPEATED (MOLVEN_LIB_CELL caller)
 {
-  MOLVEN_LIB_CURRENT_CELL->repeats = 0;
-  MOLVEN_LIB_CURRENT_CELL = caller;
+  MOLVEN_LIB_SEEN_STORE (unsigned long long, MOLVEN_LIB_CURRENT_CELL->repeats, 0);
+  MOLVEN_LIB_SEEN_STORE (MOLVEN_LIB_CELL, MOLVEN_LIB_CURRENT_CELL, caller);
 }
 
 void MOLVEN_LIB_TRAP_LEAVE (void);

@@ -31,10 +31,17 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 # A module of some tens of kilobytes of C.
 MODULE = os.path.join(ROOT, "examples", "lists.kdr")
+PROGRAM_NAME = "molven"
 # Runs at once, and how many times, for each mode.
 ROUNDS = ((2, 60), (8, 15))
 MODES = ([], ["-noindent"])
 SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+# Every other signal whose default action ends the process, sent or of a
+# fault (SIGXFSZ is ignored: see file_size_limit).
+ENDING = (signal.SIGQUIT, signal.SIGPIPE, signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGXCPU,
+          signal.SIGVTALRM, signal.SIGPROF, signal.SIGPOLL, signal.SIGPWR, signal.SIGABRT, signal.SIGSYS,
+          signal.SIGTRAP, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGSEGV, signal.SIGRTMIN,
+          signal.SIGRTMAX)
 # The line of the memory test, and the limits of the address space under
 # which it is refused (less than the line) and indented (the figure of a
 # user's ulimit -v 700000: a little more than twice the line).
@@ -53,9 +60,11 @@ def fail(message):
 
 def default_signals():
     """In the child: the signals of this test at their default action, as
-    a user's shell leaves them (a background job may have them ignored)."""
-    for number in SIGNALS:
+    a user's shell leaves them (a background job may have them ignored),
+    and no core file from those that dump one."""
+    for number in SIGNALS + ENDING:
         signal.signal(number, signal.SIG_DFL)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
 def molven(install, work, options, **more):
@@ -133,12 +142,69 @@ def full_disk(install, work):
         print("ok   a full disk: message, the C file as it was, no temporary")
 
 
+def file_size_limit(install, work):
+    """ulimit -f, SIGXFSZ at its default action: molven's write past the
+    limit fails as on a full disk; the indenter's (the indented text is
+    longer) leaves the C file as molven wrote it."""
+    c_file = os.path.join(work, "lists.c")
+    finish(molven(install, work, ["-noindent"]))
+    written = read(c_file)
+    mine = b"int mine;\n"
+    for what, limit, status_wanted, out_wanted, c_wanted in (
+            ("molven's write", len(written) // 2, 1, 'molven: error: file "lists.c" is not writable\n', mine),
+            ("the indenter's write", len(written), 0, "", written)):
+        with open(c_file, "wb") as f:
+            f.write(mine)
+
+        def limited():
+            default_signals()
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        status, out, err = finish(molven(install, work, [], preexec_fn=limited))
+        left = left_over(work, ["lists.kdr", "lists.c"])
+        if (status, out) != (status_wanted, out_wanted) or read(c_file) != c_wanted or left:
+            fail(f"a file size limit on {what}: status {status}, output {out!r}, {err!r}, left {left}")
+        else:
+            print(f"ok   a file size limit on {what}: status {status}, the C file "
+                  f"{'as it was' if status else 'as molven wrote it'}, no temporary")
+
+
+def installation_for(user, install, scratch):
+    """An installation that USER can run: INSTALL itself for this user;
+    for another, a copy in SCRATCH, which is reachable wherever the clone
+    is (a private home, a folder of mode 0700), or None when USER cannot
+    run even that (SCRATCH itself in a private folder)."""
+    if user == os.geteuid():
+        return install
+    copy = os.path.join(scratch, "install")
+    shutil.copytree(install, copy, symlinks=True)
+    for folder, _, names in os.walk(copy):
+        os.chmod(folder, 0o755)
+        for name in names:
+            path = os.path.join(folder, name)
+            if not os.path.islink(path):
+                os.chmod(path, os.stat(path).st_mode | 0o444)
+
+    def as_user():
+        os.setgid(user)
+        os.setuid(user)
+
+    run = subprocess.run([os.path.join(copy, "bin", "molven"), "-version"], capture_output=True,
+                         preexec_fn=as_user)
+    return copy if run.returncode == 0 else None
+
+
 def not_writable(install, scratch):
     """As a user who may not write them (nobody, when the test runs as
     root): a read-only C file of the user's own, and a folder that takes no
     new file: message 8, the C file as it was, nothing left."""
     user = 65534 if os.geteuid() == 0 else os.geteuid()
     os.chmod(scratch, 0o755)
+    install = installation_for(user, install, scratch)
+    if install is None:
+        print(f"skip files that user {user} may not write: that user cannot reach {scratch}, "
+              f"which a folder above keeps private")
+        return
 
     def as_user():
         default_signals()
@@ -147,20 +213,23 @@ def not_writable(install, scratch):
             os.setuid(user)
 
     mine = b"int mine;\n"  # no marker: no deletion touches it
-    for what, folder_mode, file_mode in (("a read-only C file", 0o755, 0o444),
-                                         ("a folder that takes no new file", 0o555, 0o644)):
+    generated = b"/* generated by molven 3.13 */\nint x;\n"  # made read-only to keep it
+    for what, folder_mode, file_mode, text in (
+            ("a read-only C file", 0o755, 0o444, mine),
+            ("a read-only C file that molven generated", 0o755, 0o444, generated),
+            ("a folder that takes no new file", 0o555, 0o644, mine)):
         work = os.path.join(scratch, "locked")
         os.mkdir(work)
         shutil.copy(MODULE, work)
         c_file = os.path.join(work, "lists.c")
         with open(c_file, "wb") as f:
-            f.write(mine)
+            f.write(text)
         for path, mode in ((c_file, file_mode), (os.path.join(work, "lists.kdr"), 0o644), (work, folder_mode)):
             os.chown(path, user, -1)
             os.chmod(path, mode)
         status, out, _ = finish(molven(install, work, [], preexec_fn=as_user))
         left = left_over(work, ["lists.kdr", "lists.c"])
-        if (status, out) != (1, 'molven: error: file "lists.c" is not writable\n') or read(c_file) != mine or left:
+        if (status, out) != (1, 'molven: error: file "lists.c" is not writable\n') or read(c_file) != text or left:
             fail(f"{what}: status {status}, output {out!r}, left {left}")
         else:
             print(f"ok   {what}: message, the C file as it was")
@@ -204,7 +273,8 @@ def stand_in_indenter(install, where):
     shutil.copy(os.path.join(install, "src/com/vesk_delete"), os.path.join(where, "src/com"))
     indenter = os.path.join(where, "com", "molven_indent")
     with open(indenter, "w") as f:
-        f.write('#!/bin/sh\n: > "$KDRDIR/started"\nexec sleep 60\n')
+        f.write('#!/bin/sh\necho $$ > "$KDRDIR/started.new"\nmv "$KDRDIR/started.new" "$KDRDIR/started"\n'
+                'exec sleep 60\n')
     os.chmod(indenter, 0o755)
     return os.path.join(where, "started")
 
@@ -219,52 +289,173 @@ def wait_for(condition, seconds=20):
 
 
 def killed_during_indentation(install, work, scratch):
-    """molven killed while its indenter runs: the indenter is stopped, the
-    temporary removed, the C file as it was; molven ends by the signal."""
+    """molven killed while its indenter runs, or while it is stopped
+    (SIGSTOP): the indenter is ended, the temporary removed, the C file as
+    it was; molven ends by the signal."""
     kdrdir = os.path.join(scratch, "kdrdir")
     started = stand_in_indenter(install, kdrdir)
     finish(molven(install, work, ["-noindent"]))
     before = read(os.path.join(work, "lists.c"))
-    for number in SIGNALS:
+    for number, stopped in [(number, False) for number in SIGNALS] + [(signal.SIGTERM, True)]:
+        how = f"{number.name}{' with the indenter stopped' if stopped else ''}"
         if os.path.exists(started):
             os.remove(started)
         process = molven(install, work, [], kdrdir=kdrdir)
         if not wait_for(lambda: os.path.exists(started)):
-            fail(f"{number.name}: the indenter did not start")
+            fail(f"{how}: the indenter did not start")
+            finish(process, timeout=0)
+            continue
+        with open(started) as f:
+            indenter_number = int(f.read())
+        if stopped:
+            os.kill(indenter_number, signal.SIGSTOP)
         process.send_signal(number)
-        status = finish(process, timeout=20)[0]
+        try:
+            process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            # molven waits for its indenter, which has not ended: ended
+            # here, since it would hold molven's output open.
+            fail(f"{how}: molven still running after 20 seconds")
+            os.kill(indenter_number, signal.SIGKILL)
+        status = finish(process)[0]
         left = left_over(work, ["lists.kdr", "lists.c", "out"])
         if status != -number or left or read(os.path.join(work, "lists.c")) != before:
-            fail(f"molven killed by {number.name} during indentation: status {status}, left {left}")
+            fail(f"molven killed by {how} during indentation: status {status}, left {left}")
         else:
-            print(f"ok   molven killed by {number.name} during indentation: nothing left, the C file as it was")
+            print(f"ok   molven killed by {how} during indentation: nothing left, the C file as it was")
 
 
-def killed_during_generation(install, folder):
-    """molven killed while it writes 35 MB of C: the temporary removed, the
-    C file of a lone run as it was."""
+def write_bench(folder, lines):
     sys.path.insert(0, os.path.join(ROOT, "tests", "bench"))
     import generation_bench
     with open(os.path.join(folder, "bench.kdr"), "w") as f:
-        f.write(generation_bench.program(100000)[0])
-    def bench():
-        return subprocess.Popen([os.path.join(install, "bin", "molven"), "-silent", "-noindent", "bench"],
-                                cwd=folder, env=dict(os.environ, KDRDIR=install), stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, preexec_fn=default_signals)
+        f.write(generation_bench.program(lines)[0])
 
-    finish(bench())
+
+def bench(install, folder, options=("-silent", "-noindent"), preexec_fn=default_signals):
+    return subprocess.Popen([os.path.join(install, "bin", "molven"), *options, "bench"],
+                            cwd=folder, env=dict(os.environ, KDRDIR=install), stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, preexec_fn=preexec_fn)
+
+
+def killed_during_generation(install, folder):
+    """molven killed while it writes 35 MB of C, by each signal whose
+    default action ends it: the temporary removed, the C file of a lone
+    run as it was, the status that of the signal."""
+    write_bench(folder, 100000)
+    finish(bench(install, folder))
     c_file = os.path.join(folder, "bench.c")
     before = identity(c_file)
-    for number in SIGNALS:
-        process = bench()
+    count = len(failures)
+    for number in SIGNALS + ENDING:
+        process = bench(install, folder)
         seen = wait_for(lambda: left_over(folder, ["bench.kdr", "bench.c"]) or process.poll() is not None)
         process.send_signal(number)
         status = finish(process)[0]
         left = left_over(folder, ["bench.kdr", "bench.c"])
         if not seen or status != -number or left or identity(c_file) != before:
             fail(f"molven killed by {number.name} while it writes: status {status}, left {left}")
-        else:
+        elif number in SIGNALS:
             print(f"ok   molven killed by {number.name} while it writes the C file: nothing left, the C file as it was")
+    if len(failures) == count:
+        print(f"ok   and so by {', '.join(number.name for number in ENDING)}")
+
+
+def closed_pipe(install, folder):
+    """Standard output a pipe that its reader closes while the C file is
+    written (molven m.kdr | head): SIGPIPE at the next line, as the run
+    would end without a handler, the temporary removed."""
+    c_file = os.path.join(folder, "bench.c")
+    before = identity(c_file)
+    process = bench(install, folder, options=())
+    for line in process.stdout:
+        if line.startswith(b"molven: generation of"):
+            break
+    process.stdout.close()
+    process.stdout = None
+    try:
+        process.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.communicate()
+    status = process.returncode
+    left = left_over(folder, ["bench.kdr", "bench.c"])
+    if status != -signal.SIGPIPE or left or identity(c_file) != before:
+        fail(f"standard output closed while the C file is written: status {status}, left {left}")
+    else:
+        print("ok   standard output closed while the C file is written: SIGPIPE, nothing left, the C file as it was")
+
+
+def memory_limits(install, folder):
+    """ulimit -v from too little for anything to enough for everything:
+    each run succeeds, or ends in the one form of a memory shortage
+    (message 190 after the progress lines, status 1), whatever phase ran
+    short; no temporary is left, and the C file is a lone run's or gone."""
+    c_file = os.path.join(folder, "bench.c")
+    lone = read(c_file)
+    ends, count = {}, len(failures)
+    for megabytes in range(20, 420, 20):
+        def limited():
+            default_signals()
+            resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
+
+        status, out, err = finish(bench(install, folder, options=("-noindent",), preexec_fn=limited))
+        lines = out.splitlines()
+        progress = all(line.startswith(PROGRAM_NAME) and "error" not in line for line in lines[:-1])
+        short = lines[-1:] == ["molven: error: shortage of allocated memory"] and progress
+        left = left_over(folder, ["bench.kdr", "bench.c"])
+        if (status, err) not in ((0, ""), (1, "")) or (status == 1 and not short) or left or \
+                read(c_file) not in (lone, None):
+            fail(f"ulimit -v {megabytes} MB: status {status}, last lines {lines[-2:]}, {err!r}, left {left}")
+        elif status == 1:
+            ends[lines[-2].split(": ", 1)[-1].strip(" -") if len(lines) > 1 else "start"] = megabytes
+    if read(c_file) is None:  # deleted by a run that ran short: made again for the tests after
+        finish(bench(install, folder))
+    if len(failures) == count:
+        print(f"ok   ulimit -v from 20 to 400 MB: a run or message 190, short in {', '.join(ends)}")
+
+
+# Attempts of the CPU limit's run before one that ends before the limit
+# counts as a failure.
+CPU_LIMIT_ATTEMPTS = 5
+
+
+def cpu_seconds(process):
+    """The processor time of PROCESS, run to its end."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    finish(process)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+
+
+def cpu_limit(install, folder):
+    """ulimit -t 1, reached while the C file is written: SIGXCPU, the
+    temporary removed.  The child spends, before it starts molven, the
+    processor time that brings the limit to the middle of the writing.
+    On a loaded machine a run can go faster than the measured ones and end
+    before the limit: such an attempt is measured and made again."""
+    for attempt in range(1, CPU_LIMIT_ATTEMPTS + 1):
+        analysis = cpu_seconds(bench(install, folder, options=("-silent", "-analysis")))
+        whole = cpu_seconds(bench(install, folder))
+        before = identity(os.path.join(folder, "bench.c"))
+
+        def spent_then_limited():
+            default_signals()
+            spend = 1 - (analysis + whole) / 2
+            start = time.process_time()
+            while time.process_time() - start < spend:
+                pass
+            resource.setrlimit(resource.RLIMIT_CPU, (1, 10))
+
+        status = finish(bench(install, folder, preexec_fn=spent_then_limited))[0]
+        if status != 0 or attempt == CPU_LIMIT_ATTEMPTS:
+            break
+    left = left_over(folder, ["bench.kdr", "bench.c"])
+    if status != -signal.SIGXCPU or left or identity(os.path.join(folder, "bench.c")) != before:
+        fail(f"ulimit -t 1 (analysis {analysis:.2f} s, whole run {whole:.2f} s, attempt {attempt}): "
+             f"status {status}, left {left}")
+    else:
+        print("ok   ulimit -t 1 reached while the C file is written: SIGXCPU, nothing left, the C file as it was")
     for name in ("bench.kdr", "bench.c"):
         os.remove(os.path.join(folder, name))
 
@@ -386,12 +577,16 @@ def main():
         os.mkdir(work)
         concurrent_runs(install, work)
         full_disk(install, work)
+        file_size_limit(install, work)
         killed_during_indentation(install, work, scratch)
         link_and_modes(install, work)
         not_writable(install, scratch)
         large = os.path.join(scratch, "large")
         os.mkdir(large)
         killed_during_generation(install, large)
+        closed_pipe(install, large)
+        memory_limits(install, large)
+        cpu_limit(install, large)
         memory_and_kills(install, large)
         deep_nesting(install, large)
         splices_compiled(install, scratch)

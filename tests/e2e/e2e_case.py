@@ -24,8 +24,16 @@ class Link:
 
 
 @dataclass
+class HardLink:
+    """A second name of the working directory's file TARGET."""
+    target: str
+
+
+@dataclass
 class Fifo:
-    """A named pipe of the working directory, with no writer."""
+    """A named pipe of the working directory, with no writer, or with one
+    that waits to write WRITER into it from before the run to its end."""
+    writer: Optional[str] = None
 
 
 @dataclass
@@ -101,3 +109,6 @@ class Case:
     c_program: Optional[CProgram] = None
     # Limit of the run's address space in bytes (ulimit -v), when given.
     address_limit: Optional[int] = None
+    # Standard output goes to this file (/dev/full), or is closed
+    # (cases.CLOSED), rather than being read: stdout is then "".
+    stdout_file: Optional[str] = None

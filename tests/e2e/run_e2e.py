@@ -16,6 +16,7 @@ Usage: run_e2e.py --install DIR [--keep] [NAME-SUBSTRING ...]
 """
 
 import argparse
+import operator
 import os
 import re
 import resource
@@ -23,15 +24,15 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.path[:0] = [HERE, os.path.dirname(HERE)]
 
-from e2e_case import AtMost, CProgram, Expected, Fifo, Fixture, Kdrdir, Link, Text  # noqa: E402
+from e2e_case import AtMost, CProgram, Expected, Fifo, Fixture, HardLink, Kdrdir, Link, Text  # noqa: E402
 import cases  # noqa: E402
+from fixture_runner import PREDEFINED, build_program, copy_libraries, environment, run_all, \
+    scratch_directory, select  # noqa: E402
 
-PREDEFINED = "keldar_predefined.kdr"
 # What cases.TEMPORARY stands for: a temporary file's random suffix.
 TEMPORARY_SUFFIX = r"\.[A-Za-z0-9]{6}"
 
@@ -43,19 +44,6 @@ RECORDER = """#!/bin/sh
 printf '%s' 'OUTPUT'
 exit STATUS
 """
-
-
-def copy_libraries(install, target, predefined):
-    """Fills TARGET with the installed libraries, with or without the
-    predefined one."""
-    os.makedirs(target, exist_ok=True)
-    source = os.path.join(install, "lib")
-    if os.path.isdir(source):
-        for name in os.listdir(source):
-            if name.endswith(".kdr") and name != PREDEFINED:
-                shutil.copy(os.path.join(source, name), target)
-    if predefined:
-        shutil.copy(os.path.join(source, PREDEFINED), target)
 
 
 def make_kdrdir(install, spec, where):
@@ -74,6 +62,9 @@ def make_kdrdir(install, spec, where):
 
 
 def place_files(files, cwd):
+    """Makes the files of a case in CWD; the writers of its named pipes,
+    started, to be ended after the run."""
+    writers = []
     for name, what in files.items():
         path = os.path.join(cwd, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -84,12 +75,18 @@ def place_files(files, cwd):
                 f.write(what.text)
         elif isinstance(what, Link):
             os.symlink(what.target, path)
+        elif isinstance(what, HardLink):
+            os.link(os.path.join(cwd, what.target), path)
         elif isinstance(what, Fifo):
             os.mkfifo(path)
+            if what.writer is not None:
+                writers.append(subprocess.Popen(["sh", "-c", 'printf %s "$1" > "$2"', "writer",
+                                                 what.writer, path]))
         elif isinstance(what, Fixture):
             shutil.copy(os.path.join(HERE, "fixtures", what.name), path)
         else:
             raise ValueError(f"file {name}: {what!r}")
+    return writers
 
 
 def expected_text(value, substitutions):
@@ -128,20 +125,13 @@ def compare(label, expected, actual, failures):
 def check_c_program(spec, cwd, install, env, failures):
     """Compiles the C file molven wrote with each of the compilers, runs it
     and compares its output."""
-    objects = []
-    lib = os.path.join(install, "lib")
-    if os.path.isdir(lib):
-        objects = [os.path.join(lib, n) for n in sorted(os.listdir(lib)) if n.endswith(".o")]
     first = None
     for compiler in spec.compilers:
         if compiler != "cc" and shutil.which(compiler) is None:
             continue
-        build = subprocess.run(
-            [compiler, "-Wall", "-I", os.path.join(install, "incl"), spec.c_file, *objects,
-             "-lm", "-o", "program"],
-            cwd=cwd, capture_output=True, text=True, errors="replace")
-        if build.returncode != 0 or build.stderr:
-            failures.append(f"{compiler} -Wall {spec.c_file}:\n{build.stderr}")
+        complaint = build_program(install, cwd, compiler, ["-Wall"], spec.c_file)
+        if complaint is not None:
+            failures.append(complaint)
             return
         ignore = (lambda: signal.signal(signal.SIGTERM, signal.SIG_IGN)) if spec.ignore_sigterm else None
         run = subprocess.run(["./program"], cwd=cwd, env=env, capture_output=True,
@@ -165,13 +155,9 @@ def check_c_program(spec, cwd, install, env, failures):
 
 
 def run_case(case, install, keep):
-    work = tempfile.mkdtemp(prefix="molven_e2e_")
     failures = []
-    try:
-        cwd = os.path.join(work, "run")
-        os.makedirs(cwd)
-        env = {k: v for k, v in os.environ.items() if k not in ("KDRDIR", "VESK", "KDR_UPDATE")}
-        env["LC_ALL"] = "C"
+    with scratch_directory("molven_e2e_", keep) as (work, cwd):
+        env = environment()
         substitutions = {"@CWD@": cwd}
         if case.kdrdir is not None:
             kdrdir = os.path.join(work, "kdrdir")
@@ -181,19 +167,32 @@ def run_case(case, install, keep):
         elif case.lib:
             copy_libraries(install, os.path.join(cwd, "lib"), True)
         env.update(case.env)
-        place_files(case.files, cwd)
+        writers = place_files(case.files, cwd)
 
         program = os.path.join(install, case.program)
+        closed = case.stdout_file == cases.CLOSED
+        output = open(case.stdout_file, "wb") if case.stdout_file and not closed else subprocess.PIPE
+
+        def prepare():
+            if case.address_limit:
+                resource.setrlimit(resource.RLIMIT_AS, (case.address_limit, case.address_limit))
+            if closed:
+                os.close(1)
+
         try:
-            limit = case.address_limit
             result = subprocess.run([program, *case.args], cwd=cwd, env=env,
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
-                                    preexec_fn=(lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
-                                    if limit else None)
+                                    stdout=output, stderr=subprocess.PIPE, timeout=120,
+                                    preexec_fn=prepare if case.address_limit or closed else None)
         except subprocess.TimeoutExpired:
             failures.append("still running after 120 seconds")
             return failures
-        stdout = result.stdout.decode("utf-8", "surrogateescape")
+        finally:
+            for writer in writers:
+                writer.kill()
+                writer.wait()
+            if output != subprocess.PIPE:
+                output.close()
+        stdout = (result.stdout or b"").decode("utf-8", "surrogateescape")
         if isinstance(case.stdout, AtMost):
             if len(result.stdout) > case.stdout.size:
                 failures.append(f"standard output of {len(result.stdout)} bytes, "
@@ -228,11 +227,6 @@ def run_case(case, install, keep):
                 compare("toolbox starts", wanted, recorded, failures)
         if case.c_program is not None and not failures:
             check_c_program(case.c_program, cwd, install, env, failures)
-    finally:
-        if keep:
-            print(f"    kept {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
     return failures
 
 
@@ -252,17 +246,9 @@ def main():
     if duplicated:
         print(f"duplicate case names: {sorted(duplicated)}")
         return 1
-    selected = [c for c in cases.CASES
-                if not options.names or any(n in c.name for n in options.names)]
-    failed = 0
-    for case in selected:
-        failures = run_case(case, install, options.keep)
-        print(f"{'FAIL' if failures else 'ok  '} {case.name}")
-        for failure in failures:
-            print("    " + failure.replace("\n", "\n    "))
-        failed += bool(failures)
-    print(f"{len(selected) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    name = operator.attrgetter("name")
+    return run_all(select(cases.CASES, options.names, name), name,
+                   lambda case: run_case(case, install, options.keep))
 
 
 if __name__ == "__main__":

@@ -14,6 +14,12 @@
 // signal (an internal failure ends with SIGTERM), a sanitizer's report, or
 // more than CPU_SECONDS of computation.  The target then prints what the
 // child printed and aborts, so that the fuzzer keeps the input.
+//
+// The scratch directory is made under TMPDIR (else /tmp) and removed with
+// what the runs left in it when the fuzzer ends its run (at exit) and
+// before the target aborts on a fault.  libFuzzer's own hard stops (an
+// input over its -timeout, its memory limit, a crash in this process) skip
+// both, which is why CTest points TMPDIR at a folder of the build tree.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -29,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "front_end/front_end.h"
@@ -50,15 +57,26 @@ constexpr size_t NAME_LENGTH_MAX = 64;
 std::string scratch;
 const char *compiler = MOLVEN_COMPILER;
 
+void remove_scratch_directory() {
+  if (scratch.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  scratch.clear();
+}
+
 void fail(const char *what) {
   perror(what);
+  remove_scratch_directory();
   abort();
 }
 
 void prepare_scratch_directory() {
-  char name[] = "/tmp/molven_analysis_fuzz_XXXXXX";
-  if (mkdtemp(name) == nullptr) fail("mkdtemp");
+  const char *base = getenv("TMPDIR");
+  std::string name = base != nullptr && *base != '\0' ? base : "/tmp";
+  name += "/molven_analysis_fuzz_XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) fail("mkdtemp");
   scratch = name;
+  atexit(remove_scratch_directory);
   if (symlink(MOLVEN_LIBRARY_DIR, (scratch + "/lib").c_str()) != 0) fail("symlink");
 }
 
@@ -116,6 +134,7 @@ void report_fault(const std::string &output, const std::string &why) {
   FILE *f = fopen(output.c_str(), "r");
   for (int c; f != nullptr && (c = fgetc(f)) != EOF;) fputc(c, stderr);
   if (f != nullptr) fclose(f);
+  remove_scratch_directory();
   abort();
 }
 

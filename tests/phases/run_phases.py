@@ -42,21 +42,25 @@ Usage: run_phases.py --install DIR [--update] [--keep] [--sanitize] [NAME ...]
 
 import argparse
 import difflib
+import operator
 import os
 import resource
 import shlex
 import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+
+from fixture_runner import Updated, build_program, copy_libraries, environment, run_all, \
+    scratch_directory, select  # noqa: E402
+
 OPTIONS_PREFIX = "-- molven:"
 ENV_PREFIX = "-- env:"
 MEMORY_PREFIX = "-- memory:"
 MOLVEN_MEMORY_PREFIX = "-- molven memory:"
 DEFAULT_OPTIONS = ["-analysis"]
-CLEARED_ENVIRONMENT = ("KDRDIR", "VESK", "KDR_UPDATE")
 # Files of a fixture folder that are not copied into the scratch directory.
 RESULT_SUFFIXES = (".expected", ".run")
 # The C compilers that check generated programs besides cc, each with the
@@ -105,7 +109,7 @@ def discover(root):
 def header(source):
     """The options, the environment, the program's memory limit and molven's
     (MiB, or None) that the source's first lines give."""
-    options, environment, memory, molven_memory = list(DEFAULT_OPTIONS), {}, None, None
+    options, variables, memory, molven_memory = list(DEFAULT_OPTIONS), {}, None, None
     with open(source, encoding="utf-8", errors="surrogateescape") as f:
         lines = f.read().split("\n")
     if lines and lines[0].startswith(OPTIONS_PREFIX):
@@ -120,20 +124,12 @@ def header(source):
             if not line.startswith(ENV_PREFIX):
                 break
             name, _, value = line[len(ENV_PREFIX):].strip().partition("=")
-            environment[name] = value
-    return options, environment, memory, molven_memory
+            variables[name] = value
+    return options, variables, memory, molven_memory
 
 
 def results(status, output):
     return f"status {status}\n{output}"
-
-
-def copy_libraries(install, target):
-    os.makedirs(target)
-    source = os.path.join(install, "lib")
-    for name in os.listdir(source):
-        if name.endswith(".kdr"):
-            shutil.copy(os.path.join(source, name), target)
 
 
 def place_fixture(fixture, cwd):
@@ -182,19 +178,15 @@ def build_and_run(install, cwd, name, env, compiler, flags, memory=None):
     """Compiles NAME.c with COMPILER and FLAGS against the installation and
     runs it (its address space within MEMORY MiB when given): the results
     text, or the compiler's or the program's complaint."""
-    lib = os.path.join(install, "lib")
-    incl = os.path.abspath(os.path.join(install, "incl"))
-    objects = [os.path.join(lib, n) for n in sorted(os.listdir(lib)) if n.endswith(".o")]
-    build = subprocess.run(
-        [compiler, *flags, "-I", incl, name + ".c", *objects, "-lm", "-o", "program"],
-        cwd=cwd, capture_output=True, text=True)
-    if build.returncode != 0 or build.stderr:
-        return None, f"{compiler} {' '.join(flags)} {name}.c:\n{build.stderr}"
+    complaint = build_program(install, cwd, compiler, flags, name + ".c")
+    if complaint is not None:
+        return None, complaint
     run = subprocess.run(["./program"], cwd=cwd, env=env, capture_output=True, timeout=60,
                          preexec_fn=address_space_limit(memory))
     if run.stderr:
         return None, f"standard error of the program built by {compiler}:\n" + run.stderr.decode("utf-8", "replace")
-    return results(run.returncode, run.stdout.decode("utf-8", "surrogateescape").replace(incl, "@INCL@")), None
+    output = run.stdout.decode("utf-8", "surrogateescape").replace(os.path.join(install, "incl"), "@INCL@")
+    return results(run.returncode, output), None
 
 
 def run_program(install, cwd, name, env, sanitize, memory):
@@ -244,18 +236,15 @@ def difference(label, expected, actual):
 
 
 def check(fixture, install, update, keep, sanitize):
-    """Runs FIXTURE; the list of its failures (each a text)."""
-    work = tempfile.mkdtemp(prefix="molven_phase_")
+    """Runs FIXTURE; the list of its failures (each a text without a final
+    newline)."""
     failures = []
-    try:
-        cwd = os.path.join(work, "run")
-        os.makedirs(cwd)
+    with scratch_directory("molven_phase_", keep) as (_, cwd):
         copy_libraries(install, os.path.join(cwd, "lib"))
         place_fixture(fixture, cwd)
-        options, environment, memory, molven_memory = header(fixture.source)
-        env = {k: v for k, v in os.environ.items() if k not in CLEARED_ENVIRONMENT}
-        env["LC_ALL"] = "C"
-        env.update(environment)
+        options, variables, memory, molven_memory = header(fixture.source)
+        env = environment()
+        env.update(variables)
         result = subprocess.run([os.path.join(install, "bin", "molven"), *options,
                                  fixture.name + ".kdr"],
                                 cwd=cwd, env=env, capture_output=True, timeout=120,
@@ -273,19 +262,14 @@ def check(fixture, install, update, keep, sanitize):
                 if read(path) != actual:
                     with open(path, "w", encoding="utf-8", errors="surrogateescape") as f:
                         f.write(actual)
-                    failures.append(f"wrote {os.path.relpath(path, HERE)}")
+                    failures.append(Updated(f"wrote {os.path.relpath(path, HERE)}"))
             elif read(path) is None:
                 failures.append(f"no {os.path.relpath(path, HERE)} (write it with --update)")
             elif read(path) != actual:
                 failures.append(difference(os.path.basename(path), read(path), actual))
         if result.stderr:
             failures.append("standard error:\n" + result.stderr.decode("utf-8", "replace"))
-    finally:
-        if keep:
-            print(f"    kept {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
-    return failures
+    return [f if isinstance(f, Updated) else f.rstrip("\n") for f in failures]
 
 
 def main():
@@ -298,21 +282,13 @@ def main():
     parser.add_argument("names", nargs="*", help="run only the fixtures whose label holds one")
     options = parser.parse_args()
     install = os.path.abspath(options.install)
-    fixtures = [f for f in discover(HERE)
-                if not options.names or any(n in f.label for n in options.names)]
+    label = operator.attrgetter("label")
+    fixtures = select(discover(HERE), options.names, label)
     if not fixtures:
         print("no fixture selected")
         return 1
-    failed = 0
-    for fixture in fixtures:
-        failures = check(fixture, install, options.update, options.keep, options.sanitize)
-        wrote = failures and all(f.startswith("wrote ") for f in failures)
-        print(f"{'upd ' if wrote else 'FAIL' if failures else 'ok  '} {fixture.label}")
-        for failure in failures:
-            print("    " + failure.rstrip("\n").replace("\n", "\n    "))
-        failed += bool(failures) and not wrote
-    print(f"{len(fixtures) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return run_all(fixtures, label,
+                   lambda fixture: check(fixture, install, options.update, options.keep, options.sanitize))
 
 
 if __name__ == "__main__":

@@ -141,8 +141,8 @@ def read_description(path):
                 return item
 
             def where(token):
-                """Declaration of a memory-shortage report: "tree:LINE" for
-                a bare line, else "module:LINE" as given."""
+                """Declaration that names a constructor to the allocator:
+                "tree:LINE" for a bare line, else "module:LINE" as given."""
                 if token.isdigit():
                     return f"tree:{token}"
                 module, _, line = token.partition(":")

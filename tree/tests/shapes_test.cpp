@@ -549,18 +549,15 @@ TEST(FailedSelectionDeathTest, PhaseHoldingContainersEndsAtTheRaise) {
   for (;;) allocate();
 }
 
-TEST(MemoryShortageDeathTest, ConstructorReportsItselfAndRaisesSigterm) {
+// A shortage in any constructor, a node's or a list cell's, is message 190,
+// the end of the run with status 1.
+TEST(MemoryShortageDeathTest, ConstructorEndsTheRunWithMessage190) {
   EXPECT_EXIT(exhaust_memory([] { xB_IF(false, xVALUE_LIST_NIL(), xBEHAVIOUR_LIST_NIL(), 0); }),
-              ::testing::KilledBySignal(SIGTERM),
-              "memory shortage in the KELDAR function B_IF \\[tree:1318\\] implemented by the C "
-              "function xB_IF \\[tree_types\\.cpp:[0-9]+\\]");
-  // A list of the pattern check names its own module and function.
+              ::testing::ExitedWithCode(1), "^molven: error: shortage of allocated memory\n$");
   EXPECT_EXIT(exhaust_memory([] {
                 MOLVEN_FUNCTION_CONS_561(SUB_DOMAIN_ANY(nullptr), MOLVEN_FUNCTION_NIL_560());
               }),
-              ::testing::KilledBySignal(SIGTERM),
-              "memory shortage in the KELDAR function CONS \\[check_pattern:686\\] implemented by "
-              "the C function MOLVEN_FUNCTION_CONS_561 \\[tree_types\\.cpp:[0-9]+\\]");
+              ::testing::ExitedWithCode(1), "^molven: error: shortage of allocated memory\n$");
 }
 
 } // namespace
