@@ -1105,10 +1105,11 @@ class Gen(Choices):
             self.functions += lines + ["   end function", ""]
             k = self.rng.randint(0, 4) if own else None
             if raising and (i == 0 and form == "quiet" or k):
-                # what only a raise reads, below the call: gcc and clang -O2
-                # write this routine's cell (where nothing below reads the
-                # cells) or its count of tail calls after the call, or not
-                # at all (fault 7; a trap keeps them, its setjmp a call)
+                # what only a raise reads, below the call: this routine's
+                # cell where nothing below reads the cells, or its count of
+                # tail calls, which gcc and clang -O2 stored late or not at
+                # all until the stores were made volatile (fault 7; a trap
+                # kept them, its setjmp a call)
                 marks.add(7)
             below, total = (name, True, k), total + plus
             stack = [name] * (1 if k is None else k + 1) + stack
