@@ -17,7 +17,24 @@ has been found wrong before:
   with fields of records returned by value;
 - `tail`: self tail calls passing parameters on unchanged, swapped or
   changed, some of them never read otherwise;
-- `literal`: integer literals at the limits of NAT and INT.
+- `literal`: integer literals at the limits of NAT and INT;
+- `numeral`: a numeral type of many base constructors, whose recursive
+  constructor R raises UNEXPECTED past ADT_INT_MAX, applied by routines
+  (loops, self tail calls, a recursion applying R to its call's result) up
+  to the limit, and R with a subtraction as operands of one call;
+- `travel`: chains of routines whose event parameters only travel: passed
+  on, mapped anew, to the next routine and to self tail calls, and raised
+  at the end of the chain (by "raise" or "-" with the event) or never;
+  the trap of the routine that passed them catches them.
+
+Some programs end with a trap dump or a report, in their last offer:
+`lacks-<kind>` (a field the constructor lacks, without event),
+`numeral-dump` (R past the limit in routines, UNEXPECTED: the dump lists
+the routines active, a routine once per call, self tail calls included),
+`travel-dump` (an event of MAIN raised at the end of a chain), `overflow`
+(a recursion far deeper than the stack: every line printed before, "stack
+overflow: calls nested too deeply" and the routines whose cells are on the
+stack).
 
 `program(seed)` gives the text and the expectation: the offers printed (each
 with the theme it checks), the trap dump that ends the run if any, and the
@@ -30,6 +47,13 @@ import re
 
 NAT_MAX = 4294967295
 INT_MAX = 2147483647
+# The numbers that keldar_predefined.h gives as the line of a failure: the
+# recursive constructor of a numeral past ADT_INT_MAX, NAT "-" below 0.
+NUMERAL_PLUS_LINE = 1781
+NAT_MINUS_LINE = 683
+# The fewest routine lines that a recursion keeping its cells leaves in the
+# report of a stack overflow (8 MiB of stack hold some 100,000 calls).
+MIN_DEEP = 1000
 
 
 class T:
@@ -137,6 +161,107 @@ def set_field(t, v, f, x):
     return (c, tuple(args))
 
 
+class Numeral:
+    """A numeral type of STEP base constructors and a recursive one, REC: R
+    applied K times to the base constructor numbered B is the integer
+    K * STEP + B, which may not pass ADT_INT_MAX.  SINGLE: None, or the
+    singleton field of R ((field, type, argument text, STRING text)) and
+    whether it comes before the recursive field."""
+
+    def __init__(self, name, step, field, single, first):
+        self.name, self.step, self.field = name, step, field
+        self.bases = [f"{name}B{i}" for i in range(step)]
+        self.rec = f"{name}R"
+        self.single, self.first = single, first
+
+    def most(self, b):
+        """The largest K for which R^K of base B is a value."""
+        return (INT_MAX - b) // self.step
+
+    def apply(self, x):
+        """R applied to the text X."""
+        if self.single is None:
+            return f"{self.rec} ({x})"
+        args = [self.single[2], x] if self.first else [x, self.single[2]]
+        return f"{self.rec} ({', '.join(args)})"
+
+    def show(self, v):
+        k, b = v
+        return self.bases[b] if k == 0 else f"{self.rec}^{k} ({self.bases[b]})"
+
+    def string(self, v):
+        """STRING of V: R's parameters, its singleton field included."""
+        k, b = v
+        if k == 0:
+            return self.bases[b]
+        parts = [self.bases[b]]
+        if self.single is not None:
+            parts.insert(0 if self.first else 1, self.single[3])
+        return f"{self.rec}^{k} ({', '.join(parts)})"
+
+    def declaration(self):
+        """The lines that declare the type."""
+        lines = [f"   type {self.name} is"]
+        for i in range(0, self.step, 12):
+            lines.append("      " + ", ".join(self.bases[i:i + 12]) + ",")
+        fields = [f"{self.field} : {self.name}"]
+        if self.single is not None:
+            fields.insert(0 if self.first else 1, f"{self.single[0]} : {self.single[1].name}")
+        return lines + [f"      {self.rec} ({', '.join(fields)})", "   with ==, !=, STRING end type"]
+
+
+class Chain:
+    """Routines whose K event parameters E1 ... EK only travel: LINKS, one
+    per routine, (name, map of the events of its self tail calls or None,
+    map of those passed to the next routine, what it adds to N for the next
+    one, what it adds to the result); END, how the last one ends ("raise":
+    Ej where V is LIMIT, "minus": V - [Ej] LIMIT, "never": 2 * V + N) with
+    J and LIMIT; RAISE_AT, the index of the line of its "raise" among the
+    routines' lines."""
+
+    def __init__(self, k, links, end, j, limit):
+        self.k, self.links, self.end, self.j, self.limit = k, links, end, j, limit
+        self.raise_at = None
+
+    def run(self, env, n, v):
+        """The call of the first routine with events ENV (names), N and V:
+        (the name of the event raised or None, the result, the calls of
+        each routine, self tail calls counted)."""
+        add, calls = 0, []
+        for i, (_, own, passed, more, plus) in enumerate(self.links):
+            if own is not None:
+                for _ in range(n):
+                    env = [env[x] for x in own]
+                calls.append(n + 1)
+                n = 0
+            else:
+                calls.append(1)
+            if i < len(self.links) - 1:
+                env, n, add = [env[x] for x in passed], n + more, add + plus
+        if self.end == "raise" and v == self.limit or self.end == "minus" and v < self.limit:
+            return env[self.j], None, calls
+        last = {"raise": v + self.links[-1][4], "minus": v - self.limit, "never": 2 * v + n}[self.end]
+        return None, (last + add) % (NAT_MAX + 1), calls
+
+
+class Ending:
+    """How a checked program ends when it does not end normally: HEAD (the
+    module's name, the line number of an index among the routines' lines)
+    gives the patterns of the lines before the routine call stack; STACK
+    names the routines listed, outermost first; CYCLE, those that repeat
+    below them, at least MIN_DEEP lines (a recursion that keeps its cells,
+    as deep as the stack allows)."""
+
+    def __init__(self, head, stack, cycle=()):
+        self.head, self.stack, self.cycle = head, stack, list(cycle)
+
+
+def predefined_raise(line, event):
+    """The pattern of a raise of EVENT by the predefined library, at the
+    number LINE that names the failure."""
+    return r".*/keldar_predefined\.h:" + f'{line}: "{event}" event raised'
+
+
 class Choices:
     """The seeded choices and fresh names that both program makers use."""
 
@@ -165,6 +290,9 @@ class Gen(Choices):
         self.pickers = []        # (name, result type, threshold, constant)
         self.makers = []         # (name, type, constructor)
         self.marks = set()       # open faults the offer being made may meet
+        self.big = None          # the numeral of many base constructors
+        self.num_routines = {}   # its routines, by form
+        self.main_events = []    # events of MAIN (EXIT), passed to routines
 
     # ---- types ---------------------------------------------------------
 
@@ -649,6 +777,351 @@ class Gen(Choices):
                 items.append((f"({text} of {t.name})", show(t, v)))
         self.offer("literal", items)
 
+    # ---- numerals near their limit ---------------------------------------
+
+    def numeral(self):
+        """The program's numeral type of many base constructors, made at its
+        first use."""
+        if self.big is None:
+            step = 2000 if self.chance(0.05) else self.pick([150, 250, 250, 400, 400, 700, 1000])
+            single, first = None, False
+            if self.chance(0.4):
+                u = self.single()
+                text, v = self.construct(u, 0)
+                single, first = (self.fresh("S"), u, text, text_of(u, v)), self.chance(0.5)
+            self.big = Numeral(self.fresh("TB"), step, self.fresh("P"), single, first)
+            self.decls += self.big.declaration()
+        return self.big
+
+    def numeral_routine(self, form):
+        """The routine of FORM, made at its first use, that applies R C times
+        to X: "loop" (a "while", "for" or "loop" left by "break"), "tail"
+        (self tail calls), "up" (R applied to the result of its call); or
+        "both", which calls a function with R (X) and N - 1 as operands."""
+        if form in self.num_routines:
+            return self.num_routines[form]
+        big = self.numeral()
+        t = big.name
+        name = self.fresh({"loop": "GROW", "tail": "GROWT", "up": "UP", "both": "BOTH"}[form])
+        head = f"   function {name} (X : {t}, C : NAT) : {t} is"
+        if form == "loop":
+            body = {"while": ["         I := 0;", "         while I < C loop", f"            Y := {big.apply('Y')};",
+                              "            I := I + 1", "         end loop;"],
+                    "for": ["         for I := 0 while I < C by I := I + 1 loop",
+                            f"            Y := {big.apply('Y')}", "         end loop;"],
+                    "break": ["         I := 0;", "         loop L in", "            if I >= C then",
+                              "               break L", "            end if;", f"            Y := {big.apply('Y')};",
+                              "            I := I + 1", "         end loop;"]}[self.pick(["while", "for", "break"])]
+            lines = [head, f"      var Y : {t}, I : NAT in", "         Y := X;"] + body + \
+                ["         return Y", "      end var", "   end function", ""]
+        elif form in ("tail", "up"):
+            step = f"{name} ({big.apply('X')}, C - 1)" if form == "tail" else big.apply(f"{name} (X, C - 1)")
+            lines = [head, "      if C == 0 then", "         return X", "      end if;", f"      return {step}",
+                     "   end function", ""]
+        else:
+            side = self.fresh("SIDE")
+            lines = [f"   function {side} (X : {t}, N : NAT) : NAT is", f"      if X == {big.bases[0]} then",
+                     "         return N + 1", "      end if;", "      return N", "   end function", "",
+                     f"   function {name} (X : {t}, N : NAT) : NAT is",
+                     f"      return {side} ({big.apply('X')}, N - 1)", "   end function", ""]
+        self.functions += lines
+        self.num_routines[form] = name
+        return name
+
+    def numeral_expr(self, depth, room=0):
+        """(text, (K, B)): a numeral to which R may still be applied ROOM
+        times, often close to the limit."""
+        big = self.numeral()
+        form = self.pick(["base", "loop", "loop", "r", "tail", "up"] if depth > 0 else ["base", "loop"])
+        if form in ("base", "loop"):
+            b = self.rng.randrange(big.step)
+            if form == "base":
+                return big.bases[b], (0, b)
+            top = big.most(b) - room
+            c = top - self.rng.randint(0, 3) if self.chance(0.5) else self.rng.randint(0, top)
+            return f"{self.numeral_routine('loop')} ({big.bases[b]}, {c})", (c, b)
+        if form == "r":
+            x, (k, b) = self.numeral_expr(depth - 1, room + 1)
+            return big.apply(x), (k + 1, b)
+        x, (k, b) = self.numeral_expr(depth - 1, room)
+        free = big.most(b) - room - k
+        if form == "up":
+            c = self.rng.randint(0, min(free, 40))
+        else:
+            c = self.pick([self.rng.randint(0, min(free, 40)), free, self.rng.randint(0, free)])
+        return f"{self.numeral_routine(form)} ({x}, {c})", (k + c, b)
+
+    def numeral_as(self, v):
+        """Another text of the numeral V."""
+        big = self.numeral()
+        k, b = v
+        form = self.pick(["loop", "tail", "up", "r"] if k > 0 else ["loop", "tail"])
+        if form == "r":
+            return big.apply(self.numeral_as((k - 1, b)))
+        if form == "up":
+            d = self.rng.randint(0, min(k, 40))
+            return f"{self.numeral_routine('up')} ({self.numeral_routine('loop')} ({big.bases[b]}, {k - d}), {d})"
+        return f"{self.numeral_routine(form)} ({big.bases[b]}, {k})"
+
+    def theme_numeral(self):
+        """Numerals built by routines up to the limit of R: their values,
+        strings and comparisons, and R (X) with N - 1 in one call."""
+        big = self.numeral()
+        items = []
+        for _ in range(self.rng.randint(1, 3)):
+            form = self.pick(["value", "value", "string", "compare", "both"])
+            if form == "both":
+                x, _ = self.numeral_expr(1, room=1)
+                n = self.rng.randint(1, 9)
+                items.append((f"{self.numeral_routine('both')} ({x}, {n})", str(n - 1)))
+                continue
+            x, v = self.numeral_expr(2)
+            if form == "value":
+                items.append((x, big.show(v)))
+            elif form == "string":
+                items.append((f"STRING ({x})", show_string(big.string(v))))
+            else:
+                k, b = v
+                others = [w for w in [(k, (b + 1) % big.step), (max(k - 1, 0), b)] if w[0] <= big.most(w[1])]
+                w = v if self.chance(0.5) or not others else self.pick(others)
+                op = self.pick(["==", "!="])
+                items.append((f"{x} {op} {self.numeral_as(w)}", show(BOOL, (v == w) == (op == "=="))))
+        self.offer("numeral", items)
+
+    def final_numeral(self):
+        """R applied past its limit: UNEXPECTED, raised in a routine (the
+        dump lists the routines active, outermost first, a self tail call
+        once per call) or in MAIN (none)."""
+        big = self.numeral()
+        b = self.rng.randrange(big.step)
+        base, most = big.bases[b], big.most(b)
+        grow = self.numeral_routine("loop")
+        form = self.pick(["loop", "tail", "up", "both", "main"])
+        if form == "main":
+            self.offers.append((("numeral-dump", frozenset()), f"G ({big.apply(f'{grow} ({base}, {most})')})", None))
+            return Ending(lambda *_: [predefined_raise(NUMERAL_PLUS_LINE, "UNEXPECTED")], [])
+        if form == "loop":
+            name, args, stack = grow, [base, str(most + 1 + self.rng.randint(0, 3))], [grow]
+        elif form == "both":
+            name = self.numeral_routine("both")
+            # N - 1 fails too where N is 0: R, the first operand, fails first
+            args, stack = [f"{grow} ({base}, {most})", str(self.rng.randint(0, 2))], [name]
+        else:
+            name = self.numeral_routine(form)
+            m = self.rng.randint(0, 8)
+            c = m + 1 + self.rng.randint(0, 4)
+            args = [f"{grow} ({base}, {most - m})", str(c)]
+            stack = [name] * (m + 1 if form == "tail" else c - m)
+        result = "NAT" if form == "both" else big.name
+        for _ in range(self.rng.randint(0, 2)):
+            # a caller, whose trap of an event of its own lets UNEXPECTED pass
+            wrap = self.fresh("WRAP")
+            call = f"return {name} (X, C)"
+            body = [f"      {call}"] if self.chance(0.5) else \
+                [f"      trap L : EXIT -> return {'C' if form == 'both' else 'X'} in", f"         {call}",
+                 "      end trap"]
+            self.functions += [f"   function {wrap} (X : {big.name}, C : NAT) : {result} is"] + body + \
+                ["   end function", ""]
+            name, stack = wrap, [wrap] + stack
+        self.offers.append((("numeral-dump", frozenset()), f"G ({name} ({', '.join(args)}))", None))
+        return Ending(lambda *_: [predefined_raise(NUMERAL_PLUS_LINE, "UNEXPECTED")], stack)
+
+    # ---- event parameters that only travel --------------------------------
+
+    def event_map(self, k, n):
+        """N of the events 0 .. K-1, in any order, repeated or not."""
+        return [self.rng.randrange(k) for _ in range(n)]
+
+    def travel_chain(self, end):
+        """A Chain of one to three routines ending as END ("raise",
+        "minus", "never"); some of them take self tail calls first, the
+        last but one may call the next inside a trap of an event of its
+        own, which the raise crosses."""
+        k = self.rng.randint(1, 3)
+        names = [self.fresh("TRV") for _ in range(self.rng.randint(1, 3))]
+        # a self tail call passing the events on in their order runs as a
+        # jump; one mapping them anew, as a call
+        links = [(n, (list(range(k)) if self.chance(0.5) else self.event_map(k, k)) if self.chance(0.6) else None,
+                  self.event_map(k, k), self.rng.randint(0, 4), self.rng.randint(0, 9)) for n in names]
+        chain = Chain(k, links, end, self.rng.randrange(k), self.rng.randint(1 if end == "minus" else 0, 12))
+        events = ", ".join(f"E{j + 1}" for j in range(k))
+
+        def evs(m):
+            return ", ".join(f"E{x + 1}" for x in m)
+
+        for i, (name, own, passed, more, plus) in enumerate(links):
+            lines = [f"   function {name} [{events} : EXIT] (N, V : NAT) : NAT is"]
+            if own is not None:
+                lines += ["      if N > 0 then", f"         return {name} [{evs(own)}] (N - 1, V)", "      end if;"]
+            if i < len(links) - 1:
+                call = f"return {links[i + 1][0]} [{evs(passed)}] (N + {more}, V) + {plus}"
+                if self.chance(0.3):
+                    lines += ["      trap L : EXIT -> return 99999 in", f"         {call}", "      end trap"]
+                else:
+                    lines.append(f"      {call}")
+            elif end == "raise":
+                lines += [f"      if V == {chain.limit} then", f"         raise E{chain.j + 1}", "      end if;",
+                          f"      return V + {plus}"]
+                chain.raise_at = len(self.functions) + len(lines) - 3
+            elif end == "minus":
+                lines.append(f"      return V - [E{chain.j + 1}] {chain.limit}")
+            else:
+                lines.append("      return 2 * V + N")
+            self.functions += lines + ["   end function", ""]
+        return chain
+
+    def theme_travel(self):
+        """A routine with a trap of one to three events, handed to a chain
+        of routines that only pass them on: the handler of the event raised
+        at its end gives the result, or the chain's result."""
+        chain = self.travel_chain(self.pick(["raise", "minus", "never"]))
+        traps = self.rng.randint(1, 3)
+        name = self.fresh("CATCH")
+        handlers = [f"A{j + 1} : EXIT -> return {100000 + j + 1}" for j in range(traps)]
+        passed = self.event_map(traps, chain.k)
+        self.functions += [f"   function {name} (N, V : NAT) : NAT is", f"      trap {handlers[0]}"] + \
+            [f"      |    {h}" for h in handlers[1:]] + \
+            ["      in", f"         return {chain.links[0][0]} [{', '.join(f'A{x + 1}' for x in passed)}] (N, V)",
+             "      end trap", "   end function", ""]
+        jumps = all(own is None or own == list(range(chain.k)) for _, own, *_ in chain.links)
+        items = []
+        for _ in range(self.rng.randint(1, 4)):
+            n = self.pick([0, 1, 2, 3, 4, 5, 7, 1000, 100000 if jumps and self.chance(0.3) else 6])
+            v = self.rng.randint(0, 12)
+            raised, result, _ = chain.run([f"A{x + 1}" for x in passed], n, v)
+            items.append((f"{name} ({n}, {v})", str(100000 + int(raised[1:]) if raised else result)))
+        self.offer("travel", items)
+
+    def add_main_events(self, k):
+        """K events of MAIN, for the routines it calls."""
+        while len(self.main_events) < k:
+            self.main_events.append(f"XE{len(self.main_events) + 1}")
+        return self.main_events[:k]
+
+    def final_travel(self):
+        """An event of MAIN passed down a chain and raised at its end: the
+        dump names it and the routines of the chain, once per call."""
+        chain = self.travel_chain(self.pick(["raise", "minus"]))
+        events = self.add_main_events(self.rng.randint(1, 2))
+        passed = [self.pick(events) for _ in range(chain.k)]
+        n = self.pick([0, 1, 2, 3, 5, 12])
+        v = chain.limit if chain.end == "raise" else self.rng.randint(0, chain.limit - 1)
+        raised, _, calls = chain.run(passed, n, v)
+        stack = [r for (r, *_), c in zip(chain.links, calls) for _ in range(c)]
+        self.offers.append((("travel-dump", frozenset()),
+                            f"G ({chain.links[0][0]} [{', '.join(passed)}] ({n}, {v}))", None))
+        if chain.end == "raise":
+            return Ending(lambda module, line:
+                          [re.escape(f'{module}.kdr:{line(chain.raise_at)}: "{raised}" event raised')], stack)
+        return Ending(lambda *_: [predefined_raise(NAT_MINUS_LINE, raised)], stack)
+
+    # ---- stack overflow ---------------------------------------------------
+
+    def deep_routines(self, count, kept):
+        """COUNT routines calling each other in turn (one: itself), N calls
+        deep, each working on the result of the call below it, which no C
+        compiler makes a loop; KEPT: each raises its event where S is 5000
+        (S never is), so that it keeps its routine cell.  Their names and
+        the function that computes the first one's result."""
+        names = [self.fresh("DEEP") for _ in range(count)]
+        specs = [(self.rng.randint(3, 9), self.rng.randint(0, 9), self.rng.randint(2, 3), self.rng.randint(1, 5))
+                 for _ in names]
+        event = " [E]" if kept else ""
+        for i, (name, (a, b, p, c)) in enumerate(zip(names, specs)):
+            self.functions += [f"   function {name}{' [E : EXIT]' if kept else ''} (N, S : NAT) : NAT is"] + \
+                (["      if S == 5000 then", "         raise E", "      end if;"] if kept else []) + \
+                ["      if N == 0 then", "         return S", "      end if;", "      var X : NAT in",
+                 f"         X := {names[(i + 1) % count]}{event} (N - 1, (S * {a} + {b}) mod 1000);",
+                 f"         if X mod {p} == 0 then", f"            return X div {p} + N mod 10", "         end if;",
+                 f"         return X * {c} + S", "      end var", "   end function", ""]
+
+        def value(n, s):
+            ss = [s]
+            for i in range(n):
+                a, b, _, _ = specs[i % count]
+                ss.append((ss[-1] * a + b) % 1000)
+            x = ss[n]
+            for i in reversed(range(n)):
+                _, _, p, c = specs[i % count]
+                x = x // p + (n - i) % 10 if x % p == 0 else (x * c + ss[i]) % (NAT_MAX + 1)
+            return x
+        return names, value
+
+    def final_overflow(self):
+        """A recursion far deeper than the stack, after an offer of the same
+        call at a small depth: every line printed before is there, then the
+        report, with the routines whose cells are on the stack.  The
+        recursion keeps no cells (the stack is known exactly), or keeps them
+        (the routines above it, then its own, at least MIN_DEEP lines), or
+        is "==" on two chains nested a million deep."""
+        form = self.pick(["quiet", "quiet", "kept", "kept", "compare"])
+        marks = set()
+        if form == "compare":
+            t, end, link = self.fresh("CHN"), self.fresh("CHE"), self.fresh("CHL")
+            self.decls.append(f"   type {t} is {end}, {link} ({self.fresh('IN')} : {t}, {self.fresh('M')} : NAT)"
+                              f" with == end type")
+            nest = self.fresh("NEST")
+            self.functions += [f"   function {nest} (N : NAT, C : {t}) : {t} is", "      if N == 0 then",
+                               "         return C", "      end if;", f"      return {nest} (N - 1, {link} (C, N))",
+                               "   end function", ""]
+            below, cycle, depth, value = None, [], 1000000, lambda n, s: s
+        else:
+            deep, value = self.deep_routines(self.rng.randint(1, 2), form == "kept")
+            # the routine called: its name, whether it takes the event, its K
+            below = (deep[0], form == "kept", None)
+            cycle = deep if form == "kept" else []
+            depth = self.pick([10 ** 7, 3 * 10 ** 7, 10 ** 8])
+
+        def call(info, event, n, s):
+            name, takes, k = info
+            args = ([str(k)] if k is not None else []) + [n, s]
+            return f"{name}{f' [{event}]' if takes else ''} ({', '.join(args)})"
+
+        total, stack = 0, []
+        for _ in range(self.rng.randint(0, 1) if form == "quiet" else 0):
+            name, plus = self.fresh("QV"), self.rng.randint(0, 9)
+            self.functions += [f"   function {name} (N, S : NAT) : NAT is",
+                               f"      return {call(below, 'E', 'N', 'S')} + {plus}", "   end function", ""]
+            below, total = (name, False, None), total + plus
+        for i in range(self.rng.randint(1 if form == "compare" else 0, 2)):
+            # a routine keeping its cell: it raises its event where S is
+            # 7777 (it never is), or opens a trap
+            name, plus, own = self.fresh("OVR"), self.rng.randint(0, 9), self.chance(0.5)
+            lines = [f"   function {name} [E : EXIT] ({'K, ' if own else ''}N, S : NAT) : NAT is"]
+            if own:
+                lines += ["      if K > 0 then", f"         return {name} [E] (K - 1, N, S)", "      end if;"]
+            if below is None:
+                lines += [f"      if not ({nest} (N, {end}) == {nest} (N, {end})) then", "         raise E",
+                          "      end if;", f"      return S + {plus}"]
+                raising = True
+            else:
+                result = f"return {call(below, 'E', 'N', 'S')} + {plus}"
+                if self.chance(0.5):
+                    lines += ["      if S == 7777 then", "         raise E", "      end if;", f"      {result}"]
+                    raising = True
+                else:
+                    lines += ["      trap L : EXIT -> return 0 in", f"         {result}", "      end trap"]
+                    raising = False
+            self.functions += lines + ["   end function", ""]
+            k = self.rng.randint(0, 4) if own else None
+            if raising and (i == 0 and form == "quiet" or k):
+                # what only a raise reads, below the call: this routine's
+                # cell where nothing below reads the cells, or its count of
+                # tail calls, which gcc and clang -O2 stored late or not at
+                # all until the stores were made volatile (fault 7; a trap
+                # kept them, its setjmp a call)
+                marks.add(7)
+            below, total = (name, True, k), total + plus
+            stack = [name] * (1 if k is None else k + 1) + stack
+        events = self.add_main_events(1) if below[1] else [None]
+        s = self.rng.randint(0, 999)
+        small = self.rng.randint(0, 30)
+        self.offers.append((("overflow", frozenset(marks)), f"G ({call(below, events[0], str(small), str(s))})",
+                            f'"G !{(value(small, s) + total) % (NAT_MAX + 1)}"'))
+        self.offers.append((("overflow", frozenset(marks)), f"G ({call(below, events[0], str(depth), str(s))})",
+                            None))
+        return Ending(lambda *_: [re.escape("stack overflow: calls nested too deeply")], stack, cycle)
+
     def final_lacks(self):
         """A field read that the value's constructor lacks, without event:
         UNEXPECTED ends the program with a trap dump (in MAIN, or in a
@@ -661,42 +1134,49 @@ class Gen(Choices):
         u, f, ft, cs = self.pick(cands)
         text, _ = self.construct(u, 1, self.pick(cs))
         marks = frozenset([3] if u.kind == "cascade" else [])
+        # the selector raises from the C file, whose lines the generator
+        # does not know: the place is a pattern
+        ending = Ending(lambda *_: [r"\S+:\d+: \"UNEXPECTED\" event raised"], [])
         if self.chance(0.5):
             self.offers.append(((f"lacks-{u.kind}", marks), f"G (({text}).{f})", None))
-            return []
+            return ending
         name = self.fresh("LACK")
         self.functions += [f"   function {name} (X : {u.name}) : {ft.name} is",
                            f"      return X.{f}",
                            "   end function", ""]
         self.offers.append(((f"lacks-{u.kind}", marks), f"G ({name} ({text}))", None))
-        return [name]
+        ending.stack = [name]
+        return ending
 
     def module(self, name):
         self.types_of = {}
         self.make_types()
-        themes = ["field", "field", "field", "args", "args", "clobber", "clobber", "tail", "tail", "literal"]
+        themes = ["field", "field", "field", "args", "args", "clobber", "clobber", "tail", "tail", "literal",
+                  "numeral", "travel"]
         for _ in range(self.rng.randint(4, 10)):
             getattr(self, "theme_" + self.pick(themes))()
-        stack = self.final_lacks() if self.chance(0.4) else None
+        end = self.pick([None, None, "lacks", "lacks", "numeral", "travel", "overflow"])
+        ending = getattr(self, "final_" + end)() if end else None
         head = [f"module {name} is", ""] + self.decls + [""]
         routine_lines = {}
         for i, line in enumerate(self.functions):
             m = re.match(r"   function (\w+) ", line)
             if m:
                 routine_lines[m.group(1)] = len(head) + i + 1
-        main = ["   process MAIN [G : any] is"]
+        main = [f"   process MAIN [G : any{''.join(f', {e} : EXIT' for e in self.main_events)}] is"]
         texts = [o[1] for o in self.offers]
         main += [f"      {t};" for t in texts[:-1]] + [f"      {texts[-1]}", "   end process", "", "end module", ""]
         text = "\n".join(head + self.functions + main)
         expected = [(theme, shown) for theme, _, shown in self.offers if shown is not None]
-        dump = None
-        if stack is not None:
-            # the selector raises from the C file, whose lines the generator
-            # does not know: the place is a pattern
-            dump = [r"\S+:\d+: \"UNEXPECTED\" event raised", "routine call stack:"] + \
-                [re.escape(f"\t{r} [{name}.kdr:{routine_lines[r]}]") for r in stack]
-            dump_theme = self.offers[-1][0]
-        return Expectation(text, expected, dump, dump_theme if dump else None)
+        if ending is None:
+            return Expectation(text, expected, None, None)
+
+        def listed(r):
+            return f"\t{r} [{name}.kdr:{routine_lines[r]}]"
+        dump = ending.head(name, lambda i: len(head) + i + 1) + ["routine call stack:"] + \
+            [re.escape(listed(r)) for r in ending.stack]
+        tail = ([listed(r) for r in ending.cycle], MIN_DEEP) if ending.cycle else None
+        return Expectation(text, expected, dump, self.offers[-1][0], tail)
 
 
 def show_string(text):
@@ -716,15 +1196,32 @@ END = ("end", frozenset())
 class Expectation:
     """A checked program: its TEXT, the offers it prints (theme, line), the
     patterns of the trap dump that ends it (None: it ends normally) with
-    the theme of the offer that makes it.  A theme is a name and the open
-    faults (numbers of FAULTS) its offer may meet."""
+    the theme of the offer that makes it, and TAIL: None, or the lines that
+    repeat in turn after the dump (a cycle), with the fewest lines they
+    make.  A theme is a name and the open faults (numbers of FAULTS) its
+    offer may meet."""
 
-    def __init__(self, text, offers, dump, dump_theme):
+    def __init__(self, text, offers, dump, dump_theme, tail=None):
         self.text, self.offers, self.dump, self.dump_theme = text, offers, dump, dump_theme
+        self.tail = tail
 
     @property
     def status(self):
         return -15 if self.dump else 0
+
+    def cycled(self, lines):
+        """How many of LINES, from the first, follow the tail's cycle."""
+        cycle = self.tail[0]
+        n = 0
+        while n < len(lines) and lines[n] == cycle[n % len(cycle)]:
+            n += 1
+        return n
+
+    def tail_line(self, count=None):
+        """The tail as one line: COUNT lines of it, or the fewest."""
+        lines = " / ".join(line.strip() for line in self.tail[0])
+        return f"({count} lines: {lines} in turn)" if count is not None else \
+            f"(pattern) at least {self.tail[1]} lines: {lines} in turn"
 
     def compare(self, status, output):
         """The themes (name, open faults it may meet) of the lines that
@@ -738,7 +1235,13 @@ class Expectation:
                 bad.append(theme)
         rest = lines[len(self.offers):]
         if self.dump:
-            if len(rest) != len(self.dump) or not all(re.fullmatch(p, r) for p, r in zip(self.dump, rest)):
+            dump, rest = rest[:len(self.dump)], rest[len(self.dump):]
+            right = len(dump) == len(self.dump) and all(re.fullmatch(p, r) for p, r in zip(self.dump, dump))
+            if self.tail:
+                right = right and len(rest) >= self.tail[1] and self.cycled(rest) == len(rest)
+            elif rest:
+                right = False
+            if not right:
                 bad.append(self.dump_theme)
         elif rest:
             bad.append(END)
@@ -748,14 +1251,31 @@ class Expectation:
 
     def expected_text(self, output=None):
         """The expectation as text; the trap dump's lines as patterns, or
-        as the lines of OUTPUT that they match."""
+        as the lines of OUTPUT that they match; the tail as one line."""
         out = [line for _, line in self.offers]
+        actual = output.decode("utf-8", "replace").split("\n")[len(self.offers):] if output else []
         if self.dump:
-            actual = output.decode("utf-8", "replace").split("\n")[len(self.offers):] if output else []
             actual += [None] * len(self.dump)
             out += [a if a is not None and re.fullmatch(p, a) else "(pattern) " + p
                     for p, a in zip(self.dump, actual)]
+        if self.tail:
+            rest = [line for line in actual[len(self.dump):] if line is not None]
+            if rest and rest[-1] == "":
+                rest.pop()
+            n = self.cycled(rest)
+            out.append(self.tail_line(n) if n == len(rest) and n >= self.tail[1] else self.tail_line())
         return "\n".join([f"status {self.status}"] + out) + "\n"
+
+    def actual_text(self, status, output):
+        """STATUS and OUTPUT as text to compare with expected_text (OUTPUT):
+        the lines following the tail's cycle after the dump as one line."""
+        lines = output.decode("utf-8", "replace").split("\n")
+        if self.tail:
+            first = len(self.offers) + len(self.dump)
+            n = self.cycled(lines[first:])
+            if n:
+                lines[first:first + n] = [self.tail_line(n)]
+        return f"status {status}\n" + "\n".join(lines)
 
 
 def program(seed, name="k"):

@@ -1035,9 +1035,10 @@ FAULTS = {
     4: "integer literal past its type's limits accepted",
     5: "field of a record returned by value among call arguments, with tcc",
     6: "C warning for a parameter passed on unchanged to a tail call",
+    7: "routine cells or tail call counts missing from the report of a stack overflow, with gcc and clang -O2",
 }
-# faults seen with one build only
-FAULT_BUILDS = {1: "gcc-O2", 5: "tcc"}
+# faults seen with some builds only
+FAULT_BUILDS = {1: {"gcc-O2"}, 5: {"tcc"}, 7: {"gcc-O2", "clang-O2"}}
 # Every program passes records returned by value to routines: while fault 5
 # is open, any difference of tcc alone may be one of its forms (tcc 0.9.27
 # also stores 16 bytes for a structure of 9 to 15 bytes that a function
@@ -1059,6 +1060,9 @@ BUILDS = [
 MODES = [("gcc", ["-std=c99", "-pedantic"]), ("gcc", ["-std=c2x"]),
          ("clang", ["-std=c99", "-pedantic"]), ("clang", ["-std=c2x"])]
 WARNINGS = ["-Wall", "-Wextra"]
+# The stack of every run, in KiB (the usual default): the checked programs
+# that overflow it on purpose need a bound, the same in every run.
+STACK_KIB = 8192
 KINDS = ("random", "checked", "literal", "case")
 
 
@@ -1085,7 +1089,7 @@ def themes_faults(themes, label):
     """For each theme of THEMES, the faults that may explain its lines'
     difference with build LABEL."""
     tcc = TCC_FAULTS if label == "tcc" else frozenset()
-    return [{f for f in marks | tcc if FAULT_BUILDS.get(f, label) == label} for _, marks in themes]
+    return [{f for f in marks | tcc if label in FAULT_BUILDS.get(f, {label})} for _, marks in themes]
 
 
 def molven(install, work, name, timeout):
@@ -1124,7 +1128,8 @@ def build_and_run(install, work, base, timeout, check):
                 continue
         run_env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", UBSAN_OPTIONS="print_stacktrace=1")
         try:
-            run = subprocess.run([exe], cwd=work, env=run_env, capture_output=True, timeout=timeout)
+            run = subprocess.run(["sh", "-c", f'ulimit -s {STACK_KIB} && exec "$0"', exe], cwd=work, env=run_env,
+                                 capture_output=True, timeout=timeout)
         except subprocess.TimeoutExpired:
             findings.append(Finding(f"{base}: {label}: timeout"))
             continue
@@ -1192,7 +1197,7 @@ def run_expected(expectation, base, install, work, timeout):
         if not themes:
             return []
         names = ", ".join(sorted({name for name, _ in themes}))
-        actual = f"status {status}\n" + output.decode("utf-8", "replace")
+        actual = expectation.actual_text(status, output)
         diff = difflib.unified_diff(expectation.expected_text(output).splitlines(), actual.splitlines(),
                                     "expected", label, lineterm="")
         return [Finding(f"{base}: {label}: differs from the expectation ({names})\n" + "\n".join(diff),
