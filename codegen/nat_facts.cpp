@@ -215,9 +215,9 @@ bool VALUE_OPERANDS(VALUE v, size_t count, VALUE *operands) {
   return n == count;
 }
 
-namespace {
+bool IS_NAT_TYPE(TYPE t) { return t->BINDING == GET_NAT_TYPE()->BINDING; }
 
-bool is_nat(TYPE t) { return t->BINDING == GET_NAT_TYPE()->BINDING; }
+namespace {
 
 VALUE past_coercions(VALUE v) {
   while (v->TAG == TAG_V_COERCION) v = v->V_COERCION.VALUE;
@@ -242,7 +242,7 @@ bool decimal_value(const CONSTANT &k, uint64_t &value) {
 bool is_nat_constructor(FUNCTION f, bool with_parameter) {
   const FUNCTION_BINDING b = f->BINDING;
   return b->CONSTRUCTOR && b->ORIGIN == ORIGIN_PREDEFINED && (b->PARAMETERS->TAG == TAG_CONS) == with_parameter &&
-         b->RESULT_TYPE.TAG == TAG_PRESENT && is_nat(b->RESULT_TYPE.TYPE);
+         b->RESULT_TYPE.TAG == TAG_PRESENT && IS_NAT_TYPE(b->RESULT_TYPE.TYPE);
 }
 
 } // namespace
@@ -251,7 +251,7 @@ VARIABLE_BINDING NAT_VARIABLE(VALUE v) {
   v = past_coercions(v);
   if (v->TAG != TAG_V_VARIABLE || v->V_VARIABLE.QUALIFIER != QUALIFIER_NONE) return nullptr;
   const VARIABLE_BINDING x = v->V_VARIABLE.VARIABLE->BINDING;
-  return is_nat(x->TYPE) ? x : nullptr;
+  return IS_NAT_TYPE(x->TYPE) ? x : nullptr;
 }
 
 bool NAT_LITERAL(VALUE v, uint64_t &value) {

@@ -109,6 +109,8 @@ NAT_OPERATION NAT_OPERATION_OF(FUNCTION f);
 // OPERANDS holds them.
 bool VALUE_OPERANDS(VALUE v, size_t count, VALUE *operands);
 
+// Whether T is the predefined NAT.
+bool IS_NAT_TYPE(TYPE t);
 // V, past coercions, when it is a NAT variable read as it is (no ".in" or
 // ".out"), else null.
 VARIABLE_BINDING NAT_VARIABLE(VALUE v);

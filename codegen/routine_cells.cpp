@@ -59,8 +59,6 @@ bool has_body(FUNCTION g) {
   return !b->EXTERNAL && (b->ORIGIN != ORIGIN_GENERATED || !IS_NULL_INSTRUCTION(b->BODY));
 }
 
-bool is_nat(TYPE t) { return t->BINDING == GET_NAT_TYPE()->BINDING; }
-
 // What a condition shows where it holds and where it fails.
 struct CONDITION_FACTS {
   NAT_FACTS WHEN_TRUE, WHEN_FALSE;
@@ -103,7 +101,7 @@ public:
       NAT_FACT assigned;
       if (value(i->I_ASSIGN.VALUE, assigned)) return true;
       forget_written(i);
-      if (is_nat(i->I_ASSIGN.VARIABLE->BINDING->TYPE)) state_.SET(i->I_ASSIGN.VARIABLE->BINDING, assigned);
+      if (IS_NAT_TYPE(i->I_ASSIGN.VARIABLE->BINDING->TYPE)) state_.SET(i->I_ASSIGN.VARIABLE->BINDING, assigned);
       return false;
     }
     case TAG_I_CALL:
@@ -157,8 +155,12 @@ private:
     });
   }
 
-  bool call(FUNCTION g, ARGUMENT_LIST arguments) {
+  void note_callee(FUNCTION g) {
     if (called_.insert(g->BINDING).second) facts_.CALLEES.push_back(g);
+  }
+
+  bool call(FUNCTION g, ARGUMENT_LIST arguments) {
+    note_callee(g);
     for (const ARGUMENT &a : arguments) {
       NAT_FACT ignored;
       if (a.TAG == TAG_A_VALUE && value(a.A_VALUE.VALUE, ignored)) return true;
@@ -356,7 +358,7 @@ private:
     switch (operation) {
     case NAT_OPERATION::NOT: {
       VALUE operand[1];
-      if (!VALUE_OPERANDS(c, 1, operand)) break;
+      if (!VALUE_OPERANDS(c, 1, operand)) return call(c->V_CALL.FUNCTION, c->V_CALL.ARGUMENTS);
       CONDITION_FACTS inner;
       if (condition(operand[0], inner)) return true;
       facts = {inner.WHEN_FALSE, inner.WHEN_TRUE};
@@ -469,7 +471,9 @@ private:
         bound = first.MINUS(k);
         return false;
       }
-      return call(v->V_CALL.FUNCTION, v->V_CALL.ARGUMENTS);
+      // the operands, walked above, raise nothing: the operation may
+      note_callee(v->V_CALL.FUNCTION);
+      return false;
     }
     case NAT_OPERATION::NONE: break;
     default: {
