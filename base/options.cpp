@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include "base/file.h"
@@ -36,6 +37,11 @@ bool may_delete_c_file() {
 
 } // namespace
 
+void REMOVE_C_FILE_TEMPORARY() {
+  STOP_TOOLBOX_PROGRAM(SIGTERM);
+  if (const char *temporary = C_FILE_TEMPORARY.exchange(nullptr)) unlink(temporary);
+}
+
 void FATAL_EXIT() {
   // A C file being written is closed first, so that the deletion command
   // sees what was written (its first line holds the marker) and nothing
@@ -46,7 +52,7 @@ void FATAL_EXIT() {
   }
   // The text this run had begun is removed whether or not the deletion
   // command is at hand; a C file of an earlier run is the command's.
-  if (const char *temporary = C_FILE_TEMPORARY.exchange(nullptr)) unlink(temporary);
+  REMOVE_C_FILE_TEMPORARY();
   if (C_FILE_NAME[0] != '\0' && may_delete_c_file()) DELETE_C_FILE(C_FILE_NAME);
   exit(1);
 }

@@ -41,6 +41,12 @@ extern FILE *C_FILE; // the C file being written by the generator
 // own making.
 extern std::atomic<const char *> C_FILE_TEMPORARY;
 
+// Removes the C file's temporary, if any, once the toolbox program being
+// waited for (the indenter working on it) is stopped by SIGTERM, so that
+// it cannot write after the removal.  Async-signal-safe: the end of every
+// stop that is not an exit's (the fault handler, the internal failure).
+void REMOVE_C_FILE_TEMPORARY();
+
 // Ends the run with status 1, removing the C file's temporary and, once
 // its name is known, having the deletion command delete the C file,
 // unless this user may not write it.

@@ -8,8 +8,6 @@
 // over C frames only.
 #include "base/outermost_trap.h"
 
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +25,7 @@ void unexpected_ends_the_run() {
   fflush(nullptr); // every stream: the messages
   // The text of a C file begun is no C file: removed here, SIGTERM being
   // perhaps ignored (the C file itself is left as it was).
-  if (const char *temporary = C_FILE_TEMPORARY.exchange(nullptr)) unlink(temporary);
+  REMOVE_C_FILE_TEMPORARY();
   raise(SIGTERM);
   abort(); // SIGTERM was ignored or handled: stop abnormally all the same
 }

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "base/address_space.h"
-#include "base/file_replacement.h"
 #include "base/options.h"
 #include "front_end/front_end.h"
 
@@ -61,20 +60,17 @@ void write_text(const char *text) {
   }
 }
 
-void remove_c_file_temporary() {
-  if (const char *temporary = C_FILE_TEMPORARY.exchange(nullptr)) unlink(temporary);
-}
-
 // A fault in the guard pages is the stack overflowing: say so and end the run
 // as a fatal error does (the temporary of a C file being written is removed,
 // so that no cut-off file is left).  Any other SIGSEGV ends the process as
-// it would have, its temporary removed too: the default action is restored
+// it would have, its temporary removed too (the indenter working on it
+// stopped first, as for the other signals): the default action is restored
 // and the faulting instruction runs again (a SIGSEGV sent by kill, which no
 // instruction repeats, is raised again).
 void on_segmentation_fault(int, siginfo_t *info, void *) {
   char *address = static_cast<char *>(info->si_addr);
   if (info->si_code <= 0 || guard_low == nullptr || address < guard_low || address >= guard_low + GUARD_SIZE) {
-    remove_c_file_temporary();
+    REMOVE_C_FILE_TEMPORARY();
     signal(SIGSEGV, SIG_DFL);
     if (info->si_code <= 0) raise(SIGSEGV);
     return;
@@ -82,7 +78,7 @@ void on_segmentation_fault(int, siginfo_t *info, void *) {
   fflush(nullptr);
   write_text(PROGRAM_NAME);
   write_text(": limitation: constructs nested too deeply (the compiler's stack is exhausted)\n");
-  remove_c_file_temporary();
+  REMOVE_C_FILE_TEMPORARY();
   _exit(1);
 }
 
@@ -233,11 +229,14 @@ void RUN_ON_DEEP_STACK(void (*run)(int, char **), int argc, char **argv) {
     if (pthread_attr_init(&attributes) == 0 &&
         pthread_attr_setstack(&attributes, low, size) == 0 &&
         pthread_create(&thread, &attributes, start, &s) == 0) {
-      // The signals on which a run removes its temporary file go to the
-      // compiler's thread, which blocks them where it must not be stopped.
-      sigset_t cleanup;
-      CLEANUP_SIGNALS(&cleanup);
-      pthread_sigmask(SIG_BLOCK, &cleanup, nullptr);
+      // This thread only waits and takes no signal: every signal sent to
+      // the run goes to the compiler's thread, which blocks those that
+      // remove its temporary file where it must not be stopped.  A handler
+      // run here would race that thread, which might go on (rename the
+      // temporary into place) while the handler stops the indenter.
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, nullptr);
       pthread_join(thread, nullptr);
       exit(0);
     }

@@ -291,12 +291,13 @@ def wait_for(condition, seconds=20):
 def killed_during_indentation(install, work, scratch):
     """molven killed while its indenter runs, or while it is stopped
     (SIGSTOP): the indenter is ended, the temporary removed, the C file as
-    it was; molven ends by the signal."""
+    it was; molven ends by the signal.  SIGSEGV, which the compiler's
+    stack guard handles, is sent too."""
     kdrdir = os.path.join(scratch, "kdrdir")
     started = stand_in_indenter(install, kdrdir)
     finish(molven(install, work, ["-noindent"]))
     before = read(os.path.join(work, "lists.c"))
-    for number, stopped in [(number, False) for number in SIGNALS] + [(signal.SIGTERM, True)]:
+    for number, stopped in [(number, False) for number in SIGNALS + (signal.SIGSEGV,)] + [(signal.SIGTERM, True)]:
         how = f"{number.name}{' with the indenter stopped' if stopped else ''}"
         if os.path.exists(started):
             os.remove(started)
@@ -317,10 +318,18 @@ def killed_during_indentation(install, work, scratch):
             # here, since it would hold molven's output open.
             fail(f"{how}: molven still running after 20 seconds")
             os.kill(indenter_number, signal.SIGKILL)
+        try:
+            # molven, once ended, has collected its indenter
+            os.kill(indenter_number, 0)
+            indenter_runs = True
+            os.kill(indenter_number, signal.SIGKILL)
+        except ProcessLookupError:
+            indenter_runs = False
         status = finish(process)[0]
         left = left_over(work, ["lists.kdr", "lists.c", "out"])
-        if status != -number or left or read(os.path.join(work, "lists.c")) != before:
-            fail(f"molven killed by {how} during indentation: status {status}, left {left}")
+        if status != -number or left or read(os.path.join(work, "lists.c")) != before or indenter_runs:
+            fail(f"molven killed by {how} during indentation: status {status}, left {left}"
+                 f"{', the indenter still runs' if indenter_runs else ''}")
         else:
             print(f"ok   molven killed by {how} during indentation: nothing left, the C file as it was")
 
