@@ -511,13 +511,13 @@ void write_no_match(GENERATOR &g, INSTRUCTION i) {
 // is written as it stands.  At a leaf, the variables of its alternative get
 // their values and a jump leads to its branch's code, which stands after
 // the switches, labelled (as does the report of a value that nothing
-// matches); a branch that is one "return" of a constant, in a routine that
-// returns directly (IS_DIRECT_RETURN), is written in the arm itself, as a
-// hand-written switch returns (gcc and clang make the same table or
-// arithmetic of both forms; a branch that returns a variable stays shared,
-// since clang's code for a copy of it in every arm was much faster for some
-// programs and much slower for others).  Constants whose arms only lead to
-// one place share one arm.  A case that the planner gives no plan keeps the
+// matches); a branch that is one "return", without value or of a constant,
+// in a routine that returns directly (IS_DIRECT_RETURN), is written in the
+// arm itself, as a hand-written switch returns (gcc and clang make the
+// same table or arithmetic of both forms; a branch that returns a variable
+// stays shared, since clang's code for a copy of it in every arm was much
+// faster for some programs and much slower for others).  Constants whose
+// arms only lead to one place share one arm.  A case that the planner gives no plan keeps the
 // chain of "if".  A case at line 30 on values S and G with the branches
 // any, RESET -> S1 and IDLE, SEND -> S2 and any, any -> S3:
 //
@@ -744,9 +744,9 @@ void write_case_constant(GENERATOR &g, const CASE_SWITCHES &s, int32_t column, i
   WRITE_STRING(g, "\n");
 }
 
-// Where the decision NODE only jumps: the number of a branch whose
-// alternative binds nothing, -1 for the report of no match; NO_SINGLE_JUMP
-// when it does more.
+// Where the decision NODE only leads to one place (a jump, or a direct
+// return written in place): the number of a branch whose alternative binds
+// nothing, -1 for the report of no match; NO_SINGLE_JUMP when it does more.
 constexpr int64_t NO_SINGLE_JUMP = -2;
 
 int64_t jump_target(const CASE_SWITCHES &s, size_t node) {

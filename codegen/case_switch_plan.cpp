@@ -359,7 +359,6 @@ bool every_alternative_written(const std::vector<SWITCH_ROW> &rows, const SWITCH
   return true;
 }
 
-
 bool tests_some_value(const std::vector<SWITCH_ROW> &rows) {
   for (const SWITCH_ROW &row : rows) {
     for (const SWITCH_TEST &test : row.TESTS) {
