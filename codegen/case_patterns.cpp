@@ -437,29 +437,12 @@ void generate_case_branch(GENERATOR &g, PATTERN_LIST_LIST alternatives, INSTRUCT
   }
 }
 
-// The variables that an irrefutable pattern binds to the whole value.
-void bind_whole_value(PATTERN p, std::vector<VARIABLE> &bound) {
-  switch (p->TAG) {
-  case TAG_D_VARIABLE: bound.push_back(p->D_VARIABLE.VARIABLE); return;
-  case TAG_D_AS:
-    bound.push_back(p->D_AS.VARIABLE);
-    bind_whole_value(p->D_AS.PATTERN, bound);
-    return;
-  case TAG_D_COERCION: bind_whole_value(p->D_COERCION.PATTERN, bound); return;
-  case TAG_D_CONDITION: bind_whole_value(p->D_CONDITION.PATTERN, bound); return;
-  case TAG_D_ANY:
-  case TAG_D_CONSTANT:
-  case TAG_D_CALL:
-  case TAG_D_LIST: return;
-  }
-}
-
 // The alternative reads the matched value with pattern P: it tests it, or
 // gives it to a variable (every bound variable gets a copy under "where").
 bool reads_value(PATTERN p, bool where, INSTRUCTION branch, const CASE_WRITER &c) {
   if (!IS_IRREFUTABLE_PATTERN(p)) return true;
   std::vector<VARIABLE> bound;
-  bind_whole_value(p, bound);
+  WHOLE_VALUE_VARIABLES(p, bound);
   for (VARIABLE x : bound) {
     if (where || !is_left_unassigned(x, branch, c)) return true;
   }

@@ -182,6 +182,9 @@ bool IS_IRREFUTABLE_PATTERN(PATTERN p); // any, a variable, or one of these unde
 bool IS_ANY_PATTERN(PATTERN p);         // any, or "any of T"
 bool HAS_CONDITION_IN_PATTERN(PATTERN p); // a "where" other than "where TRUE"
 bool HAS_CONDITION_IN_PATTERN_LIST(PATTERN_LIST l);
+// Appends the variables that P binds to the whole matched value ("X", "X
+// as Q", through "of" and "where"), outermost first.
+void WHOLE_VALUE_VARIABLES(PATTERN p, std::vector<VARIABLE> &bound);
 bool ARE_IRREFUTABLE_PATTERNS(PATTERN_LIST l);
 
 // ------------------------------------------------------- expressions

@@ -618,6 +618,22 @@ void WRITE_UNREAD_VARIABLE_MARK(GENERATOR &g, VARIABLE x) { WRITE(g, "(void) siz
 
 // ------------------------------------------------------- pattern predicates
 
+void WHOLE_VALUE_VARIABLES(PATTERN p, std::vector<VARIABLE> &bound) {
+  switch (p->TAG) {
+  case TAG_D_VARIABLE: bound.push_back(p->D_VARIABLE.VARIABLE); return;
+  case TAG_D_AS:
+    bound.push_back(p->D_AS.VARIABLE);
+    WHOLE_VALUE_VARIABLES(p->D_AS.PATTERN, bound);
+    return;
+  case TAG_D_COERCION: WHOLE_VALUE_VARIABLES(p->D_COERCION.PATTERN, bound); return;
+  case TAG_D_CONDITION: WHOLE_VALUE_VARIABLES(p->D_CONDITION.PATTERN, bound); return;
+  case TAG_D_ANY:
+  case TAG_D_CONSTANT:
+  case TAG_D_CALL:
+  case TAG_D_LIST: return;
+  }
+}
+
 bool IS_IRREFUTABLE_PATTERN(PATTERN p) {
   switch (p->TAG) {
   case TAG_D_ANY:

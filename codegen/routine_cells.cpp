@@ -244,10 +244,9 @@ private:
       const VARIABLE_BINDING x = NAT_VARIABLE(values[n]);
       const NAT_FACT fact = x != nullptr ? state_.OF(x) : bounds[n].MEET(MATCHED_FACT(p));
       ++n;
-      for (PATTERN q = p; q != nullptr; q = within(q)) {
-        if (q->TAG == TAG_D_VARIABLE) bound.push_back({q->D_VARIABLE.VARIABLE->BINDING, fact});
-        if (q->TAG == TAG_D_AS) bound.push_back({q->D_AS.VARIABLE->BINDING, fact});
-      }
+      std::vector<VARIABLE> whole;
+      WHOLE_VALUE_VARIABLES(p, whole);
+      for (VARIABLE y : whole) bound.push_back({y->BINDING, fact});
     }
     for (PATTERN p : alternative) {
       SOME_VARIABLE_BOUND(p, [this](VARIABLE y, WRITE) {
@@ -260,22 +259,6 @@ private:
       if (pattern(p)) return true;
     }
     return false;
-  }
-
-  // The pattern that matches the same value as P ("X as Q", "Q of T", "Q
-  // where V": Q), else null.
-  static PATTERN within(PATTERN p) {
-    switch (p->TAG) {
-    case TAG_D_AS: return p->D_AS.PATTERN;
-    case TAG_D_COERCION: return p->D_COERCION.PATTERN;
-    case TAG_D_CONDITION: return p->D_CONDITION.PATTERN;
-    case TAG_D_ANY:
-    case TAG_D_CONSTANT:
-    case TAG_D_VARIABLE:
-    case TAG_D_CALL:
-    case TAG_D_LIST: return nullptr;
-    }
-    GENERATOR_IMPOSSIBLE();
   }
 
   // What holds where ALTERNATIVE fails: one of its patterns does (nothing
