@@ -270,10 +270,13 @@ void write_unread_parameter_marks(GENERATOR &g, FUNCTION_BINDING b, bool looping
     if (by_address && IS_VARIABLE_MODIFIED_IN_INSTRUCTION(x, b->BODY, false)) continue;
     WRITE(g, "molven_use (", VARIABLE_C_NAME(x), ");\n");
   }
-  const std::vector<bool> used = EVENTS_USED_IN_ROUTINE(b->EVENTS, b->REQUIRE, b->BODY, b->ENSURE);
+  // a routine whose tail calls jump marks every event (they may be named
+  // only in those calls), so its body is not searched
+  std::vector<bool> used;
+  if (!looping) used = EVENTS_USED_IN_ROUTINE(b->EVENTS, b->REQUIRE, b->BODY, b->ENSURE);
   size_t position = 0;
   for (EVENT e : b->EVENTS) {
-    if (used[position++] && !looping) continue;
+    if (!looping && used[position++]) continue;
     WRITE(g, "molven_use (", [e](GENERATOR &g) { WRITE_EVENT_C_NAME(g, e); }, ");\n");
   }
 }
