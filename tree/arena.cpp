@@ -122,9 +122,7 @@ size_t TREE_ARENA_RESERVED = 0;
 char *TREE_CHUNK_NEXT = nullptr;
 size_t TREE_CHUNK_LEFT = 0;
 
-void *TREE_ALLOCATE_FROM_NEW_CHUNK(size_t size, [[maybe_unused]] const char *declared,
-                                   [[maybe_unused]] const char *function, [[maybe_unused]] const char *file,
-                                   [[maybe_unused]] int line) {
+void *TREE_ALLOCATE_FROM_NEW_CHUNK(size_t size) {
   // The committed part grows by whole chunks (or by the huge pages that one
   // larger request needs) until the free part holds SIZE.
   if (committed_end == nullptr || size > static_cast<size_t>(reserved_end - TREE_CHUNK_NEXT))

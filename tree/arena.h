@@ -13,24 +13,17 @@
 // up).
 extern char *TREE_CHUNK_NEXT;
 extern size_t TREE_CHUNK_LEFT;
-[[gnu::returns_nonnull]] void *TREE_ALLOCATE_FROM_NEW_CHUNK(size_t size, const char *declared,
-                                                            const char *function, const char *file,
-                                                            int line);
+[[gnu::returns_nonnull]] void *TREE_ALLOCATE_FROM_NEW_CHUNK(size_t size);
 
 // SIZE zero-filled bytes of the arena, aligned for any tree node.  When
 // memory runs out, message 190 ends the run (MEMORY_SHORTAGE): it never
-// returns null.  DECLARED, FUNCTION, FILE and LINE name the constructor
-// that asks ("B_IF [tree:1318]", "xB_IF", the place of the call), which a
-// debugger's backtrace of a shortage shows.  Inline: it runs for every
-// node.
-[[gnu::returns_nonnull]] inline void *TREE_ALLOCATE(size_t size, const char *declared,
-                                                    const char *function, const char *file,
-                                                    int line) {
+// returns null.  Inline: it runs for every node.
+[[gnu::returns_nonnull]] inline void *TREE_ALLOCATE(size_t size) {
   // Every tree node holds at most 8-byte scalars (string addresses), and a
   // reference counts 8-byte units.
   constexpr size_t ALIGNMENT = 8;
   size = (size + ALIGNMENT - 1) & ~(ALIGNMENT - 1);
-  if (size > TREE_CHUNK_LEFT) return TREE_ALLOCATE_FROM_NEW_CHUNK(size, declared, function, file, line);
+  if (size > TREE_CHUNK_LEFT) return TREE_ALLOCATE_FROM_NEW_CHUNK(size);
   void *block = TREE_CHUNK_NEXT;
   TREE_CHUNK_NEXT += size;
   TREE_CHUNK_LEFT -= size;

@@ -419,10 +419,6 @@ class Tree:
                 for field in order if len(kinds[field]) == 1]
 
 
-def declared_at(name, where):
-    return f'"{name} [{where}]"'
-
-
 def emit_header(tree):
     out = []
     w = out.append
@@ -958,17 +954,15 @@ def emit_source(tree):
     return "\n".join(out) + "\n"
 
 
-def allocate(name, struct, declared, function, size=None):
+def allocate(struct, size=None):
     size = size or f"sizeof({struct})"
-    return (f"  {struct} *node = static_cast<{struct} *>(TREE_ALLOCATE({size}, "
-            f"{declared}, \"{function}\", SOURCE, __LINE__));")
+    return f"  {struct} *node = static_cast<{struct} *>(TREE_ALLOCATE({size}));"
 
 
 def emit_record_constructor(tree, item, w):
     function = f"x{item.name}"
     w(f"::{item.name} {function}({tree.parameters(item.fields)}) {{")
-    w(allocate(item.name, heap_struct_name(item),
-               declared_at(item.name, item.line), function))
+    w(allocate(heap_struct_name(item)))
     for field, kind in item.fields:
         w(f"  node->{field} = {field};")
     w(f"  return ::{item.name}::TO(node);")
@@ -979,7 +973,7 @@ def emit_record_constructor(tree, item, w):
 def emit_list_operations(tree, item, w):
     name, cell, element = item.name, heap_struct_name(item), tree.ctype(item.element)
     w(f"::{name} {item.cons_function}({element} HEAD, ::{name} TAIL) {{")
-    w(allocate(name, cell, declared_at("CONS", item.line), item.cons_function))
+    w(allocate(cell))
     w("  node->HEAD = HEAD;")
     w("  node->TAIL = TAIL;")
     w(f"  return ::{name}::TO(node);")
@@ -1012,8 +1006,7 @@ def emit_variant_operations(tree, item, w):
         for case in item.cases:
             function = case.heap_function
             w(f"::{item.name} {function}({tree.parameters(case.fields)}) {{")
-            w(allocate(item.name, heap_struct_name(item),
-                       declared_at(case.name, case.line), function, case_allocation(item, case)))
+            w(allocate(heap_struct_name(item), case_allocation(item, case)))
             w(f"  node->TAG = TAG_{case.name};")
             for field, _ in case.fields:
                 w(f"  node->{case.name}.{field} = {field};")
