@@ -118,13 +118,7 @@ bool FILE_EXISTS(const char *path) {
 }
 
 bool IS_REGULAR_FILE(const char *path) {
-  // Looked at before it is opened, so that opening it does nothing: a
-  // device (a terminal, /dev/zero) need never end its first line, and a
-  // FIFO opened and closed again would let a waiting writer through to
-  // write into nothing.  The open itself does not wait either (the file
-  // may have become a FIFO in between).
-  struct stat status;
-  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  // the open refuses anything else without opening it
   FILE *file = qz_open_regular_file(path);
   if (file == nullptr) return false;
   fclose(file);

@@ -292,10 +292,16 @@ std::uint64_t qz_position_line(qz_source_index position) {
 }
 
 FILE *qz_open_regular_file(const char *path) {
-  // O_NONBLOCK: opening a FIFO without a writer, or some devices, would wait.
+  // Looked at before it is opened, so that opening it does nothing: a
+  // device (a terminal, /dev/zero) need never end its first line, and a
+  // FIFO opened and closed again would let a waiting writer through to
+  // write into nothing.  The open itself does not wait either
+  // (O_NONBLOCK: the file may have become a FIFO in between), and what it
+  // opened is looked at again.
+  struct stat status;
+  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  struct stat status;
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);

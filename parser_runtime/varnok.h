@@ -227,8 +227,9 @@ struct qz_source_state_t { // saved and restored whole by the include manager
 extern qz_source_state_t qz_source_state;
 
 // Opens PATH for reading when it names a regular file; null otherwise.  A
-// FIFO or a device is refused without waiting on it or reading from it, so
-// that a file expected to hold text can neither block nor run forever.
+// FIFO or a device is refused without being opened, so that a file
+// expected to hold text can neither block nor run forever, and a writer
+// waiting on a FIFO is not let through.
 FILE *qz_open_regular_file(const char *path);
 
 // QZ_SRC_START, QZ_SRC_RELEASE; QZ_SRC_RELOCATE_BY and QZ_SRC_RELOCATE_TO
