@@ -26,7 +26,10 @@
 //    the end of the file the parse stops.
 //
 // Bounds: all simulations run on one copy of the state stack whose
-// overwritten cells are logged and put back; a simulation stops after
+// overwritten cells are logged and put back.  The copy is made lazily, from
+// the top down, as far as the simulations uncover the stack (the copied part
+// at least doubling each time), so that an error costs what its
+// neighbourhood costs, not the depth of the stack; a simulation stops after
 // `simulation_step_limit` actions, a whole search after `search_step_limit`
 // and a search path nested `search_nesting_limit` deep; forced insertions
 // before one input token stop after `forced_insertion_limit` in a row, so
@@ -92,7 +95,8 @@ struct candidate {
 // Working storage, allocated at the first recovery and kept until close.
 struct work_t {
   bool allocated = false;
-  grow_array<std::int16_t> stack; // state-stack copy
+  grow_array<std::int16_t> stack; // state-stack copy, positions copied_from .. top
+  QZINT copied_from = 0;          // lowest position copied from the parse stack
   grow_array<cell_change> log;    // cells overwritten, for putting back
   QZINT log_top = 0;
   grow_array<row_entry> entries; // row enumerations, used as a stack
@@ -204,8 +208,27 @@ const char *token_text(QZINT k) {
 
 // ------------------------------------------------------------ state stack
 
+// Copies the parse stack's states into the copy down to position i at
+// least, and to twice the part copied so far.
+void uncover(QZINT i) {
+  const qz_parse_stack_t &ps = qz_parse_stack;
+  QZINT from = ps.top - 2 * (ps.top - W.copied_from + 1);
+  if (from > i) from = i;
+  if (from < ps.bottom) from = ps.bottom;
+  for (QZINT j = from; j < W.copied_from; j++) W.stack.data[j] = (std::int16_t)ps.base[j].state;
+  if (from == ps.bottom && W.copied_from > ps.bottom) W.stack.data[ps.bottom] = 0;
+  if (from < W.copied_from) W.copied_from = from;
+}
+
+// The state at position i of the copy.
+std::int16_t cell(QZINT i) {
+  if (i < W.copied_from) uncover(i);
+  return W.stack.data[i];
+}
+
 void set_cell(QZINT position, std::int16_t state) {
   W.stack.ensure(position + 1);
+  if (position < W.copied_from) uncover(position);
   W.log.ensure(W.log_top + 1);
   W.log.data[W.log_top++] = {position, W.stack.data[position]};
   W.stack.data[position] = state;
@@ -218,13 +241,17 @@ void put_back(QZINT mark) {
   }
 }
 
-void copy_parse_stack() {
+// The copy starts empty for each error and is filled by `uncover`.
+void start_copy() {
   const qz_parse_stack_t &ps = qz_parse_stack;
   W.stack.ensure(ps.top + 1);
-  for (QZINT i = ps.bottom; i <= ps.top; i++) W.stack.data[i] = (std::int16_t)ps.base[i].state;
-  W.stack.data[ps.bottom] = 0;
+  W.copied_from = ps.top + 1;
   W.log_top = 0;
 }
+
+// The copy made equal to the parse stack again: every cell a simulation
+// overwrote since the start is put back.
+void refresh_copy() { put_back(0); }
 
 // Action kinds, after the shift bit is taken off.
 enum class kind { error, state, predicate, reduction, invalid };
@@ -251,7 +278,7 @@ bool reduce(QZINT row, QZINT &top, std::int16_t &a) {
   QZINT next = r.next;
   if (next > B->last_state_code) {
     QZINT nonterminal = next - B->last_state_code;
-    QZINT uncovered = W.stack.data[top];
+    QZINT uncovered = cell(top);
     if (!has_nonterminal_row(uncovered) || nonterminal > B->nonterminal_count) return false;
     a = qz_row_action(&B->nonterminal_rows[uncovered], nonterminal);
   } else {
@@ -729,11 +756,12 @@ bool resume_at(QZINT p, QZINT q) {
   semantic_stop(q - p);
   const qz_token *key = token(0);
   for (QZINT i = p + 1; i <= q; i++) {
-    ps.base[i].state = W.stack.data[i];
+    ps.base[i].state = cell(i);
     ps.base[i].token = {0, 0, key->position, nullptr};
   }
   ps.top = q;
-  qz_parser_state.current_state = W.stack.data[q];
+  qz_parser_state.current_state = cell(q);
+  qz_parser_state.changed_from = p + 1;
   const char *params[6];
   QZINT n = B->validation_length < 5 ? B->validation_length : 5;
   for (QZINT i = 0; i < n; i++) params[i] = token_text(i);
@@ -759,7 +787,7 @@ bool resume_on_key(QZINT key_index) {
       break;
     }
   for (QZINT p = ps.top; p > ps.bottom; p--) {
-    QZINT s = W.stack.data[p];
+    QZINT s = cell(p);
     if (action_of(s, t) > 0 && validate_window(0, w, p, s)) return resume_at(p, p);
     if (set && in_state_set(W.key_states.data, s)) {
       QZINT top = p;
@@ -849,7 +877,8 @@ bool recover() {
   base = token0_consumed && T.current == T.executed && T.executed > 0 ? T.executed - 1 : T.executed;
   qz_get_token(base + B->model_reach);
   error_at = qz_get_token(T.current)->position;
-  copy_parse_stack();
+  start_copy();
+  qz_parser_state.changed_from = ps.top + 1; // a correction leaves the stack as it is
   qzba_clear_all(W.expected);
   W.incomplete = false;
   W.budget = search_step_limit;
@@ -862,7 +891,7 @@ bool recover() {
   if (!token0_consumed) {
     std::int16_t a = action_of(current_state, terminal_of(0));
     if (!simulate_parse(0, 0, top1, state1, a)) {
-      copy_parse_stack();
+      refresh_copy();
       return no_correction();
     }
   }
@@ -872,7 +901,7 @@ bool recover() {
   try_models(true, 1, top1, state1, 1);
   if (W.acceptable.model > B->last_keeping_model) W.bound = W.acceptable.model = B->model_count + 1;
 
-  copy_parse_stack();
+  refresh_copy();
   if (!token0_consumed && W.acceptable.model > B->first_changing_model) {
     W.first_pass = false;
     try_models(false, 0, ps.top, current_state, B->first_changing_model);
@@ -885,7 +914,7 @@ bool recover() {
     apply_correction(W.breaking);
     return true;
   }
-  copy_parse_stack();
+  refresh_copy();
   return no_correction();
 }
 

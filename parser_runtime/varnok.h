@@ -427,10 +427,14 @@ struct qz_action_record {
 struct qz_row;
 
 // Process-wide parser state beyond the parse stack; recovery reads and
-// writes current_state (the state from which parsing resumes).
+// writes current_state (the state from which parsing resumes) and may raise
+// changed_from, the lowest parse-stack element whose state it changed (the
+// parser sets it to bottom + 1 before each call, so that a recovery that
+// does not say takes the state stack to be rebuilt whole).
 struct qz_parser_state_t {
   const qz_tables *tables;
   QZINT current_state;
+  QZINT changed_from;
   QZINT capacity;         // parse-stack capacity
   std::int16_t *states;   // state stack, parallel to the parse stack
   QZINT record_capacity;
