@@ -198,9 +198,27 @@ qz_char qz_next_char_general(void) {
   return S.current_char;
 }
 
+// Moves the entries from the current one on to the start of the buffer:
+// those before it are never read again (a character given back takes the
+// place of the one before the current index without reading it).
+static void drop_consumed_entries(void) {
+  const QZINT from = S.buffer_index;
+  const QZINT kept = S.buffer_top - from + 1;
+  std::memmove(S.buffer, S.buffer + from, (std::size_t)kept * sizeof(qz_char));
+  std::memmove(S.buffer_positions, S.buffer_positions + from, (std::size_t)kept * sizeof(qz_source_index));
+  S.buffer_index -= from;
+  S.buffer_top -= from;
+  S.lookahead_index -= from;
+}
+
 qz_char qz_lookahead_next(void) {
   QZINT i = S.lookahead_index;
   if (i >= S.buffer_top) {
+    // A buffer read on while it is looked further into stays as long as
+    // what is looked ahead of the current character: it drops what was
+    // consumed rather than grow when that is most of it.
+    if (S.reading_buffer && S.buffer_top + 1 >= S.buffer_size && S.buffer_index >= S.buffer_size / 2)
+      drop_consumed_entries();
     i = S.buffer_top;
     S.buffer_top += 1;
     if (S.buffer_top >= S.buffer_size) resize_buffer(2 * S.buffer_size, S.buffer_top);

@@ -188,3 +188,27 @@ TEST(Source, FileReadAcrossBlockEnds) {
   EXPECT_EQ(qz_next_char(), -1);
   EXPECT_EQ(qz_next_char(), -1);
 }
+
+// Looking ahead from every character while reading on, as the scanner's
+// recovery does along a run of invalid characters, reads the buffer all
+// the way: it keeps to the few entries looked at, rather than doubling
+// again and again with the characters read, and delivers the same
+// characters and positions.
+TEST(Source, LookAheadFromEveryCharacterKeepsTheBufferSmall) {
+  std::string bytes;
+  for (int i = 0; i < 100000; i++) bytes += i % 50 == 49 ? '\n' : (char)('a' + i % 26);
+  file_source s(bytes);
+  std::uint64_t line = 1, column = 1;
+  qz_next_char();
+  for (std::size_t k = 0; k + 5 < bytes.size(); k++) {
+    ASSERT_EQ(qz_source_state.current_char, (qz_char)bytes[k]) << k;
+    ASSERT_EQ(qz_source_state.current_position.line, line) << k;
+    ASSERT_EQ(qz_source_state.current_position.column, column) << k;
+    EXPECT_EQ(qz_lookahead_first(), (qz_char)bytes[k + 1]);
+    for (std::size_t j = k + 2; j <= k + 5; j++) ASSERT_EQ(qz_lookahead_next(), (qz_char)bytes[j]) << k;
+    ASSERT_LE(qz_source_state.buffer_size, 16) << k;
+    if (bytes[k] == '\n') line += 1, column = 1;
+    else column += 1;
+    qz_next_char();
+  }
+}
