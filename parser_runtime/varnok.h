@@ -263,6 +263,10 @@ qz_char qz_lookahead_next(void);
 void qz_lookahead_back(QZINT n);
 void qz_unget_char(qz_char c);
 void qz_push_text(qz_char previous, const char *text, QZINT length, qz_source_index position);
+// Moves on, as qz_next_char does, past each current character x whose
+// `distance` (at least 1) following characters are x too, reading them
+// ahead; the number passed, the position of the last of them in *last.
+QZINT qz_pass_repeated(qz_char x, QZINT distance, qz_source_index *last);
 const char *qz_position_file_name(qz_source_index position);
 std::uint64_t qz_position_line(qz_source_index position);
 

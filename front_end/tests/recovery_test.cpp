@@ -141,6 +141,9 @@ TEST(ParserRecovery, ErrorInAnIncludedLibrary) {
 }
 
 TEST(ScannerRecovery, CharacterCorrections) {
+  std::string nuls = "      return x"; // a run of 60 NUL bytes as echoed
+  for (int i = 0; i < 60; i++) nuls += "\\000";
+  nuls += " + y";
   check({
       {"an invalid character is deleted", with_body("return x$"),
        at("user.kdr:4", "      return x$", "\t      ^", "warning: the invalid character \"$\" is deleted"), ""},
@@ -155,6 +158,25 @@ TEST(ScannerRecovery, CharacterCorrections) {
       {"a character no model repairs is deleted with an error", with_body("return x\001\001 + y"),
        at("user.kdr:4", "      return x\\001\\001 + y", "\t      ^", "error: \"\\001\" is deleted") +
            at("user.kdr:4", "      return x\\001\\001 + y", "\t\t  ^",
+              "warning: the invalid character \"\\001\" is deleted"),
+       ""},
+      {"a run of characters no model repairs is one fault", with_body("return x\001\002\001\001\001\001 + y"),
+       at("user.kdr:4", "      return x\\001\\002\\001\\001\\001\\001 + y", "\t      ^",
+          "error: 5 invalid characters starting with \"\\001\" are deleted") +
+           at("user.kdr:4", "      return x\\001\\002\\001\\001\\001\\001 + y", "\t\t\t\t  ^",
+              "warning: the invalid character \"\\001\" is deleted"),
+       ""},
+      {"a long run of one character is one fault", with_body("return x" + std::string(60, '\0') + " + y"),
+       at("user.kdr:4", nuls, "\t      ^", "error: 59 invalid characters starting with \"\\000\" are deleted") +
+           at("user.kdr:4", nuls, std::string(31, '\t') + "  ^", "warning: the invalid character \"\\000\" is deleted"),
+       ""},
+      {"one character no model repairs after a token keeps its message",
+       with_body("return x\001\001\001 ~\001\001 + y"),
+       at("user.kdr:4", "      return x\\001\\001\\001 ~\\001\\001 + y", "\t      ^",
+          "error: 3 invalid characters starting with \"\\001\" are deleted") +
+           at("user.kdr:4", "      return x\\001\\001\\001 ~\\001\\001 + y", "\t\t\t    ^",
+              "error: \"\\001\" is deleted") +
+           at("user.kdr:4", "      return x\\001\\001\\001 ~\\001\\001 + y", "\t\t\t        ^",
               "warning: the invalid character \"\\001\" is deleted"),
        ""},
       {"an end of line is named", with_body("return 'a"),
