@@ -504,6 +504,7 @@ static void note_reduction_kinds(void) {
   // them in PS (and may move the stack: they are reloaded after each call).
   qz_parse_element *base = PS.base;
   QZINT top = PS.top;
+  QZINT lowest = P.lowest_top; // see qz_parser_state_t
   const QZINT last_predicate_list = B.last_predicate_list;
   for (QZINT k = r->bottom + 1; k <= r->top; k++) {
     QZINT a = r->actions[k];
@@ -543,8 +544,10 @@ static void note_reduction_kinds(void) {
       top = PS.top - PS.length;
     }
     base[top].token.terminal = kind == PARSER_ACTION ? -1 : 0;
+    if (top < lowest) lowest = top;
   }
   PS.top = top;
+  P.lowest_top = lowest;
   T.lowest_kept = T.executed - T.look_back;
   r->top = r->bottom;
 }
@@ -917,8 +920,10 @@ static bool run(void) {
   qz_action_record saved_records[2] = {P.records[0], P.records[1]};
   int saved_pending = pending_record;
   QZINT saved_depth = depth;
+  QZINT saved_lowest = P.lowest_top;
   PS.bottom = PS.top + 5;
   while (PS.bottom >= P.capacity) grow_stacks();
+  P.lowest_top = PS.bottom; // every state above it is this parse's
   PS.top = PS.bottom;
   P.states[PS.bottom] = 0;
   PS.base[PS.bottom].state = 0;
@@ -934,6 +939,7 @@ static bool run(void) {
   }
   pending_record = saved_pending;
   depth = saved_depth;
+  if (saved_lowest < P.lowest_top) P.lowest_top = saved_lowest;
   return accepted;
 }
 

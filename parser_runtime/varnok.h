@@ -434,11 +434,15 @@ struct qz_row;
 // writes current_state (the state from which parsing resumes) and may raise
 // changed_from, the lowest parse-stack element whose state it changed (the
 // parser sets it to bottom + 1 before each call, so that a recovery that
-// does not say takes the state stack to be rebuilt whole).
+// does not say takes the state stack to be rebuilt whole).  lowest_top is
+// the lowest top the parse stack had since recovery last set it (the
+// parser lowers it as it performs reductions, and sets it to the bottom
+// when a parse starts): the states up to it are unchanged since then.
 struct qz_parser_state_t {
   const qz_tables *tables;
   QZINT current_state;
   QZINT changed_from;
+  QZINT lowest_top;
   QZINT capacity;         // parse-stack capacity
   std::int16_t *states;   // state stack, parallel to the parse stack
   QZINT record_capacity;
