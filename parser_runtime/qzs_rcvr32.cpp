@@ -10,9 +10,9 @@
 // its lowest character outside the don't-insert set.  The first fitting
 // model is applied with a warning; without one, character 0 is deleted
 // with an error, and at the end of the input scanning stops.  The
-// characters after a deleted one that would each be deleted the same way
-// (the state rejects them and no model fits) are one fault of the source:
-// they are deleted at once, with one message for the run.
+// characters after a deleted one that would each be deleted (the state
+// rejects them and no model fits them but deletion) are one fault of the
+// source: they are deleted at once, with one message for the run.
 //
 // Bounds: a check runs at most `validation_step_limit` transitions; after
 // `same_place_limit` corrections in a row at one source position the
@@ -390,11 +390,15 @@ void remember_no_model_fits() {
   W.known_used[slot] = true;
 }
 
+// Whether a correction deletes character 0 and does nothing else.
+bool only_deletes(const correction &c) { return c.model != 0 && B->char_models[c.model][1] >= 0; }
+
 // Whether the current character, which follows a deleted one, is to be
-// deleted with it: the state rejects it, and no model fits it (or, after
-// too many corrections at its place, none is tried).  When it is not, the
-// place count is left as it was, for the recovery that the scanner then
-// calls on it.
+// deleted with it: the state rejects it, and no model fits it but one that
+// deletes it (or, after too many corrections at its place, none is tried);
+// the last character of a run is the one that deletion repairs.  When it
+// is not, the place count is left as it was, for the recovery that the
+// scanner then calls on it.
 bool deleted_too(QZINT state) {
   const qz_source_state_t &src = qz_source_state;
   W.key_made = false;
@@ -408,10 +412,12 @@ bool deleted_too(QZINT state) {
   W.after = character_after_window();
   make_key(state);
   if (known_to_fit_no_model()) return true;
-  if (find_correction(state, false).model == 0) {
+  const correction c = find_correction(state, false);
+  if (c.model == 0) {
     remember_no_model_fits();
     return true;
   }
+  if (only_deletes(c)) return true;
   W.key_made = false;
   W.place = place;
   W.corrections_here = corrections_here;

@@ -110,7 +110,7 @@ def bad_character_run(install, work):
     status, output, seconds, peak = measure(install, work, "nul.kdr", output_limit=MESSAGE_BYTES)
     report = (f"50 MB of NUL bytes: {seconds:.2f} s, {peak} KiB, {len(output)} bytes of messages; "
               f"the comment {comment[2]:.2f} s, {comment[3]} KiB")
-    run_message = b"error: %d invalid characters starting with \"\\000\" are deleted" % (RUN_BYTES - 1)
+    run_message = b"error: %d invalid characters starting with \"\\000\" are deleted" % RUN_BYTES
     if status != 1 or len(output) > MESSAGE_BYTES or run_message not in output:
         fail(report + f", status {status}: {output[:300]!r}")
     elif seconds > RUN_COST * max(comment[2], 0.01) or peak > 2 * comment[3]:
