@@ -2,12 +2,12 @@
 """Syntax-error recovery under stress: its cost grows with the errors.
 
 Runs the installed molven on sources full of faults: a function of N and
-then 2N lines that each need a correction, whose processor time and peak
-memory must grow about as the errors do (measured in the same run, the
-best of a few interleaved runs, their ratio held to a generous bound); and
-50 MB of NUL bytes, one run of invalid characters, which must cost less
-than ten times what a 50 MB comment costs and give a few lines of
-messages.
+then 2N lines that each need a correction (before "end", or of a stray
+"]" after many statements), whose processor time and peak memory must
+grow about as the errors do (measured in the same run, the best of a few
+interleaved runs, their ratio held to a generous bound); and 50 MB of NUL
+bytes, one run of invalid characters, which must cost less than ten times
+what a 50 MB comment costs and give one message.
 
 Usage: recovery_stress.py --install DIR
 """
@@ -19,9 +19,11 @@ import subprocess
 import sys
 import tempfile
 
-# Errors of the smaller source, and the bound of the growth from it to
-# twice as many: linear recovery grows about 2 times, a quadratic one 4.
-ERRORS = 50000
+# The faults, one a line, and the errors of the smaller source: a
+# correction before "end", and a stray "]" whose candidate corrections
+# reduce the statements before it.  The growth from it to twice as many
+# is held to GROWTH: linear recovery grows about 2 times, a quadratic one 4.
+FAULTS = (("if X > 0 then return 1; end if;", 50000), ("X := ] X;", 5000))
 GROWTH = 3.0
 ROUNDS = 3
 # The run of NUL bytes and the comment it is compared with.
@@ -65,33 +67,33 @@ def measure(install, work, source, output_limit=None):
     return int(fields[-4]), output, float(fields[-3]) + float(fields[-2]), int(fields[-1])
 
 
-def write_corrections(path, name, errors):
-    """A module whose function has ERRORS lines, each with a ";" before
-    "end" that a correction repairs."""
+def write_faults(path, name, line, errors):
+    """A module whose function has ERRORS lines LINE, each one fault that a
+    correction repairs."""
     with open(path, "w") as f:
         f.write(f"module {name} is\n   function F (X : NAT) : NAT is\n")
-        f.write("      if X > 0 then return 1; end if;\n" * errors)
+        f.write(f"      {line}\n" * errors)
         f.write("      return 0\n   end function\nend module\n")
 
 
-def errors_doubling(install, work):
-    sizes = (ERRORS, 2 * ERRORS)
+def errors_doubling(install, work, line, errors):
+    sizes = (errors, 2 * errors)
     names = [f"errors{n}" for n in sizes]
     for name, n in zip(names, sizes):
-        write_corrections(os.path.join(work, name + ".kdr"), name, n)
+        write_faults(os.path.join(work, name + ".kdr"), name, line, n)
     best = {name: (float("inf"), 0) for name in names}
     for round_ in range(ROUNDS):
         for name in (names if round_ % 2 == 0 else names[::-1]):
             status, output, seconds, peak = measure(install, work, name + ".kdr")
             corrections = output.count(b": warning: ")
             if status != 1 or corrections != sizes[names.index(name)]:
-                fail(f"{name}: status {status}, {corrections} corrections")
+                fail(f"{line!r} {name}: status {status}, {corrections} corrections")
                 return
             best[name] = (min(best[name][0], seconds), max(best[name][1], peak))
     (t1, m1), (t2, m2) = best[names[0]], best[names[1]]
     time_growth, memory_growth = t2 / max(t1, 1e-3), m2 / max(m1, 1)
-    report = (f"{sizes[0]} to {sizes[1]} corrections: {t1:.2f} s to {t2:.2f} s ({time_growth:.2f} times), "
-              f"{m1} KiB to {m2} KiB ({memory_growth:.2f} times)")
+    report = (f"{line!r}, {sizes[0]} to {sizes[1]} corrections: {t1:.2f} s to {t2:.2f} s "
+              f"({time_growth:.2f} times), {m1} KiB to {m2} KiB ({memory_growth:.2f} times)")
     if time_growth > GROWTH or memory_growth > GROWTH:
         fail(report + f", more than {GROWTH} times")
     else:
@@ -124,7 +126,8 @@ def main():
     parser.add_argument("--install", required=True, help="installation tree (bin/molven ...)")
     install = os.path.abspath(parser.parse_args().install)
     with tempfile.TemporaryDirectory(prefix="molven_recovery_") as work:
-        errors_doubling(install, work)
+        for line, errors in FAULTS:
+            errors_doubling(install, work, line, errors)
         bad_character_run(install, work)
     print(f"{len(failures)} failed")
     return 1 if failures else 0
