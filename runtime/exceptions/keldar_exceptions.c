@@ -36,7 +36,9 @@
  * flushed, the report is written with write(2) (so that no stdio buffer is
  * needed), its routine call stack folded to fit a screen, and SIGTERM ends
  * the program.  Any other fault is handed back to the action that was in
- * place before (the default one, or a sanitizer's).
+ * place before (the default one, or a sanitizer's).  It also arms the check
+ * of standard output that a generated program makes at exit, after a trap
+ * dump and after the report.
  *
  * Misuse by the caller (popping the root, deleting from a trap without
  * events, ...) is caught by assertions; memory shortage prints its message,
@@ -58,6 +60,7 @@
    diagnostic of a wrong calling order. */
 #undef NDEBUG
 #include <assert.h>
+#include <errno.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdint.h>
@@ -466,6 +469,75 @@ int MOLVEN_LIB_EXCEPTION_NUMBER (void)
   return stackpointer->exception->number;
 }
 
+/* ------------------------------------------------------------------ */
+/* The check of standard output at the end of a generated program. */
+
+/* Set by MOLVEN_LIB_GUARD_STACK: the program's exit, a trap dump and the
+   report of a stack overflow check that standard output took all that was
+   printed, and say so on standard error when it did not. */
+static int output_checked = 0;
+static int output_loss_said = 0;
+
+/* The program's name, as it was started (the generated main has no
+   arguments to read it from). */
+#ifdef __GLIBC__
+extern char *program_invocation_short_name;
+#endif
+static const char *MOLVEN_LIB_PROGRAM_NAME (void)
+{
+#ifdef __GLIBC__
+  if (program_invocation_short_name != NULL
+      && program_invocation_short_name[0] != '\0')
+    return program_invocation_short_name;
+#endif
+  return "program";
+}
+
+/* "<program>: error: standard output is not writable", once, on standard
+   error, in one write (also from the handler of a stack overflow). */
+static void MOLVEN_LIB_SAY_OUTPUT_LOST (void)
+{
+  static const char text[] = ": error: standard output is not writable\n";
+  char line[256];
+  const char *name = MOLVEN_LIB_PROGRAM_NAME ();
+  size_t length = strlen (name);
+  if (output_loss_said)
+    return;
+  output_loss_said = 1;
+  if (length > sizeof line - sizeof text)
+    length = sizeof line - sizeof text;
+  memcpy (line, name, length);
+  memcpy (line + length, text, sizeof text - 1);
+  {
+    const ssize_t written = write (STDERR_FILENO, line,
+                                   length + sizeof text - 1);
+    (void) written;             /* nothing more to say if it fails */
+  }
+}
+
+/* At the program's exit: what was printed must have reached standard
+   output (flushed, no error, closed), else the program fails with status
+   1.  A standard output closed from the start takes nothing: closing it
+   again fails, which is no loss when nothing was written. */
+static void MOLVEN_LIB_CHECK_OUTPUT_AT_EXIT (void)
+{
+  int lost = fflush (stdout) != 0 || ferror (stdout) != 0;
+  if (fclose (stdout) != 0 && errno != EBADF)
+    lost = 1;
+  if (lost || output_loss_said) {
+    MOLVEN_LIB_SAY_OUTPUT_LOST ();
+    _exit (1);
+  }
+}
+
+static void MOLVEN_LIB_CHECK_OUTPUT (void)
+{
+  if (!output_checked)
+    return;
+  if (fflush (stdout) != 0 || ferror (stdout) != 0)
+    MOLVEN_LIB_SAY_OUTPUT_LOST ();
+}
+
 void MOLVEN_LIB_TRAP_DUMP (const char *event_name, int with_stack)
 {
   MOLVEN_LIB_EXCEPTION exception = stackpointer->exception;
@@ -511,6 +583,8 @@ void MOLVEN_LIB_TRAP_DUMP (const char *event_name, int with_stack)
     }
     fflush (stdout);
   }
+  /* The program ends after the dump: standard output must have taken it. */
+  MOLVEN_LIB_CHECK_OUTPUT ();
 }
 
 void MOLVEN_LIB_UNREACHEABLE (void)
@@ -538,14 +612,17 @@ static struct sigaction action_before_guard;
    of its own: the stdio buffers may be what the overflow interrupted. */
 static char report[4096];
 static size_t report_length = 0;
+static int report_failed = 0;   /* some of the report was not written */
 
 static void MOLVEN_LIB_REPORT_FLUSH (void)
 {
   const char *text = report;
   while (report_length > 0) {
     ssize_t written = write (fileno (stdout), text, report_length);
-    if (written <= 0)
+    if (written <= 0) {
+      report_failed = 1;
       break;
+    }
     text += written;
     report_length -= (size_t) written;
   }
@@ -922,11 +999,15 @@ static void MOLVEN_LIB_ON_FAULT (int signal_number, siginfo_t *info,
        the current cell that the entries set may not be stored yet. */
     const MOLVEN_LIB_CELL innermost =
       MOLVEN_LIB_IN_CELL_GUARD (address) ? last_cell : stackpointer;
+    int lost;
     fflush (NULL);
+    lost = ferror (stdout) != 0;
     MOLVEN_LIB_REPORT ("stack overflow: calls nested too deeply\n");
     if (guard_with_stack)
       MOLVEN_LIB_REPORT_STACK (innermost);
     MOLVEN_LIB_REPORT_FLUSH ();
+    if (output_checked && (lost || report_failed))
+      MOLVEN_LIB_SAY_OUTPUT_LOST ();
     raise (SIGTERM);
     abort ();
   }
@@ -944,6 +1025,13 @@ void MOLVEN_LIB_GUARD_STACK (int with_stack)
   stack_t alternate;
   struct sigaction action;
   guard_with_stack = with_stack;
+  /* The program's standard output is checked at its end; where no more
+     exit routine can be registered, the dumps and the report still check
+     it. */
+  if (!output_checked) {
+    output_checked = 1;
+    (void) atexit (MOLVEN_LIB_CHECK_OUTPUT_AT_EXIT);
+  }
   if (guard_installed)
     return;
   page_size = MOLVEN_LIB_PAGE_SIZE ();
