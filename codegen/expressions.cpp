@@ -509,8 +509,9 @@ const char *EXCEPTION_KIND_C_NAME(EXCEPTION_KIND kind) {
 }
 
 // The raise of E with fresh data, from the place of E's name.
-void GENERATE_RAISE(GENERATOR &g, EVENT e, EXCEPTION_KIND kind) {
-  const SOURCE_LOCATION at = e->NAME.LOCATION;
+void GENERATE_RAISE(GENERATOR &g, EVENT e, EXCEPTION_KIND kind) { GENERATE_RAISE_AT(g, e, e->NAME.LOCATION, kind); }
+
+void GENERATE_RAISE_AT(GENERATOR &g, EVENT e, SOURCE_LOCATION at, EXCEPTION_KIND kind) {
   WRITE(g, "{\n", "void *MOLVEN_EVENT_DATA = malloc (sizeof (ADT_NONE));\n", "if (MOLVEN_EVENT_DATA == NULL) {\n",
         "fprintf (stdout, \"memory shortage while creating exception\\n\");\n", SIGNAL_STOP, "}\n",
         "*(ADT_NONE *) MOLVEN_EVENT_DATA = (ADT_NONE) 0;\n",

@@ -151,7 +151,8 @@ bool IS_SELF_TAIL_CALL(VALUE v, FUNCTION f);
 VARIABLE_LIST IN_COPIED_PARAMETERS(VARIABLE_LIST parameters, INSTRUCTION body, GUARANTEE_LIST ensure,
                                    bool external);
 // "if (<condition> == ADT_FALSE ()) " and the raise of the clause's event
-// (UNEXPECTED when it names none), for every clause.
+// (UNEXPECTED from the clause's own place when it names none), for every
+// clause.
 void GENERATE_GUARANTEES(GENERATOR &g, GUARANTEE_LIST clauses, EXCEPTION_KIND kind);
 void GENERATE_GUARANTEE_CHECK(GENERATOR &g, VALUE condition, EVENT_OPTION exception, SOURCE_LOCATION at,
                               EXCEPTION_KIND kind);
@@ -217,9 +218,12 @@ void GENERATE_ACTUAL_EVENTS(GENERATOR &g, JUNCTION_LIST junctions);
 // selection or update on the wrong constructor then raises.
 void GENERATE_EVENT_OPTION(GENERATOR &g, EVENT_OPTION e);
 // The raise of E, from the file and line where E is named (in the raise,
-// the assertion or the clause); UNEXPECTED, which a clause without event
-// raises, is named nowhere: its place is line 0 of the predefined library.
+// the assertion or the clause).
 void GENERATE_RAISE(GENERATOR &g, EVENT e, EXCEPTION_KIND kind);
+// The raise of E from the file and line of AT: UNEXPECTED, which a clause
+// without event of its own raises, is named nowhere, and is raised from
+// the clause's keyword.
+void GENERATE_RAISE_AT(GENERATOR &g, EVENT e, SOURCE_LOCATION at, EXCEPTION_KIND kind);
 void GENERATE_ASSIGNMENT(GENERATOR &g, VARIABLE x, VALUE v, SOURCE_LOCATION at);
 // The call instruction "eval [X :=] F [E...] (A...)".
 void GENERATE_CALL(GENERATOR &g, VARIABLE_OPTION result, FUNCTION f, JUNCTION_LIST junctions, ARGUMENT_LIST arguments,

@@ -11,6 +11,7 @@
 //   while V loop I    while (V == ADT_TRUE ()) { I }
 //   for I1 while V by I2 loop I3   I1 while (V == ADT_TRUE ()) { I3 I2 }
 //   assert V raise E  if (V == ADT_FALSE ()) <raise E, as an assertion>
+//   assert V          <the same raise of UNEXPECTED, from the assertion's line>
 //   eval X := F (A)   MOLVEN_VAR_X = F (A);
 #include <cstring>
 
@@ -487,7 +488,11 @@ void GENERATE_GUARANTEE_CHECK(GENERATOR &g, VALUE condition, EVENT_OPTION except
   WRITE_STRING(g, "if (");
   GENERATE_VALUE(g, condition, xVARIABLE_LIST_NIL(), at);
   WRITE_STRING(g, " == ADT_FALSE ()) ");
-  GENERATE_RAISE(g, exception.TAG == TAG_PRESENT ? exception.EVENT : GET_UNEXPECTED_EVENT(), kind);
+  if (exception.TAG == TAG_PRESENT) {
+    GENERATE_RAISE(g, exception.EVENT, kind);
+  } else {
+    GENERATE_RAISE_AT(g, GET_UNEXPECTED_EVENT(), at, kind);
+  }
   CLOSE_OPERAND_BLOCK(g, block);
 }
 

@@ -593,6 +593,20 @@ CASES += [
              'm.kdr:24: "F\xefN" event raised\n'
              'routine call stack:\n'
              '\tfa\xe7on [m.kdr:23]\n'))),
+    # A program whose standard output lost what it printed (a full device,
+    # a closed output) says so on standard error: at its end it fails with
+    # status 1; after a trap dump or the report of a stack overflow it ends
+    # with signal 15 as ever.
+    *[Case(f"a program's output lost {where}, whatever the C compiler", ["-silent", "m"],
+           files={"m.kdr": Fixture(fixture)},
+           c_program=CProgram("m.c", status=status, stdout_file=output, compilers=("cc", "clang", "tcc"),
+                              stderr="program: error: standard output is not writable\n"))
+      for what, fixture, status in (("at its end", "m.kdr", 1), ("before a trap dump", "m_uncaught.kdr", -15),
+                                    ("before a stack overflow", "m_overflow.kdr", -15))
+      for output, where in (("/dev/full", f"on a full device {what}"), (CLOSED, f"closed from the start {what}"))],
+    Case("a program that prints nothing needs no standard output", ["-silent", "m"],
+         files={"m.kdr": Fixture("m_quiet.kdr")},
+         c_program=CProgram("m.c", stdout_file=CLOSED, stderr="", compilers=("cc", "clang", "tcc"))),
     # Operands are evaluated from left to right, whatever order the C
     # compiler gives to arguments: the first raise is caught.
     Case("left operand raises first", ["-silent", "m"], files={"m.kdr": Fixture("m_operand_order.kdr")},

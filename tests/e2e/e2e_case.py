@@ -78,6 +78,11 @@ class CProgram:
     compilers: tuple = ("cc",)
     # stdout is a regular expression that the whole output matches.
     stdout_pattern: bool = False
+    # Standard output goes to this file (/dev/full), or is closed
+    # (cases.CLOSED), rather than being read: stdout is then "".
+    stdout_file: Optional[str] = None
+    # The exact standard error, when given (otherwise it is not compared).
+    stderr: Optional[str] = None
 
 
 @dataclass
