@@ -18,9 +18,26 @@
 // True when the file's status can be obtained.
 bool FILE_EXISTS(const char *path);
 
-// True when PATH opens for reading and is a regular file, as the source and
+// When ERROR, the errno of a failed open of PATH, tells of the process or
+// the system rather than of the file -- no descriptor left (EMFILE,
+// ENFILE), no memory (ENOMEM), a name or a chain of symbolic links that
+// the system does not follow (ENAMETOOLONG, ELOOP) -- ends the run with the
+// message that says what could not be opened and why (message 195, or 190
+// for memory).  Returns on any other error: the file itself cannot be read
+// or written, which the caller reports as such.
+void STOP_IF_CANNOT_OPEN(const char *path, int error);
+
+// The same for a temporary file that has no name to give (message 196).
+void STOP_IF_CANNOT_OPEN_TEMPORARY_FILE(int error);
+
+// PATH opened for reading when it is a regular file, as the source and
 // every library and imported module must be: a directory, a FIFO or a
-// device is refused without being opened.
+// device is refused without being opened.  Null when it is none or cannot
+// be read; a failure of the process or the system ends the run
+// (STOP_IF_CANNOT_OPEN).
+FILE *OPEN_REGULAR_FILE(const char *path);
+
+// True when PATH opens so (OPEN_REGULAR_FILE), which it closes again.
 bool IS_REGULAR_FILE(const char *path);
 
 // True when STATUS, that of a file that exists, is one of the files the run

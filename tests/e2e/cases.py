@@ -92,8 +92,10 @@ CASES = [
       for what, writer in (("", None), (" with a writer", "module m is\nend module\n"))
       for options, output in ((["-silent"], 'molven: error: file "m.kdr" is not readable\n'),
                               (["-depend"], ""))],
+    # A name that fits is looked for: one of more than 255 characters is too
+    # long for the system, which says so.
     Case("source name of 1023 characters fits", ["-silent", "s" * 1019],
-         f'molven: error: file "{"s" * 1019}.kdr" is not readable\n', 1),
+         f'molven: error: cannot open "{"s" * 1019}.kdr": file name too long\n', 1),
     Case("source name of 1024 characters is refused", ["-silent", "s" * 1020],
          f'molven: error: file name "{"s" * 1020}" is too long (maximum length is 1023)\n', 1),
 
@@ -431,7 +433,7 @@ CASES += [
                  "module file name is too long (maximum length is 1019)"), 1,
          files={"m.kdr": module("m", "x" * 1020)}),
     Case("longest imported module name searched", ["-silent", "m"],
-         located("m.kdr:1", "error", f'module file "{"x" * 1019}.kdr" is not readable'), 1,
+         f'molven: error: cannot open "{"x" * 1019}.kdr": file name too long\n', 1,
          kdrdir=Kdrdir(), files={"m.kdr": module("m", "x" * 1019)}),
     Case("too many included files", ["-silent", "m"],
          "molven: limitation: too many included libraries (maximum is 255)\n", 1,
@@ -500,6 +502,52 @@ for what, c_file in (("the source", Link("m.kdr")), ("an imported module", Link(
              files={**READ, "l.c": Link("t.kdr"), "m.c": c_file}, present=["m.c"],
              contents={name: text.text for name, text in READ.items()}),
     ]
+
+
+# ---- a file that the process cannot open is named with the reason, rather
+# than taken for an unreadable file or a syntax error: under a limit of open
+# files each file the run opens in turn is the one refused (the user's
+# source when it is looked at and when it is read, the parser's temporary
+# file of messages, an imported module, a library, a scheme library).  The
+# run stops at once, status 1, and an earlier generated C file goes as on
+# every error once its name is known; the limit after is enough.
+def cannot_open(what, reason="too many open files"):
+    return f'molven: error: cannot open {what}: {reason}\n'
+
+
+GENERATED = Text(f"/* {MARKER} 3.13 */\nint x;\n")
+THROUGH_N = {"m.kdr": module("m", "n", HELLO), "n.kdr": module("n", body='   library "t" end library\n'),
+             "t.kdr": Text("type T is t end type\n"), "m.c": GENERATED}
+for limit, output, status in ((3, cannot_open('"m.kdr"'), 1), (4, cannot_open('"m.kdr"'), 1),
+                              (5, cannot_open("a temporary file"), 1), (6, cannot_open('"m.kdr"'), 1),
+                              (7, cannot_open('"./lib/scheme_array.kdr"'), 1), (8, "", 0)):
+    CASES += [Case(f"at most {limit} open files", ["-silent", "m"], output, status, files=M,
+                   open_file_limit=limit, **({"present": ["m.c"]} if status == 0 else {"absent": ["m.c"]}))]
+for limit, output, status in ((5, cannot_open("a temporary file"), 1), (6, cannot_open('"m.kdr"'), 1),
+                              (7, cannot_open('"n.kdr"'), 1), (8, cannot_open('"t.kdr"'), 1), (9, "", 0)):
+    CASES += [Case(f"at most {limit} open files for a module, its import and a library", ["-silent", "m"],
+                   output, status, kdrdir=Kdrdir(), files=THROUGH_N, open_file_limit=limit,
+                   **({"present": ["m.c"]} if status == 0 else {"absent": ["m.c"]}))]
+CASES += [
+    Case("at most 9 open files under -depend", ["-depend", "m"], "", 1, files=THROUGH_N, open_file_limit=9),
+    Case("at most 10 open files under -depend", ["-depend", "m"], PREDEFINED_CWD + "n.kdr\nt.kdr\n",
+         files=THROUGH_N, open_file_limit=10),
+    # A loop of symbolic links, or a name too long for the system, is said
+    # to be one, for the source, an import and the C file alike; the C
+    # file, refused, stays as it is.
+    Case("a source that is a loop of symbolic links", ["-silent", "m"],
+         cannot_open('"m.kdr"', "too many levels of symbolic links"), 1, files={"m.kdr": Link("m.kdr")}),
+    Case("an imported module that is a loop of symbolic links", ["-silent", "m"],
+         cannot_open('"n.kdr"', "too many levels of symbolic links"), 1,
+         files={"m.kdr": module("m", "n", HELLO), "n.kdr": Link("n.kdr")}),
+    *[Case(f"a C file that {what}", ["-silent", "m"], cannot_open('"m.c"', reason), 1, kdrdir=Kdrdir(),
+           files={**M, **more, "m.c": c_file}, present=["m.c"])
+      for what, c_file, more, reason in (
+          ("is a loop of symbolic links", Link("m.c"), {}, "too many levels of symbolic links"),
+          ("leads into a loop of symbolic links", Link("loop/m.c"), {"loop": Link("loop")},
+           "too many levels of symbolic links"),
+          ("leads to a name too long for the system", Link("c" * 300 + ".c"), {}, "file name too long"))],
+]
 
 
 # ---- hostile input: output bounded by the input
