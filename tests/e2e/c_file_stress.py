@@ -36,12 +36,39 @@ PROGRAM_NAME = "molven"
 ROUNDS = ((2, 60), (8, 15))
 MODES = ([], ["-noindent"])
 SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+
+
+def ends_a_process(number):
+    """Whether the default action of signal NUMBER ends a process, as the
+    system acts on it in a child of this one."""
+    child = os.fork()
+    if child == 0:
+        try:
+            signal.signal(number, signal.SIG_DFL)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            signal.pthread_sigmask(signal.SIG_UNBLOCK, {number})
+            os.kill(os.getpid(), number)
+        finally:
+            os._exit(0)
+    _, status = os.waitpid(child, os.WUNTRACED)
+    if os.WIFSTOPPED(status):
+        os.kill(child, signal.SIGKILL)
+        os.waitpid(child, 0)
+        return False
+    return os.WIFSIGNALED(status) and os.WTERMSIG(status) == number
+
+
 # Every other signal whose default action ends the process, sent or of a
-# fault (SIGXFSZ is ignored: see file_size_limit).
-ENDING = (signal.SIGQUIT, signal.SIGPIPE, signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGXCPU,
-          signal.SIGVTALRM, signal.SIGPROF, signal.SIGPOLL, signal.SIGPWR, signal.SIGABRT, signal.SIGSYS,
-          signal.SIGTRAP, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGSEGV, signal.SIGRTMIN,
-          signal.SIGRTMAX)
+# fault, the real-time ones included (SIGKILL cannot be caught; SIGXFSZ is
+# ignored: see file_size_limit).
+ENDING = tuple(number for number in sorted(signal.valid_signals())
+               if number not in SIGNALS + (signal.SIGKILL, signal.SIGXFSZ) and ends_a_process(number))
+
+
+def signal_name(number):
+    if number in signal.Signals._value2member_map_:
+        return signal.Signals(number).name
+    return f"SIGRTMIN+{number - signal.SIGRTMIN}"
 # The line of the memory test, and the limits of the address space under
 # which it is refused (less than the line) and indented (the figure of a
 # user's ulimit -v 700000: a little more than twice the line).
@@ -292,13 +319,16 @@ def killed_during_indentation(install, work, scratch):
     """molven killed while its indenter runs, or while it is stopped
     (SIGSTOP): the indenter is ended, the temporary removed, the C file as
     it was; molven ends by the signal.  SIGSEGV, which the compiler's
-    stack guard handles, is sent too."""
+    stack guard handles, is sent too, and signals of no common use
+    (SIGSTKFLT, the first and last real-time ones)."""
     kdrdir = os.path.join(scratch, "kdrdir")
     started = stand_in_indenter(install, kdrdir)
     finish(molven(install, work, ["-noindent"]))
     before = read(os.path.join(work, "lists.c"))
-    for number, stopped in [(number, False) for number in SIGNALS + (signal.SIGSEGV,)] + [(signal.SIGTERM, True)]:
-        how = f"{number.name}{' with the indenter stopped' if stopped else ''}"
+    rare = (signal.SIGSTKFLT, signal.SIGRTMIN, signal.SIGRTMAX)
+    for number, stopped in ([(number, False) for number in SIGNALS + (signal.SIGSEGV,) + rare]
+                            + [(number, True) for number in (signal.SIGTERM, signal.SIGSTKFLT)]):
+        how = f"{signal_name(number)}{' with the indenter stopped' if stopped else ''}"
         if os.path.exists(started):
             os.remove(started)
         process = molven(install, work, [], kdrdir=kdrdir)
@@ -363,11 +393,11 @@ def killed_during_generation(install, folder):
         status = finish(process)[0]
         left = left_over(folder, ["bench.kdr", "bench.c"])
         if not seen or status != -number or left or identity(c_file) != before:
-            fail(f"molven killed by {number.name} while it writes: status {status}, left {left}")
+            fail(f"molven killed by {signal_name(number)} while it writes: status {status}, left {left}")
         elif number in SIGNALS:
             print(f"ok   molven killed by {number.name} while it writes the C file: nothing left, the C file as it was")
     if len(failures) == count:
-        print(f"ok   and so by {', '.join(number.name for number in ENDING)}")
+        print(f"ok   and so by {', '.join(signal_name(number) for number in ENDING)}")
 
 
 def closed_pipe(install, folder):
