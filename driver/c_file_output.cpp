@@ -11,7 +11,10 @@
 
 #include "base/file.h"
 #include "base/file_replacement.h"
+#include "base/location.h"
 #include "base/messages.h"
+#include "front_end/semantic_frame.h"
+#include "tree/tree.h"
 
 namespace {
 
@@ -21,6 +24,36 @@ namespace {
 void not_writable(int error = 0) {
   STOP_IF_CANNOT_OPEN(C_FILE_NAME, error);
   REPORT_UNLOCATED(MSG_FILE_NOT_WRITABLE, C_FILE_NAME);
+}
+
+// PATH names the file whose status is STATUS.
+bool is_file(const std::string &path, const struct stat &status) {
+  struct stat other;
+  return stat(path.c_str(), &other) == 0 && other.st_dev == status.st_dev && other.st_ino == status.st_ino;
+}
+
+// The user's C of external types and functions, which the build reads as
+// it reads the .kdr files: the files the generated C includes from the
+// current folder (<module>.tkd and <module>.fkd, or the older <module>.t
+// and <module>.f in their place), and the .tkd and .fkd beside every
+// module the run read, the imported ones included.  STATUS is that of one
+// of them.
+bool is_external_c(const struct stat &status) {
+  for (const char *suffix : {".tkd", ".fkd", ".t", ".f"}) {
+    if (is_file(std::string(MODULE_NAME) + suffix, status)) return true;
+  }
+  bool predefined = true; // the first module, the predefined library's
+  for (MODULE module : PROGRAM_MODULE_LIST) {
+    if (predefined) {
+      predefined = false;
+      continue;
+    }
+    const std::string path = GET_FILE_NAME(LOCATION_FILE_INDEX(module->NAME.LOCATION));
+    if (!HAS_SUFFIX(path.c_str(), ".kdr")) continue;
+    const std::string stem = path.substr(0, path.size() - 4);
+    if (is_file(stem + ".tkd", status) || is_file(stem + ".fkd", status)) return true;
+  }
+  return false;
 }
 
 } // namespace
@@ -37,10 +70,10 @@ void C_FILE_REPLACEMENT::open() {
   // A C file that the user may not write (made read-only to keep it) is
   // refused, as an open for writing refuses it, though a rename would not.
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return not_writable();
-  // A C file that leads to a file the run read (m.c a link to m.kdr) would
-  // put the C in that file's place: refused, as the C compilers refuse an
-  // output that is one of their inputs.
-  if (exists && IS_FILE_READ(status)) return not_writable();
+  // A C file that leads to an input of the build (m.c a link to m.kdr, or
+  // to m.fkd) would put the C in that file's place: refused, as the C
+  // compilers refuse an output that is one of their inputs.
+  if (exists && (IS_FILE_READ(status) || is_external_c(status))) return not_writable();
   REMOVE_ON_SIGNALS(C_FILE_TEMPORARY, STOP_TOOLBOX_PROGRAM);
   const int descriptor = CREATE_BESIDE(target, 0666, temporary, C_FILE_TEMPORARY);
   if (descriptor < 0) return not_writable(errno);
