@@ -236,10 +236,10 @@ void STOP_TOOLBOX_PROGRAM(int signal) {
   }
 }
 
-void DELETE_C_FILE(const char *file_name) {
+bool DELETE_C_FILE(const char *file_name) {
   const char *dir = GET_KDRDIR();
-  if (dir == nullptr) return;
-  if (run_toolbox_program(dir, "src/com/vesk_delete", {file_name, C_FILE_MARKER}) != 0) exit(1);
+  if (dir == nullptr) return true;
+  return run_toolbox_program(dir, "src/com/vesk_delete", {file_name, C_FILE_MARKER}) == 0;
 }
 
 const char *GET_KDRDIR() {

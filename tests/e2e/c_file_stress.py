@@ -171,17 +171,22 @@ def full_disk(install, work):
 
 def file_size_limit(install, work):
     """ulimit -f, SIGXFSZ at its default action: molven's write past the
-    limit fails as on a full disk; the indenter's (the indented text is
-    longer) leaves the C file as molven wrote it."""
+    limit fails as on a full disk, an error like any other (the user's own C
+    file stays, one that molven generated earlier is deleted); the
+    indenter's (the indented text is longer) leaves the C file as molven
+    wrote it."""
     c_file = os.path.join(work, "lists.c")
     finish(molven(install, work, ["-noindent"]))
     written = read(c_file)
     mine = b"int mine;\n"
-    for what, limit, status_wanted, out_wanted, c_wanted in (
-            ("molven's write", len(written) // 2, 1, 'molven: error: file "lists.c" is not writable\n', mine),
-            ("the indenter's write", len(written), 0, "", written)):
+    refused = 'molven: error: file "lists.c" is not writable\n'
+    for what, start, limit, status_wanted, out_wanted, c_wanted, said in (
+            ("molven's write", mine, len(written) // 2, 1, refused, mine, "as it was"),
+            ("molven's write over a C file it generated", written, len(written) // 2, 1, refused, None,
+             "deleted"),
+            ("the indenter's write", mine, len(written), 0, "", written, "as molven wrote it")):
         with open(c_file, "wb") as f:
-            f.write(mine)
+            f.write(start)
 
         def limited():
             default_signals()
@@ -192,8 +197,7 @@ def file_size_limit(install, work):
         if (status, out) != (status_wanted, out_wanted) or read(c_file) != c_wanted or left:
             fail(f"a file size limit on {what}: status {status}, output {out!r}, {err!r}, left {left}")
         else:
-            print(f"ok   a file size limit on {what}: status {status}, the C file "
-                  f"{'as it was' if status else 'as molven wrote it'}, no temporary")
+            print(f"ok   a file size limit on {what}: status {status}, the C file {said}, no temporary")
 
 
 def installation_for(user, install, scratch):

@@ -572,6 +572,23 @@ CASES += [
 ]
 
 
+# ---- the compiler's stack exhausted (a hundred thousand nested calls, under
+# a limit of address space that leaves the stack too small for them, in
+# type checking or while the C is written) ends the run as every error
+# does: status 1, no temporary, the C file that molven generated earlier
+# deleted.
+NESTED_CALLS = Text("module c is\n   function G (X : NAT) : NAT is return X end function\n"
+                    "   function F : NAT is return " + "G (" * 100000 + "0" + ")" * 100000
+                    + " end function\nend module\n")
+CASES += [
+    Case(f"the stack exhausted {when} deletes the C file generated earlier", ["-silent", "c"],
+         "molven: limitation: constructs nested too deeply (the compiler's stack is exhausted)\n", 1,
+         kdrdir=Kdrdir(), files={"c.kdr": NESTED_CALLS, "c.c": GENERATED}, address_limit=megabytes << 20,
+         absent=["c.c"])
+    for when, megabytes in (("before generation", 250), ("during generation", 420))
+]
+
+
 # ---- hostile input: output bounded by the input
 CASES += [
     # Each NUL is deleted with a message echoing its line: an excerpt of it
