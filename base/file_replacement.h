@@ -34,9 +34,10 @@ std::string LINK_TARGET(const char *path);
 int CREATE_BESIDE(const std::string &target, mode_t mode, std::string &name,
                   std::atomic<const char *> &published);
 
-// From now on every signal whose default action ends the process (SIGTERM,
-// SIGINT, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGXCPU, the real-time
-// signals, a fault ...) runs STOP (when not null) with the signal, then
+// From now on every signal whose default action ends the process (all but
+// SIGCHLD, SIGURG, SIGWINCH, SIGCONT and the four that stop it: SIGTERM,
+// SIGINT, SIGHUP, SIGPIPE, SIGXCPU, SIGSTKFLT, the real-time signals, a
+// fault ...) runs STOP (when not null) with the signal, then
 // removes the file that PUBLISHED names, then ends the process as the
 // signal would have; SIGXFSZ is ignored, so that a write past the limit of
 // file size fails (EFBIG) instead of ending the process.  A signal that the

@@ -47,9 +47,14 @@ extern std::atomic<const char *> C_FILE_TEMPORARY;
 // stop that is not an exit's (the fault handler, the internal failure).
 void REMOVE_C_FILE_TEMPORARY();
 
-// Ends the run with status 1, removing the C file's temporary and, once
-// its name is known, having the deletion command delete the C file,
-// unless this user may not write it.
+// What every stop on an error does to the C file: removes its temporary
+// (REMOVE_C_FILE_TEMPORARY) and, once the C file's name is known, has the
+// deletion command delete the C file, unless this user may not write it.
+// Takes no heap memory: the handler of the stack's exhaustion runs it too.
+void DISCARD_C_FILE_ON_ERROR();
+
+// Ends the run with status 1, after closing a C file being written and
+// DISCARD_C_FILE_ON_ERROR.
 [[noreturn]] void FATAL_EXIT();
 
 // The value of an environment variable, "" when unset.

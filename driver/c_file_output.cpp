@@ -5,41 +5,83 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "base/file.h"
 #include "base/file_replacement.h"
+#include "base/location.h"
 #include "base/messages.h"
+#include "front_end/semantic_frame.h"
+#include "tree/tree.h"
 
 namespace {
 
-void not_writable() { REPORT_UNLOCATED(MSG_FILE_NOT_WRITABLE, C_FILE_NAME); }
+// Message 8, unless ERROR, that of the step that failed, says that the
+// process or the system could not open the file rather than that the file
+// cannot be written (no descriptor left, a loop of symbolic links).
+void not_writable(int error = 0) {
+  STOP_IF_CANNOT_OPEN(C_FILE_NAME, error);
+  REPORT_UNLOCATED(MSG_FILE_NOT_WRITABLE, C_FILE_NAME);
+}
+
+// PATH names the file whose status is STATUS.
+bool is_file(const std::string &path, const struct stat &status) {
+  struct stat other;
+  return stat(path.c_str(), &other) == 0 && other.st_dev == status.st_dev && other.st_ino == status.st_ino;
+}
+
+// The user's C of external types and functions, which the build reads as
+// it reads the .kdr files: the files the generated C includes from the
+// current folder (<module>.tkd and <module>.fkd, or the older <module>.t
+// and <module>.f in their place), and the .tkd and .fkd beside every
+// module the run read, the imported ones included.  STATUS is that of one
+// of them.
+bool is_external_c(const struct stat &status) {
+  for (const char *suffix : {".tkd", ".fkd", ".t", ".f"}) {
+    if (is_file(std::string(MODULE_NAME) + suffix, status)) return true;
+  }
+  bool predefined = true; // the first module, the predefined library's
+  for (MODULE module : PROGRAM_MODULE_LIST) {
+    if (predefined) {
+      predefined = false;
+      continue;
+    }
+    const std::string path = GET_FILE_NAME(LOCATION_FILE_INDEX(module->NAME.LOCATION));
+    if (!HAS_SUFFIX(path.c_str(), ".kdr")) continue;
+    const std::string stem = path.substr(0, path.size() - 4);
+    if (is_file(stem + ".tkd", status) || is_file(stem + ".fkd", status)) return true;
+  }
+  return false;
+}
 
 } // namespace
 
 void C_FILE_REPLACEMENT::open() {
   target = LINK_TARGET(C_FILE_NAME);
-  if (target.empty()) return not_writable();
+  if (target.empty()) return not_writable(errno);
   // Looked at, never opened: a pipe would block the open, a device or a
   // folder would take no C file.
   struct stat status;
   const bool exists = lstat(target.c_str(), &status) == 0;
+  if (!exists) STOP_IF_CANNOT_OPEN(C_FILE_NAME, errno);
   if (exists && !S_ISREG(status.st_mode)) return not_writable();
   // A C file that the user may not write (made read-only to keep it) is
   // refused, as an open for writing refuses it, though a rename would not.
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return not_writable();
-  // A C file that leads to a file the run read (m.c a link to m.kdr) would
-  // put the C in that file's place: refused, as the C compilers refuse an
-  // output that is one of their inputs.
-  if (exists && IS_FILE_READ(status)) return not_writable();
+  // A C file that leads to an input of the build (m.c a link to m.kdr, or
+  // to m.fkd) would put the C in that file's place: refused, as the C
+  // compilers refuse an output that is one of their inputs.
+  if (exists && (IS_FILE_READ(status) || is_external_c(status))) return not_writable();
   REMOVE_ON_SIGNALS(C_FILE_TEMPORARY, STOP_TOOLBOX_PROGRAM);
   const int descriptor = CREATE_BESIDE(target, 0666, temporary, C_FILE_TEMPORARY);
-  if (descriptor < 0) return not_writable();
+  if (descriptor < 0) return not_writable(errno);
   C_FILE = exists && fchmod(descriptor, status.st_mode & 0777) != 0 ? nullptr : fdopen(descriptor, "w");
   if (C_FILE == nullptr) {
+    const int error = errno;
     close(descriptor);
-    not_writable();
+    not_writable(error);
   }
 }
 
@@ -51,6 +93,6 @@ void C_FILE_REPLACEMENT::replace() {
   C_FILE = nullptr;
   if (!written || !closed) return not_writable();
   if (!NOINDENT_FLAG) INDENT_C_FILE(C_FILE_NAME, temporary.c_str());
-  if (rename(temporary.c_str(), target.c_str()) != 0) return not_writable();
+  if (rename(temporary.c_str(), target.c_str()) != 0) return not_writable(errno);
   C_FILE_TEMPORARY.store(nullptr);
 }

@@ -61,8 +61,11 @@ void write_text(const char *text) {
 }
 
 // A fault in the guard pages is the stack overflowing: say so and end the run
-// as a fatal error does (the temporary of a C file being written is removed,
-// so that no cut-off file is left).  Any other SIGSEGV ends the process as
+// as a fatal error does, status 1, the temporary of a C file being written
+// removed and an earlier C file that molven generated deleted
+// (DISCARD_C_FILE_ON_ERROR, which starts the deletion command without
+// taking heap memory: the overflow may have stopped the compiler inside
+// the allocator).  Any other SIGSEGV ends the process as
 // it would have, its temporary removed too (the indenter working on it
 // stopped first, as for the other signals): the default action is restored
 // and the faulting instruction runs again (a SIGSEGV sent by kill, which no
@@ -78,7 +81,7 @@ void on_segmentation_fault(int, siginfo_t *info, void *) {
   fflush(nullptr);
   write_text(PROGRAM_NAME);
   write_text(": limitation: constructs nested too deeply (the compiler's stack is exhausted)\n");
-  REMOVE_C_FILE_TEMPORARY();
+  DISCARD_C_FILE_ON_ERROR();
   _exit(1);
 }
 

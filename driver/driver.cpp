@@ -162,9 +162,12 @@ void apply_command_line(const COMMAND_LINE &c, int argc) {
   if (DEPEND_FLAG) VERBOSE_FLAG = false;
 }
 
-// Under "-depend" the parser runtime's messages go to the null device.
+// Under "-depend" the parser runtime's messages go to the null device.  One
+// that cannot be opened for want of a descriptor ends the run (silently,
+// under "-depend"), lest the messages join the listing.
 void discard_parser_messages() {
-  FILE *null_device = fopen("/dev/null", "w");
+  FILE *null_device = fopen("/dev/null", "we");
+  if (null_device == nullptr) STOP_IF_CANNOT_OPEN("/dev/null", errno);
   if (null_device != nullptr) SEND_PARSER_MESSAGES_TO(null_device);
 }
 
@@ -204,7 +207,7 @@ void progress(const char *line) { printf(line, PROGRAM_NAME, SOURCE_FILE_NAME); 
 void syntax_analysis() {
   if (VERBOSE_FLAG) progress("%s: syntax analysis of ``%s''\n");
   const char *predefined = PREDEFINED_LIBRARY_PATH();
-  FILE *library = OPEN_SOURCE_FILE(predefined); // no directory, FIFO or device
+  FILE *library = OPEN_REGULAR_FILE(predefined); // no directory, FIFO or device
   if (library == nullptr) REPORT_UNLOCATED(MSG_STANDARD_LIBRARY_UNREADABLE, predefined);
   if (VERBOSE_FLAG) progress("%s:    - context-free parsing\n");
   PARSE_PROGRAM(library, predefined);

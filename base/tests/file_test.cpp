@@ -265,22 +265,22 @@ TEST_F(InTemporaryDirectory, OutputIsFlushedBeforeAToolboxProgramStarts) {
   EXPECT_EQ(read_file(dir + "/output"), "before\nmolven: indentation of ``m.c''\ntool\ntool\n");
 }
 
-TEST_F(InTemporaryDirectory, DeletionFailureEndsTheRunIndentationFailureDoesNot) {
+// A deletion that fails is told to its caller (a stop on an error, which
+// ends the run with status 1 either way); an indentation that fails is not.
+TEST_F(InTemporaryDirectory, DeletionFailureIsToldIndentationFailureIsNot) {
   std::string failing = install_toolbox("exit 3\n");
   EXPECT_EXIT(
       {
         setenv("KDRDIR", failing.c_str(), 1);
         INDENT_C_FILE("m.c", "m.c");
-        DELETE_C_FILE("m.c");
-        exit(0);
+        exit(DELETE_C_FILE("m.c") ? 0 : 1);
       },
       testing::ExitedWithCode(1), "");
   EXPECT_EXIT(
       {
         setenv("KDRDIR", (dir + "/nowhere").c_str(), 1);
         INDENT_C_FILE("m.c", "m.c");
-        DELETE_C_FILE("m.c"); // cannot be started
-        exit(0);
+        exit(DELETE_C_FILE("m.c") ? 0 : 1); // cannot be started
       },
       testing::ExitedWithCode(1), "");
 }

@@ -114,6 +114,9 @@ class Case:
     c_program: Optional[CProgram] = None
     # Limit of the run's address space in bytes (ulimit -v), when given.
     address_limit: Optional[int] = None
+    # Limit of the run's open files (ulimit -n), when given: the run starts
+    # with standard input, output and error open, and nothing else.
+    open_file_limit: Optional[int] = None
     # Standard output goes to this file (/dev/full), or is closed
     # (cases.CLOSED), rather than being read: stdout is then "".
     stdout_file: Optional[str] = None

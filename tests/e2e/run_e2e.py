@@ -191,13 +191,16 @@ def run_case(case, install, keep):
         def prepare():
             if case.address_limit:
                 resource.setrlimit(resource.RLIMIT_AS, (case.address_limit, case.address_limit))
+            if case.open_file_limit:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (case.open_file_limit, case.open_file_limit))
             if closed:
                 os.close(1)
 
         try:
             result = subprocess.run([program, *case.args], cwd=cwd, env=env,
                                     stdout=output, stderr=subprocess.PIPE, timeout=120,
-                                    preexec_fn=prepare if case.address_limit or closed else None)
+                                    preexec_fn=prepare if case.address_limit or case.open_file_limit or closed
+                                    else None)
         except subprocess.TimeoutExpired:
             failures.append("still running after 120 seconds")
             return failures
