@@ -32,13 +32,20 @@ bool is_file(const std::string &path, const struct stat &status) {
   return stat(path.c_str(), &other) == 0 && other.st_dev == status.st_dev && other.st_ino == status.st_ino;
 }
 
-// The user's C of external types and functions, which the build reads as
-// it reads the .kdr files: the files the generated C includes from the
-// current folder (<module>.tkd and <module>.fkd, or the older <module>.t
-// and <module>.f in their place), and the .tkd and .fkd beside every
-// module the run read, the imported ones included.  STATUS is that of one
-// of them.
-bool is_external_c(const struct stat &status) {
+// The C that the generated C brings in, which the build reads as it reads
+// the .kdr files: the headers it includes (keldar_predefined.h, which
+// includes keldar_exceptions.h, and keldar_hash.h), which the C compiler
+// looks for beside the C file first, then in $KDRDIR/incl; the user's C of
+// external types and functions that it includes from the current folder
+// (<module>.tkd and <module>.fkd, or the older <module>.t and <module>.f in
+// their place); and the .tkd and .fkd beside every module the run read, the
+// imported ones included.  STATUS is that of one of them.
+bool is_included_c(const struct stat &status) {
+  const char *const kdrdir = GET_KDRDIR();
+  for (const char *header : {"keldar_predefined.h", "keldar_exceptions.h", "keldar_hash.h"}) {
+    if (is_file(header, status)) return true;
+    if (kdrdir != nullptr && is_file(std::string(kdrdir) + "/incl/" + header, status)) return true;
+  }
   for (const char *suffix : {".tkd", ".fkd", ".t", ".f"}) {
     if (is_file(std::string(MODULE_NAME) + suffix, status)) return true;
   }
@@ -70,10 +77,11 @@ void C_FILE_REPLACEMENT::open() {
   // A C file that the user may not write (made read-only to keep it) is
   // refused, as an open for writing refuses it, though a rename would not.
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return not_writable();
-  // A C file that leads to an input of the build (m.c a link to m.kdr, or
-  // to m.fkd) would put the C in that file's place: refused, as the C
-  // compilers refuse an output that is one of their inputs.
-  if (exists && (IS_FILE_READ(status) || is_external_c(status))) return not_writable();
+  // A C file that leads to an input of the build (m.c a link to m.kdr, to
+  // m.fkd or to an installed header) would put the C in that file's place:
+  // refused, as the C compilers refuse an output that is one of their
+  // inputs.
+  if (exists && (IS_FILE_READ(status) || is_included_c(status))) return not_writable();
   REMOVE_ON_SIGNALS(C_FILE_TEMPORARY, STOP_TOOLBOX_PROGRAM);
   const int descriptor = CREATE_BESIDE(target, 0666, temporary, C_FILE_TEMPORARY);
   if (descriptor < 0) return not_writable(errno);

@@ -30,8 +30,9 @@ public:
 
   // C_FILE open on a new temporary; message 8 (fatal) when the C file is
   // no regular file (a pipe, a device, a folder), one the user may not
-  // write or one that leads to a file the run read, or when no file can be
-  // created beside it.  A new C file gets the mode that an open for writing
+  // write or one that leads to an input of the build (a file the run read,
+  // or C that the generated C includes), or when no file can be created
+  // beside it.  A new C file gets the mode that an open for writing
   // would give it (0666 less the umask), a C file that exists keeps its
   // mode.
   void open();

@@ -504,20 +504,27 @@ for what, c_file in (("the source", Link("m.kdr")), ("an imported module", Link(
     ]
 
 
-# ---- the C of external types and functions (the .tkd and .fkd files) is an
-# input of the build too: the main module's, which the C includes from the
-# current folder, and those beside each module read, an imported module's
-# under KDRDIR/lib included.
+# ---- the C that the generated C includes is an input of the build too:
+# the headers, beside the C file or installed in KDRDIR/incl; the C of
+# external types and functions (the .tkd and .fkd files), the main
+# module's, which the C includes from the current folder, and those beside
+# each module read, an imported module's under KDRDIR/lib included.
 EXTERNAL_C = {"m.tkd": Text("/* types of m */\n"), "m.fkd": Text("/* functions of m */\n"),
               "n.tkd": Text("/* types of n */\n"), "n.fkd": Text("/* functions of n */\n"),
-              "../kdrdir/lib/v.kdr": module("v"), "../kdrdir/lib/v.fkd": Text("/* functions of v */\n")}
+              "../kdrdir/lib/v.kdr": module("v"), "../kdrdir/lib/v.fkd": Text("/* functions of v */\n"),
+              "keldar_hash.h": Text("/* a header of one's own */\n"),
+              "../kdrdir/incl/keldar_predefined.h": Text("/* the installed header */\n"),
+              "../kdrdir/incl/keldar_exceptions.h": Text("/* the installed header */\n")}
 USES_V = {**READ, "m.kdr": module("m", "n, v", '   library "t" end library\n' + HELLO), **EXTERNAL_C}
 for what, c_file in (("the external functions", Link("m.fkd")), ("the external types", Link("m.tkd")),
                      ("the external functions by a hard link", HardLink("m.fkd")),
                      ("an imported module's external functions", Link("n.fkd")),
                      ("an imported module's external types", Link("n.tkd")),
                      ("the external functions of a module imported from KDRDIR/lib",
-                      Link("../kdrdir/lib/v.fkd"))):
+                      Link("../kdrdir/lib/v.fkd")),
+                     ("a header beside it", Link("keldar_hash.h")),
+                     ("an installed header", Link("../kdrdir/incl/keldar_predefined.h")),
+                     ("the installed header of exceptions", Link("../kdrdir/incl/keldar_exceptions.h"))):
     CASES += [
         Case(f"a C file that leads to {what} is not writable", ["-silent", "m"],
              'molven: error: file "m.c" is not writable\n', 1, kdrdir=Kdrdir(),
