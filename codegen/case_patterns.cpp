@@ -833,10 +833,10 @@ void generate_case_switches(GENERATOR &g, const CASE_SWITCHES &s, INSTRUCTION i,
 // branch "return V" whose alternative binds nothing, V a constant of NAT,
 // INT, CHAR, BOOL or an enumeration, or one of the matched values read in
 // place, is first a look-up in a table of V per combination: gcc and clang
-// both compile it to one load, where the switches' code for such a case on
-// two values costs clang much more than a hand-written switch (the values
-// moved through several registers and tested again after the switches,
-// once the routine is inlined into a loop).  The switches follow, for a
+// both compile it to one load, where clang's code for the switches of such
+// a case on two values, inlined into a loop, took twice its time (bit tests
+// and jump tables, the state moved through several registers and switched
+// on again after them).  The switches follow, for a
 // value that is none of its type's constants, which only C of the user's
 // own can make: it takes the branch that it takes without the table.  A
 // case at line 15 on S (8 constructors) and C (4):
