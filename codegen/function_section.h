@@ -170,6 +170,12 @@ void GENERATE_INSTRUCTION(GENERATOR &g, INSTRUCTION i, bool tail, BODY_STATE &st
 // "case" write it in every arm that leads to it instead of a jump to one
 // copy, as a hand-written switch returns its constants.
 bool IS_DIRECT_RETURN(INSTRUCTION branch, const BODY_STATE &state);
+// The value V of a BRANCH that is one "return V" in a routine that returns
+// directly, else null.
+VALUE DIRECTLY_RETURNED_VALUE(INSTRUCTION branch, const BODY_STATE &state);
+// A constant or a constructor without arguments: a value that neither
+// raises nor reads a variable, which a switch's arms may each return.
+bool IS_CONSTANT_VALUE(VALUE v);
 void GENERATE_INSTRUCTION_SEQUENCE(GENERATOR &g, INSTRUCTION_LIST instructions, bool tail, BODY_STATE &state);
 // The variables of a "case" that some branch may read or assign.
 void WRITE_CASE_VARIABLE_DECLARATIONS(GENERATOR &g, VARIABLE_LIST variables, INSTRUCTION_LIST branches);

@@ -346,25 +346,6 @@ void write_jump_to_return(GENERATOR &g, BODY_STATE &state) {
   WRITE(g, "goto ", [](GENERATOR &g) { WRITE_RESULT_NAME(g); }, ";\n");
 }
 
-// A constant or a constructor without arguments: a value that neither
-// raises nor reads a variable, which a switch's arms may each return.
-bool is_constant_value(VALUE v) {
-  switch (v->TAG) {
-  case TAG_V_CONSTANT: return true;
-  case TAG_V_COERCION: return is_constant_value(v->V_COERCION.VALUE);
-  case TAG_V_CALL:
-    return v->V_CALL.FUNCTION->BINDING->CONSTRUCTOR && v->V_CALL.ARGUMENTS->TAG != TAG_CONS &&
-           v->V_CALL.JUNCTIONS->TAG != TAG_CONS;
-  case TAG_V_RESULT:
-  case TAG_V_VARIABLE:
-  case TAG_V_ARRAY:
-  case TAG_V_FIELD:
-  case TAG_V_UPDATE:
-  case TAG_V_LIST: return false;
-  }
-  GENERATOR_IMPOSSIBLE();
-}
-
 // A labelled loop gets a block of its own that ends with its break label.
 // The traps open where the loop begins are those a "break" of it keeps.
 template <class WRITE_LOOP>
@@ -597,7 +578,30 @@ bool IS_DIRECT_RETURN(INSTRUCTION branch, const BODY_STATE &state) {
   const INSTRUCTION i = single_instruction(branch);
   if (!state.RETURNS_DIRECTLY || i == nullptr) return false;
   if (i->TAG == TAG_I_RETURN) return true;
-  return i->TAG == TAG_I_RESULT && is_constant_value(i->I_RESULT.VALUE);
+  return i->TAG == TAG_I_RESULT && IS_CONSTANT_VALUE(i->I_RESULT.VALUE);
+}
+
+VALUE DIRECTLY_RETURNED_VALUE(INSTRUCTION branch, const BODY_STATE &state) {
+  const INSTRUCTION i = single_instruction(branch);
+  if (!state.RETURNS_DIRECTLY || i == nullptr || i->TAG != TAG_I_RESULT) return nullptr;
+  return i->I_RESULT.VALUE;
+}
+
+bool IS_CONSTANT_VALUE(VALUE v) {
+  switch (v->TAG) {
+  case TAG_V_CONSTANT: return true;
+  case TAG_V_COERCION: return IS_CONSTANT_VALUE(v->V_COERCION.VALUE);
+  case TAG_V_CALL:
+    return v->V_CALL.FUNCTION->BINDING->CONSTRUCTOR && v->V_CALL.ARGUMENTS->TAG != TAG_CONS &&
+           v->V_CALL.JUNCTIONS->TAG != TAG_CONS;
+  case TAG_V_RESULT:
+  case TAG_V_VARIABLE:
+  case TAG_V_ARRAY:
+  case TAG_V_FIELD:
+  case TAG_V_UPDATE:
+  case TAG_V_LIST: return false;
+  }
+  GENERATOR_IMPOSSIBLE();
 }
 
 // The elements other than "null", the last element of the list with TAIL.

@@ -421,6 +421,11 @@ void WRITE_CASE_LABEL(GENERATOR &g, CASE_NAME at) {
   write_case_line(g, at);
 }
 
+void WRITE_CASE_TABLE_NAME(GENERATOR &g, CASE_NAME at) {
+  WRITE_STRING(g, "MOLVEN_CASE_TABLE_");
+  write_case_line(g, at);
+}
+
 void WRITE_RESULT_NAME(GENERATOR &g) { WRITE_STRING(g, "MOLVEN_RETURN"); }
 
 // ---------------------------------------------------------------- queries
