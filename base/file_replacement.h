@@ -4,11 +4,12 @@
 // molven writes its C file so, and molven_indent (which compiles this file
 // into itself) indents it so.  A rename within one folder is atomic: a
 // reader, or a second run writing the same file at the same time, sees the
-// old file or a new one whole, never a file cut off or emptied.  The temporary is named after the file with a random
-// suffix and created exclusively, so two runs never share one; its name is
-// published (an atomic pointer) before it is created, so that a signal
-// handler can remove it the moment it exists.  Behind symbolic links the
-// file replaced is the one they lead to, and the links stay.
+// old file or a new one whole, never a file cut off or emptied.  The
+// temporary is named after the file with a random suffix and created
+// exclusively, so two runs never share one; its name is published (an
+// atomic pointer) before it is created, so that a signal handler can
+// remove it the moment it exists.  Behind symbolic links the file replaced
+// is the one they lead to, and the links stay.
 #pragma once
 
 #include <sys/types.h>

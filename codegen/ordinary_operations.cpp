@@ -229,7 +229,7 @@ void write_get_function(GENERATOR &g, TYPE t, VARIABLE field) {
         C_NAME(t), "\n", "if (MOLVEN_0 == NULL)\n");
   WRITE_EVENT_RAISE(g, "MOLVEN_1");
   WRITE(g, "#endif\n", "switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
-  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(t, field)) {
+  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(g, t, field)) {
     const FUNCTION k = o.constructor;
     WRITE(g, "case ", TAG_NAME(k), ":\n", "MOLVEN_RESULT = ", FIELD_OF(t, "MOLVEN_0", k, o.field), ";\nbreak;\n");
   }
@@ -240,7 +240,7 @@ void write_get_function(GENERATOR &g, TYPE t, VARIABLE field) {
 
 void write_update_cases(GENERATOR &g, TYPE t, VARIABLE field) {
   FUNCTION previous = nullptr;
-  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(t, field)) {
+  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(g, t, field)) {
     if (o.constructor == previous) continue; // a constructor once
     const FUNCTION k = previous = o.constructor;
     WRITE(g, "case ", TAG_NAME(k), ":\n", "MOLVEN_RESULT = ", FUNCTION_C_NAME(k), " (");
