@@ -208,7 +208,7 @@ void GENERATE_VALUE(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at);
 // left-to-right order, which the value's writer then reads; true when the
 // block was opened (CLOSE_OPERAND_BLOCK ends it after the statement).  The
 // temporaries are the generator's (GENERATOR.TEMPORARIES).
-bool NEEDS_OPERAND_BLOCK(VALUE v);
+bool NEEDS_OPERAND_BLOCK(GENERATOR &g, VALUE v);
 bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at);
 // The block of V's temporaries, where NEEDS_OPERAND_BLOCK (V) holds.
 void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at);

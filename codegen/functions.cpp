@@ -379,7 +379,7 @@ void write_break(GENERATOR &g, LOOP l, BODY_STATE &state) {
 // A condition whose operands are computed first is tested at the top of
 // the body:  for (;;) { { <operands> if (V != ADT_TRUE ()) break; } I }
 void write_while(GENERATOR &g, VALUE condition, INSTRUCTION body, SOURCE_LOCATION at, BODY_STATE &state) {
-  if (NEEDS_OPERAND_BLOCK(condition)) {
+  if (NEEDS_OPERAND_BLOCK(g, condition)) {
     WRITE_STRING(g, "for (;;) {\n");
     WRITE_OPERAND_BLOCK(g, condition, at);
     WRITE_STRING(g, "if (");

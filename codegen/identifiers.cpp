@@ -185,7 +185,7 @@ uint32_t constructor_overload_index(GENERATOR &g, FUNCTION k, VARIABLE field) {
   for (const auto &[position, other] : CONSTRUCTORS_NAMED(g, b->RESULT_TYPE.TYPE, k)) {
     if (SAME_FUNCTION(other, k, COMPARISON_BINDING)) {
       index = position;
-    } else if (HAS_FIELD_NAMED(other, field)) {
+    } else if (HAS_FIELD_NAMED(g, other, field)) {
       shared = true;
     }
   }

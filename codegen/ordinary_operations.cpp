@@ -493,7 +493,7 @@ void WRITE_ORDINARY_STRING_FUNCTION(GENERATOR &g, TYPE t) {
 
 void WRITE_ORDINARY_SELECTORS(GENERATOR &g, TYPE t, PHASE_TYPE pass) {
   const bool one_constructor = FUNCTION_LIST_LENGTH(t->BINDING->CONSTRUCTORS) == 1;
-  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+  for (VARIABLE field : DISTINCT_FIELDS(g, t)) {
     if (pass == PHASE_T2 && !one_constructor) {
       WRITE_STRING(g, "\n");
       WRITE_SELECTOR_PROTOTYPE(g, t, field, PHASE_T2);
@@ -510,7 +510,7 @@ void WRITE_ORDINARY_SELECTORS(GENERATOR &g, TYPE t, PHASE_TYPE pass) {
 void WRITE_ORDINARY_UPDATERS(GENERATOR &g, TYPE t, PHASE_TYPE pass) {
   if (pass == PHASE_T2) WRITE_SET_FORWARDS(g, t);
   if (pass != PHASE_T3) return;
-  for (VARIABLE field : DISTINCT_FIELDS(t)) write_set_function(g, t, field);
+  for (VARIABLE field : DISTINCT_FIELDS(g, t)) write_set_function(g, t, field);
 }
 
 void GENERATE_ORDINARY_FUNCTION(GENERATOR &g, FUNCTION f, TYPE t, PHASE_FUNCTION pass) {

@@ -5,11 +5,12 @@
 #include <unordered_set>
 
 #include "codegen/generator.h"
+#include "codegen/walk.h"
 
 namespace {
 
-// The distinct fields of a type beyond which their names are hashed rather
-// than compared with each one found.
+// The fields of a constructor that HAS_FIELD_NAMED compares one by one;
+// beyond them it asks the table of the constructor's type.
 constexpr size_t WALKED_FIELDS = 16;
 
 // The entries named NAME of ENTRIES, whose names are NAMES, sorted.
@@ -31,31 +32,20 @@ void sort_by_name(std::vector<ENTRY> &entries, std::vector<uint64_t> &names, NAM
 
 } // namespace
 
-std::vector<VARIABLE> DISTINCT_FIELDS(TYPE t) {
-  std::vector<VARIABLE> fields;
-  std::unordered_set<uint64_t> names; // once there are many
-  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    for (VARIABLE x : k->BINDING->PARAMETERS) {
-      const uint64_t name = x->NAME.UPPER;
-      if (fields.size() < WALKED_FIELDS) {
-        if (std::none_of(fields.begin(), fields.end(), [name](VARIABLE y) { return y->NAME.UPPER == name; })) {
-          fields.push_back(x);
-        }
-        continue;
-      }
-      if (names.empty()) {
-        for (VARIABLE y : fields) names.insert(y->NAME.UPPER);
-      }
-      if (names.insert(name).second) fields.push_back(x);
-    }
-  }
-  return fields;
-}
+std::span<const VARIABLE> DISTINCT_FIELDS(GENERATOR &g, TYPE t) { return g.NAMES.distinct_fields(t); }
 
-bool HAS_FIELD_NAMED(FUNCTION k, VARIABLE x) {
+bool HAS_FIELD_NAMED(GENERATOR &g, FUNCTION k, VARIABLE x) {
   const uint64_t name = x->NAME.UPPER;
-  for (VARIABLE y : k->BINDING->PARAMETERS) {
-    if (y->NAME.UPPER == name) return true;
+  VARIABLE_LIST l = k->BINDING->PARAMETERS;
+  for (size_t walked = 0; walked < WALKED_FIELDS; ++walked, l = l->TAIL) {
+    if (l->TAG == TAG_NIL) return false;
+    if (l->HEAD->NAME.UPPER == name) return true;
+  }
+  // Many fields: those of the name, one per constructor at most.
+  const FUNCTION_BINDING b = k->BINDING;
+  if (b->RESULT_TYPE.TAG != TAG_PRESENT) GENERATOR_IMPOSSIBLE();
+  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(g, b->RESULT_TYPE.TYPE, x)) {
+    if (o.constructor->BINDING == b) return true;
   }
   return false;
 }
@@ -76,15 +66,21 @@ const TYPE_NAMES::OF_TYPE &TYPE_NAMES::of(TYPE t) {
   last_names_ = &names;
   if (!added) return names;
   uint32_t position = 0;
+  std::unordered_set<uint64_t> field_names;
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     names.constructors.emplace_back(++position, k);
-    for (VARIABLE x : k->BINDING->PARAMETERS) names.fields.push_back({k, x});
+    for (VARIABLE x : k->BINDING->PARAMETERS) {
+      names.fields.push_back({k, x});
+      if (field_names.insert(x->NAME.UPPER).second) names.distinct_fields.push_back(x);
+    }
   }
   sort_by_name(names.fields, names.field_names, [](const FIELD_OCCURRENCE &o) { return o.field->NAME.UPPER; });
   sort_by_name(names.constructors, names.constructor_names,
                [](const NUMBERED_CONSTRUCTOR &k) { return k.second->NAME.UPPER; });
   return names;
 }
+
+std::span<const VARIABLE> TYPE_NAMES::distinct_fields(TYPE t) { return of(t).distinct_fields; }
 
 std::span<const FIELD_OCCURRENCE> TYPE_NAMES::fields_named(TYPE t, VARIABLE field) {
   const OF_TYPE &names = of(t);

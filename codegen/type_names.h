@@ -1,12 +1,11 @@
 // The fields and constructors of a type by name (names compared in upper
 // case), as the writers of its operations ask for them.
 //
-// Those writers ask once per field or constructor, so for a type of N of
-// them FIELDS_NAMED and CONSTRUCTORS_NAMED answer from tables of the type,
-// made the first time it is asked and kept for the run of generation
-// (TYPE_NAMES, held by the generator): writing the type takes time linear
-// in N, not quadratic.  DISTINCT_FIELDS and HAS_FIELD_NAMED walk the
-// constructors, which their callers do too.
+// Those writers ask once per field or constructor, and the writers of
+// functions once per field selected or updated, so for a type of N of them
+// these answer from tables of the type, made the first time it is asked
+// and kept for the run of generation (TYPE_NAMES, held by the generator):
+// writing the type takes time linear in N, not quadratic.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +20,9 @@ class GENERATOR;
 
 // The constructors' fields, each name once (at its first occurrence over
 // the constructors in order).
-std::vector<VARIABLE> DISTINCT_FIELDS(TYPE t);
-// K has a field named like X.
-bool HAS_FIELD_NAMED(FUNCTION k, VARIABLE x);
+std::span<const VARIABLE> DISTINCT_FIELDS(GENERATOR &g, TYPE t);
+// Constructor K has a field named like X.
+bool HAS_FIELD_NAMED(GENERATOR &g, FUNCTION k, VARIABLE x);
 
 // The fields of T's constructors named like FIELD, each with its
 // constructor, in the order of the constructors and of their fields.
@@ -44,13 +43,16 @@ public:
   TYPE_NAMES(const TYPE_NAMES &) = delete;
   TYPE_NAMES &operator=(const TYPE_NAMES &) = delete;
 
+  std::span<const VARIABLE> distinct_fields(TYPE t);
   std::span<const FIELD_OCCURRENCE> fields_named(TYPE t, VARIABLE field);
   std::span<const NUMBERED_CONSTRUCTOR> constructors_named(TYPE t, FUNCTION k);
 
 private:
   // A type's fields and constructors, each sorted by name (those of one
-  // name in order), and their names in the same order.
+  // name in order), and their names in the same order; its fields, each
+  // name once, in the order of DISTINCT_FIELDS.
   struct OF_TYPE {
+    std::vector<VARIABLE> distinct_fields;
     std::vector<FIELD_OCCURRENCE> fields;
     std::vector<uint64_t> field_names;
     std::vector<NUMBERED_CONSTRUCTOR> constructors;
