@@ -540,6 +540,14 @@ void WRITE_TMP_DECLARATIONS(GENERATOR &g, uint32_t n, const char *c_type) {
   for (uint32_t i = 1; i <= n; ++i) WRITE(g, c_type, " MOLVEN_TMP_", i, ";\n");
 }
 
+void WRITE_STRING_FUNCTION_OPENING(GENERATOR &g, TYPE t, uint32_t n) {
+  WRITE_DASH_SEPARATOR(g);
+  WRITE_STRING(g, "\n");
+  WRITE_STRING_PROTOTYPE(g, t, PHASE_T3);
+  WRITE_STRING(g, "{\nADT_STRING MOLVEN_RESULT;\n");
+  WRITE_TMP_DECLARATIONS(g, n, "ADT_STRING");
+}
+
 void WRITE_TMP_SINGLETON_STRINGS(GENERATOR &g, FUNCTION k) {
   uint32_t i = 0;
   for (VARIABLE x : k->BINDING->PARAMETERS) {

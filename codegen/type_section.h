@@ -187,6 +187,9 @@ void WRITE_PARAMETER_DECLARATIONS_OR_VOID(GENERATOR &g, VARIABLE_LIST parameters
 // not own.
 
 void WRITE_TMP_DECLARATIONS(GENERATOR &g, uint32_t n, const char *c_type);
+// The opening of T's to-string function: a separator, its head, "{", the
+// result MOLVEN_RESULT and N string temporaries MOLVEN_TMP_i.
+void WRITE_STRING_FUNCTION_OPENING(GENERATOR &g, TYPE t, uint32_t n);
 // MOLVEN_TMP_i = <string of parameter i's singleton value>, i from 1.
 void WRITE_TMP_SINGLETON_STRINGS(GENERATOR &g, FUNCTION k);
 // MOLVEN_TMP_i = <string of parameter i>, i from FIRST: the singleton value
