@@ -6,10 +6,11 @@
 // C allows choosing that only before the first output), derives the source,
 // module and C file names, then runs the rest of the compilation under the
 // outermost trap of MOLVEN_INIT: the parse, the phases in their fixed order
-// with a stop after each when delayed errors are pending, and the generation
-// of the C file (c_file_output.h: written beside it, then renamed over it).  Every end of the run goes through exit, FATAL_EXIT or the
-// trap's SIGTERM; every exit checks that standard output took all it was
-// given.
+// with a stop after each when delayed errors are pending, and the
+// generation of the C file (c_file_output.h: written beside it, then
+// renamed over it).  Every end of the run goes through exit, FATAL_EXIT or
+// the trap's SIGTERM; every exit checks that standard output took all it
+// was given.
 #include "driver/driver.h"
 
 #include <fcntl.h>
