@@ -280,10 +280,9 @@ void static_analysis() {
 
 void generation() {
   if (VERBOSE_FLAG) printf("%s: generation of ``%s''\n", PROGRAM_NAME, C_FILE_NAME);
-  C_FILE_REPLACEMENT replacement;
-  replacement.open();
+  C_FILE_REPLACEMENT replacement(C_FILE_NAME, !NOINDENT_FLAG);
   {
-    GENERATOR generator(C_FILE);
+    GENERATOR generator(replacement.open());
     GENERATE_PRAGMAS(generator);
     GENERATE_TYPES(generator);
     GENERATE_FUNCTIONS(generator);
