@@ -26,7 +26,10 @@ extern bool NOINDENT_FLAG;     // "-noindent": leave the C file as written
 extern bool C_GENERATION_FLAG; // "-c" (default) sets, "-lotos" clears
 
 // The source as named (no leading "./", ".kdr" appended when missing) and
-// its module name.
+// its module name.  The driver puts the file argument there, without its
+// "./", before it opens the outermost trap (MOLVEN_INIT hands the rest of
+// the run no argument), and completes it under the trap before any phase
+// reads it.
 extern char SOURCE_FILE_NAME[FILE_NAME_SIZE];
 extern char MODULE_NAME[FILE_NAME_SIZE];
 
