@@ -55,7 +55,10 @@ void hold_closed_standard_streams() {
 
 // A C++ allocation that failed and that no phase caught (std::bad_alloc)
 // ends the run as every memory shortage does; any other uncaught exception
-// ends it as the C++ library would have.
+// ends it as the C++ library would have.  The terminate handler takes no
+// argument, so the library's own handler, which it passes the other
+// exceptions on to, is kept here: set once, before the command line is
+// read.
 std::terminate_handler library_terminate = nullptr;
 
 [[noreturn]] void on_terminate() {
