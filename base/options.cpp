@@ -22,7 +22,6 @@ char SOURCE_FILE_NAME[FILE_NAME_SIZE];
 char MODULE_NAME[FILE_NAME_SIZE];
 char C_FILE_NAME[FILE_NAME_SIZE];
 
-FILE *C_FILE = nullptr;
 std::atomic<const char *> C_FILE_TEMPORARY{nullptr};
 
 namespace {
@@ -51,12 +50,6 @@ void DISCARD_C_FILE_ON_ERROR() {
 }
 
 void FATAL_EXIT() {
-  // A C file being written is closed first, so that nothing buffered
-  // reaches it after its removal.
-  if (C_FILE != nullptr) {
-    fclose(C_FILE);
-    C_FILE = nullptr;
-  }
   DISCARD_C_FILE_ON_ERROR();
   exit(1);
 }

@@ -42,7 +42,12 @@ constexpr size_t HUGE_PAGE_SIZE = size_t{2} << 20;
 #define MADV_COLLAPSE 25 // make the pages of a range one huge page, now
 #endif
 
-char *guard_low = nullptr; // the guard pages: [guard_low, guard_low + GUARD_SIZE)
+// The guard pages, [guard_low, guard_low + GUARD_SIZE), null while the
+// compiler has no deep stack.  Global because the fault handler, which is
+// given only the faulting address, must tell an overflow from another
+// fault; set before the compiler's thread starts, never changed while it
+// runs.
+char *guard_low = nullptr;
 
 struct START {
   void (*run)(int, char **);
@@ -86,7 +91,10 @@ void on_segmentation_fault(int, siginfo_t *info, void *) {
 }
 
 void guard_against_overflow() {
-  static char *signal_stack = static_cast<char *>(malloc(SIGNAL_STACK_SIZE));
+  // The stack that the fault handler runs on, the deep stack being full;
+  // the system holds its address for the whole run, and so does this
+  // static, so that the memory stays reachable (never reported as leaked).
+  static char *const signal_stack = static_cast<char *>(malloc(SIGNAL_STACK_SIZE));
   if (signal_stack == nullptr) return;
   stack_t alternate{};
   alternate.ss_sp = signal_stack;
@@ -215,8 +223,9 @@ char *reserve_stack(size_t size) {
 } // namespace
 
 void RUN_ON_DEEP_STACK(void (*run)(int, char **), int argc, char **argv) {
-  static START s;
-  s = {run, argc, argv};
+  // Read by the compiler's thread, which this one waits for until the
+  // process ends.
+  START s{run, argc, argv};
   pad_heap();
   // Under a limit of address space the compiler's thread takes its memory
   // from the process's heap, which grows as it is used, rather than from a

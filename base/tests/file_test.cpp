@@ -18,6 +18,7 @@
 #include "base/file.h"
 #include "base/messages.h"
 #include "base/options.h"
+#include "base/tests/temporary_directory.h"
 
 namespace {
 
@@ -34,26 +35,14 @@ void write_file(const std::string &path, const std::string &text, mode_t mode = 
 }
 
 // A fresh temporary directory made current for the test.
-class InTemporaryDirectory : public ::testing::Test {
+class InTemporaryDirectory : public TemporaryDirectory {
 protected:
-  std::string dir, previous;
   void SetUp() override {
-    char name[] = "/tmp/molven_file_test_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    previous = cwd;
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    TemporaryDirectory::SetUp();
     INIT_ERRORS();
     DEPEND_FLAG = false;
     VERBOSE_FLAG = false;
     C_FILE_NAME[0] = '\0';
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(previous.c_str()), 0);
-    std::string command = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
   }
   // An installation directory whose toolbox programs run SCRIPT.
   std::string install_toolbox(const std::string &script) {
