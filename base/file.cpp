@@ -117,9 +117,40 @@ bool FILE_EXISTS(const char *path) {
   return stat(path, &status) == 0;
 }
 
-bool IS_REGULAR_FILE(const char *path) {
+namespace {
+
+// What a failed open's ERROR says that is no property of the file, or null.
+const char *reason_beyond_the_file(int error) {
+  switch (error) {
+  case EMFILE: return "too many open files";
+  case ENFILE: return "too many open files in the system";
+  case ENAMETOOLONG: return "file name too long";
+  case ELOOP: return "too many levels of symbolic links";
+  default: return nullptr;
+  }
+}
+
+} // namespace
+
+void STOP_IF_CANNOT_OPEN(const char *path, int error) {
+  if (error == ENOMEM) MEMORY_SHORTAGE();
+  if (const char *reason = reason_beyond_the_file(error)) REPORT_UNLOCATED(MSG_CANNOT_OPEN, path, reason);
+}
+
+void STOP_IF_CANNOT_OPEN_TEMPORARY_FILE(int error) {
+  if (error == ENOMEM) MEMORY_SHORTAGE();
+  if (const char *reason = reason_beyond_the_file(error)) REPORT_UNLOCATED(MSG_CANNOT_OPEN_TEMPORARY_FILE, reason);
+}
+
+FILE *OPEN_REGULAR_FILE(const char *path) {
   // the open refuses anything else without opening it
   FILE *file = qz_open_regular_file(path);
+  if (file == nullptr) STOP_IF_CANNOT_OPEN(path, errno);
+  return file;
+}
+
+bool IS_REGULAR_FILE(const char *path) {
+  FILE *file = OPEN_REGULAR_FILE(path);
   if (file == nullptr) return false;
   fclose(file);
   return true;
@@ -205,10 +236,10 @@ void STOP_TOOLBOX_PROGRAM(int signal) {
   }
 }
 
-void DELETE_C_FILE(const char *file_name) {
+bool DELETE_C_FILE(const char *file_name) {
   const char *dir = GET_KDRDIR();
-  if (dir == nullptr) return;
-  if (run_toolbox_program(dir, "src/com/vesk_delete", {file_name, C_FILE_MARKER}) != 0) exit(1);
+  if (dir == nullptr) return true;
+  return run_toolbox_program(dir, "src/com/vesk_delete", {file_name, C_FILE_MARKER}) == 0;
 }
 
 const char *GET_KDRDIR() {

@@ -30,16 +30,48 @@ constexpr char SUFFIX_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs
 // same random name: practically never).
 constexpr int ATTEMPTS = 100;
 
-// The signals whose default action ends the process: those that a user, a
-// terminal or the system sends (kill, a closed pipe, the timers, the limit
-// of CPU time) and those of a faulting instruction.  The first are blocked
-// together (CLEANUP_SIGNALS), the faults never are: a fault while blocked
-// ends the process at once.  SIGXFSZ is ignored instead (a write past the
-// limit of file size then fails, and the caller reports it); SIGKILL and
-// SIGSTOP cannot be caught.
-constexpr int SENT[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,
-                        SIGUSR2, SIGXCPU,   SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGABRT};
-constexpr int FAULTS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+// Whether the default action of SIGNAL ends the process, with a core or
+// without: every signal but those that the system ignores by default
+// (SIGCHLD, SIGURG, SIGWINCH), SIGCONT, and those that stop the process
+// (SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU).  Named by what it leaves out, so
+// that every other one -- the real-time signals, SIGSTKFLT, any the system
+// adds -- ends the run with its cleanup.
+bool ends_by_default(int signal) {
+  switch (signal) {
+  case SIGCHLD:
+  case SIGURG:
+  case SIGWINCH:
+  case SIGCONT:
+  case SIGSTOP:
+  case SIGTSTP:
+  case SIGTTIN:
+  case SIGTTOU: return false;
+  default: return true;
+  }
+}
+
+// The signals of a faulting instruction, which are never blocked (a fault
+// while blocked ends the process at once); the others are sent (kill, a
+// closed pipe, the timers, the limit of CPU time) and are blocked together
+// where a run must not be stopped (CLEANUP_SIGNALS).
+bool is_fault(int signal) {
+  switch (signal) {
+  case SIGSEGV:
+  case SIGBUS:
+  case SIGFPE:
+  case SIGILL:
+  case SIGTRAP:
+  case SIGSYS: return true;
+  default: return false;
+  }
+}
+
+// The signals handled: those that end the process by default, but SIGKILL,
+// which cannot be caught, and SIGXFSZ, which is ignored instead (a write
+// past the limit of file size then fails, and the caller reports it).
+// Numbers the C library keeps for itself are refused by sigaction and
+// sigaddset, and left so.
+bool is_handled(int signal) { return ends_by_default(signal) && signal != SIGKILL && signal != SIGXFSZ; }
 
 std::atomic<const char *> *watched = nullptr;
 void (*stop_first)(int) = nullptr;
@@ -131,8 +163,9 @@ int CREATE_BESIDE(const std::string &target, mode_t mode, std::string &name,
 
 void CLEANUP_SIGNALS(sigset_t *set) {
   sigemptyset(set);
-  for (int signal : SENT) sigaddset(set, signal);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(set, signal);
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    if (is_handled(signal) && !is_fault(signal)) sigaddset(set, signal);
+  }
 }
 
 void REMOVE_ON_SIGNALS(std::atomic<const char *> &published, void (*stop)(int)) {
@@ -152,11 +185,8 @@ void REMOVE_ON_SIGNALS(std::atomic<const char *> &published, void (*stop)(int)) 
     CLEANUP_SIGNALS(&action.sa_mask); // one cleanup at a time
     sigaction(signal, &action, nullptr);
   };
-  sigset_t sent;
-  CLEANUP_SIGNALS(&sent);
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (sigismember(&sent, signal) == 1) take(signal);
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    if (is_handled(signal)) take(signal);
   }
-  for (int signal : FAULTS) take(signal);
   if (at_default(SIGXFSZ)) ::signal(SIGXFSZ, SIG_IGN);
 }

@@ -4,11 +4,12 @@
 // molven writes its C file so, and molven_indent (which compiles this file
 // into itself) indents it so.  A rename within one folder is atomic: a
 // reader, or a second run writing the same file at the same time, sees the
-// old file or a new one whole, never a file cut off or emptied.  The temporary is named after the file with a random
-// suffix and created exclusively, so two runs never share one; its name is
-// published (an atomic pointer) before it is created, so that a signal
-// handler can remove it the moment it exists.  Behind symbolic links the
-// file replaced is the one they lead to, and the links stay.
+// old file or a new one whole, never a file cut off or emptied.  The
+// temporary is named after the file with a random suffix and created
+// exclusively, so two runs never share one; its name is published (an
+// atomic pointer) before it is created, so that a signal handler can
+// remove it the moment it exists.  Behind symbolic links the file replaced
+// is the one they lead to, and the links stay.
 #pragma once
 
 #include <sys/types.h>
@@ -34,9 +35,10 @@ std::string LINK_TARGET(const char *path);
 int CREATE_BESIDE(const std::string &target, mode_t mode, std::string &name,
                   std::atomic<const char *> &published);
 
-// From now on every signal whose default action ends the process (SIGTERM,
-// SIGINT, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGXCPU, the real-time
-// signals, a fault ...) runs STOP (when not null) with the signal, then
+// From now on every signal whose default action ends the process (all but
+// SIGCHLD, SIGURG, SIGWINCH, SIGCONT and the four that stop it: SIGTERM,
+// SIGINT, SIGHUP, SIGPIPE, SIGXCPU, SIGSTKFLT, the real-time signals, a
+// fault ...) runs STOP (when not null) with the signal, then
 // removes the file that PUBLISHED names, then ends the process as the
 // signal would have; SIGXFSZ is ignored, so that a write past the limit of
 // file size fails (EFBIG) instead of ending the process.  A signal that the

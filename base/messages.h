@@ -243,7 +243,9 @@ struct MESSAGE_ATTRIBUTES {
   X(191, FILE_NAME_TOO_LONG              , ERROR     , NOW    , UNLOCATED, EVERY, 2, "file name \"%s\" is too long (maximum length is %u)") \
   X(192, CONTROL_CHARACTER_IN_FILE_NAME  , ERROR     , NOW    , LOCATED  , EVERY, 1, "%s file name contains a control character") \
   X(193, INCLUDED_FILE_NAME_TOO_LONG     , ERROR     , NOW    , LOCATED  , EVERY, 2, "%s file name is too long (maximum length is %u)") \
-  X(194, MISSING_IMPLEMENTEDBY_WITH_GUARANTEES, ERROR, DELAYED, LOCATED  , EVERY, 1, "external function %s with \"require\" or \"ensure\" clause(s) but no pragma !implementedby")
+  X(194, MISSING_IMPLEMENTEDBY_WITH_GUARANTEES, ERROR, DELAYED, LOCATED  , EVERY, 1, "external function %s with \"require\" or \"ensure\" clause(s) but no pragma !implementedby") \
+  X(195, CANNOT_OPEN                     , ERROR     , NOW    , UNLOCATED, EVERY, 2, "cannot open \"%s\": %s") \
+  X(196, CANNOT_OPEN_TEMPORARY_FILE      , ERROR     , NOW    , UNLOCATED, EVERY, 1, "cannot open a temporary file: %s")
 
 // MSG_<NAME>: the number of each message.
 enum MESSAGE : MESSAGE_NUMBER {
@@ -253,7 +255,7 @@ enum MESSAGE : MESSAGE_NUMBER {
 };
 
 // Highest message number; a larger number prints "bug: unknown error code".
-constexpr MESSAGE_NUMBER MESSAGE_NUMBER_LAST = 194;
+constexpr MESSAGE_NUMBER MESSAGE_NUMBER_LAST = 196;
 
 // Location arguments of a message without location.
 extern const char NO_FILE[1024];

@@ -22,7 +22,6 @@ char SOURCE_FILE_NAME[FILE_NAME_SIZE];
 char MODULE_NAME[FILE_NAME_SIZE];
 char C_FILE_NAME[FILE_NAME_SIZE];
 
-FILE *C_FILE = nullptr;
 std::atomic<const char *> C_FILE_TEMPORARY{nullptr};
 
 namespace {
@@ -42,18 +41,16 @@ void REMOVE_C_FILE_TEMPORARY() {
   if (const char *temporary = C_FILE_TEMPORARY.exchange(nullptr)) unlink(temporary);
 }
 
-void FATAL_EXIT() {
-  // A C file being written is closed first, so that the deletion command
-  // sees what was written (its first line holds the marker) and nothing
-  // buffered reaches the file after it.
-  if (C_FILE != nullptr) {
-    fclose(C_FILE);
-    C_FILE = nullptr;
-  }
+void DISCARD_C_FILE_ON_ERROR() {
   // The text this run had begun is removed whether or not the deletion
-  // command is at hand; a C file of an earlier run is the command's.
+  // command is at hand; a C file of an earlier run is the command's.  Its
+  // failure changes nothing: the run ends with status 1 either way.
   REMOVE_C_FILE_TEMPORARY();
   if (C_FILE_NAME[0] != '\0' && may_delete_c_file()) DELETE_C_FILE(C_FILE_NAME);
+}
+
+void FATAL_EXIT() {
+  DISCARD_C_FILE_ON_ERROR();
   exit(1);
 }
 

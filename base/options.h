@@ -6,7 +6,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstdio>
 
 // Room of every file and module name held here, terminator included.
 constexpr unsigned FILE_NAME_SIZE = 1024;
@@ -26,14 +25,20 @@ extern bool ANALYSIS_FLAG;     // "-analysis": every check, no C file
 extern bool NOINDENT_FLAG;     // "-noindent": leave the C file as written
 extern bool C_GENERATION_FLAG; // "-c" (default) sets, "-lotos" clears
 
-// The source as named (no leading "./", ".kdr" appended when missing), its
-// module name, and the C file written in the current directory; C_FILE_NAME
-// stays empty until known, so that an earlier fatal stop deletes nothing.
+// The source as named (no leading "./", ".kdr" appended when missing) and
+// its module name.  The driver puts the file argument there, without its
+// "./", before it opens the outermost trap (MOLVEN_INIT hands the rest of
+// the run no argument), and completes it under the trap before any phase
+// reads it.
 extern char SOURCE_FILE_NAME[FILE_NAME_SIZE];
 extern char MODULE_NAME[FILE_NAME_SIZE];
-extern char C_FILE_NAME[FILE_NAME_SIZE];
 
-extern FILE *C_FILE; // the C file being written by the generator
+// The C file written in the current directory; empty until known, so that
+// an earlier fatal stop deletes nothing.  Global because every stop on an
+// error must reach it wherever the run stands (DISCARD_C_FILE_ON_ERROR,
+// from FATAL_EXIT and from the handler of the stack's exhaustion); the
+// driver passes it to the C file's writing.
+extern char C_FILE_NAME[FILE_NAME_SIZE];
 
 // The temporary file that holds the C file's text until it takes the C
 // file's place (null when there is none): a stop before then removes it,
@@ -47,9 +52,15 @@ extern std::atomic<const char *> C_FILE_TEMPORARY;
 // stop that is not an exit's (the fault handler, the internal failure).
 void REMOVE_C_FILE_TEMPORARY();
 
-// Ends the run with status 1, removing the C file's temporary and, once
-// its name is known, having the deletion command delete the C file,
-// unless this user may not write it.
+// What every stop on an error does to the C file: removes its temporary
+// (REMOVE_C_FILE_TEMPORARY) and, once the C file's name is known, has the
+// deletion command delete the C file, unless this user may not write it.
+// Takes no heap memory: the handler of the stack's exhaustion runs it too.
+void DISCARD_C_FILE_ON_ERROR();
+
+// Ends the run with status 1, after DISCARD_C_FILE_ON_ERROR.  A stream
+// still open on the C file's temporary is left open: the exit flushes it
+// after the temporary is removed, so that its text goes to no file.
 [[noreturn]] void FATAL_EXIT();
 
 // The value of an environment variable, "" when unset.

@@ -133,7 +133,7 @@ void write_selector_function(GENERATOR &g, TYPE t, FUNCTION k, VARIABLE field) {
 }
 
 void write_field_block_t2(GENERATOR &g, TYPE t) {
-  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+  for (VARIABLE field : DISTINCT_FIELDS(g, t)) {
     if (t->BINDING->WITH_GET) {
       WRITE_STRING(g, "\n");
       WRITE_SELECTOR_PROTOTYPE(g, t, field, PHASE_T2);
@@ -198,11 +198,7 @@ void write_print_function(GENERATOR &g, TYPE t) {
 }
 
 void write_string_function(GENERATOR &g, TYPE t) {
-  WRITE_DASH_SEPARATOR(g);
-  WRITE_STRING(g, "\n");
-  WRITE_STRING_PROTOTYPE(g, t, PHASE_T3);
-  WRITE_STRING(g, "{\nADT_STRING MOLVEN_RESULT;\n");
-  WRITE_TMP_DECLARATIONS(g, MAX_CONSTRUCTOR_ARITY(t->BINDING->CONSTRUCTORS), "ADT_STRING");
+  WRITE_STRING_FUNCTION_OPENING(g, t, MAX_CONSTRUCTOR_ARITY(t->BINDING->CONSTRUCTORS));
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
     WRITE(g, "if (", MATCH_NAME(k), " (MOLVEN_0)) {\n");
     WRITE_TMP_FIELD_STRINGS(g, k, 1);
@@ -216,7 +212,7 @@ void write_string_function(GENERATOR &g, TYPE t) {
 }
 
 void write_get_functions(GENERATOR &g, TYPE t) {
-  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+  for (VARIABLE field : DISTINCT_FIELDS(g, t)) {
     WRITE_STRING(g, "\n");
     WRITE_SELECTOR_PROTOTYPE(g, t, field, PHASE_T3);
     WRITE_STRING(g, "{\n");
@@ -229,7 +225,7 @@ void write_get_functions(GENERATOR &g, TYPE t) {
       WRITE_FINAL_RAISE(g, "MOLVEN_1");
     } else {
       for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-        if (!HAS_FIELD_NAMED(k, field)) continue;
+        if (!HAS_FIELD_NAMED(g, k, field)) continue;
         WRITE(g, "if (", MATCH_NAME(k), " (MOLVEN_0)) {\nreturn ", SELECTOR_NAME(k, field), " (MOLVEN_0);\n}\nelse\n");
       }
       WRITE_FINAL_RAISE(g, "MOLVEN_1");
@@ -240,7 +236,7 @@ void write_get_functions(GENERATOR &g, TYPE t) {
 
 // Setting a digit adds its change times its place value to the code.
 void write_set_functions(GENERATOR &g, TYPE t) {
-  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+  for (VARIABLE field : DISTINCT_FIELDS(g, t)) {
     WRITE_STRING(g, "\n");
     WRITE_UPDATER_PROTOTYPE(g, t, field, PHASE_T3);
     WRITE_STRING(g, "{\n");

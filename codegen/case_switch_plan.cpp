@@ -382,3 +382,33 @@ SWITCH_PLAN PLAN_CASE_SWITCHES(const std::vector<SWITCH_ROW> &rows, size_t value
   if (!decide(planner, all, root)) return {};
   return every_alternative_written(rows, plan, values) ? plan : SWITCH_PLAN{};
 }
+
+std::vector<int32_t> PLAN_TABLE_ROWS(const SWITCH_PLAN &plan, const std::vector<uint32_t> &sizes) {
+  size_t cells = 1;
+  for (uint32_t size : sizes) cells *= size;
+  // Per switch that some combination reaches, the decision of each value
+  // 0 to its size - 1, made at the first visit.
+  std::vector<std::vector<size_t>> next(plan.NODES.size());
+  std::vector<int32_t> rows(cells);
+  std::vector<int64_t> values(sizes.size(), 0);
+  for (size_t cell = 0; cell < cells; ++cell) {
+    for (size_t c = sizes.size(), rest = cell; c-- > 0; rest /= sizes[c]) values[c] = static_cast<int64_t>(rest % sizes[c]);
+    size_t node = 0;
+    while (plan.NODES[node].COLUMN >= 0) {
+      const SWITCH_DECISION &d = plan.NODES[node];
+      const size_t column = static_cast<size_t>(d.COLUMN);
+      std::vector<size_t> &arms = next[node];
+      if (arms.empty()) {
+        arms.assign(sizes[column], d.OTHERWISE);
+        for (const SWITCH_ARM &arm : d.ARMS) {
+          if (arm.NUMBER >= 0 && arm.NUMBER < static_cast<int64_t>(sizes[column])) {
+            arms[static_cast<size_t>(arm.NUMBER)] = arm.DECISION;
+          }
+        }
+      }
+      node = arms[static_cast<size_t>(values[column])];
+    }
+    rows[cell] = plan.NODES[node].ROW;
+  }
+  return rows;
+}

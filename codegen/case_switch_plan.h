@@ -75,3 +75,11 @@ struct SWITCH_PLAN {
 // row that no path reaches (a constant repeated) must bind nothing and test
 // only values that some switch reads.
 SWITCH_PLAN PLAN_CASE_SWITCHES(const std::vector<SWITCH_ROW> &rows, size_t values);
+
+// The row that the path of PLAN reaches for each combination of values, each
+// value J taking the numbers 0 to SIZES[J] - 1 (the positions of an
+// enumeration's constructors): -1 where it reaches none.  The combinations
+// come in the order of the elements of a C array whose dimensions are
+// SIZES, the last value varying fastest.  Time: the combinations times the
+// switches on each path, and the sizes of the switches that are reached.
+std::vector<int32_t> PLAN_TABLE_ROWS(const SWITCH_PLAN &plan, const std::vector<uint32_t> &sizes);

@@ -1,7 +1,7 @@
 // C code generator: what the driver calls.
 //
-//   GENERATOR g (C_FILE)        the state of the run (generator.h), on the
-//                               open C file
+//   GENERATOR g (file)          the state of the run (generator.h), on the
+//                               C file's stream, open for writing
 //   GENERATE_PRAGMAS (g), GENERATE_TYPES (g), GENERATE_FUNCTIONS (g)
 //                               in this order
 //

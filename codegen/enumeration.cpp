@@ -22,10 +22,10 @@ TYPE field_type(VARIABLE field) { return field->BINDING->TYPE; }
 // Per field name: the forward declaration of the get function (with get),
 // then the selector macros of the constructors that have the field.
 void write_field_block_t2(GENERATOR &g, TYPE t) {
-  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+  for (VARIABLE field : DISTINCT_FIELDS(g, t)) {
     if (t->BINDING->WITH_GET) WRITE_SELECTOR_PROTOTYPE(g, t, field, PHASE_T2);
     for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-      if (!HAS_FIELD_NAMED(k, field)) continue;
+      if (!HAS_FIELD_NAMED(g, k, field)) continue;
       TYPE type = field_type(field);
       WRITE(g, "#define ", SELECTOR_NAME(k, field), "(MOLVEN_0) (molven_use (MOLVEN_0), (", C_NAME(type), ") ",
             [type](GENERATOR &g) { WRITE_SINGLETON_CONSTRUCTOR_CALL(g, type); }, ")\n");
@@ -34,7 +34,7 @@ void write_field_block_t2(GENERATOR &g, TYPE t) {
 }
 
 void write_get_functions(GENERATOR &g, TYPE t) {
-  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+  for (VARIABLE field : DISTINCT_FIELDS(g, t)) {
     TYPE type = field_type(field);
     WRITE_SELECTOR_PROTOTYPE(g, t, field, PHASE_T3);
     WRITE(g, "{\n", "if (", [t, field](GENERATOR &g) { WRITE_FIELD_MATCH_DISJUNCTION(g, "MOLVEN_0", t, field); }, ")\n",
@@ -46,7 +46,7 @@ void write_get_functions(GENERATOR &g, TYPE t) {
 }
 
 void write_set_functions(GENERATOR &g, TYPE t) {
-  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+  for (VARIABLE field : DISTINCT_FIELDS(g, t)) {
     WRITE_STRING(g, "\n");
     WRITE_UPDATER_PROTOTYPE(g, t, field, PHASE_T3);
     WRITE(g, "{\n", "molven_use (MOLVEN_1);\n", "if (",
@@ -116,11 +116,7 @@ void write_print_function(GENERATOR &g, TYPE t) {
 }
 
 void write_string_function(GENERATOR &g, TYPE t) {
-  WRITE_DASH_SEPARATOR(g);
-  WRITE_STRING(g, "\n");
-  WRITE_STRING_PROTOTYPE(g, t, PHASE_T3);
-  WRITE_STRING(g, "{\nADT_STRING MOLVEN_RESULT;\n");
-  WRITE_TMP_DECLARATIONS(g, MAX_CONSTRUCTOR_ARITY(t->BINDING->CONSTRUCTORS), "ADT_STRING");
+  WRITE_STRING_FUNCTION_OPENING(g, t, MAX_CONSTRUCTOR_ARITY(t->BINDING->CONSTRUCTORS));
   WRITE_STRING(g, "switch (MOLVEN_0) {\n");
   uint32_t k = 0;
   for (FUNCTION c : t->BINDING->CONSTRUCTORS) {

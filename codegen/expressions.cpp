@@ -163,18 +163,18 @@ bool call_may_escape(FUNCTION f, JUNCTION_LIST junctions) {
 
 // A selection or update of these fields of a value of T raises when the
 // value's constructor lacks one of them.
-bool field_access_may_fail(TYPE t, VARIABLE field) {
+bool field_access_may_fail(GENERATOR &g, TYPE t, VARIABLE field) {
   for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    if (!HAS_FIELD_NAMED(k, field)) return true;
+    if (!HAS_FIELD_NAMED(g, k, field)) return true;
   }
   return false;
 }
 
-bool update_may_fail(VALUE v) {
+bool update_may_fail(GENERATOR &g, VALUE v) {
   const TYPE t = TYPE_OF_VALUE(v->V_UPDATE.VALUE);
   for (const ARGUMENT &a : v->V_UPDATE.ARGUMENTS) {
     if (a.TAG == TAG_A_VALUE && a.A_VALUE.FORMAL.TAG == TAG_PRESENT &&
-        field_access_may_fail(t, a.A_VALUE.FORMAL.VARIABLE)) {
+        field_access_may_fail(g, t, a.A_VALUE.FORMAL.VARIABLE)) {
       return true;
     }
   }
@@ -186,13 +186,13 @@ bool update_may_fail(VALUE v) {
 // earlier field.  Whether a field that may fail follows a value that may
 // raise or run forever: ESCAPED holds, in order, whether each of V's
 // operands (the record, then W1 .. Wn) may.
-bool update_fails_after_value(VALUE v, const std::vector<bool> &escaped) {
+bool update_fails_after_value(GENERATOR &g, VALUE v, const std::vector<bool> &escaped) {
   const TYPE t = TYPE_OF_VALUE(v->V_UPDATE.VALUE);
   size_t position = 1;
   bool after_value = false;
   for (const ARGUMENT &a : v->V_UPDATE.ARGUMENTS) {
     if (a.TAG != TAG_A_VALUE) continue;
-    if (after_value && a.A_VALUE.FORMAL.TAG == TAG_PRESENT && field_access_may_fail(t, a.A_VALUE.FORMAL.VARIABLE)) {
+    if (after_value && a.A_VALUE.FORMAL.TAG == TAG_PRESENT && field_access_may_fail(g, t, a.A_VALUE.FORMAL.VARIABLE)) {
       return true;
     }
     if (escaped[position++]) after_value = true;
@@ -238,7 +238,7 @@ template <class VISIT> void for_each_operand(VALUE v, const VISIT &visit) {
 // per node and a node is walked once.
 class ORDER_CHECK {
 public:
-  explicit ORDER_CHECK(std::unordered_map<VALUE, bool> *memo = nullptr) : memo_(memo) {}
+  explicit ORDER_CHECK(GENERATOR &g, std::unordered_map<VALUE, bool> *memo = nullptr) : g_(g), memo_(memo) {}
 
   bool CONFLICT = false;
 
@@ -266,7 +266,7 @@ private:
       }
     });
     if (look_for_conflicts && escaping >= 2) CONFLICT = true;
-    if (look_for_conflicts && escaping == 1 && v->TAG == TAG_V_UPDATE && update_fails_after_value(v, escaped)) {
+    if (look_for_conflicts && escaping == 1 && v->TAG == TAG_V_UPDATE && update_fails_after_value(g_, v, escaped)) {
       CONFLICT = true;
     }
     switch (v->TAG) {
@@ -277,8 +277,8 @@ private:
     case TAG_V_COERCION:
     case TAG_V_LIST: return escapes;
     case TAG_V_FIELD:
-      return escapes || field_access_may_fail(TYPE_OF_VALUE(v->V_FIELD.VALUE), v->V_FIELD.VARIABLE);
-    case TAG_V_UPDATE: return escapes || update_may_fail(v);
+      return escapes || field_access_may_fail(g_, TYPE_OF_VALUE(v->V_FIELD.VALUE), v->V_FIELD.VARIABLE);
+    case TAG_V_UPDATE: return escapes || update_may_fail(g_, v);
     case TAG_V_CALL: {
       const FUNCTION f = v->V_CALL.FUNCTION;
       if (is_short_circuit(f)) {
@@ -295,6 +295,7 @@ private:
     return escapes;
   }
 
+  GENERATOR &g_;
   std::unordered_map<VALUE, bool> *memo_;
 };
 
@@ -316,7 +317,7 @@ std::vector<VALUE> argument_operands(FUNCTION f, ARGUMENT_LIST arguments) {
 // temporary when another one of OPERANDS may raise or run forever too.
 class OPERAND_WRITER {
 public:
-  explicit OPERAND_WRITER(SOURCE_LOCATION at) : at_(at), check_(&escapes_) {}
+  OPERAND_WRITER(GENERATOR &g, SOURCE_LOCATION at) : at_(at), check_(g, &escapes_) {}
 
   // OPERANDS are those of the value OWNER, or arguments when OWNER is null.
   void write_block(GENERATOR &g, const std::vector<VALUE> &operands, VALUE owner) {
@@ -335,7 +336,7 @@ private:
       escaped.push_back(check_(operand, false));
       if (escaped.back()) ++escaping;
     }
-    if (escaping == 1 && owner != nullptr && owner->TAG == TAG_V_UPDATE && update_fails_after_value(owner, escaped)) {
+    if (escaping == 1 && owner != nullptr && owner->TAG == TAG_V_UPDATE && update_fails_after_value(g, owner, escaped)) {
       ++escaping;
     }
     for (VALUE operand : operands) {
@@ -357,30 +358,30 @@ private:
 
 } // namespace
 
-bool NEEDS_OPERAND_BLOCK(VALUE v) {
-  ORDER_CHECK check;
+bool NEEDS_OPERAND_BLOCK(GENERATOR &g, VALUE v) {
+  ORDER_CHECK check(g);
   check(v);
   return check.CONFLICT;
 }
 
 void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v,
-                         SOURCE_LOCATION at) { OPERAND_WRITER(at).write_block(g, operands_of(v), v); }
+                         SOURCE_LOCATION at) { OPERAND_WRITER(g, at).write_block(g, operands_of(v), v); }
 
 bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at) {
-  if (!NEEDS_OPERAND_BLOCK(v)) return false;
+  if (!NEEDS_OPERAND_BLOCK(g, v)) return false;
   WRITE_OPERAND_BLOCK(g, v, at);
   return true;
 }
 
 bool OPEN_ARGUMENT_BLOCK(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at) {
   const std::vector<VALUE> operands = argument_operands(f, arguments);
-  ORDER_CHECK check;
+  ORDER_CHECK check(g);
   uint32_t escaping = 0;
   for (VALUE operand : operands) {
     if (check(operand)) ++escaping;
   }
   if (!check.CONFLICT && escaping < 2) return false;
-  OPERAND_WRITER(at).write_block(g, operands, nullptr);
+  OPERAND_WRITER(g, at).write_block(g, operands, nullptr);
   return true;
 }
 
@@ -509,8 +510,9 @@ const char *EXCEPTION_KIND_C_NAME(EXCEPTION_KIND kind) {
 }
 
 // The raise of E with fresh data, from the place of E's name.
-void GENERATE_RAISE(GENERATOR &g, EVENT e, EXCEPTION_KIND kind) {
-  const SOURCE_LOCATION at = e->NAME.LOCATION;
+void GENERATE_RAISE(GENERATOR &g, EVENT e, EXCEPTION_KIND kind) { GENERATE_RAISE_AT(g, e, e->NAME.LOCATION, kind); }
+
+void GENERATE_RAISE_AT(GENERATOR &g, EVENT e, SOURCE_LOCATION at, EXCEPTION_KIND kind) {
   WRITE(g, "{\n", "void *MOLVEN_EVENT_DATA = malloc (sizeof (ADT_NONE));\n", "if (MOLVEN_EVENT_DATA == NULL) {\n",
         "fprintf (stdout, \"memory shortage while creating exception\\n\");\n", SIGNAL_STOP, "}\n",
         "*(ADT_NONE *) MOLVEN_EVENT_DATA = (ADT_NONE) 0;\n",

@@ -98,9 +98,10 @@ void write_static_routine_uses(GENERATOR &g, FUNCTION_LIST functions) {
 
 } // namespace
 
-// The runtime's set-up, with the report of a stack overflow.  The
-// program's outermost trap, which catches UNEXPECTED, stands in main, whose
-// frame outlives every raise.
+// The runtime's set-up, with the report of a stack overflow and the check
+// of standard output at the program's end.  The program's outermost trap,
+// which catches UNEXPECTED, stands in main, whose frame outlives every
+// raise.
 void GENERATE_INIT_FUNCTION(GENERATOR &g) {
   WRITE_DASH_SEPARATOR(g);
   WRITE(g, "\n", "void MOLVEN_INIT (void) ", "{\n", "MOLVEN_LIB_EVENT_INIT ();\n",

@@ -151,7 +151,8 @@ bool IS_SELF_TAIL_CALL(VALUE v, FUNCTION f);
 VARIABLE_LIST IN_COPIED_PARAMETERS(VARIABLE_LIST parameters, INSTRUCTION body, GUARANTEE_LIST ensure,
                                    bool external);
 // "if (<condition> == ADT_FALSE ()) " and the raise of the clause's event
-// (UNEXPECTED when it names none), for every clause.
+// (UNEXPECTED from the clause's own place when it names none), for every
+// clause.
 void GENERATE_GUARANTEES(GENERATOR &g, GUARANTEE_LIST clauses, EXCEPTION_KIND kind);
 void GENERATE_GUARANTEE_CHECK(GENERATOR &g, VALUE condition, EVENT_OPTION exception, SOURCE_LOCATION at,
                               EXCEPTION_KIND kind);
@@ -169,6 +170,12 @@ void GENERATE_INSTRUCTION(GENERATOR &g, INSTRUCTION i, bool tail, BODY_STATE &st
 // "case" write it in every arm that leads to it instead of a jump to one
 // copy, as a hand-written switch returns its constants.
 bool IS_DIRECT_RETURN(INSTRUCTION branch, const BODY_STATE &state);
+// The value V of a BRANCH that is one "return V" in a routine that returns
+// directly, else null.
+VALUE DIRECTLY_RETURNED_VALUE(INSTRUCTION branch, const BODY_STATE &state);
+// A constant or a constructor without arguments: a value that neither
+// raises nor reads a variable, which a switch's arms may each return.
+bool IS_CONSTANT_VALUE(VALUE v);
 void GENERATE_INSTRUCTION_SEQUENCE(GENERATOR &g, INSTRUCTION_LIST instructions, bool tail, BODY_STATE &state);
 // The variables of a "case" that some branch may read or assign.
 void WRITE_CASE_VARIABLE_DECLARATIONS(GENERATOR &g, VARIABLE_LIST variables, INSTRUCTION_LIST branches);
@@ -201,7 +208,7 @@ void GENERATE_VALUE(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at);
 // left-to-right order, which the value's writer then reads; true when the
 // block was opened (CLOSE_OPERAND_BLOCK ends it after the statement).  The
 // temporaries are the generator's (GENERATOR.TEMPORARIES).
-bool NEEDS_OPERAND_BLOCK(VALUE v);
+bool NEEDS_OPERAND_BLOCK(GENERATOR &g, VALUE v);
 bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at);
 // The block of V's temporaries, where NEEDS_OPERAND_BLOCK (V) holds.
 void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at);
@@ -217,9 +224,12 @@ void GENERATE_ACTUAL_EVENTS(GENERATOR &g, JUNCTION_LIST junctions);
 // selection or update on the wrong constructor then raises.
 void GENERATE_EVENT_OPTION(GENERATOR &g, EVENT_OPTION e);
 // The raise of E, from the file and line where E is named (in the raise,
-// the assertion or the clause); UNEXPECTED, which a clause without event
-// raises, is named nowhere: its place is line 0 of the predefined library.
+// the assertion or the clause).
 void GENERATE_RAISE(GENERATOR &g, EVENT e, EXCEPTION_KIND kind);
+// The raise of E from the file and line of AT: UNEXPECTED, which a clause
+// without event of its own raises, is named nowhere, and is raised from
+// the clause's keyword.
+void GENERATE_RAISE_AT(GENERATOR &g, EVENT e, SOURCE_LOCATION at, EXCEPTION_KIND kind);
 void GENERATE_ASSIGNMENT(GENERATOR &g, VARIABLE x, VALUE v, SOURCE_LOCATION at);
 // The call instruction "eval [X :=] F [E...] (A...)".
 void GENERATE_CALL(GENERATOR &g, VARIABLE_OPTION result, FUNCTION f, JUNCTION_LIST junctions, ARGUMENT_LIST arguments,

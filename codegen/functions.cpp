@@ -11,6 +11,7 @@
 //   while V loop I    while (V == ADT_TRUE ()) { I }
 //   for I1 while V by I2 loop I3   I1 while (V == ADT_TRUE ()) { I3 I2 }
 //   assert V raise E  if (V == ADT_FALSE ()) <raise E, as an assertion>
+//   assert V          <the same raise of UNEXPECTED, from the assertion's line>
 //   eval X := F (A)   MOLVEN_VAR_X = F (A);
 #include <cstring>
 
@@ -345,25 +346,6 @@ void write_jump_to_return(GENERATOR &g, BODY_STATE &state) {
   WRITE(g, "goto ", [](GENERATOR &g) { WRITE_RESULT_NAME(g); }, ";\n");
 }
 
-// A constant or a constructor without arguments: a value that neither
-// raises nor reads a variable, which a switch's arms may each return.
-bool is_constant_value(VALUE v) {
-  switch (v->TAG) {
-  case TAG_V_CONSTANT: return true;
-  case TAG_V_COERCION: return is_constant_value(v->V_COERCION.VALUE);
-  case TAG_V_CALL:
-    return v->V_CALL.FUNCTION->BINDING->CONSTRUCTOR && v->V_CALL.ARGUMENTS->TAG != TAG_CONS &&
-           v->V_CALL.JUNCTIONS->TAG != TAG_CONS;
-  case TAG_V_RESULT:
-  case TAG_V_VARIABLE:
-  case TAG_V_ARRAY:
-  case TAG_V_FIELD:
-  case TAG_V_UPDATE:
-  case TAG_V_LIST: return false;
-  }
-  GENERATOR_IMPOSSIBLE();
-}
-
 // A labelled loop gets a block of its own that ends with its break label.
 // The traps open where the loop begins are those a "break" of it keeps.
 template <class WRITE_LOOP>
@@ -397,7 +379,7 @@ void write_break(GENERATOR &g, LOOP l, BODY_STATE &state) {
 // A condition whose operands are computed first is tested at the top of
 // the body:  for (;;) { { <operands> if (V != ADT_TRUE ()) break; } I }
 void write_while(GENERATOR &g, VALUE condition, INSTRUCTION body, SOURCE_LOCATION at, BODY_STATE &state) {
-  if (NEEDS_OPERAND_BLOCK(condition)) {
+  if (NEEDS_OPERAND_BLOCK(g, condition)) {
     WRITE_STRING(g, "for (;;) {\n");
     WRITE_OPERAND_BLOCK(g, condition, at);
     WRITE_STRING(g, "if (");
@@ -487,7 +469,11 @@ void GENERATE_GUARANTEE_CHECK(GENERATOR &g, VALUE condition, EVENT_OPTION except
   WRITE_STRING(g, "if (");
   GENERATE_VALUE(g, condition, xVARIABLE_LIST_NIL(), at);
   WRITE_STRING(g, " == ADT_FALSE ()) ");
-  GENERATE_RAISE(g, exception.TAG == TAG_PRESENT ? exception.EVENT : GET_UNEXPECTED_EVENT(), kind);
+  if (exception.TAG == TAG_PRESENT) {
+    GENERATE_RAISE(g, exception.EVENT, kind);
+  } else {
+    GENERATE_RAISE_AT(g, GET_UNEXPECTED_EVENT(), at, kind);
+  }
   CLOSE_OPERAND_BLOCK(g, block);
 }
 
@@ -592,7 +578,30 @@ bool IS_DIRECT_RETURN(INSTRUCTION branch, const BODY_STATE &state) {
   const INSTRUCTION i = single_instruction(branch);
   if (!state.RETURNS_DIRECTLY || i == nullptr) return false;
   if (i->TAG == TAG_I_RETURN) return true;
-  return i->TAG == TAG_I_RESULT && is_constant_value(i->I_RESULT.VALUE);
+  return i->TAG == TAG_I_RESULT && IS_CONSTANT_VALUE(i->I_RESULT.VALUE);
+}
+
+VALUE DIRECTLY_RETURNED_VALUE(INSTRUCTION branch, const BODY_STATE &state) {
+  const INSTRUCTION i = single_instruction(branch);
+  if (!state.RETURNS_DIRECTLY || i == nullptr || i->TAG != TAG_I_RESULT) return nullptr;
+  return i->I_RESULT.VALUE;
+}
+
+bool IS_CONSTANT_VALUE(VALUE v) {
+  switch (v->TAG) {
+  case TAG_V_CONSTANT: return true;
+  case TAG_V_COERCION: return IS_CONSTANT_VALUE(v->V_COERCION.VALUE);
+  case TAG_V_CALL:
+    return v->V_CALL.FUNCTION->BINDING->CONSTRUCTOR && v->V_CALL.ARGUMENTS->TAG != TAG_CONS &&
+           v->V_CALL.JUNCTIONS->TAG != TAG_CONS;
+  case TAG_V_RESULT:
+  case TAG_V_VARIABLE:
+  case TAG_V_ARRAY:
+  case TAG_V_FIELD:
+  case TAG_V_UPDATE:
+  case TAG_V_LIST: return false;
+  }
+  GENERATOR_IMPOSSIBLE();
 }
 
 // The elements other than "null", the last element of the list with TAIL.

@@ -17,6 +17,8 @@
 //           (writers.cpp), kept across the type and function sections;
 //   CELLS   the memo of NEEDS_ROUTINE_CELL (routine_cells.h): which
 //           routines take a routine cell;
+//   NAMES   the fields and constructors of the types by name
+//           (type_names.h), made for a type when first asked;
 //   TEMPORARIES
 //           the operand temporaries (OPERAND_TEMPORARIES below) of the
 //           statement being written (expressions.cpp), and the count that
@@ -39,6 +41,7 @@
 #include <vector>
 
 #include "codegen/routine_cells.h"
+#include "codegen/type_names.h"
 #include "flow/continuation.h"
 #include "tree/tree.h"
 
@@ -119,6 +122,7 @@ public:
   C_BUFFER C;
   KEPT_NAMES KEPT;
   ROUTINE_CELLS CELLS;
+  TYPE_NAMES NAMES;
   OPERAND_TEMPORARIES TEMPORARIES;
   CONTINUATION_MEMO FLOW;
 };

@@ -177,15 +177,15 @@ void write_pragma_or_prefixed(GENERATOR &g, const char *given, const char *prefi
 // The position (from 1) of constructor K among the constructors of its type
 // when another constructor of K's name also has a field named like FIELD,
 // else 0.
-uint32_t constructor_overload_index(FUNCTION k, VARIABLE field) {
+uint32_t constructor_overload_index(GENERATOR &g, FUNCTION k, VARIABLE field) {
   FUNCTION_BINDING b = k->BINDING;
   if (b->RESULT_TYPE.TAG != TAG_PRESENT) GENERATOR_IMPOSSIBLE();
   uint32_t index = 0;
   bool shared = false;
-  for (const auto &[position, other] : CONSTRUCTORS_NAMED(b->RESULT_TYPE.TYPE, k)) {
+  for (const auto &[position, other] : CONSTRUCTORS_NAMED(g, b->RESULT_TYPE.TYPE, k)) {
     if (SAME_FUNCTION(other, k, COMPARISON_BINDING)) {
       index = position;
-    } else if (HAS_FIELD_NAMED(other, field)) {
+    } else if (HAS_FIELD_NAMED(g, other, field)) {
       shared = true;
     }
   }
@@ -334,7 +334,7 @@ void WRITE_CONSTRUCTOR_SELECTOR_NAME(GENERATOR &g, FUNCTION k, VARIABLE field) {
   WRITE_TYPE_OPERATION_NAME(g, k->BINDING->RESULT_TYPE.TYPE, "GET");
   WRITE_STRING(g, "__");
   WRITE_CONSTRUCTOR_WORD(g, k);
-  const uint32_t index = constructor_overload_index(k, field);
+  const uint32_t index = constructor_overload_index(g, k, field);
   if (index != 0) {
     WRITE_STRING(g, "__");
     WRITE_NAT(g, index);
@@ -418,6 +418,11 @@ void WRITE_CASE_BOUND_VARIABLE_NAME(GENERATOR &g, CASE_NAME at, VARIABLE x) {
 
 void WRITE_CASE_LABEL(GENERATOR &g, CASE_NAME at) {
   WRITE_STRING(g, "MOLVEN_CASE_LABEL_");
+  write_case_line(g, at);
+}
+
+void WRITE_CASE_TABLE_NAME(GENERATOR &g, CASE_NAME at) {
+  WRITE_STRING(g, "MOLVEN_CASE_TABLE_");
   write_case_line(g, at);
 }
 

@@ -27,8 +27,9 @@
 //   event, loop label   MOLVEN_EVENT_NAME_n, MOLVEN_BREAK_NAME_n
 //   variable            MOLVEN_VAR_NAME, MOLVEN_IN_NAME
 //   case construct      MOLVEN_CASEVAR_line[_k], MOLVEN_CASEVAR_line_NAME,
-//                       MOLVEN_CASE_LABEL_line, with line followed by
-//                       "__" and r for the case of rank r > 0 of its line
+//                       MOLVEN_CASE_LABEL_line, MOLVEN_CASE_TABLE_line,
+//                       with line followed by "__" and r for the case of
+//                       rank r > 0 of its line
 //   function result     MOLVEN_RETURN
 //
 // A byte of a name outside ASCII (a Latin-1 letter) is written "x" and its
@@ -106,6 +107,7 @@ struct CASE_NAME {
 void WRITE_CASE_VARIABLE_NAME(GENERATOR &g, CASE_NAME c, uint32_t k);
 void WRITE_CASE_BOUND_VARIABLE_NAME(GENERATOR &g, CASE_NAME c, VARIABLE x);
 void WRITE_CASE_LABEL(GENERATOR &g, CASE_NAME c);
+void WRITE_CASE_TABLE_NAME(GENERATOR &g, CASE_NAME c);
 void WRITE_RESULT_NAME(GENERATOR &g);
 
 // ---------------------------------------------------------------- queries

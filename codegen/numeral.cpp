@@ -107,7 +107,7 @@ void write_match_macros(GENERATOR &g, TYPE t) {
 }
 
 void write_selectors(GENERATOR &g, TYPE t) {
-  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+  for (VARIABLE field : DISTINCT_FIELDS(g, t)) {
     TYPE type = field->BINDING->TYPE;
     if (t->BINDING->WITH_GET) {
       WRITE_STRING(g, "\n");
@@ -119,7 +119,7 @@ void write_selectors(GENERATOR &g, TYPE t) {
       WRITE_STRING(g, "}\n");
     }
     for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-      if (!HAS_FIELD_NAMED(k, field)) continue;
+      if (!HAS_FIELD_NAMED(g, k, field)) continue;
       WRITE(g, "#define ", SELECTOR_NAME(k, field), "(MOLVEN_0) ((", C_NAME(type), ") ");
       if (type->BINDING->KIND == KIND_SINGLETON) {
         WRITE(g, "(molven_use (MOLVEN_0), ", [type](GENERATOR &g) { WRITE_SINGLETON_CONSTRUCTOR_CALL(g, type); },
@@ -132,7 +132,7 @@ void write_selectors(GENERATOR &g, TYPE t) {
 }
 
 void write_updaters(GENERATOR &g, TYPE t) {
-  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+  for (VARIABLE field : DISTINCT_FIELDS(g, t)) {
     const bool singleton = field->BINDING->TYPE->BINDING->KIND == KIND_SINGLETON;
     WRITE_STRING(g, "\n");
     WRITE_UPDATER_PROTOTYPE(g, t, field, PHASE_T3);
@@ -203,11 +203,7 @@ void write_print_function(GENERATOR &g, TYPE t) {
 void write_string_function(GENERATOR &g, TYPE t) {
   FUNCTION r = recursive_constructor(t);
   const uint32_t n = VARIABLE_LIST_LENGTH(r->BINDING->PARAMETERS);
-  WRITE_DASH_SEPARATOR(g);
-  WRITE_STRING(g, "\n");
-  WRITE_STRING_PROTOTYPE(g, t, PHASE_T3);
-  WRITE_STRING(g, "{\nADT_STRING MOLVEN_RESULT;\n");
-  WRITE_TMP_DECLARATIONS(g, MAX_CONSTRUCTOR_ARITY(t->BINDING->CONSTRUCTORS), "ADT_STRING");
+  WRITE_STRING_FUNCTION_OPENING(g, t, MAX_CONSTRUCTOR_ARITY(t->BINDING->CONSTRUCTORS));
   WRITE(g, "if (MOLVEN_0 >= ", STEP(t), ") {\n");
   uint32_t i = 0;
   for (VARIABLE x : r->BINDING->PARAMETERS) {

@@ -306,7 +306,7 @@ void WRITE_ORDINARY_FIELD_ASSIGNMENTS(GENERATOR &g, TYPE t, FUNCTION k, VARIABLE
 }
 
 void WRITE_ORDINARY_SELECTOR_MACROS(GENERATOR &g, TYPE t, VARIABLE field) {
-  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(t, field)) {
+  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(g, t, field)) {
     const FUNCTION k = o.constructor;
     const VARIABLE x = o.field;
     WRITE(g, "\n#define ", SELECTOR_NAME(k, x), "(MOLVEN_0) (", FIELD_OF(t, "MOLVEN_0", k, x), ")\n");
@@ -314,5 +314,5 @@ void WRITE_ORDINARY_SELECTOR_MACROS(GENERATOR &g, TYPE t, VARIABLE field) {
 }
 
 void WRITE_ORDINARY_ALL_SELECTOR_MACROS(GENERATOR &g, TYPE t) {
-  for (VARIABLE field : DISTINCT_FIELDS(t)) WRITE_ORDINARY_SELECTOR_MACROS(g, t, field);
+  for (VARIABLE field : DISTINCT_FIELDS(g, t)) WRITE_ORDINARY_SELECTOR_MACROS(g, t, field);
 }

@@ -229,7 +229,7 @@ void write_get_function(GENERATOR &g, TYPE t, VARIABLE field) {
         C_NAME(t), "\n", "if (MOLVEN_0 == NULL)\n");
   WRITE_EVENT_RAISE(g, "MOLVEN_1");
   WRITE(g, "#endif\n", "switch (", TAG_OF(t, "MOLVEN_0"), ") {\n");
-  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(t, field)) {
+  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(g, t, field)) {
     const FUNCTION k = o.constructor;
     WRITE(g, "case ", TAG_NAME(k), ":\n", "MOLVEN_RESULT = ", FIELD_OF(t, "MOLVEN_0", k, o.field), ";\nbreak;\n");
   }
@@ -240,7 +240,7 @@ void write_get_function(GENERATOR &g, TYPE t, VARIABLE field) {
 
 void write_update_cases(GENERATOR &g, TYPE t, VARIABLE field) {
   FUNCTION previous = nullptr;
-  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(t, field)) {
+  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(g, t, field)) {
     if (o.constructor == previous) continue; // a constructor once
     const FUNCTION k = previous = o.constructor;
     WRITE(g, "case ", TAG_NAME(k), ":\n", "MOLVEN_RESULT = ", FUNCTION_C_NAME(k), " (");
@@ -493,7 +493,7 @@ void WRITE_ORDINARY_STRING_FUNCTION(GENERATOR &g, TYPE t) {
 
 void WRITE_ORDINARY_SELECTORS(GENERATOR &g, TYPE t, PHASE_TYPE pass) {
   const bool one_constructor = FUNCTION_LIST_LENGTH(t->BINDING->CONSTRUCTORS) == 1;
-  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+  for (VARIABLE field : DISTINCT_FIELDS(g, t)) {
     if (pass == PHASE_T2 && !one_constructor) {
       WRITE_STRING(g, "\n");
       WRITE_SELECTOR_PROTOTYPE(g, t, field, PHASE_T2);
@@ -510,7 +510,7 @@ void WRITE_ORDINARY_SELECTORS(GENERATOR &g, TYPE t, PHASE_TYPE pass) {
 void WRITE_ORDINARY_UPDATERS(GENERATOR &g, TYPE t, PHASE_TYPE pass) {
   if (pass == PHASE_T2) WRITE_SET_FORWARDS(g, t);
   if (pass != PHASE_T3) return;
-  for (VARIABLE field : DISTINCT_FIELDS(t)) write_set_function(g, t, field);
+  for (VARIABLE field : DISTINCT_FIELDS(g, t)) write_set_function(g, t, field);
 }
 
 void GENERATE_ORDINARY_FUNCTION(GENERATOR &g, FUNCTION f, TYPE t, PHASE_FUNCTION pass) {

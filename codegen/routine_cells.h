@@ -17,7 +17,7 @@
 //     raise), but for "X - K" where X is known to be at least the literal
 //     K, and "X div Y" and "X mod Y" where Y is known not to be 0: the
 //     facts of NAT variables that the body's comparisons, "case" patterns
-//     and assignments show on each path (nat_facts.h);
+//     and assignments show on each path (body_walk.h, nat_facts.h);
 //   - it calls a function that is not quiet: the recursive constructor of
 //     a numeral type (UNEXPECTED past ADT_INT_MAX) and every constructor of
 //     a generated type but an enumeration's constants, every external

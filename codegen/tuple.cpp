@@ -209,11 +209,7 @@ void write_print_function(GENERATOR &g, TYPE t, FUNCTION k) {
 
 void write_string_function(GENERATOR &g, TYPE t, FUNCTION k) {
   const uint32_t n = VARIABLE_LIST_LENGTH(k->BINDING->PARAMETERS);
-  WRITE_DASH_SEPARATOR(g);
-  WRITE_STRING(g, "\n");
-  WRITE_STRING_PROTOTYPE(g, t, PHASE_T3);
-  WRITE_STRING(g, "{\nADT_STRING MOLVEN_RESULT;\n");
-  WRITE_TMP_DECLARATIONS(g, n, "ADT_STRING");
+  WRITE_STRING_FUNCTION_OPENING(g, t, n);
   WRITE(g, "\n#ifdef MOLVEN_POINTER_", C_NAME(t), "\nif (MOLVEN_0 == NULL) {\n",
         "ADT_ALLOC_STRING (MOLVEN_RESULT, 2, \"",
         STRING_NAME(t), "\");\n", "sprintf (MOLVEN_RESULT, \"?\");\n} else\n", "#endif\n", "{\n");

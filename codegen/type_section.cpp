@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "base/messages.h"
 #include "checks/function_lookup.h"
@@ -258,74 +257,6 @@ uint32_t HASH_TABLE_SIZE(TYPE t) {
   return size < 1 ? 1 : size > HASH_TABLE_SIZE_MAX ? HASH_TABLE_SIZE_MAX : static_cast<uint32_t>(size);
 }
 
-// The fields and constructors of a type by name, made on first use and kept
-// while the compiler runs (bindings are never freed), so that writing the
-// operations of a type of many constructors or fields, one per field or
-// constructor, does not walk them all each time.
-namespace {
-
-struct NAMES_OF_TYPE {
-  std::unordered_map<uint64_t, std::vector<FIELD_OCCURRENCE>> fields;
-  std::unordered_map<uint64_t, std::vector<std::pair<uint32_t, FUNCTION>>> constructors;
-  std::vector<VARIABLE> distinct_fields; // the first field of each name, in order
-};
-
-const NAMES_OF_TYPE &names_of(TYPE t) {
-  static auto &all = *new std::unordered_map<TYPE_BINDING, NAMES_OF_TYPE>; // kept to the end, like the tree
-  const auto [found, added] = all.try_emplace(t->BINDING);
-  NAMES_OF_TYPE &names = found->second;
-  if (!added) return names;
-  uint32_t position = 0;
-  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    names.constructors[k->NAME.UPPER].emplace_back(++position, k);
-    for (VARIABLE x : k->BINDING->PARAMETERS) {
-      std::vector<FIELD_OCCURRENCE> &same_name = names.fields[x->NAME.UPPER];
-      if (same_name.empty()) names.distinct_fields.push_back(x);
-      same_name.push_back({k, x});
-    }
-  }
-  return names;
-}
-
-// The field names of a constructor of many fields.
-const std::unordered_set<uint64_t> &field_names_of(FUNCTION k) {
-  static auto &all = *new std::unordered_map<FUNCTION_BINDING, std::unordered_set<uint64_t>>;
-  const auto [found, added] = all.try_emplace(k->BINDING);
-  if (added)
-    for (VARIABLE x : k->BINDING->PARAMETERS) found->second.insert(x->NAME.UPPER);
-  return found->second;
-}
-
-bool has_many_fields(FUNCTION k) {
-  VARIABLE_LIST l = k->BINDING->PARAMETERS;
-  for (uint32_t n = 0; n < 16; n++, l = l->TAIL)
-    if (l->TAG == TAG_NIL) return false;
-  return true;
-}
-
-} // namespace
-
-bool HAS_FIELD_NAMED(FUNCTION k, VARIABLE x) {
-  if (has_many_fields(k)) return field_names_of(k).count(x->NAME.UPPER) != 0;
-  return VARIABLE_LIST_MEMBER(x, k->BINDING->PARAMETERS, COMPARISON_SPELLING);
-}
-
-const std::vector<FIELD_OCCURRENCE> &FIELDS_NAMED(TYPE t, VARIABLE field) {
-  static const std::vector<FIELD_OCCURRENCE> none;
-  const NAMES_OF_TYPE &names = names_of(t);
-  const auto found = names.fields.find(field->NAME.UPPER);
-  return found == names.fields.end() ? none : found->second;
-}
-
-const std::vector<std::pair<uint32_t, FUNCTION>> &CONSTRUCTORS_NAMED(TYPE t, FUNCTION k) {
-  static const std::vector<std::pair<uint32_t, FUNCTION>> none;
-  const NAMES_OF_TYPE &names = names_of(t);
-  const auto found = names.constructors.find(k->NAME.UPPER);
-  return found == names.constructors.end() ? none : found->second;
-}
-
-const std::vector<VARIABLE> &DISTINCT_FIELDS(TYPE t) { return names_of(t).distinct_fields; }
-
 // ------------------------------------------------------------ prototypes
 
 void WRITE_FUNCTION_PROTOTYPE(GENERATOR &g, FUNCTION f, bool definition) {
@@ -384,7 +315,7 @@ void WRITE_UPDATER_PROTOTYPE(GENERATOR &g, TYPE t, VARIABLE field, PHASE_TYPE pa
 }
 
 void WRITE_SET_FORWARDS(GENERATOR &g, TYPE t) {
-  for (VARIABLE field : DISTINCT_FIELDS(t)) {
+  for (VARIABLE field : DISTINCT_FIELDS(g, t)) {
     WRITE_STRING(g, "\n");
     WRITE_UPDATER_PROTOTYPE(g, t, field, PHASE_T2);
   }
@@ -521,7 +452,7 @@ void WRITE_ITERATOR_STUBS(GENERATOR &g, TYPE t) {
 void WRITE_FIELD_MATCH_DISJUNCTION(GENERATOR &g, const char *argument, TYPE t, VARIABLE field) {
   const char *separator = "";
   FUNCTION previous = nullptr;
-  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(t, field)) {
+  for (const FIELD_OCCURRENCE &o : FIELDS_NAMED(g, t, field)) {
     if (o.constructor == previous) continue; // a constructor once
     previous = o.constructor;
     WRITE(g, separator, MATCH_NAME(o.constructor), " (", argument, ")");
@@ -607,6 +538,14 @@ void WRITE_PARAMETER_DECLARATIONS_OR_VOID(GENERATOR &g, VARIABLE_LIST parameters
 
 void WRITE_TMP_DECLARATIONS(GENERATOR &g, uint32_t n, const char *c_type) {
   for (uint32_t i = 1; i <= n; ++i) WRITE(g, c_type, " MOLVEN_TMP_", i, ";\n");
+}
+
+void WRITE_STRING_FUNCTION_OPENING(GENERATOR &g, TYPE t, uint32_t n) {
+  WRITE_DASH_SEPARATOR(g);
+  WRITE_STRING(g, "\n");
+  WRITE_STRING_PROTOTYPE(g, t, PHASE_T3);
+  WRITE_STRING(g, "{\nADT_STRING MOLVEN_RESULT;\n");
+  WRITE_TMP_DECLARATIONS(g, n, "ADT_STRING");
 }
 
 void WRITE_TMP_SINGLETON_STRINGS(GENERATOR &g, FUNCTION k) {

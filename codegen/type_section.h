@@ -91,21 +91,6 @@ bool IS_HASHED_TYPE(TYPE t);
 // beyond what a bucket index (an int) reaches.
 constexpr uint32_t HASH_TABLE_SIZE_MAX = 1u << 30;
 uint32_t HASH_TABLE_SIZE(TYPE t);
-// The constructors' fields, each name once (at its first occurrence over
-// the constructors in order, names compared in upper case).
-const std::vector<VARIABLE> &DISTINCT_FIELDS(TYPE t);
-// K has a field named like X.
-bool HAS_FIELD_NAMED(FUNCTION k, VARIABLE x);
-// The fields of T's constructors named like FIELD, each with its
-// constructor, in the order of the constructors and of their fields.
-struct FIELD_OCCURRENCE {
-  FUNCTION constructor;
-  VARIABLE field;
-};
-const std::vector<FIELD_OCCURRENCE> &FIELDS_NAMED(TYPE t, VARIABLE field);
-// T's constructors named like K (names compared in upper case), each with
-// its position (from 1) among them all, in order.
-const std::vector<std::pair<uint32_t, FUNCTION>> &CONSTRUCTORS_NAMED(TYPE t, FUNCTION k);
 
 // ------------------------------------------------------------ prototypes
 
@@ -202,6 +187,9 @@ void WRITE_PARAMETER_DECLARATIONS_OR_VOID(GENERATOR &g, VARIABLE_LIST parameters
 // not own.
 
 void WRITE_TMP_DECLARATIONS(GENERATOR &g, uint32_t n, const char *c_type);
+// The opening of T's to-string function: a separator, its head, "{", the
+// result MOLVEN_RESULT and N string temporaries MOLVEN_TMP_i.
+void WRITE_STRING_FUNCTION_OPENING(GENERATOR &g, TYPE t, uint32_t n);
 // MOLVEN_TMP_i = <string of parameter i's singleton value>, i from 1.
 void WRITE_TMP_SINGLETON_STRINGS(GENERATOR &g, FUNCTION k);
 // MOLVEN_TMP_i = <string of parameter i>, i from FIRST: the singleton value

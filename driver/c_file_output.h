@@ -1,11 +1,11 @@
 // The C file's writing: a new file beside it, which takes its place whole.
 //
-// The generator writes on C_FILE, which C_FILE_REPLACEMENT::open opens on a
-// temporary file in the folder of the C file (of the file its symbolic
-// links lead to); replace closes it, has the indenter indent it and renames
-// it over the C file.  Another run writing the same C file at the same time
-// never sees this run's text cut off, nor this run its, and the C file is
-// always one run's whole text.
+// C_FILE_REPLACEMENT::open opens a stream on a temporary file in the folder
+// of the C file (of the file its symbolic links lead to) and hands it to
+// the generator, which writes the C text on it; replace closes it, has the
+// indenter indent it and renames it over the C file.  Another run writing
+// the same C file at the same time never sees this run's text cut off, nor
+// this run its, and the C file is always one run's whole text.
 //
 // A run that stops before the rename leaves no file of its own making:
 // FATAL_EXIT and every signal that ends the process remove the temporary.
@@ -16,32 +16,39 @@
 // symbolic link, or one of the user's own.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // One run's replacement of its C file, owning what it works on: the file
-// replaced and the temporary that holds the new text.  The driver holds it
-// through the generation.
+// replaced, the temporary that holds the new text and the stream open on
+// it.  The driver holds it through the generation.
 class C_FILE_REPLACEMENT {
 public:
-  C_FILE_REPLACEMENT() = default;
+  // NAME is the C file's name, which outlives the object; INDENT whether
+  // replace has the indenter indent the text.
+  C_FILE_REPLACEMENT(const char *name, bool indent) : name(name), indent(indent) {}
   // The temporary's name is published from inside the object (below).
   C_FILE_REPLACEMENT(const C_FILE_REPLACEMENT &) = delete;
   C_FILE_REPLACEMENT &operator=(const C_FILE_REPLACEMENT &) = delete;
 
-  // C_FILE open on a new temporary; message 8 (fatal) when the C file is
-  // no regular file (a pipe, a device, a folder), one the user may not
-  // write or one that leads to a file the run read, or when no file can be
-  // created beside it.  A new C file gets the mode that an open for writing
-  // would give it (0666 less the umask), a C file that exists keeps its
-  // mode.
-  void open();
+  // A stream open for writing on a new temporary, the object's until
+  // replace closes it; message 8 (fatal) when the C file is no regular file
+  // (a pipe, a device, a folder), one the user may not write or one that
+  // leads to an input of the build (a file the run read, or C that the
+  // generated C includes), or when no file can be created beside it.  A
+  // new C file gets the mode that an open for writing would give it (0666
+  // less the umask), a C file that exists keeps its mode.
+  FILE *open();
 
-  // Closes C_FILE, indents it unless "-noindent" and puts it in the C
-  // file's place; message 8 (fatal) when a write failed or the rename does.
+  // Closes the stream, indents the text unless told not to and puts it in
+  // the C file's place; message 8 (fatal) when a write failed or the
+  // rename does.
   void replace();
 
 private:
-  // The file that C_FILE_NAME leads to, which the temporary replaces.
+  const char *const name; // the C file, as named
+  const bool indent;
+  // The file that NAME leads to, which the temporary replaces.
   std::string target;
   // The temporary's name.  The handlers of the signals that end the run,
   // and FATAL_EXIT, must remove the temporary whatever the run is doing,
@@ -53,4 +60,8 @@ private:
   // outlives the publication (an exit does not unwind the frame that holds
   // it, and replace withdraws the name before it returns).
   std::string temporary;
+  // The stream on the temporary, from open to replace.  No stop needs it:
+  // each removes the temporary, whatever the stream still holds
+  // (FATAL_EXIT, base/options.h).
+  FILE *stream = nullptr;
 };

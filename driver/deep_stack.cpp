@@ -42,7 +42,12 @@ constexpr size_t HUGE_PAGE_SIZE = size_t{2} << 20;
 #define MADV_COLLAPSE 25 // make the pages of a range one huge page, now
 #endif
 
-char *guard_low = nullptr; // the guard pages: [guard_low, guard_low + GUARD_SIZE)
+// The guard pages, [guard_low, guard_low + GUARD_SIZE), null while the
+// compiler has no deep stack.  Global because the fault handler, which is
+// given only the faulting address, must tell an overflow from another
+// fault; set before the compiler's thread starts, never changed while it
+// runs.
+char *guard_low = nullptr;
 
 struct START {
   void (*run)(int, char **);
@@ -61,8 +66,11 @@ void write_text(const char *text) {
 }
 
 // A fault in the guard pages is the stack overflowing: say so and end the run
-// as a fatal error does (the temporary of a C file being written is removed,
-// so that no cut-off file is left).  Any other SIGSEGV ends the process as
+// as a fatal error does, status 1, the temporary of a C file being written
+// removed and an earlier C file that molven generated deleted
+// (DISCARD_C_FILE_ON_ERROR, which starts the deletion command without
+// taking heap memory: the overflow may have stopped the compiler inside
+// the allocator).  Any other SIGSEGV ends the process as
 // it would have, its temporary removed too (the indenter working on it
 // stopped first, as for the other signals): the default action is restored
 // and the faulting instruction runs again (a SIGSEGV sent by kill, which no
@@ -78,12 +86,15 @@ void on_segmentation_fault(int, siginfo_t *info, void *) {
   fflush(nullptr);
   write_text(PROGRAM_NAME);
   write_text(": limitation: constructs nested too deeply (the compiler's stack is exhausted)\n");
-  REMOVE_C_FILE_TEMPORARY();
+  DISCARD_C_FILE_ON_ERROR();
   _exit(1);
 }
 
 void guard_against_overflow() {
-  static char *signal_stack = static_cast<char *>(malloc(SIGNAL_STACK_SIZE));
+  // The stack that the fault handler runs on, the deep stack being full;
+  // the system holds its address for the whole run, and so does this
+  // static, so that the memory stays reachable (never reported as leaked).
+  static char *const signal_stack = static_cast<char *>(malloc(SIGNAL_STACK_SIZE));
   if (signal_stack == nullptr) return;
   stack_t alternate{};
   alternate.ss_sp = signal_stack;
@@ -212,8 +223,9 @@ char *reserve_stack(size_t size) {
 } // namespace
 
 void RUN_ON_DEEP_STACK(void (*run)(int, char **), int argc, char **argv) {
-  static START s;
-  s = {run, argc, argv};
+  // Read by the compiler's thread, which this one waits for until the
+  // process ends.
+  START s{run, argc, argv};
   pad_heap();
   // Under a limit of address space the compiler's thread takes its memory
   // from the process's heap, which grows as it is used, rather than from a

@@ -6,10 +6,11 @@
 // C allows choosing that only before the first output), derives the source,
 // module and C file names, then runs the rest of the compilation under the
 // outermost trap of MOLVEN_INIT: the parse, the phases in their fixed order
-// with a stop after each when delayed errors are pending, and the generation
-// of the C file (c_file_output.h: written beside it, then renamed over it).  Every end of the run goes through exit, FATAL_EXIT or the
-// trap's SIGTERM; every exit checks that standard output took all it was
-// given.
+// with a stop after each when delayed errors are pending, and the
+// generation of the C file (c_file_output.h: written beside it, then
+// renamed over it).  Every end of the run goes through exit, FATAL_EXIT or
+// the trap's SIGTERM; every exit checks that standard output took all it
+// was given.
 #include "driver/driver.h"
 
 #include <fcntl.h>
@@ -54,7 +55,10 @@ void hold_closed_standard_streams() {
 
 // A C++ allocation that failed and that no phase caught (std::bad_alloc)
 // ends the run as every memory shortage does; any other uncaught exception
-// ends it as the C++ library would have.
+// ends it as the C++ library would have.  The terminate handler takes no
+// argument, so the library's own handler, which it passes the other
+// exceptions on to, is kept here: set once, before the command line is
+// read.
 std::terminate_handler library_terminate = nullptr;
 
 [[noreturn]] void on_terminate() {
@@ -162,16 +166,20 @@ void apply_command_line(const COMMAND_LINE &c, int argc) {
   if (DEPEND_FLAG) VERBOSE_FLAG = false;
 }
 
-// Under "-depend" the parser runtime's messages go to the null device.
+// Under "-depend" the parser runtime's messages go to the null device.  One
+// that cannot be opened for want of a descriptor ends the run (silently,
+// under "-depend"), lest the messages join the listing.
 void discard_parser_messages() {
-  FILE *null_device = fopen("/dev/null", "w");
+  FILE *null_device = fopen("/dev/null", "we");
+  if (null_device == nullptr) STOP_IF_CANNOT_OPEN("/dev/null", errno);
   if (null_device != nullptr) SEND_PARSER_MESSAGES_TO(null_device);
 }
 
 // ---------------------------------------------------------------- names
 
-// SOURCE_FILE_NAME, MODULE_NAME and C_FILE_NAME from the file argument.
-void derive_names(const char *argument) {
+// SOURCE_FILE_NAME := the file argument without a leading "./"; a name
+// that would not fit once ".kdr" is appended is refused.
+void name_source(const char *argument) {
   // "./" names the current directory; the slashes that may follow it do
   // too, and must go with it, or ".//m.kdr" would become the root's "/m.kdr".
   if (strncmp(argument, "./", 2) == 0) {
@@ -181,12 +189,14 @@ void derive_names(const char *argument) {
   const size_t length = strlen(argument);
   const size_t completed = length + (HAS_SUFFIX(argument, ".kdr") ? 0 : 4);
   if (completed >= FILE_NAME_SIZE) REFUSE_LONG_FILE_NAME(argument);
-  char *copy = static_cast<char *>(malloc(length + 5));
-  if (copy == nullptr) REPORT_UNLOCATED(MSG_MEMORY_SHORTAGE);
-  memcpy(copy, argument, length + 1);
-  CHECK_KDR_FILE(copy, NO_FILE, NO_LINE);
-  memcpy(SOURCE_FILE_NAME, copy, strlen(copy) + 1);
-  SET_MODULE_NAME(copy, MODULE_NAME);
+  memcpy(SOURCE_FILE_NAME, argument, length + 1);
+}
+
+// SOURCE_FILE_NAME completed with ".kdr" and checked readable, then
+// MODULE_NAME and C_FILE_NAME from it.
+void derive_names() {
+  CHECK_KDR_FILE(SOURCE_FILE_NAME, NO_FILE, NO_LINE);
+  SET_MODULE_NAME(SOURCE_FILE_NAME, MODULE_NAME);
   CONCATENATE(MODULE_NAME, ".c", C_FILE_NAME);
 }
 
@@ -204,7 +214,7 @@ void progress(const char *line) { printf(line, PROGRAM_NAME, SOURCE_FILE_NAME); 
 void syntax_analysis() {
   if (VERBOSE_FLAG) progress("%s: syntax analysis of ``%s''\n");
   const char *predefined = PREDEFINED_LIBRARY_PATH();
-  FILE *library = OPEN_SOURCE_FILE(predefined); // no directory, FIFO or device
+  FILE *library = OPEN_REGULAR_FILE(predefined); // no directory, FIFO or device
   if (library == nullptr) REPORT_UNLOCATED(MSG_STANDARD_LIBRARY_UNREADABLE, predefined);
   if (VERBOSE_FLAG) progress("%s:    - context-free parsing\n");
   PARSE_PROGRAM(library, predefined);
@@ -276,10 +286,9 @@ void static_analysis() {
 
 void generation() {
   if (VERBOSE_FLAG) printf("%s: generation of ``%s''\n", PROGRAM_NAME, C_FILE_NAME);
-  C_FILE_REPLACEMENT replacement;
-  replacement.open();
+  C_FILE_REPLACEMENT replacement(C_FILE_NAME, !NOINDENT_FLAG);
   {
-    GENERATOR generator(C_FILE);
+    GENERATOR generator(replacement.open());
     GENERATE_PRAGMAS(generator);
     GENERATE_TYPES(generator);
     GENERATE_FUNCTIONS(generator);
@@ -288,12 +297,9 @@ void generation() {
   replacement.replace();
 }
 
-// The file argument of the command line.
-const char *file_argument = nullptr;
-
 // Everything after MOLVEN_INIT, run under the outermost trap.
 [[noreturn]] void compile() {
-  derive_names(file_argument);
+  derive_names();
   syntax_analysis();
   if (DEPEND_FLAG) list_dependencies();
   syntax_verdict();
@@ -328,8 +334,8 @@ void MOLVEN_MAIN(int argc, char **argv) {
   INIT_ERRORS();
   VERBOSE_FLAG = true;
   apply_command_line(command_line, argc);
-  file_argument = argv[command_line.file_index];
   if (VERBOSE_FLAG) printf("%s %.2f -- %s\n", PROGRAM_NAME, MOLVEN_VERSION, CREDITS);
   if (DEPEND_FLAG) discard_parser_messages();
+  name_source(argv[command_line.file_index]);
   MOLVEN_INIT(compile);
 }

@@ -11,8 +11,6 @@
 // library's text names that library's file, and its pragmas are checked
 // like a user's (only include index 0, the predefined library, is exempt
 // from the reserved prefixes).
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -63,19 +61,13 @@ const char *library_path(const char *kind) {
   return copy;
 }
 
-// A library is a regular file: a directory holds no text, and a device or
-// a FIFO could block or never end.
-FILE *open_library(const char *path) {
-  struct stat status;
-  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-  return fopen(path, "r");
-}
-
 // Parses the library of KIND into ENTRY.
 void load_scheme(SCHEME_TAG tag, SCHEME_ENTRY &entry) {
   const char *kind = KIND_NAMES[tag];
   const char *path = library_path(kind);
-  FILE *file = open_library(path);
+  // a regular file: a directory holds no text, a device or a FIFO could
+  // block or never end
+  FILE *file = OPEN_REGULAR_FILE(path);
   if (file == nullptr) REPORT_UNLOCATED(MSG_SCHEME_LIBRARY_UNREADABLE, kind);
   const bool clean = PARSE_SCHEME_LIBRARY(file, path);
   // A library that is not correct KELDAR ends the run like a user's source.

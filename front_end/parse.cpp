@@ -8,6 +8,9 @@
 // released after its parse.
 #include "front_end/parse.h"
 
+#include <cerrno>
+
+#include "base/file.h"
 #include "base/location.h"
 #include "base/messages.h"
 #include "base/string_tables.h"
@@ -26,6 +29,12 @@ int32_t parser_message_count() {
   return qz_error_state.counts[QZ_SEVERITY_WARNING] + qz_error_state.counts[QZ_SEVERITY_ERROR];
 }
 
+// The runtime's store of a source's messages is a temporary file, opened
+// as the source starts: one the process could not open ends the run.
+void check_message_store() {
+  if (qz_error_state.message_file == nullptr) STOP_IF_CANNOT_OPEN_TEMPORARY_FILE(errno);
+}
+
 void release_source(FILE *file) {
   fclose(file);
   qzsrc_mngr(QZ_SRC_RELEASE);
@@ -39,6 +48,7 @@ void PARSE_PROGRAM(FILE *library, const char *path) {
   varnok(QZ_VARNOK_OPEN, &GRAMMAR_TABLES, 1); // also opens IDENTIFIER_TABLE
   OPEN_STRING_TABLES();
   varnok(QZ_VARNOK_START_SOURCE, &GRAMMAR_TABLES, library, path);
+  check_message_store();
   qzstr_mngr(QZ_STR_INIT, &INCLUDED_FILE_TABLE);
   qzincl_mngr(QZ_INCL_SEPARATE, &INCLUDED_FILE_TABLE, path);
   // Under "-depend" the messages go to the null device but are still
@@ -55,11 +65,18 @@ bool PARSE_SCHEME_LIBRARY(FILE *library, const char *path) {
   open_for_libraries = true;
   qzsrc_mngr(QZ_SRC_START, library, path);
   qzerr_mngr(QZ_ERR_OPEN); // a new store: messages about a library get the default header
+  check_message_store();
   // Recorded, so that the library's locations name it.  (The libraries
   // take the indexes after the program's files: in a program that uses the
-  // location's last index already, their locations share that index.)
-  qz_push_include(path);
-  qz_pop_include();
+  // location's last index already, their locations share that index.)  The
+  // push opens the library once more: a refusal pops nothing, lest the
+  // user's source, still on the include stack, be popped instead.
+  errno = 0;
+  if (qz_push_include(path)) {
+    qz_pop_include();
+  } else {
+    STOP_IF_CANNOT_OPEN(path, errno);
+  }
   PARSED_SCHEME_TYPE = ABSENT_TYPE();
   PARSED_SCHEME_FUNCTIONS = xFUNCTION_LIST_NIL();
   PARSED_SCHEME_VERSION = PRAGMA_VERSION("", NO_LOCATION());
@@ -81,7 +98,5 @@ void SEND_PARSER_MESSAGES_TO(FILE *stream) {
   qz_error_stream = stream;
   qzopentty(); // fills only the streams still unset
 }
-
-FILE *OPEN_SOURCE_FILE(const char *path) { return qz_open_regular_file(path); }
 
 void LIST_INCLUDED_FILES(FILE *stream) { qz_print_includes(stream, 0, 1); }

@@ -42,10 +42,6 @@ void END_PARSING();
 // Sends the runtime's messages to STREAM (the driver: standard output, or
 // the null device under "-depend"), opening its other streams when unset.
 void SEND_PARSER_MESSAGES_TO(FILE *stream);
-// PATH opened for reading when it is a regular file, else null (a
-// directory, FIFO or device is refused without waiting on it or reading
-// from it).
-FILE *OPEN_SOURCE_FILE(const char *path);
 // After PARSE_PROGRAM: the files it read but the user's source (include
 // index 1), one path per line on STREAM, in the order of their include
 // indexes: the "-depend" listing.

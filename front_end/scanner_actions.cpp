@@ -24,6 +24,7 @@
 // Names of files come from the source and are opened relative to the current
 // directory: a name holding a control character, or too long for the
 // 1024-byte name buffers, is refused with a message and ends the run.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -191,8 +192,10 @@ bool PUSH_SOURCE_FILE(const char *name, bool library_push, INCLUDED_KIND kind) {
                      (vesk != nullptr && probe(vesk, name, path));
   if (!found) REPORT_AT(MSG_INCLUDED_FILE_NOT_READABLE, place.file, place.line, kind_word(kind), name);
   const QZINT including_depth = qz_include_depth();
+  errno = 0;
   const bool accepted = library_push ? qz_push_include(path) : qzpush_uniqincl(path);
   if (!accepted) {
+    STOP_IF_CANNOT_OPEN(path, errno); // the push opens the file again
     REPORT_AT(MSG_CYCLIC_INCLUSION, place.file, place.line, kind_word(kind));
     return false;
   }

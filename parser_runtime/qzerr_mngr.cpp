@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -92,6 +93,8 @@ void qzerr_mngr(QZINT what, ...) {
   case QZ_ERR_OPEN:
     close_message_file(); // a file left open by an earlier source
     E.message_file = std::tmpfile();
+    // closed on exec: no program started inherits it
+    if (E.message_file) fcntl(fileno(E.message_file), F_SETFD, FD_CLOEXEC);
     E.saved_position = E.message_file ? std::ftell(E.message_file) : 0;
     E.header_mode = 0;
     break;

@@ -8,6 +8,7 @@
 // `path_base`, the first path given to -18 being index 0), otherwise the
 // runtime's global table.  The cycle check refuses a path already on the
 // stack; a once-only push accepts a path recorded before without pushing it.
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -120,7 +121,7 @@ void qzincl_mngr(QZINT what, ...) {
 }
 
 bool qz_push_include_core(const char *path, bool only_once, bool cycle_check) {
-  FILE *file = std::fopen(path, "r");
+  FILE *file = std::fopen(path, "re"); // closed on exec: no program started inherits it
   if (file == nullptr) return false;
   qz_string_table *table = path_table();
   QZINT top_before = table->top;
@@ -129,6 +130,7 @@ bool qz_push_include_core(const char *path, bool only_once, bool cycle_check) {
     for (QZINT k = 0; k < I.depth; k++)
       if (I.frames[k].path_index == index) {
         std::fclose(file);
+        errno = 0; // refused, though it opened
         return false;
       }
   if (only_once) {

@@ -12,7 +12,8 @@ void qzopentty(void) {
   if (qz_output_stream == nullptr) qz_output_stream = stdout;
   if (qz_error_stream == nullptr) qz_error_stream = stderr;
   if (qz_tty_stream != nullptr) return;
-  qz_tty_stream = std::fopen("/dev/tty", "a");
+  // Neither stream is left to the programs the compiler starts ("e").
+  qz_tty_stream = std::fopen("/dev/tty", "ae");
   if (qz_tty_stream != nullptr) {
     if (isatty(fileno(qz_tty_stream))) {
       std::setvbuf(qz_tty_stream, nullptr, _IONBF, 0);
@@ -20,5 +21,5 @@ void qzopentty(void) {
     }
     std::fclose(qz_tty_stream);
   }
-  qz_tty_stream = std::fopen("/dev/null", "w");
+  qz_tty_stream = std::fopen("/dev/null", "we");
 }

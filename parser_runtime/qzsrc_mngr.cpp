@@ -5,6 +5,7 @@
 // from it.  A small static buffer pair serves the common case of a short
 // look-ahead; a source that needs more, or finds the pair taken by a
 // suspended source, uses heap arrays.  Relocation records renumber lines.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -391,17 +392,27 @@ FILE *qz_open_regular_file(const char *path) {
   // FIFO opened and closed again would let a waiting writer through to
   // write into nothing.  The open itself does not wait either
   // (O_NONBLOCK: the file may have become a FIFO in between), and what it
-  // opened is looked at again.
+  // opened is looked at again.  A failure leaves errno saying why, EINVAL
+  // for a file that is no regular file, so that the caller can tell a file
+  // that cannot be read from a process that has no descriptor or memory
+  // left.
   struct stat status;
-  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    close(fd);
+  if (stat(path, &status) != 0) return nullptr;
+  if (!S_ISREG(status.st_mode)) {
+    errno = EINVAL;
     return nullptr;
   }
-  FILE *file = fdopen(fd, "r");
-  if (file == nullptr) close(fd);
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  int error = 0;
+  if (fstat(fd, &status) != 0) error = errno;
+  else if (!S_ISREG(status.st_mode)) error = EINVAL;
+  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+  FILE *file = error == 0 ? fdopen(fd, "r") : nullptr;
+  if (file == nullptr) {
+    if (error == 0) error = errno;
+    close(fd);
+    errno = error;
+  }
   return file;
 }

@@ -226,10 +226,11 @@ struct qz_source_state_t { // saved and restored whole by the include manager
 };
 extern qz_source_state_t qz_source_state;
 
-// Opens PATH for reading when it names a regular file; null otherwise.  A
-// FIFO or a device is refused without being opened, so that a file
-// expected to hold text can neither block nor run forever, and a writer
-// waiting on a FIFO is not let through.
+// Opens PATH for reading when it names a regular file; null otherwise, with
+// errno saying why (EINVAL: no regular file).  A FIFO or a device is
+// refused without being opened, so that a file expected to hold text can
+// neither block nor run forever, and a writer waiting on a FIFO is not let
+// through.
 FILE *qz_open_regular_file(const char *path);
 
 // QZ_SRC_START, QZ_SRC_RELEASE; QZ_SRC_RELOCATE_BY and QZ_SRC_RELOCATE_TO
@@ -276,6 +277,8 @@ std::uint64_t qz_position_line(qz_source_index position);
 // QZ_INCL_ALLOCATE, QZ_INCL_RESET, QZ_INCL_CLOSE_ALL, QZ_INCL_FREE,
 // QZ_INCL_SEPARATE (separate mode: every file read recorded in `paths`)
 void qzincl_mngr(QZINT what, ...);
+// A push refused returns false: with the open's errno when the file could
+// not be opened, with errno 0 when it is on the include stack already.
 bool qz_push_include(const char *path);
 bool qzpush_uniqincl(const char *path);
 bool qz_push_include_unchecked(const char *path);

@@ -21,11 +21,12 @@ import tempfile
 EXAMPLES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "examples")
 
 
-def build_and_run(name, install, work):
+def build_and_run(name, install, work, status=0):
     """Builds the module NAME, whose NAME.kdr (with the NAME.tkd and NAME.fkd
     it needs) is in WORK, as the README tells a user to, and runs it: the
     problems found (a step that fails or prints anything, a program that does
-    not end with status 0) and what the program printed."""
+    not end with STATUS, as a shell gives it: 128 and the signal's number
+    for a signal) and what the program printed."""
     env = dict(os.environ, KDRDIR=install)
     for variable in ("VESK", "KDR_UPDATE"):
         env.pop(variable, None)
@@ -37,8 +38,9 @@ def build_and_run(name, install, work):
         if done.returncode != 0 or done.stdout or done.stderr:
             return [f"{' '.join(step)}: status {done.returncode}\n{done.stdout}{done.stderr}"], ""
     run = subprocess.run(["./" + name], cwd=work, capture_output=True, text=True, timeout=60)
-    if run.returncode != 0:
-        return [f"{name}: status {run.returncode}, printed:\n{run.stdout}{run.stderr}"], run.stdout
+    ended = 128 - run.returncode if run.returncode < 0 else run.returncode
+    if ended != status:
+        return [f"{name}: status {ended}, printed:\n{run.stdout}{run.stderr}"], run.stdout
     return [], run.stdout
 
 

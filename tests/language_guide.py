@@ -2,12 +2,14 @@
 """Compiles and runs every example of docs/language.md as examples.py does
 those of examples/: each program is compiled by the installed molven, its C
 built with "cc -Wall -Wextra" (no diagnostic allowed) and run, and it must
-end with status 0 and print exactly the output block that the guide shows
-after it.
+end with status 0 (or the one that the block gives) and print exactly the
+output block that the guide shows after it.
 
 How the guide marks its examples: a fenced block whose info string is
 "keldar NAME" is the file NAME.kdr; the first fenced block after it that is
-marked "output" holds what the program prints.  A "keldar" block followed by
+marked "output" holds what the program prints.  "output status=N" says that
+the program ends with status N as a shell gives it (143 for signal 15)
+instead of 0.  A "keldar" block followed by
 another "keldar" block before any "output" block is a file that the next
 program needs (a module it imports, a library it includes): it is written
 beside that program only.  Every fenced block carries an info string, so that
@@ -49,9 +51,22 @@ def fenced_blocks(text):
     return blocks
 
 
+def output_status(line, words):
+    """The status that the words of an "output" block's info string give."""
+    status = 0
+    for word in words[1:]:
+        match = re.fullmatch(r"status=([0-9]+)", word)
+        if match is None:
+            raise ValueError(f"line {line}: an output block is marked \"output [status=N]\", not "
+                             f"\"{' '.join(words)}\"")
+        status = int(match.group(1))
+    return status
+
+
 def programs(blocks):
     """The programs that the blocks show: (line, name, {file: text}, expected
-    output), each with the files written before it since the previous one."""
+    output, expected status), each with the files written before it since
+    the previous one."""
     found, files = [], {}
     for line, info, content in blocks:
         words = info.split()
@@ -67,7 +82,8 @@ def programs(blocks):
         elif words[0] == "output":
             if not files:
                 raise ValueError(f"line {line}: output block with no keldar block before it")
-            found.append((files[last + ".kdr"][0], last, {f: c for f, (_, c) in files.items()}, content))
+            found.append((files[last + ".kdr"][0], last, {f: c for f, (_, c) in files.items()}, content,
+                          output_status(line, words)))
             files = {}
     if files:
         raise ValueError(f"line {min(l for l, _ in files.values())}: keldar blocks with no output block after them")
@@ -91,13 +107,13 @@ def main():
         print(f"{arguments.guide}: no example found")
         return 1
     failures = []
-    for line, name, files, expected in shown:
+    for line, name, files, expected, status in shown:
         work = tempfile.mkdtemp(prefix="kdr_guide_")
         try:
             for file, content in files.items():
                 with open(os.path.join(work, file), "w") as f:
                     f.write(content)
-            problems, printed = build_and_run(name, install, work)
+            problems, printed = build_and_run(name, install, work, status)
         finally:
             shutil.rmtree(work, ignore_errors=True)
         if not problems and printed != expected:

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -70,18 +71,46 @@ TEST_F(InFolder, TemporariesAreNewFilesBesideEvenALongName) {
   EXPECT_EQ(published.load(), nullptr);  // nothing to remove
 }
 
-// Every signal whose default action ends the process, sent or raised by a
-// fault, but those for which the test has a handler of its own (a
-// sanitizer's), which keep it.
-TEST_F(InFolder, ASignalRemovesTheTemporaryAndEndsTheProcessAsItWould) {
-  std::vector<int> signals = {SIGTERM, SIGINT,  SIGHUP,    SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
-                              SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGABRT, SIGRTMIN, SIGRTMAX};
-  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+// The signals whose default action ends the process, found as the system
+// acts on each, 1 to SIGRTMAX, in a child with the default action: those
+// that the C library keeps for itself (which no program may catch), those
+// for which the test has a handler of its own (a sanitizer's), SIGKILL and
+// SIGXFSZ (ignored instead) aside.
+std::vector<int> signals_that_end_a_process() {
+  std::vector<int> ending;
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
     struct sigaction action {};
-    if (sigaction(fault, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 &&
-        action.sa_handler == SIG_DFL)
-      signals.push_back(fault);
+    if (signal == SIGKILL || signal == SIGXFSZ || sigaction(signal, nullptr, &action) != 0 ||
+        (action.sa_flags & SA_SIGINFO) != 0 || action.sa_handler != SIG_DFL)
+      continue;
+    const pid_t child = fork();
+    if (child < 0) return {};
+    if (child == 0) {
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, signal);
+      pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+      raise(signal);
+      _exit(0);
+    }
+    int status;
+    if (waitpid(child, &status, WUNTRACED) != child) return {};
+    if (WIFSTOPPED(status)) { // a signal that stops it
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      continue;
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == signal) ending.push_back(signal);
   }
+  return ending;
+}
+
+TEST_F(InFolder, ASignalRemovesTheTemporaryAndEndsTheProcessAsItWould) {
+  const std::vector<int> signals = signals_that_end_a_process();
+  for (int needed : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGSTKFLT, SIGRTMIN, SIGRTMAX})
+    EXPECT_NE(std::find(signals.begin(), signals.end(), needed), signals.end()) << strsignal(needed);
   for (int signal : signals) {
     std::string name;
     const pid_t child = fork();

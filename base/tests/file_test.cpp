@@ -18,6 +18,7 @@
 #include "base/file.h"
 #include "base/messages.h"
 #include "base/options.h"
+#include "base/tests/temporary_directory.h"
 
 namespace {
 
@@ -34,26 +35,14 @@ void write_file(const std::string &path, const std::string &text, mode_t mode = 
 }
 
 // A fresh temporary directory made current for the test.
-class InTemporaryDirectory : public ::testing::Test {
+class InTemporaryDirectory : public TemporaryDirectory {
 protected:
-  std::string dir, previous;
   void SetUp() override {
-    char name[] = "/tmp/molven_file_test_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    previous = cwd;
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    TemporaryDirectory::SetUp();
     INIT_ERRORS();
     DEPEND_FLAG = false;
     VERBOSE_FLAG = false;
     C_FILE_NAME[0] = '\0';
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(previous.c_str()), 0);
-    std::string command = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(command.c_str()), 0);
   }
   // An installation directory whose toolbox programs run SCRIPT.
   std::string install_toolbox(const std::string &script) {
@@ -265,22 +254,22 @@ TEST_F(InTemporaryDirectory, OutputIsFlushedBeforeAToolboxProgramStarts) {
   EXPECT_EQ(read_file(dir + "/output"), "before\nmolven: indentation of ``m.c''\ntool\ntool\n");
 }
 
-TEST_F(InTemporaryDirectory, DeletionFailureEndsTheRunIndentationFailureDoesNot) {
+// A deletion that fails is told to its caller (a stop on an error, which
+// ends the run with status 1 either way); an indentation that fails is not.
+TEST_F(InTemporaryDirectory, DeletionFailureIsToldIndentationFailureIsNot) {
   std::string failing = install_toolbox("exit 3\n");
   EXPECT_EXIT(
       {
         setenv("KDRDIR", failing.c_str(), 1);
         INDENT_C_FILE("m.c", "m.c");
-        DELETE_C_FILE("m.c");
-        exit(0);
+        exit(DELETE_C_FILE("m.c") ? 0 : 1);
       },
       testing::ExitedWithCode(1), "");
   EXPECT_EXIT(
       {
         setenv("KDRDIR", (dir + "/nowhere").c_str(), 1);
         INDENT_C_FILE("m.c", "m.c");
-        DELETE_C_FILE("m.c"); // cannot be started
-        exit(0);
+        exit(DELETE_C_FILE("m.c") ? 0 : 1); // cannot be started
       },
       testing::ExitedWithCode(1), "");
 }

@@ -4,9 +4,11 @@
 // rows, their neighbours and other values, and each end compared with a
 // first-match evaluation of the rows, on hand-picked and random matrices.
 // Which matrices keep their chain of "if" is checked where C would read
-// less than the chain does.
+// less than the chain does, and the tables of a plan over small values
+// against the same evaluation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -364,6 +366,54 @@ TEST(CaseSwitchPlan, RandomMatricesReachTheFirstAlternativeThatMatches) {
   }
   // Most matrices are planned, so that the decisions are what is tested.
   EXPECT_GT(planned, seeds / 2);
+}
+
+// ------------------------------------------------------------ tables
+
+// PLAN_TABLE_ROWS gives, for every combination of the values from 0 to
+// their sizes, the row that the plan's path reaches, which is the first
+// row that matches it; the last value varies fastest.  The sizes reach past
+// the constants that the rows compare each value with (values that only a
+// default takes), and the plans hold arms that no combination takes
+// (negative constants, or beyond a size).
+void expect_table_rows(const std::vector<SWITCH_ROW> &rows, size_t values, const SWITCH_PLAN &plan) {
+  std::vector<uint32_t> sizes(values, 1);
+  for (const SWITCH_ROW &row : rows) {
+    for (size_t c = 0; c < values; ++c) {
+      const SWITCH_TEST &test = row.TESTS[c];
+      if (test.TESTS && test.NUMBER >= 0 && test.NUMBER < 40) {
+        sizes[c] = std::max(sizes[c], static_cast<uint32_t>(test.NUMBER) + 2);
+      }
+    }
+  }
+  size_t cells = 1;
+  for (uint32_t size : sizes) cells *= size;
+  if (cells > 20000) return;
+  const std::vector<int32_t> table = PLAN_TABLE_ROWS(plan, sizes);
+  ASSERT_EQ(table.size(), cells);
+  for (size_t cell = 0; cell < cells; ++cell) {
+    VALUES v(values);
+    for (size_t c = values, rest = cell; c-- > 0; rest /= sizes[c]) v[c] = static_cast<int64_t>(rest % sizes[c]);
+    ASSERT_EQ(table[cell], first_match(rows, v)) << "values " << text_of(v) << " of\n" << text_of(rows);
+  }
+}
+
+TEST(CaseSwitchPlan, TablesGiveTheFirstAlternativeThatMatchesEveryCombination) {
+  for (const MATRIX &m : matrices()) {
+    SCOPED_TRACE(m.name);
+    const std::vector<SWITCH_ROW> rows = rows_of(m.branches);
+    const SWITCH_PLAN plan = PLAN_CASE_SWITCHES(rows, rows[0].TESTS.size());
+    if (!plan.NODES.empty()) expect_table_rows(rows, rows[0].TESTS.size(), plan);
+  }
+  std::mt19937 random(4093);
+  for (size_t seed = 0; seed < 600; ++seed) {
+    const std::vector<SWITCH_ROW> rows = random_rows(random);
+    const SWITCH_PLAN plan = PLAN_CASE_SWITCHES(rows, rows[0].TESTS.size());
+    if (plan.NODES.empty()) continue;
+    SCOPED_TRACE("matrix " + std::to_string(seed));
+    expect_table_rows(rows, rows[0].TESTS.size(), plan);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }
 
 } // namespace

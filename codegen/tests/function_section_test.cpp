@@ -432,6 +432,88 @@ end module
   EXPECT_EQ(run.output, "\"G !1 !3 !0 !1 !2 !3 !1 !3\"\n\"G !1 !2 !3 !1 !2 !3 !2\"\n");
 }
 
+// A case on enumerations alone whose every combination of constants leads
+// to a branch returning a constant or a matched value, in a routine that
+// returns directly, looks its result up in a table first; no table where a
+// branch returns anything else, an alternative binds a variable, a value
+// is no enumeration, the routine keeps its cell, or the table would hold
+// more than 1024 elements.
+TEST(FunctionSection, CasesOnEnumerationsReturningConstantsAreTables) {
+  std::string big;
+  for (int i = 0; i < 40; ++i) big += (i == 0 ? "K" : ", K") + std::to_string(i);
+  const COMPILATION c = compile_module("tables", R"(module tables is
+   type S is IDLE, BUSY, DONE with ==, != end type
+   type I is GO, STOP end type
+   type BIG is )" + big + R"( end type
+   function NEXT (X : S, Y : I) : S is
+      case X, Y in
+         IDLE, GO -> return BUSY
+      |  BUSY, STOP -> return DONE
+      |  any, any -> return X
+      end case
+   end function
+   function BOUND (X : S) : NAT is
+      case X var Z : S in
+         Z as IDLE -> return 0
+      |  any -> return 1
+      end case
+   end function
+   function ORD (X : S) : NAT is
+      case X in
+         IDLE -> return 0
+      |  BUSY -> return 1
+      |  DONE -> return 2
+      end case
+   end function
+   function CALLS (X : S) : NAT is
+      case X in
+         IDLE -> return ORD (X)
+      |  any -> return 1
+      end case
+   end function
+   function MIXED (X : S, N : NAT) : NAT is
+      case X, N in
+         IDLE, 0 -> return 0
+      |  any, any -> return 1
+      end case
+   end function
+   function CHECKED (X : S) : NAT is
+      require X != DONE;
+      case X in
+         IDLE -> return 0
+      |  any -> return 1
+      end case
+   end function
+   function WIDE (X, Y : BIG) : NAT is
+      case X, Y in
+         K0, K0 -> return 0
+      |  any, any -> return 1
+      end case
+   end function
+   process MAIN [G : any] is
+      G (NEXT (IDLE, GO), NEXT (BUSY, STOP), NEXT (DONE, GO), BOUND (IDLE), CALLS (BUSY), MIXED (IDLE, 0));
+      G (CHECKED (IDLE), WIDE (K0, K0), WIDE (K0, K1), ORD (DONE))
+   end process
+end module
+)");
+  ASSERT_EQ(c.status, 0) << c.output;
+  const std::string next = definition(c.c_text, "MOLVEN_FUNCTION_NEXT_", "MOLVEN_TYPE_S");
+  EXPECT_NE(next.find("static const MOLVEN_TYPE_S MOLVEN_CASE_TABLE_6[3][2] = {\n{1, 0},\n{1, 2},\n{2, 2}\n};\n"
+                      "if (!MOLVEN_LIB_UNLIKELY (MOLVEN_VAR_X >= 3 || MOLVEN_VAR_Y >= 2)) {\n"
+                      "return MOLVEN_CASE_TABLE_6[MOLVEN_VAR_X][MOLVEN_VAR_Y];\n}\n}\nswitch (MOLVEN_VAR_X) {\n"),
+            std::string::npos)
+      << next;
+  EXPECT_NE(definition(c.c_text, "MOLVEN_FUNCTION_ORD_").find("MOLVEN_CASE_TABLE_19[3] = {0, 1, 2};"),
+            std::string::npos);
+  for (const char *name : {"BOUND", "CALLS", "MIXED", "CHECKED", "WIDE"}) {
+    const std::string f = definition(c.c_text, std::string("MOLVEN_FUNCTION_") + name + "_");
+    EXPECT_NE(f.find("switch ("), std::string::npos) << f;
+    EXPECT_EQ(f.find("MOLVEN_CASE_TABLE_"), std::string::npos) << f;
+  }
+  const PROGRAM_RUN run = build_and_run(c);
+  EXPECT_EQ(run.output, "\"G !BUSY !DONE !DONE !0 !1 !0\"\n\"G !0 !0 !1 !2\"\n");
+}
+
 TEST(FunctionSection, OneMainForTheModuleNamedOnTheCommandLine) {
   const COMPILATION c = compile_module("no_process", "module no_process is\nend module\n");
   ASSERT_EQ(c.status, 0) << c.output;

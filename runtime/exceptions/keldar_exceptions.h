@@ -168,11 +168,15 @@ void MOLVEN_LIB_EVENT_INIT (void);
    past the last cell, instead of the plain SIGSEGV: on an alternate signal
    stack, standard output is flushed, "stack overflow: calls nested too
    deeply" is printed with the routine call stack (as far as the cells show
-   it, outermost first) when WITH_STACK is true, and SIGTERM ends the
-   program.  Any other fault goes to the action that was in place before.
-   The generated MOLVEN_INIT calls it once, right after
-   MOLVEN_LIB_EVENT_INIT, with MOLVEN_LIB_ROUTINE_DIAGNOSTICS; the compiler,
-   which has its own overflow handler, does not. */
+   it, outermost first, folded to fit a screen) when WITH_STACK is true,
+   and SIGTERM ends the program.  Any other fault goes to the action that
+   was in place before.  It also makes the program check its standard
+   output at exit and after a trap dump or the report: where it lost what
+   was printed, "<program>: error: standard output is not writable" goes
+   to standard error, and the exit's status is 1.  The generated
+   MOLVEN_INIT calls it once, right after MOLVEN_LIB_EVENT_INIT, with
+   MOLVEN_LIB_ROUTINE_DIAGNOSTICS; the compiler, which has its own overflow
+   handler and output check, does not. */
 void MOLVEN_LIB_GUARD_STACK (int with_stack);
 
 /* Stores LVALUE of TYPE as a volatile object: the report of a stack

@@ -36,12 +36,39 @@ PROGRAM_NAME = "molven"
 ROUNDS = ((2, 60), (8, 15))
 MODES = ([], ["-noindent"])
 SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+
+
+def ends_a_process(number):
+    """Whether the default action of signal NUMBER ends a process, as the
+    system acts on it in a child of this one."""
+    child = os.fork()
+    if child == 0:
+        try:
+            signal.signal(number, signal.SIG_DFL)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            signal.pthread_sigmask(signal.SIG_UNBLOCK, {number})
+            os.kill(os.getpid(), number)
+        finally:
+            os._exit(0)
+    _, status = os.waitpid(child, os.WUNTRACED)
+    if os.WIFSTOPPED(status):
+        os.kill(child, signal.SIGKILL)
+        os.waitpid(child, 0)
+        return False
+    return os.WIFSIGNALED(status) and os.WTERMSIG(status) == number
+
+
 # Every other signal whose default action ends the process, sent or of a
-# fault (SIGXFSZ is ignored: see file_size_limit).
-ENDING = (signal.SIGQUIT, signal.SIGPIPE, signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGXCPU,
-          signal.SIGVTALRM, signal.SIGPROF, signal.SIGPOLL, signal.SIGPWR, signal.SIGABRT, signal.SIGSYS,
-          signal.SIGTRAP, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGSEGV, signal.SIGRTMIN,
-          signal.SIGRTMAX)
+# fault, the real-time ones included (SIGKILL cannot be caught; SIGXFSZ is
+# ignored: see file_size_limit).
+ENDING = tuple(number for number in sorted(signal.valid_signals())
+               if number not in SIGNALS + (signal.SIGKILL, signal.SIGXFSZ) and ends_a_process(number))
+
+
+def signal_name(number):
+    if number in signal.Signals._value2member_map_:
+        return signal.Signals(number).name
+    return f"SIGRTMIN+{number - signal.SIGRTMIN}"
 # The line of the memory test, and the limits of the address space under
 # which it is refused (less than the line) and indented (the figure of a
 # user's ulimit -v 700000: a little more than twice the line).
@@ -144,17 +171,22 @@ def full_disk(install, work):
 
 def file_size_limit(install, work):
     """ulimit -f, SIGXFSZ at its default action: molven's write past the
-    limit fails as on a full disk; the indenter's (the indented text is
-    longer) leaves the C file as molven wrote it."""
+    limit fails as on a full disk, an error like any other (the user's own C
+    file stays, one that molven generated earlier is deleted); the
+    indenter's (the indented text is longer) leaves the C file as molven
+    wrote it."""
     c_file = os.path.join(work, "lists.c")
     finish(molven(install, work, ["-noindent"]))
     written = read(c_file)
     mine = b"int mine;\n"
-    for what, limit, status_wanted, out_wanted, c_wanted in (
-            ("molven's write", len(written) // 2, 1, 'molven: error: file "lists.c" is not writable\n', mine),
-            ("the indenter's write", len(written), 0, "", written)):
+    refused = 'molven: error: file "lists.c" is not writable\n'
+    for what, start, limit, status_wanted, out_wanted, c_wanted, said in (
+            ("molven's write", mine, len(written) // 2, 1, refused, mine, "as it was"),
+            ("molven's write over a C file it generated", written, len(written) // 2, 1, refused, None,
+             "deleted"),
+            ("the indenter's write", mine, len(written), 0, "", written, "as molven wrote it")):
         with open(c_file, "wb") as f:
-            f.write(mine)
+            f.write(start)
 
         def limited():
             default_signals()
@@ -165,8 +197,7 @@ def file_size_limit(install, work):
         if (status, out) != (status_wanted, out_wanted) or read(c_file) != c_wanted or left:
             fail(f"a file size limit on {what}: status {status}, output {out!r}, {err!r}, left {left}")
         else:
-            print(f"ok   a file size limit on {what}: status {status}, the C file "
-                  f"{'as it was' if status else 'as molven wrote it'}, no temporary")
+            print(f"ok   a file size limit on {what}: status {status}, the C file {said}, no temporary")
 
 
 def installation_for(user, install, scratch):
@@ -292,13 +323,16 @@ def killed_during_indentation(install, work, scratch):
     """molven killed while its indenter runs, or while it is stopped
     (SIGSTOP): the indenter is ended, the temporary removed, the C file as
     it was; molven ends by the signal.  SIGSEGV, which the compiler's
-    stack guard handles, is sent too."""
+    stack guard handles, is sent too, and signals of no common use
+    (SIGSTKFLT, the first and last real-time ones)."""
     kdrdir = os.path.join(scratch, "kdrdir")
     started = stand_in_indenter(install, kdrdir)
     finish(molven(install, work, ["-noindent"]))
     before = read(os.path.join(work, "lists.c"))
-    for number, stopped in [(number, False) for number in SIGNALS + (signal.SIGSEGV,)] + [(signal.SIGTERM, True)]:
-        how = f"{number.name}{' with the indenter stopped' if stopped else ''}"
+    rare = (signal.SIGSTKFLT, signal.SIGRTMIN, signal.SIGRTMAX)
+    for number, stopped in ([(number, False) for number in SIGNALS + (signal.SIGSEGV,) + rare]
+                            + [(number, True) for number in (signal.SIGTERM, signal.SIGSTKFLT)]):
+        how = f"{signal_name(number)}{' with the indenter stopped' if stopped else ''}"
         if os.path.exists(started):
             os.remove(started)
         process = molven(install, work, [], kdrdir=kdrdir)
@@ -363,11 +397,11 @@ def killed_during_generation(install, folder):
         status = finish(process)[0]
         left = left_over(folder, ["bench.kdr", "bench.c"])
         if not seen or status != -number or left or identity(c_file) != before:
-            fail(f"molven killed by {number.name} while it writes: status {status}, left {left}")
+            fail(f"molven killed by {signal_name(number)} while it writes: status {status}, left {left}")
         elif number in SIGNALS:
             print(f"ok   molven killed by {number.name} while it writes the C file: nothing left, the C file as it was")
     if len(failures) == count:
-        print(f"ok   and so by {', '.join(number.name for number in ENDING)}")
+        print(f"ok   and so by {', '.join(signal_name(number) for number in ENDING)}")
 
 
 def closed_pipe(install, folder):

@@ -92,8 +92,10 @@ CASES = [
       for what, writer in (("", None), (" with a writer", "module m is\nend module\n"))
       for options, output in ((["-silent"], 'molven: error: file "m.kdr" is not readable\n'),
                               (["-depend"], ""))],
+    # A name that fits is looked for: one of more than 255 characters is too
+    # long for the system, which says so.
     Case("source name of 1023 characters fits", ["-silent", "s" * 1019],
-         f'molven: error: file "{"s" * 1019}.kdr" is not readable\n', 1),
+         f'molven: error: cannot open "{"s" * 1019}.kdr": file name too long\n', 1),
     Case("source name of 1024 characters is refused", ["-silent", "s" * 1020],
          f'molven: error: file name "{"s" * 1020}" is too long (maximum length is 1023)\n', 1),
 
@@ -431,7 +433,7 @@ CASES += [
                  "module file name is too long (maximum length is 1019)"), 1,
          files={"m.kdr": module("m", "x" * 1020)}),
     Case("longest imported module name searched", ["-silent", "m"],
-         located("m.kdr:1", "error", f'module file "{"x" * 1019}.kdr" is not readable'), 1,
+         f'molven: error: cannot open "{"x" * 1019}.kdr": file name too long\n', 1,
          kdrdir=Kdrdir(), files={"m.kdr": module("m", "x" * 1019)}),
     Case("too many included files", ["-silent", "m"],
          "molven: limitation: too many included libraries (maximum is 255)\n", 1,
@@ -500,6 +502,98 @@ for what, c_file in (("the source", Link("m.kdr")), ("an imported module", Link(
              files={**READ, "l.c": Link("t.kdr"), "m.c": c_file}, present=["m.c"],
              contents={name: text.text for name, text in READ.items()}),
     ]
+
+
+# ---- the C that the generated C includes is an input of the build too:
+# the headers, beside the C file or installed in KDRDIR/incl; the C of
+# external types and functions (the .tkd and .fkd files), the main
+# module's, which the C includes from the current folder, and those beside
+# each module read, an imported module's under KDRDIR/lib included.
+EXTERNAL_C = {"m.tkd": Text("/* types of m */\n"), "m.fkd": Text("/* functions of m */\n"),
+              "n.tkd": Text("/* types of n */\n"), "n.fkd": Text("/* functions of n */\n"),
+              "../kdrdir/lib/v.kdr": module("v"), "../kdrdir/lib/v.fkd": Text("/* functions of v */\n"),
+              "keldar_hash.h": Text("/* a header of one's own */\n"),
+              "../kdrdir/incl/keldar_predefined.h": Text("/* the installed header */\n"),
+              "../kdrdir/incl/keldar_exceptions.h": Text("/* the installed header */\n")}
+USES_V = {**READ, "m.kdr": module("m", "n, v", '   library "t" end library\n' + HELLO), **EXTERNAL_C}
+for what, c_file in (("the external functions", Link("m.fkd")), ("the external types", Link("m.tkd")),
+                     ("the external functions by a hard link", HardLink("m.fkd")),
+                     ("an imported module's external functions", Link("n.fkd")),
+                     ("an imported module's external types", Link("n.tkd")),
+                     ("the external functions of a module imported from KDRDIR/lib",
+                      Link("../kdrdir/lib/v.fkd")),
+                     ("a header beside it", Link("keldar_hash.h")),
+                     ("an installed header", Link("../kdrdir/incl/keldar_predefined.h")),
+                     ("the installed header of exceptions", Link("../kdrdir/incl/keldar_exceptions.h"))):
+    CASES += [
+        Case(f"a C file that leads to {what} is not writable", ["-silent", "m"],
+             'molven: error: file "m.c" is not writable\n', 1, kdrdir=Kdrdir(),
+             files={**USES_V, "m.c": c_file}, present=["m.c"],
+             contents={name: text.text for name, text in EXTERNAL_C.items()}),
+    ]
+
+
+# ---- a file that the process cannot open is named with the reason, rather
+# than taken for an unreadable file or a syntax error: under a limit of open
+# files each file the run opens in turn is the one refused (the user's
+# source when it is looked at and when it is read, the parser's temporary
+# file of messages, an imported module, a library, a scheme library).  The
+# run stops at once, status 1, and an earlier generated C file goes as on
+# every error once its name is known; the limit after is enough.
+def cannot_open(what, reason="too many open files"):
+    return f'molven: error: cannot open {what}: {reason}\n'
+
+
+GENERATED = Text(f"/* {MARKER} 3.13 */\nint x;\n")
+THROUGH_N = {"m.kdr": module("m", "n", HELLO), "n.kdr": module("n", body='   library "t" end library\n'),
+             "t.kdr": Text("type T is t end type\n"), "m.c": GENERATED}
+for limit, output, status in ((3, cannot_open('"m.kdr"'), 1), (4, cannot_open('"m.kdr"'), 1),
+                              (5, cannot_open("a temporary file"), 1), (6, cannot_open('"m.kdr"'), 1),
+                              (7, cannot_open('"./lib/scheme_array.kdr"'), 1), (8, "", 0)):
+    CASES += [Case(f"at most {limit} open files", ["-silent", "m"], output, status, files=M,
+                   open_file_limit=limit, **({"present": ["m.c"]} if status == 0 else {"absent": ["m.c"]}))]
+for limit, output, status in ((5, cannot_open("a temporary file"), 1), (6, cannot_open('"m.kdr"'), 1),
+                              (7, cannot_open('"n.kdr"'), 1), (8, cannot_open('"t.kdr"'), 1), (9, "", 0)):
+    CASES += [Case(f"at most {limit} open files for a module, its import and a library", ["-silent", "m"],
+                   output, status, kdrdir=Kdrdir(), files=THROUGH_N, open_file_limit=limit,
+                   **({"present": ["m.c"]} if status == 0 else {"absent": ["m.c"]}))]
+CASES += [
+    Case("at most 9 open files under -depend", ["-depend", "m"], "", 1, files=THROUGH_N, open_file_limit=9),
+    Case("at most 10 open files under -depend", ["-depend", "m"], PREDEFINED_CWD + "n.kdr\nt.kdr\n",
+         files=THROUGH_N, open_file_limit=10),
+    # A loop of symbolic links, or a name too long for the system, is said
+    # to be one, for the source, an import and the C file alike; the C
+    # file, refused, stays as it is.
+    Case("a source that is a loop of symbolic links", ["-silent", "m"],
+         cannot_open('"m.kdr"', "too many levels of symbolic links"), 1, files={"m.kdr": Link("m.kdr")}),
+    Case("an imported module that is a loop of symbolic links", ["-silent", "m"],
+         cannot_open('"n.kdr"', "too many levels of symbolic links"), 1,
+         files={"m.kdr": module("m", "n", HELLO), "n.kdr": Link("n.kdr")}),
+    *[Case(f"a C file that {what}", ["-silent", "m"], cannot_open('"m.c"', reason), 1, kdrdir=Kdrdir(),
+           files={**M, **more, "m.c": c_file}, present=["m.c"])
+      for what, c_file, more, reason in (
+          ("is a loop of symbolic links", Link("m.c"), {}, "too many levels of symbolic links"),
+          ("leads into a loop of symbolic links", Link("loop/m.c"), {"loop": Link("loop")},
+           "too many levels of symbolic links"),
+          ("leads to a name too long for the system", Link("c" * 300 + ".c"), {}, "file name too long"))],
+]
+
+
+# ---- the compiler's stack exhausted (a hundred thousand nested calls, under
+# a limit of address space that leaves the stack too small for them, in
+# type checking or while the C is written) ends the run as every error
+# does: status 1, no temporary, the C file that molven generated earlier
+# deleted.
+NESTED_CALLS = Text("module c is\n   function G (X : NAT) : NAT is return X end function\n"
+                    "   function F : NAT is return " + "G (" * 100000 + "0" + ")" * 100000
+                    + " end function\nend module\n")
+CASES += [
+    Case(f"the stack exhausted {when} deletes the C file generated earlier", ["-silent", "c"],
+         "molven: limitation: constructs nested too deeply (the compiler's stack is exhausted)\n", 1,
+         kdrdir=Kdrdir(), files={"c.kdr": NESTED_CALLS, "c.c": GENERATED}, address_limit=megabytes << 20,
+         absent=["c.c"])
+    for when, megabytes in (("before generation", 250), ("during generation", 420))
+]
 
 
 # ---- hostile input: output bounded by the input
@@ -594,6 +688,20 @@ CASES += [
              'm.kdr:24: "F\xefN" event raised\n'
              'routine call stack:\n'
              '\tfa\xe7on [m.kdr:23]\n'))),
+    # A program whose standard output lost what it printed (a full device,
+    # a closed output) says so on standard error: at its end it fails with
+    # status 1; after a trap dump or the report of a stack overflow it ends
+    # with signal 15 as ever.
+    *[Case(f"a program's output lost {where}, whatever the C compiler", ["-silent", "m"],
+           files={"m.kdr": Fixture(fixture)},
+           c_program=CProgram("m.c", status=status, stdout_file=output, compilers=("cc", "clang", "tcc"),
+                              stderr="program: error: standard output is not writable\n"))
+      for what, fixture, status in (("at its end", "m.kdr", 1), ("before a trap dump", "m_uncaught.kdr", -15),
+                                    ("before a stack overflow", "m_overflow.kdr", -15))
+      for output, where in (("/dev/full", f"on a full device {what}"), (CLOSED, f"closed from the start {what}"))],
+    Case("a program that prints nothing needs no standard output", ["-silent", "m"],
+         files={"m.kdr": Fixture("m_quiet.kdr")},
+         c_program=CProgram("m.c", stdout_file=CLOSED, stderr="", compilers=("cc", "clang", "tcc"))),
     # Operands are evaluated from left to right, whatever order the C
     # compiler gives to arguments: the first raise is caught.
     Case("left operand raises first", ["-silent", "m"], files={"m.kdr": Fixture("m_operand_order.kdr")},

@@ -78,6 +78,11 @@ class CProgram:
     compilers: tuple = ("cc",)
     # stdout is a regular expression that the whole output matches.
     stdout_pattern: bool = False
+    # Standard output goes to this file (/dev/full), or is closed
+    # (cases.CLOSED), rather than being read: stdout is then "".
+    stdout_file: Optional[str] = None
+    # The exact standard error, when given (otherwise it is not compared).
+    stderr: Optional[str] = None
 
 
 @dataclass
@@ -109,6 +114,9 @@ class Case:
     c_program: Optional[CProgram] = None
     # Limit of the run's address space in bytes (ulimit -v), when given.
     address_limit: Optional[int] = None
+    # Limit of the run's open files (ulimit -n), when given: the run starts
+    # with standard input, output and error open, and nothing else.
+    open_file_limit: Optional[int] = None
     # Standard output goes to this file (/dev/full), or is closed
     # (cases.CLOSED), rather than being read: stdout is then "".
     stdout_file: Optional[str] = None

@@ -133,18 +133,33 @@ def check_c_program(spec, cwd, install, env, failures):
         if complaint is not None:
             failures.append(complaint)
             return
-        ignore = (lambda: signal.signal(signal.SIGTERM, signal.SIG_IGN)) if spec.ignore_sigterm else None
-        run = subprocess.run(["./program"], cwd=cwd, env=env, capture_output=True,
-                             timeout=60, preexec_fn=ignore)
+        closed = spec.stdout_file == cases.CLOSED
+
+        def prepare():
+            if spec.ignore_sigterm:
+                signal.signal(signal.SIGTERM, signal.SIG_IGN)
+            if closed:
+                os.close(1)
+
+        output_file = open(spec.stdout_file, "wb") if spec.stdout_file and not closed else subprocess.PIPE
+        try:
+            run = subprocess.run(["./program"], cwd=cwd, env=env, stdout=output_file, stderr=subprocess.PIPE,
+                                 timeout=60, preexec_fn=prepare if spec.ignore_sigterm or closed else None)
+        finally:
+            if output_file != subprocess.PIPE:
+                output_file.close()
         # Read as molven's own output is: bytes that are no UTF-8 (Latin-1
         # names) come through as they are.
-        output = run.stdout.decode("utf-8", "surrogateescape")
+        output = (run.stdout or b"").decode("utf-8", "surrogateescape")
         label = "program output" if compiler == "cc" else f"program output ({compiler})"
         if spec.stdout_pattern:
             if re.fullmatch(spec.stdout, output) is None:
                 failures.append(f"{label}: no match for\n{spec.stdout}\n--- actual\n{output}---")
         else:
             compare(label, spec.stdout, output, failures)
+        if spec.stderr is not None:
+            compare(f"{label}: standard error", spec.stderr, run.stderr.decode("utf-8", "surrogateescape"),
+                    failures)
         if first is None:
             first = (compiler, output)
         elif output != first[1]:
@@ -176,13 +191,16 @@ def run_case(case, install, keep):
         def prepare():
             if case.address_limit:
                 resource.setrlimit(resource.RLIMIT_AS, (case.address_limit, case.address_limit))
+            if case.open_file_limit:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (case.open_file_limit, case.open_file_limit))
             if closed:
                 os.close(1)
 
         try:
             result = subprocess.run([program, *case.args], cwd=cwd, env=env,
                                     stdout=output, stderr=subprocess.PIPE, timeout=120,
-                                    preexec_fn=prepare if case.address_limit or closed else None)
+                                    preexec_fn=prepare if case.address_limit or case.open_file_limit or closed
+                                    else None)
         except subprocess.TimeoutExpired:
             failures.append("still running after 120 seconds")
             return failures

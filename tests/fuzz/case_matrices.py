@@ -13,8 +13,11 @@ parts of more than eight alternatives the planner decides through its
 indexes; some patterns ("-5 of INT", "2 + 3") keep the chain of "if".
 
 Each function gives the number of the branch taken (returned, or assigned
-and returned after the case).  MAIN offers its results on inputs made of
-every constant, its neighbours and other values; a first-match evaluation
+and returned after the case) or, for some, a constant of an enumeration
+per branch or, in some branches, a matched value of that enumeration (drawn
+from a stream of their own, so that the rest of a seed's program stays as
+it was without them).  MAIN offers its results on inputs made of every
+constant, its neighbours and other values; a first-match evaluation
 of the matrix predicts each.  When a matrix matches nothing for some
 input, the program may end with a call on one: the generated program
 prints the message of an unexpected case and ends with signal 15.
@@ -27,6 +30,7 @@ program is made all the same, so that their text stays the same).
 
 import itertools
 import math
+import random
 import re
 
 import checked_programs
@@ -80,9 +84,27 @@ class Matrix:
         self.params, self.columns, self.branches, self.texts, self.inputs = [], [], [], [], []
         self.cands = []          # per parameter, the values its inputs are drawn from
         self.assign = False     # the branches assign the result instead of returning it
+        self.result = NAT       # the result type: NAT (the branch's number) or an enumeration
+        self.returns = []       # per branch with an enumeration result: ("constant", k) or ("parameter", p)
 
     def types(self):
         return [self.params[p] for p, _ in self.columns]
+
+    def result_of(self, args):
+        """The text that the function's result prints for ARGS, None when no
+        alternative matches."""
+        number = self.branch_of(args)
+        if number is None or self.result is NAT:
+            return None if number is None else str(number)
+        kind, k = self.returns[number - 1]
+        return self.result.consts[k if kind == "constant" else args[k]]
+
+    def result_text(self, number):
+        """What branch NUMBER returns or assigns."""
+        if self.result is NAT:
+            return str(number)
+        kind, k = self.returns[number - 1]
+        return self.result.consts[k] if kind == "constant" else f"P{k}"
 
     def branch_of(self, args):
         """The number of the branch that the first matching alternative
@@ -135,6 +157,7 @@ class Gen(checked_programs.Choices):
     def __init__(self, seed):
         super().__init__(seed)
         self.enums = []
+        self.results = random.Random(f"results of {seed}")
 
     # ---- types ---------------------------------------------------------
 
@@ -241,7 +264,22 @@ class Gen(checked_programs.Choices):
                     for alt in alts] for alts in m.branches]
         m.assign = self.chance(0.3)
         m.inputs = self.inputs(m, pools)
+        self.results_of(m)
         return m
+
+    def results_of(self, m):
+        """For some matrices, an enumeration result: per branch one of its
+        constants, or a parameter of that type that the case matches in
+        place."""
+        if not self.enums or self.results.random() < 0.5:
+            return
+        m.result = self.results.choice(self.enums)
+        own = [p for p, via in m.columns if not via and m.params[p] is m.result]
+        for _ in m.branches:
+            if own and self.results.random() < 0.4:
+                m.returns.append(("parameter", self.results.choice(own)))
+            else:
+                m.returns.append(("constant", self.results.randrange(len(m.result.consts))))
 
     def rows(self, n, pools):
         """The alternatives in order, a tuple of constants (None: "any")
@@ -373,15 +411,15 @@ class Gen(checked_programs.Choices):
     def function(self, m):
         params = ", ".join(f"P{i} : {t.name}" for i, t in enumerate(m.params))
         values = ", ".join(f"ID_{m.params[p].name} (P{p})" if via else f"P{p}" for p, via in m.columns)
-        lines = [f"   function {m.name} ({params}) : NAT is"]
+        lines = [f"   function {m.name} ({params}) : {m.result.name} is"]
         indent = "      "
         if m.assign:
-            lines.append("      var R : NAT in")
+            lines.append(f"      var R : {m.result.name} in")
             indent = "         "
         case_line = len(lines)
         lines.append(f"{indent}case {values} in")
         for number, texts in enumerate(m.texts, 1):
-            action = f"R := {number}" if m.assign else f"return {number}"
+            action = f"R := {m.result_text(number)}" if m.assign else f"return {m.result_text(number)}"
             lines.append(f"{indent}{'   ' if number == 1 else '|  '}{' | '.join(texts)} -> {action}")
         lines.append(f"{indent}end case")
         if m.assign:
@@ -402,7 +440,7 @@ class Gen(checked_programs.Choices):
             if open_:
                 final = self.pick(open_)
         kept = [m for m in matrices if only is None or m.name in only]
-        used = {t.name for m in kept for t in m.params}
+        used = {t.name for m in kept for t in m.params + [m.result]}
         identities = {m.params[p].name for m in kept for p, via in m.columns if via}
         head = [f"module {name} is", ""] + [t.decl for t in self.enums if t.name in used] + [""]
         for t in [NAT, INT] + self.enums:
@@ -415,7 +453,7 @@ class Gen(checked_programs.Choices):
             case_lines[m.name] = len(head) + len(body) + case_line + 1
             body += lines
             theme = (m.name, frozenset())
-            calls = [(self.call(m, a), str(m.branch_of(a))) for a in m.inputs if m.branch_of(a) is not None]
+            calls = [(self.call(m, a), m.result_of(a)) for a in m.inputs if m.branch_of(a) is not None]
             for at in range(0, len(calls), CALLS_PER_OFFER):
                 items = calls[at:at + CALLS_PER_OFFER]
                 offers.append((theme, "G (" + ", ".join(c for c, _ in items) + ")",

@@ -34,7 +34,8 @@ the routines active, a routine once per call, self tail calls included),
 `travel-dump` (an event of MAIN raised at the end of a chain), `overflow`
 (a recursion far deeper than the stack: every line printed before, "stack
 overflow: calls nested too deeply" and the routines whose cells are on the
-stack).
+stack, folded: a routine's calls in a row on one line and a count, a cycle
+of routines once and the count of its other rounds).
 
 `program(seed)` gives the text and the expectation: the offers printed (each
 with the theme it checks), the trap dump that ends the run if any, and the
@@ -51,8 +52,8 @@ INT_MAX = 2147483647
 # recursive constructor of a numeral past ADT_INT_MAX, NAT "-" below 0.
 NUMERAL_PLUS_LINE = 1781
 NAT_MINUS_LINE = 683
-# The fewest routine lines that a recursion keeping its cells leaves in the
-# report of a stack overflow (8 MiB of stack hold some 100,000 calls).
+# The fewest calls that a recursion keeping its cells leaves in the report
+# of a stack overflow (8 MiB of stack hold some 100,000 calls).
 MIN_DEEP = 1000
 
 
@@ -248,12 +249,29 @@ class Ending:
     """How a checked program ends when it does not end normally: HEAD (the
     module's name, the line number of an index among the routines' lines)
     gives the patterns of the lines before the routine call stack; STACK
-    names the routines listed, outermost first; CYCLE, those that repeat
-    below them, at least MIN_DEEP lines (a recursion that keeps its cells,
-    as deep as the stack allows)."""
+    names the routines listed, outermost first, once per call; CYCLE,
+    those that repeat below them, at least MIN_DEEP calls (a recursion that
+    keeps its cells, as deep as the stack allows).  FOLDED: the report of a
+    stack overflow, which writes the calls of a routine in a row as its
+    line and a count (FOLDED_LINES), and the cycle once, with the count of
+    its other rounds."""
 
-    def __init__(self, head, stack, cycle=()):
-        self.head, self.stack, self.cycle = head, stack, list(cycle)
+    def __init__(self, head, stack, cycle=(), folded=False):
+        self.head, self.stack, self.cycle, self.folded = head, stack, list(cycle), folded
+
+
+def folded_lines(lines):
+    """LINES as the report of a stack overflow folds them where no cycle
+    comes in: each run of the same line once, then, for three or more,
+    "... N more times" for the N others."""
+    out, i = [], 0
+    while i < len(lines):
+        j = i
+        while j < len(lines) and lines[j] == lines[i]:
+            j += 1
+        out += [lines[i]] * (j - i) if j - i <= 2 else [lines[i], f"\t... {j - i - 1:,} more times"]
+        i = j
+    return out
 
 
 def predefined_raise(line, event):
@@ -1120,7 +1138,7 @@ class Gen(Choices):
                             f'"G !{(value(small, s) + total) % (NAT_MAX + 1)}"'))
         self.offers.append((("overflow", frozenset(marks)), f"G ({call(below, events[0], str(depth), str(s))})",
                             None))
-        return Ending(lambda *_: [re.escape("stack overflow: calls nested too deeply")], stack, cycle)
+        return Ending(lambda *_: [re.escape("stack overflow: calls nested too deeply")], stack, cycle, True)
 
     def final_lacks(self):
         """A field read that the value's constructor lacks, without event:
@@ -1173,8 +1191,9 @@ class Gen(Choices):
 
         def listed(r):
             return f"\t{r} [{name}.kdr:{routine_lines[r]}]"
+        stack = [listed(r) for r in ending.stack]
         dump = ending.head(name, lambda i: len(head) + i + 1) + ["routine call stack:"] + \
-            [re.escape(listed(r)) for r in ending.stack]
+            [re.escape(line) for line in (folded_lines(stack) if ending.folded else stack)]
         tail = ([listed(r) for r in ending.cycle], MIN_DEEP) if ending.cycle else None
         return Expectation(text, expected, dump, self.offers[-1][0], tail)
 
@@ -1196,10 +1215,10 @@ END = ("end", frozenset())
 class Expectation:
     """A checked program: its TEXT, the offers it prints (theme, line), the
     patterns of the trap dump that ends it (None: it ends normally) with
-    the theme of the offer that makes it, and TAIL: None, or the lines that
-    repeat in turn after the dump (a cycle), with the fewest lines they
-    make.  A theme is a name and the open faults (numbers of FAULTS) its
-    offer may meet."""
+    the theme of the offer that makes it, and TAIL: None, or the lines of
+    a cycle of calls that the report of a stack overflow writes folded
+    after the dump, with the fewest calls that it makes.  A theme is a name
+    and the open faults (numbers of FAULTS) its offer may meet."""
 
     def __init__(self, text, offers, dump, dump_theme, tail=None):
         self.text, self.offers, self.dump, self.dump_theme = text, offers, dump, dump_theme
@@ -1209,19 +1228,25 @@ class Expectation:
     def status(self):
         return -15 if self.dump else 0
 
-    def cycled(self, lines):
-        """How many of LINES, from the first, follow the tail's cycle."""
-        cycle = self.tail[0]
-        n = 0
-        while n < len(lines) and lines[n] == cycle[n % len(cycle)]:
-            n += 1
-        return n
+    def folded(self, lines):
+        """Whether LINES are the tail's cycle folded, at least its fewest
+        calls: its lines once, the count of its other rounds ("... N more
+        times" for one routine, "... the L lines above N more times" for
+        L), then the first lines of a round begun."""
+        cycle, fewest = self.tail
+        n = len(cycle)
+        if lines[:n] != cycle or len(lines) <= n:
+            return False
+        above = "" if n == 1 else f"the {n} lines above "
+        count = re.fullmatch(r"\t\.\.\. " + above + r"([0-9]{1,3}(?:,[0-9]{3})*) more times?", lines[n])
+        begun = lines[n + 1:]
+        return count is not None and len(begun) < n and begun == cycle[:len(begun)] and \
+            (int(count.group(1).replace(",", "")) + 1) * n + len(begun) >= fewest
 
-    def tail_line(self, count=None):
-        """The tail as one line: COUNT lines of it, or the fewest."""
+    def tail_line(self):
+        """The tail as one line."""
         lines = " / ".join(line.strip() for line in self.tail[0])
-        return f"({count} lines: {lines} in turn)" if count is not None else \
-            f"(pattern) at least {self.tail[1]} lines: {lines} in turn"
+        return f"(folded) at least {self.tail[1]} calls: {lines} in turn"
 
     def compare(self, status, output):
         """The themes (name, open faults it may meet) of the lines that
@@ -1238,7 +1263,7 @@ class Expectation:
             dump, rest = rest[:len(self.dump)], rest[len(self.dump):]
             right = len(dump) == len(self.dump) and all(re.fullmatch(p, r) for p, r in zip(self.dump, dump))
             if self.tail:
-                right = right and len(rest) >= self.tail[1] and self.cycled(rest) == len(rest)
+                right = right and self.folded(rest)
             elif rest:
                 right = False
             if not right:
@@ -1259,22 +1284,18 @@ class Expectation:
             out += [a if a is not None and re.fullmatch(p, a) else "(pattern) " + p
                     for p, a in zip(self.dump, actual)]
         if self.tail:
-            rest = [line for line in actual[len(self.dump):] if line is not None]
-            if rest and rest[-1] == "":
-                rest.pop()
-            n = self.cycled(rest)
-            out.append(self.tail_line(n) if n == len(rest) and n >= self.tail[1] else self.tail_line())
+            out.append(self.tail_line())
         return "\n".join([f"status {self.status}"] + out) + "\n"
 
     def actual_text(self, status, output):
         """STATUS and OUTPUT as text to compare with expected_text (OUTPUT):
-        the lines following the tail's cycle after the dump as one line."""
+        the tail's cycle folded after the dump as one line."""
         lines = output.decode("utf-8", "replace").split("\n")
         if self.tail:
             first = len(self.offers) + len(self.dump)
-            n = self.cycled(lines[first:])
-            if n:
-                lines[first:first + n] = [self.tail_line(n)]
+            rest = lines[first:-1] if lines[-1:] == [""] else lines[first:]
+            if self.folded(rest):
+                lines[first:first + len(rest)] = [self.tail_line()]
         return f"status {status}\n" + "\n".join(lines)
 
 

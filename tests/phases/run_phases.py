@@ -25,7 +25,11 @@ same lines but for their leading blanks), then compiled with
 "cc -Wall -Wextra" against the installation (no diagnostic allowed) and run; its status and output are
 compared with <name>.run, written like an expected file, in which @INCL@
 stands for the installation's header folder (the file of a raise in a
-predefined operation).  gcc, clang and
+predefined operation), @N@ for any number (digits, commas between
+thousands: a count that the C stack's size decides, such as the depth of
+an endless recursion) and a line that begins with @?@ for that line or
+none (where the innermost routine at a stack overflow depends on where
+the stack ends).  gcc, clang and
 tcc, where present, must build it too and run it with the same results,
 gcc and clang also at -O2, and gcc and clang accept it in C99 with
 -pedantic and in C23 mode.  With --sanitize
@@ -44,6 +48,7 @@ import argparse
 import difflib
 import operator
 import os
+import re
 import resource
 import shlex
 import shutil
@@ -132,6 +137,26 @@ def results(status, output):
     return f"status {status}\n{output}"
 
 
+NUMBER_MARK = "@N@"
+OPTIONAL_MARK = "@?@"
+
+
+def matches(expected, actual):
+    """Whether the results ACTUAL are those of the expected file's text
+    EXPECTED, in which NUMBER_MARK stands for any number and a line that
+    begins with OPTIONAL_MARK may be missing."""
+    if expected is None or NUMBER_MARK not in expected and OPTIONAL_MARK not in expected:
+        return expected == actual
+    pattern = ""
+    for line in expected.splitlines(True):
+        optional = line.startswith(OPTIONAL_MARK)
+        if optional:
+            line = line[len(OPTIONAL_MARK):]
+        line = r"[0-9][0-9,]*".join(re.escape(piece) for piece in line.split(NUMBER_MARK))
+        pattern += f"(?:{line})?" if optional else line
+    return re.fullmatch(pattern, actual) is not None
+
+
 def place_fixture(fixture, cwd):
     if not fixture.whole_folder:
         shutil.copy(fixture.source, cwd)
@@ -189,13 +214,14 @@ def build_and_run(install, cwd, name, env, compiler, flags, memory=None):
     return results(run.returncode, output), None
 
 
-def run_program(install, cwd, name, env, sanitize, memory):
+def run_program(install, cwd, name, env, sanitize, memory, expected):
     """Compiles NAME.c against the installation and runs it: the results
     text, or the compiler's or the sanitizers' complaint.  Without the
     sanitizers, the other C compilers found (CHECKING_COMPILERS) must build
     the program without a diagnostic and run it with the same results (its
-    address space within MEMORY MiB when given), and accept it in strict
-    C99 and in C23 mode."""
+    address space within MEMORY MiB when given), or with results that match
+    the EXPECTED text too where it has marks, and accept it in strict C99
+    and in C23 mode."""
     if sanitize:
         env = dict(env, ASAN_OPTIONS="detect_leaks=0", UBSAN_OPTIONS="print_stacktrace=1")
         return build_and_run(install, cwd, name, env, "cc", ["-Wall", "-Wextra"] + SANITIZER_FLAGS)
@@ -208,7 +234,8 @@ def run_program(install, cwd, name, env, sanitize, memory):
         for level in levels:
             other, complaint = build_and_run(install, cwd, name, env, compiler, [*level, "-Wall", "-Wextra"],
                                            memory)
-            if complaint is None and other != outcome:
+            if complaint is None and other != outcome and not (matches(expected, outcome)
+                                                               and matches(expected, other)):
                 complaint = f"the program built by {' '.join([compiler, *level])} gives other results:\n" + \
                     difference(name, outcome, other)
             if complaint is not None:
@@ -253,19 +280,20 @@ def check(fixture, install, update, keep, sanitize):
         outcomes = [(fixture.expected, results(result.returncode, output), None)]
         if os.path.exists(fixture.run):
             complaint = indent(install, cwd, fixture.name) if result.returncode == 0 else None
-            outcome = (None, complaint) if complaint else run_program(install, cwd, fixture.name, env, sanitize, memory)
+            outcome = (None, complaint) if complaint else run_program(install, cwd, fixture.name, env, sanitize, memory,
+                                                                      read(fixture.run))
             outcomes.append((fixture.run, *outcome))
         for path, actual, complaint in outcomes:
             if complaint is not None:
                 failures.append(complaint)
             elif update:
-                if read(path) != actual:
+                if not matches(read(path), actual):
                     with open(path, "w", encoding="utf-8", errors="surrogateescape") as f:
                         f.write(actual)
                     failures.append(Updated(f"wrote {os.path.relpath(path, HERE)}"))
             elif read(path) is None:
                 failures.append(f"no {os.path.relpath(path, HERE)} (write it with --update)")
-            elif read(path) != actual:
+            elif not matches(read(path), actual):
                 failures.append(difference(os.path.basename(path), read(path), actual))
         if result.stderr:
             failures.append("standard error:\n" + result.stderr.decode("utf-8", "replace"))

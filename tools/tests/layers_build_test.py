@@ -2,8 +2,9 @@
 """The layer rule in a build: a scratch project of three layers, low, middle
 and high, made with tools/layers.cmake as the compiler's build makes its
 own, with a program that links the top layer.  It builds as written, each
-fault written into middle fails the build with the message that names it,
-and the build passes again once the faults are gone.  The upward call has
+fault written into middle fails the build with the message that names it
+(an include pointing up however it is written, one that the check cannot
+follow, a call), and the build passes again once the faults are gone.  The upward call has
 no include, and the program loads its symbol anyway, so the link alone
 would let it through.
 
@@ -53,6 +54,15 @@ FAULTS = [
      "middle/middle.cpp:4: includes high/high.h, of layer high above middle"),
     ("an include pointing up in angle brackets", "#include <high/high.h>\n",
      "middle/middle.cpp:4: includes high/high.h, of layer high above middle"),
+    ("an include pointing up once normalised", '#include "low/../high/high.h"\n',
+     "middle/middle.cpp:4: includes low/../high/high.h, of layer high above middle"),
+    ("an include continued on the next line", '#include \\\n  "high/high.h"\n',
+     "middle/middle.cpp:4: includes high/high.h, of layer high above middle"),
+    ("an include through a macro", '#define UP_HEADER "high/high.h"\n#include UP_HEADER\n',
+     "middle/middle.cpp:5: includes UP_HEADER, which is no literal path"),
+    # the project's folder is named source: the path comes back into it
+    ("an include through the folder above", '#include "middle/../../source/high/high.h"\n',
+     "middle/middle.cpp:4: includes middle/../../source/high/high.h, which leads out of the source tree"),
     ("a call pointing up with no include",
      "int high_depth();\nint middle_depth() { return high_depth() - 1; }\n",
      "middle: middle.cpp.o uses high_depth(), defined in layer high above middle"),

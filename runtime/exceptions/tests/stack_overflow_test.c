@@ -56,15 +56,43 @@ static void overflow_without_stack (void *arg)
   overflow_below_cells (0);
 }
 
-/* Routines entered one below the other, with no C frame each, fill the
-   cells: the entry past the last one faults in their guard page. */
+/* The cells filled by routines entered one below the other, with no C
+   frame each, the entry past the last one faulting in their guard page:
+   the cells of a round of NAMES (a null name for a trap cell, each
+   routine counting REPEATS tail calls) over and over, after those of
+   FIRST (its whole round once, when it has a length). */
+struct round {
+  int length;
+  const char *names[12];
+  unsigned long long repeats[12];
+};
+
+struct filling {
+  struct round first, then;
+};
+
+static void enter_round_cell (const struct round *round, int i)
+{
+  unsigned long long call;
+  if (round->names[i] == NULL) {
+    MOLVEN_LIB_TRAP_ENTERING ();
+    return;
+  }
+  (void) MOLVEN_LIB_ROUTINE_ENTER (round->names[i]);
+  for (call = 0; call < round->repeats[i]; call++)
+    MOLVEN_LIB_ROUTINE_REPEAT ();
+}
+
 static void cells_filled (void *arg)
 {
-  (void) arg;
+  const struct filling *filling = (const struct filling *) arg;
+  int i;
   MOLVEN_LIB_GUARD_STACK (1);
   printf ("before\n");
-  for (;;)
-    (void) MOLVEN_LIB_ROUTINE_ENTER (MOLVEN_LIB_ROUTINE_NAME ("R"));
+  for (i = 0; i < filling->first.length; i++)
+    enter_round_cell (&filling->first, i);
+  for (i = 0;; i = (i + 1) % filling->then.length)
+    enter_round_cell (&filling->then, i);
 }
 
 static void write_protected_page (void)
@@ -113,6 +141,119 @@ static void other_fault_sanitized (void *arg)
 
 static const char REPORT[] = "stack overflow: calls nested too deeply\n";
 
+/* The cells filled as FILLING says end with a report whose routine call
+   stack is STACK, of 40 lines at most. */
+static void check_filling (const struct filling *filling, const char *stack)
+{
+  char expected[4096];
+  check_run run = check_in_child (cells_filled, (void *) filling);
+  const char *c;
+  long lines = 0;
+  snprintf (expected, sizeof expected, "before\n%sroutine call stack:\n%s",
+            REPORT, stack);
+  CHECK_TEXT (run.out, expected);
+  for (c = strchr (run.out, '\n'); c != NULL; c = strchr (c + 1, '\n'))
+    lines++;
+  CHECK (lines - 1 <= 40);
+  CHECK_TEXT (run.err, "");
+  CHECK_LONG (run.signal, SIGTERM);
+  check_run_free (&run);
+}
+
+/* The routine call stack of a report, folded: a routine and a cycle of a
+   few routines, each written once with the count of their repeats, two
+   cycles one after the other, trap cells left out, the counts of tail
+   calls, and a cycle too long to be folded, of which the outermost and
+   the innermost lines are written. */
+static void check_fillings (void)
+{
+  /* The routine cells, every one but the root. */
+  const long n = 65536 / (long) sizeof (struct MOLVEN_LIB_CELL_RECORD) - 1;
+  char stack[4096];
+  {
+    const struct filling one = { { 0, { NULL }, { 0 } }, { 1, { "R" }, { 0 } } };
+    snprintf (stack, sizeof stack, "\tR\n\t... %ld more times\n", n - 1);
+    check_filling (&one, stack);
+  }
+  {
+    const struct filling two = {
+      { 0, { NULL }, { 0 } }, { 2, { "EVEN", "ODD" }, { 0, 0 } }
+    };
+    snprintf (stack, sizeof stack, "\tEVEN\n\tODD\n"
+              "\t... the 2 lines above %ld more times\n%s", n / 2 - 1,
+              n % 2 == 1 ? "\tEVEN\n" : "");
+    check_filling (&two, stack);
+  }
+  {
+    /* After MAIN, whole rounds of A, B, C and one A or two more. */
+    static const char *const rest[] = { "", "\tA\n", "\tA\n\tB\n" };
+    const struct filling three = {
+      { 1, { "MAIN" }, { 0 } }, { 3, { "A", "B", "C" }, { 0, 0, 0 } }
+    };
+    snprintf (stack, sizeof stack, "\tMAIN\n\tA\n\tB\n\tC\n"
+              "\t... the 3 lines above %ld more times\n%s", (n - 1) / 3 - 1,
+              rest[(n - 1) % 3]);
+    check_filling (&three, stack);
+  }
+  {
+    /* Four rounds of A, B, then C, D, E over and over. */
+    static const char *const rest[] = { "", "\tC\n", "\tC\n\tD\n" };
+    const struct filling cycles = {
+      { 8, { "A", "B", "A", "B", "A", "B", "A", "B" }, { 0 } },
+      { 3, { "C", "D", "E" }, { 0, 0, 0 } }
+    };
+    snprintf (stack, sizeof stack, "\tA\n\tB\n\t... the 2 lines above 3 more times\n"
+              "\tC\n\tD\n\tE\n\t... the 3 lines above %ld more times\n%s",
+              (n - 8) / 3 - 1, rest[(n - 8) % 3]);
+    check_filling (&cycles, stack);
+  }
+  {
+    /* A routine that opens a trap at each call: its last call takes the
+       last cell. */
+    const struct filling trap_before = {
+      { 2, { "MAIN", NULL }, { 0 } }, { 2, { "R", NULL }, { 0, 0 } }
+    };
+    const struct filling main_only = {
+      { 1, { "MAIN" }, { 0 } }, { 2, { "R", NULL }, { 0, 0 } }
+    };
+    const struct filling *trapped = n % 2 == 0 ? &main_only : &trap_before;
+    snprintf (stack, sizeof stack, "\tMAIN\n\tR\n\t... %ld more times\n",
+              (n - trapped->first.length + 1) / 2 - 1);
+    check_filling (trapped, stack);
+  }
+  {
+    /* Calls counted as repeats: P 1,234,567 times, then A 5 times and B
+       once, over and over. */
+    const struct filling repeated = {
+      { 1, { "P" }, { 1234566 } }, { 2, { "A", "B" }, { 4, 0 } }
+    };
+    snprintf (stack, sizeof stack, "\tP\n\t... 1,234,566 more times\n"
+              "\tA\n\t... 4 more times\n\tB\n"
+              "\t... the 3 lines above %ld more times\n%s", (n - 1) / 2 - 1,
+              (n - 1) % 2 == 1 ? "\tA\n\t... 4 more times\n" : "");
+    check_filling (&repeated, stack);
+  }
+  {
+    /* A cycle of nine routines is not folded: the first 17 lines and the
+       last 17, and the count of the calls between. */
+    const struct filling nine = {
+      { 0, { NULL }, { 0 } },
+      { 9, { "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9" }, { 0 } }
+    };
+    size_t length = 0;
+    long i;
+    for (i = 0; i < 17; i++)
+      length += (size_t) snprintf (stack + length, sizeof stack - length,
+                                   "\tR%ld\n", i % 9 + 1);
+    length += (size_t) snprintf (stack + length, sizeof stack - length,
+                                 "\t... %ld calls not shown\n", n - 34);
+    for (i = n - 17; i < n; i++)
+      length += (size_t) snprintf (stack + length, sizeof stack - length,
+                                   "\tR%ld\n", i % 9 + 1);
+    check_filling (&nine, stack);
+  }
+}
+
 int main (void)
 {
   static const struct {
@@ -120,7 +261,7 @@ int main (void)
     const char *out;
   } reports[] = {
     { overflow_with_stack, "before\nstack overflow: calls nested too deeply\n"
-      "routine call stack:\n\tA\n\tA\n\tA\n\tB\n\tDIV\n" },
+      "routine call stack:\n\tA\n\t... 2 more times\n\tB\n\tDIV\n" },
     { overflow_without_stack,
       "before\nstack overflow: calls nested too deeply\n" },
   };
@@ -134,23 +275,7 @@ int main (void)
     CHECK_LONG (run.signal, SIGTERM);
     check_run_free (&run);
   }
-  {
-    /* Every cell but the root, then the report. */
-    const long cells = 65536 / (long) sizeof (struct MOLVEN_LIB_CELL_RECORD);
-    check_run run = check_in_child (cells_filled, NULL);
-    const char *heading = "before\nstack overflow: calls nested too deeply\n"
-      "routine call stack:\n";
-    const char *line;
-    long names = 0;
-    CHECK (strncmp (run.out, heading, strlen (heading)) == 0);
-    for (line = strstr (run.out, "stack:\n"); line != NULL
-           && (line = strchr (line, '\n')) != NULL && line[1] != '\0';
-         line++)
-      names += strncmp (line + 1, "\tR\n", 3) == 0;
-    CHECK_LONG (names, cells - 1);
-    CHECK_LONG (run.signal, SIGTERM);
-    check_run_free (&run);
-  }
+  check_fillings ();
   for (i = 0; i < sizeof others / sizeof others[0]; i++) {
     check_run run = check_in_child (others[i], NULL);
     CHECK (strstr (run.out, REPORT) == NULL);
