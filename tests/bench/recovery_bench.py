@@ -2,9 +2,9 @@
 """Cost of syntax-error recovery as the errors double.
 
 Each shape writes a module whose one function holds N lines with one fault
-each (a correction of the parser, of the scanner, a character that no
-correction repairs), or a module holding one run of N bytes of NUL, at N,
-2N, 4N ... and runs "molven -silent -analysis" on each (the parse stops
+each (a correction of the parser, of the scanner, a run of invalid
+characters), or a module holding one run of N bytes of NUL, at N, 2N, 4N
+... and runs "molven -silent -analysis" on each (the parse stops
 after it: the run is the parse and its recovery).  The sizes of one shape
 run in turn, ROUNDS times (the order reversed every other round), each
 run's processor time as GNU time reports it; the report gives per size the
@@ -61,7 +61,7 @@ SHAPES = [
      function_of("X := (X + 1;"), (25000, 50000, 100000, 200000)),
     ("character", '"X := X $ + 1;": the invalid "$" deleted', function_of("X := X $ + 1;"),
      (25000, 50000, 100000, 200000)),
-    ("unrepaired", '"X := X \\001\\001 + 1;": one not repaired, one deleted',
+    ("pair", '"X := X \\001\\001 + 1;": a run of two invalid characters deleted',
      function_of("X := X \x01\x01 + 1;"), (25000, 50000, 100000, 200000)),
     ("closer", '"X := ] X;": a stray "]" (candidates reduce the statements)',
      function_of("X := ] X;"), (2500, 5000, 10000, 20000)),
