@@ -58,14 +58,23 @@ static void forget_line_indexes(void) {
   line_indexes.clear();
 }
 
-// Indexes STREAM until the start of line LINE + 1 is known or the file ends.
+// Indexes STREAM until the start of line LINE + 1 is known or the file ends,
+// a block at a time (a line of many megabytes is indexed by a few calls).
 static bool index_lines(FILE *stream, line_index &index, std::uint64_t line) {
   if (index.complete || index.starts.size() > line) return true;
   if (std::fseek(stream, index.scanned, SEEK_SET) != 0) return false;
-  int c;
-  while (index.starts.size() <= line && (c = std::getc(stream)) != EOF) {
-    index.scanned += 1;
-    if (c == '\n') index.starts.push_back(index.scanned);
+  char block[8192];
+  while (index.starts.size() <= line) {
+    const std::size_t n = std::fread(block, 1, sizeof block, stream);
+    if (n == 0) break;
+    const char *p = block, *end = block + n;
+    while (index.starts.size() <= line) {
+      const char *newline = static_cast<const char *>(std::memchr(p, '\n', (std::size_t)(end - p)));
+      if (newline == nullptr) break;
+      p = newline + 1;
+      index.starts.push_back(index.scanned + (p - block));
+    }
+    index.scanned += index.starts.size() > line ? p - block : (std::int64_t)n;
   }
   if (index.starts.size() <= line) index.complete = true;
   return true;

@@ -26,12 +26,18 @@
 //    the end of the file the parse stops.
 //
 // Bounds: all simulations run on one copy of the state stack whose
-// overwritten cells are logged and put back; a simulation stops after
+// overwritten cells are logged and put back.  The copy is made lazily, from
+// the top down, as far as the simulations uncover the stack (the copied part
+// at least doubling each time), and the descents of simulations through a
+// deep part of the stack are remembered while that part stays as it was
+// (see "descents"), so that an error costs what its neighbourhood costs,
+// not the depth of the stack; a simulation stops after
 // `simulation_step_limit` actions, a whole search after `search_step_limit`
 // and a search path nested `search_nesting_limit` deep; forced insertions
 // before one input token stop after `forced_insertion_limit` in a row, so
 // that recovery always consumes input.
 #include <cstring>
+#include <vector>
 
 #include "parser_runtime/qz_bitsarray.h"
 #include "parser_runtime/qz_internal.h"
@@ -76,6 +82,7 @@ template <class T> struct grow_array {
 struct cell_change {
   QZINT position;
   std::int16_t old;
+  QZINT lowest; // the lowest position of this change and those before it
 };
 
 struct row_entry {
@@ -89,10 +96,32 @@ struct candidate {
   grow_array<QZINT> string; // positions 1..length
 };
 
+// What a descent did from one stack position on (see "descents" below).
+struct descent {
+  std::int16_t action; // the action it started with
+  QZINT terminal;      // the terminal it looked at
+  QZINT steps;         // the actions it took
+  QZINT top;           // the top it ended at
+  std::int16_t next;   // the action it ended before
+  QZINT pushed;        // the last state it pushed, or -1
+  QZINT cells_from;    // the cells from there to `top` are the ones it left
+  std::vector<std::int16_t> cells;
+};
+
+// A position where a descent landed, while it is being followed.
+struct landing {
+  QZINT position;
+  std::int16_t action;
+  QZINT steps;  // actions taken before it
+  QZINT pushes; // states pushed before it
+  QZINT index;  // its place among the tops landed at
+};
+
 // Working storage, allocated at the first recovery and kept until close.
 struct work_t {
   bool allocated = false;
-  grow_array<std::int16_t> stack; // state-stack copy
+  grow_array<std::int16_t> stack; // state-stack copy, positions copied_from .. top
+  QZINT copied_from = 0;          // lowest position copied from the parse stack
   grow_array<cell_change> log;    // cells overwritten, for putting back
   QZINT log_top = 0;
   grow_array<row_entry> entries; // row enumerations, used as a stack
@@ -112,6 +141,13 @@ struct work_t {
   qz_source_index forced_before{};
   QZINT forced_terminal = 0;
   int forced_count = 0;
+  // Descents remembered by stack position, for the parse whose bottom is
+  // descents_bottom; none above descents_highest.
+  std::vector<std::vector<descent>> descents;
+  QZINT descents_bottom = -1;
+  QZINT descents_highest = -1;
+  std::vector<landing> landings; // of the descent being followed
+  std::vector<QZINT> tops;       // every top it landed at, in order
 } W;
 
 // The error being recovered.
@@ -204,12 +240,37 @@ const char *token_text(QZINT k) {
 
 // ------------------------------------------------------------ state stack
 
+// Copies the parse stack's states into the copy down to position i at
+// least, and to twice the part copied so far.
+void uncover(QZINT i) {
+  const qz_parse_stack_t &ps = qz_parse_stack;
+  QZINT from = ps.top - 2 * (ps.top - W.copied_from + 1);
+  if (from > i) from = i;
+  if (from < ps.bottom) from = ps.bottom;
+  for (QZINT j = from; j < W.copied_from; j++) W.stack.data[j] = (std::int16_t)ps.base[j].state;
+  if (from == ps.bottom && W.copied_from > ps.bottom) W.stack.data[ps.bottom] = 0;
+  if (from < W.copied_from) W.copied_from = from;
+}
+
+// The state at position i of the copy.
+std::int16_t cell(QZINT i) {
+  if (i < W.copied_from) uncover(i);
+  return W.stack.data[i];
+}
+
 void set_cell(QZINT position, std::int16_t state) {
   W.stack.ensure(position + 1);
+  if (position < W.copied_from) uncover(position);
   W.log.ensure(W.log_top + 1);
-  W.log.data[W.log_top++] = {position, W.stack.data[position]};
+  const QZINT lowest = W.log_top > 0 && W.log.data[W.log_top - 1].lowest < position ? W.log.data[W.log_top - 1].lowest
+                                                                                     : position;
+  W.log.data[W.log_top++] = {position, W.stack.data[position], lowest};
   W.stack.data[position] = state;
 }
+
+// The lowest position a simulation has written and not put back yet: the
+// cells below it are the parse stack's.
+QZINT lowest_written() { return W.log_top > 0 ? W.log.data[W.log_top - 1].lowest : qz_parse_stack.top + 1; }
 
 void put_back(QZINT mark) {
   while (W.log_top > mark) {
@@ -218,13 +279,17 @@ void put_back(QZINT mark) {
   }
 }
 
-void copy_parse_stack() {
+// The copy starts empty for each error and is filled by `uncover`.
+void start_copy() {
   const qz_parse_stack_t &ps = qz_parse_stack;
   W.stack.ensure(ps.top + 1);
-  for (QZINT i = ps.bottom; i <= ps.top; i++) W.stack.data[i] = (std::int16_t)ps.base[i].state;
-  W.stack.data[ps.bottom] = 0;
+  W.copied_from = ps.top + 1;
   W.log_top = 0;
 }
+
+// The copy made equal to the parse stack again: every cell a simulation
+// overwrote since the start is put back.
+void refresh_copy() { put_back(0); }
 
 // Action kinds, after the shift bit is taken off.
 enum class kind { error, state, predicate, reduction, invalid };
@@ -251,13 +316,152 @@ bool reduce(QZINT row, QZINT &top, std::int16_t &a) {
   QZINT next = r.next;
   if (next > B->last_state_code) {
     QZINT nonterminal = next - B->last_state_code;
-    QZINT uncovered = W.stack.data[top];
+    QZINT uncovered = cell(top);
     if (!has_nonterminal_row(uncovered) || nonterminal > B->nonterminal_count) return false;
     a = qz_row_action(&B->nonterminal_rows[uncovered], nonterminal);
   } else {
     a = (std::int16_t)next;
   }
   return true;
+}
+
+// ------------------------------------------------------------ descents
+//
+// A reduction that uncovers a deep part of the stack, such as the end of a
+// long statement list, lets the simulation reduce its way down through it,
+// and every candidate of every error whose tokens end the list (a stray
+// closing symbol) would walk it again.  What the simulation does from a
+// stack position on, as long as it consumes nothing, depends only on the
+// action it is at, the terminal it looks at and the parse stack's states
+// up to there.  Such a descent is remembered at each deep position where
+// it lands, with where it ends, the actions it took and the cells it left
+// (the cells it wrote and popped again are never read), and taken again
+// at once while the parse stack up to there stays as it was: the parser
+// keeps the lowest top its stack had since the last error, a global
+// recovery says what it changed, and a parse of its own starts afresh.  A
+// descent taken again counts the actions it stands for against the same
+// limits, and is followed step by step where they would stop it.
+
+// Descents are remembered at positions this far below the top at least,
+// where the ordinary search of a correction seldom goes.
+constexpr QZINT descent_depth = 16;
+
+// Whether action a consumes nothing and a descent follows it: a state
+// pushed without a shift, or a reduction other than the accepting one.
+bool descends(std::int16_t a) {
+  if (a >= 0) return false;
+  QZINT x;
+  kind what = kind_of(a, &x);
+  return what == kind::state || (what == kind::reduction && B->reductions[x].production != 0);
+}
+
+// Whether a descent may be remembered or taken again at position p: deep,
+// and the cells up to it the parse stack's.
+inline bool descent_place(QZINT p) {
+  return p + descent_depth < qz_parse_stack.top && p > qz_parse_stack.bottom && p < lowest_written();
+}
+
+const descent *remembered_descent(QZINT p, std::int16_t a, QZINT t) {
+  if (p > W.descents_highest) return nullptr;
+  for (const descent &d : W.descents[(std::size_t)p])
+    if (d.action == a && d.terminal == t) return &d;
+  return nullptr;
+}
+
+// Forgets the descents remembered above position p.
+void forget_descents_above(QZINT p) {
+  for (QZINT q = p + 1 > 0 ? p + 1 : 0; q <= W.descents_highest; q++)
+    std::vector<descent>().swap(W.descents[(std::size_t)q]);
+  if (W.descents_highest > p) W.descents_highest = p;
+}
+
+// The descents made for another parse, or at positions the parse stack
+// changed since the last error, are forgotten.
+void keep_valid_descents() {
+  const qz_parse_stack_t &ps = qz_parse_stack;
+  if (W.descents_bottom != ps.bottom) {
+    forget_descents_above(-1);
+    W.descents_bottom = ps.bottom;
+  } else {
+    forget_descents_above(qz_parser_state.lowest_top);
+  }
+}
+
+// Remembers at each landing of the descent just followed what it did from
+// there on: it took `steps` actions in all, pushed `pushes` states (the
+// last one `pushed`), and ended at `top` before action `next`; `low` is
+// the lowest top that a descent taken again at its end went to.
+void remember_landings(QZINT steps, QZINT pushes, QZINT pushed, QZINT top, std::int16_t next, QZINT t, QZINT low) {
+  QZINT i = (QZINT)W.tops.size();
+  for (QZINT j = (QZINT)W.landings.size() - 1; j >= 0; j--) {
+    const landing &l = W.landings[(std::size_t)j];
+    for (; i > l.index; i--)
+      if (W.tops[(std::size_t)i - 1] < low) low = W.tops[(std::size_t)i - 1];
+    descent d{l.action, t, steps - l.steps, top, next, pushes > l.pushes ? pushed : -1, low + 1, {}};
+    for (QZINT q = low + 1; q <= top; q++) d.cells.push_back(cell(q));
+    if ((QZINT)W.descents.size() <= l.position) W.descents.resize((std::size_t)l.position + 1);
+    W.descents[(std::size_t)l.position].push_back(std::move(d));
+    if (l.position > W.descents_highest) W.descents_highest = l.position;
+  }
+}
+
+// Follows from `top`, which a reduction just uncovered, the actions that
+// consume nothing, starting with a, for terminal t, at most `allowed` of
+// them; how many it took.  top and a are left as after them, and `pushed`
+// is the last state pushed, if one was.  A descent remembered is taken
+// whole where the limit allows it.
+QZINT follow_descent(QZINT &top, std::int16_t &a, QZINT t, QZINT allowed, QZINT &pushed) {
+  if (!descends(a) || !descent_place(top)) return 0;
+  W.landings.clear();
+  W.tops.clear();
+  QZINT taken = 0, pushes = 0, low = qz_parse_stack.top + 1;
+  for (;;) {
+    // At a landing: top just uncovered, a the action there.
+    if (descent_place(top)) {
+      const descent *d = remembered_descent(top, a, t);
+      if (d != nullptr && taken + d->steps <= allowed) {
+        for (std::size_t i = 0; i < d->cells.size(); i++) set_cell(d->cells_from + (QZINT)i, d->cells[i]);
+        low = d->cells_from - 1;
+        taken += d->steps;
+        if (d->pushed >= 0) {
+          pushed = d->pushed;
+          pushes += 1;
+        }
+        top = d->top;
+        a = d->next;
+        break;
+      }
+      if (d == nullptr) W.landings.push_back({top, a, taken, pushes, (QZINT)W.tops.size()});
+    }
+    W.tops.push_back(top);
+    // The pushes up to the next landing.
+    bool landed = false;
+    while (!landed && descends(a)) {
+      if (taken == allowed) return taken; // cut short: nothing remembered
+      QZINT x = 0;
+      if (kind_of(a, &x) == kind::state) {
+        top += 1;
+        set_cell(top, (std::int16_t)x);
+        pushed = x;
+        pushes += 1;
+        a = action_of(x, t);
+        taken += 1;
+        continue;
+      }
+      const QZINT before = top;
+      const std::int16_t reduction = a;
+      if (!reduce(x, top, a)) {
+        top = before; // left to the caller, which fails on it
+        a = reduction;
+        break;
+      }
+      taken += 1;
+      landed = true;
+    }
+    if (!landed) break;
+  }
+  remember_landings(taken, pushes, pushed, top, a, t, low);
+  return taken;
 }
 
 // The parser simulated on the stack copy over input tokens first..last,
@@ -290,6 +494,11 @@ bool simulate_parse(QZINT first, QZINT last, QZINT &top, QZINT &state, std::int1
     case kind::reduction:
       if (B->reductions[x].production == 0) return t == B->eof_code;
       if (!reduce(x, top, a)) return false;
+      if (!consumed && top + descent_depth < qz_parse_stack.top) {
+        const QZINT taken = follow_descent(top, a, t, simulation_step_limit - steps - 1, state);
+        steps += taken;
+        W.budget = W.budget > taken ? W.budget - taken : 0;
+      }
       break;
     default: return false;
     }
@@ -495,6 +704,13 @@ void try_terminal(QZINT k, QZINT top, std::int16_t a, QZINT t, QZINT m) {
       break;
     }
     if (!reduce(x, top, a)) break;
+    if (t != 0 && !consumed && top + descent_depth < qz_parse_stack.top) {
+      QZINT pushed = -1;
+      const QZINT allowed = simulation_step_limit - steps - 1 < W.budget ? simulation_step_limit - steps - 1 : W.budget;
+      const QZINT taken = follow_descent(top, a, t, allowed, pushed);
+      steps += taken;
+      W.budget -= taken;
+    }
   }
   put_back(mark);
   W.nesting--;
@@ -729,11 +945,13 @@ bool resume_at(QZINT p, QZINT q) {
   semantic_stop(q - p);
   const qz_token *key = token(0);
   for (QZINT i = p + 1; i <= q; i++) {
-    ps.base[i].state = W.stack.data[i];
+    ps.base[i].state = cell(i);
     ps.base[i].token = {0, 0, key->position, nullptr};
   }
   ps.top = q;
-  qz_parser_state.current_state = W.stack.data[q];
+  qz_parser_state.current_state = cell(q);
+  qz_parser_state.changed_from = p + 1;
+  forget_descents_above(p);
   const char *params[6];
   QZINT n = B->validation_length < 5 ? B->validation_length : 5;
   for (QZINT i = 0; i < n; i++) params[i] = token_text(i);
@@ -759,7 +977,7 @@ bool resume_on_key(QZINT key_index) {
       break;
     }
   for (QZINT p = ps.top; p > ps.bottom; p--) {
-    QZINT s = W.stack.data[p];
+    QZINT s = cell(p);
     if (action_of(s, t) > 0 && validate_window(0, w, p, s)) return resume_at(p, p);
     if (set && in_state_set(W.key_states.data, s)) {
       QZINT top = p;
@@ -849,7 +1067,9 @@ bool recover() {
   base = token0_consumed && T.current == T.executed && T.executed > 0 ? T.executed - 1 : T.executed;
   qz_get_token(base + B->model_reach);
   error_at = qz_get_token(T.current)->position;
-  copy_parse_stack();
+  start_copy();
+  keep_valid_descents();
+  qz_parser_state.changed_from = ps.top + 1; // a correction leaves the stack as it is
   qzba_clear_all(W.expected);
   W.incomplete = false;
   W.budget = search_step_limit;
@@ -862,7 +1082,7 @@ bool recover() {
   if (!token0_consumed) {
     std::int16_t a = action_of(current_state, terminal_of(0));
     if (!simulate_parse(0, 0, top1, state1, a)) {
-      copy_parse_stack();
+      refresh_copy();
       return no_correction();
     }
   }
@@ -872,7 +1092,7 @@ bool recover() {
   try_models(true, 1, top1, state1, 1);
   if (W.acceptable.model > B->last_keeping_model) W.bound = W.acceptable.model = B->model_count + 1;
 
-  copy_parse_stack();
+  refresh_copy();
   if (!token0_consumed && W.acceptable.model > B->first_changing_model) {
     W.first_pass = false;
     try_models(false, 0, ps.top, current_state, B->first_changing_model);
@@ -885,7 +1105,7 @@ bool recover() {
     apply_correction(W.breaking);
     return true;
   }
-  copy_parse_stack();
+  refresh_copy();
   return no_correction();
 }
 
@@ -894,7 +1114,10 @@ bool recover() {
 QZINT qzprecovery(QZINT what, std::int16_t *, QZINT) {
   switch (what) {
   case -3: return 1;
-  case -5: return recover() ? 1 : 0;
+  case -5:
+    if (!recover()) return 0;
+    qz_parser_state.lowest_top = qz_parse_stack.top; // the parser lowers it as it reduces
+    return 1;
   case -7: qz_internal_error("qzp_rcvr", "look-ahead correction");
   case -10: release(); return 1;
   default: qz_out_of_date("qzprecovery");

@@ -504,6 +504,7 @@ static void note_reduction_kinds(void) {
   // them in PS (and may move the stack: they are reloaded after each call).
   qz_parse_element *base = PS.base;
   QZINT top = PS.top;
+  QZINT lowest = P.lowest_top; // see qz_parser_state_t
   const QZINT last_predicate_list = B.last_predicate_list;
   for (QZINT k = r->bottom + 1; k <= r->top; k++) {
     QZINT a = r->actions[k];
@@ -543,8 +544,10 @@ static void note_reduction_kinds(void) {
       top = PS.top - PS.length;
     }
     base[top].token.terminal = kind == PARSER_ACTION ? -1 : 0;
+    if (top < lowest) lowest = top;
   }
   PS.top = top;
+  P.lowest_top = lowest;
   T.lowest_kept = T.executed - T.look_back;
   r->top = r->bottom;
 }
@@ -613,18 +616,46 @@ static QZINT next_look_ahead(void) {
   return qz_token_slot(T.current)->terminal; // just scanned
 }
 
+// The lowest depth that the simulation of the records not yet performed
+// reached, replayed from the performed top as qz_perform_actions would move
+// it: the state stack agrees with the parse stack up to there.  The bottom
+// when the replay does not end at the simulated depth (then nothing is
+// known).
+static QZINT lowest_unperformed_depth(void) {
+  QZINT d = PS.top, lowest = PS.top;
+  for (const qz_action_record *r : {&pending(), &current()}) {
+    for (QZINT k = r->bottom + 1; k <= r->top; k++) {
+      const QZINT a = r->actions[k] < 0 ? -(QZINT)r->actions[k] : r->actions[k];
+      if (a > B.last_predicate_list) {
+        d += 1;
+      } else if (a <= B.last_reduction) {
+        d -= B.reductions[a].length;
+        if (d < lowest) lowest = d;
+      }
+    }
+  }
+  return d == depth && lowest >= PS.bottom ? lowest : PS.bottom;
+}
+
 // The error action met: recovery is called on the configuration before the
 // previous token (the pending record not performed), unless a predicate
 // performed it already.  True when parsing resumes, in state s with the
 // look-ahead at T.current; the state stack is made again from the parse
-// stack, and the records start empty.
+// stack where the simulation or the recovery may have changed it (above the
+// lowest depth the records' simulation reached, and from the element the
+// recovery names), so that an error costs its neighbourhood, not the whole
+// stack; the records start empty.
 static bool recover(QZINT &s) {
   if (pending().top != pending().bottom && pending().state < 0) qz_perform_actions(&pending());
   P.current_state = T.current == T.executed ? std::abs((int)current().state) : pending().state;
+  const QZINT agreeing = lowest_unperformed_depth();
+  P.changed_from = PS.bottom + 1;
   bool resumes = B.recovery ? B.recovery(QZ_RUN, nullptr, 0) != 0 : no_recovery();
   if (!resumes) return false;
   depth = PS.top;
-  for (QZINT i = PS.bottom + 1; i <= PS.top; i++) P.states[i] = (std::int16_t)PS.base[i].state;
+  QZINT from = agreeing + 1 < P.changed_from ? agreeing + 1 : P.changed_from;
+  if (from <= PS.bottom) from = PS.bottom + 1;
+  for (QZINT i = from; i <= PS.top; i++) P.states[i] = (std::int16_t)PS.base[i].state;
   s = P.current_state;
   return true;
 }
@@ -889,8 +920,10 @@ static bool run(void) {
   qz_action_record saved_records[2] = {P.records[0], P.records[1]};
   int saved_pending = pending_record;
   QZINT saved_depth = depth;
+  QZINT saved_lowest = P.lowest_top;
   PS.bottom = PS.top + 5;
   while (PS.bottom >= P.capacity) grow_stacks();
+  P.lowest_top = PS.bottom; // every state above it is this parse's
   PS.top = PS.bottom;
   P.states[PS.bottom] = 0;
   PS.base[PS.bottom].state = 0;
@@ -906,6 +939,7 @@ static bool run(void) {
   }
   pending_record = saved_pending;
   depth = saved_depth;
+  if (saved_lowest < P.lowest_top) P.lowest_top = saved_lowest;
   return accepted;
 }
 

@@ -199,9 +199,27 @@ qz_char qz_next_char_general(void) {
   return S.current_char;
 }
 
+// Moves the entries from the current one on to the start of the buffer:
+// those before it are never read again (a character given back takes the
+// place of the one before the current index without reading it).
+static void drop_consumed_entries(void) {
+  const QZINT from = S.buffer_index;
+  const QZINT kept = S.buffer_top - from + 1;
+  std::memmove(S.buffer, S.buffer + from, (std::size_t)kept * sizeof(qz_char));
+  std::memmove(S.buffer_positions, S.buffer_positions + from, (std::size_t)kept * sizeof(qz_source_index));
+  S.buffer_index -= from;
+  S.buffer_top -= from;
+  S.lookahead_index -= from;
+}
+
 qz_char qz_lookahead_next(void) {
   QZINT i = S.lookahead_index;
   if (i >= S.buffer_top) {
+    // A buffer read on while it is looked further into stays as long as
+    // what is looked ahead of the current character: it drops what was
+    // consumed rather than grow when that is most of it.
+    if (S.reading_buffer && S.buffer_top + 1 >= S.buffer_size && S.buffer_index >= S.buffer_size / 2)
+      drop_consumed_entries();
     i = S.buffer_top;
     S.buffer_top += 1;
     if (S.buffer_top >= S.buffer_size) resize_buffer(2 * S.buffer_size, S.buffer_top);
@@ -225,6 +243,82 @@ qz_char qz_lookahead_first(void) {
     sync_inline_end();
   }
   return qz_lookahead_next();
+}
+
+// Whether the characters after the current one in the look-ahead buffer,
+// if it is being read, are all x.
+static bool buffer_holds_only(qz_char x) {
+  if (!S.reading_buffer) return true;
+  for (QZINT i = S.buffer_index + 1; i <= S.buffer_top; i++)
+    if (S.buffer[i] != x) return false;
+  return true;
+}
+
+// qz_pass_repeated on a file for a byte x other than a newline, at one step
+// a block: the run of x from the current character on is counted through
+// the look-ahead buffer and the file's bytes, which it consumes up to the
+// first other byte; the buffer then holds the run's characters from the new
+// current one on, the column having moved by the number passed.
+static QZINT pass_repeated_in_file(qz_char x, QZINT distance, qz_source_index *last) {
+  QZINT run = S.reading_buffer ? S.buffer_top - S.buffer_index + 1 : 1;
+  const unsigned char byte = (unsigned char)x;
+  for (;;) {
+    if (S.file_next == S.file_end && !read_block()) break;
+    const unsigned char *p = S.file_next;
+    while (p < S.file_end && *p == byte) p++;
+    run += p - S.file_next;
+    S.file_next = p;
+    if (p < S.file_end) break;
+  }
+  const QZINT passed = run > distance ? run - distance : 0;
+  const QZINT kept = run - passed; // the new current character and those after it
+  qz_source_index at = S.current_position;
+  if (passed > 0) {
+    *last = at;
+    last->column += (std::uint64_t)passed - 1;
+    at.column += (std::uint64_t)passed;
+    S.previous_char = x;
+  }
+  if (S.buffer == nullptr) take_buffer(kept + 1);
+  else if (S.buffer_size < kept + 1) resize_buffer(kept + 1, 0);
+  for (QZINT k = 0; k < kept; k++) {
+    S.buffer[k] = x;
+    S.buffer_positions[k] = at;
+    S.buffer_positions[k].column += (std::uint64_t)k;
+  }
+  S.buffer_index = S.lookahead_index = 0;
+  S.buffer_top = kept - 1;
+  S.reading_buffer = true;
+  sync_inline_end();
+  S.current_char = x;
+  S.current_position = at;
+  return passed;
+}
+
+QZINT qz_pass_repeated(qz_char x, QZINT distance, qz_source_index *last) {
+  if (S.current_char != x || distance < 1) return 0;
+  if (S.input != nullptr && x >= 0 && x <= 255 && x != '\n' && buffer_holds_only(x))
+    return pass_repeated_in_file(x, distance, last);
+  if (!S.reading_buffer) qz_lookahead_first();
+  QZINT passed = 0;
+  QZINT ahead = 0; // characters after the current one known to be x
+  for (;;) {
+    while (ahead < distance) {
+      S.lookahead_index = S.buffer_index + ahead;
+      if (qz_lookahead_next() != x) {
+        S.lookahead_index = S.buffer_index;
+        return passed;
+      }
+      ahead += 1;
+    }
+    *last = S.current_position;
+    S.previous_char = S.current_char;
+    S.buffer_index += 1;
+    S.current_position = S.buffer_positions[S.buffer_index];
+    S.current_char = S.buffer[S.buffer_index];
+    ahead -= 1;
+    passed += 1;
+  }
 }
 
 void qz_lookahead_back(QZINT n) {

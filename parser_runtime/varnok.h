@@ -264,6 +264,10 @@ qz_char qz_lookahead_next(void);
 void qz_lookahead_back(QZINT n);
 void qz_unget_char(qz_char c);
 void qz_push_text(qz_char previous, const char *text, QZINT length, qz_source_index position);
+// Moves on, as qz_next_char does, past each current character x whose
+// `distance` (at least 1) following characters are x too, reading them
+// ahead; the number passed, the position of the last of them in *last.
+QZINT qz_pass_repeated(qz_char x, QZINT distance, qz_source_index *last);
 const char *qz_position_file_name(qz_source_index position);
 std::uint64_t qz_position_line(qz_source_index position);
 
@@ -430,10 +434,18 @@ struct qz_action_record {
 struct qz_row;
 
 // Process-wide parser state beyond the parse stack; recovery reads and
-// writes current_state (the state from which parsing resumes).
+// writes current_state (the state from which parsing resumes) and may raise
+// changed_from, the lowest parse-stack element whose state it changed (the
+// parser sets it to bottom + 1 before each call, so that a recovery that
+// does not say takes the state stack to be rebuilt whole).  lowest_top is
+// the lowest top the parse stack had since recovery last set it (the
+// parser lowers it as it performs reductions, and sets it to the bottom
+// when a parse starts): the states up to it are unchanged since then.
 struct qz_parser_state_t {
   const qz_tables *tables;
   QZINT current_state;
+  QZINT changed_from;
+  QZINT lowest_top;
   QZINT capacity;         // parse-stack capacity
   std::int16_t *states;   // state stack, parallel to the parse stack
   QZINT record_capacity;

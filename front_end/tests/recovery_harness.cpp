@@ -114,7 +114,7 @@ ParseRun parse_source(const std::string &name, const std::string &text,
     std::fclose(f);
   }
   FILE *f = std::fopen(name.c_str(), "w");
-  std::fputs(text.c_str(), f);
+  std::fwrite(text.data(), 1, text.size(), f); // NUL bytes included
   std::fclose(f);
   includes_allowed = true;
   FILE *input = std::fopen(name.c_str(), "r");

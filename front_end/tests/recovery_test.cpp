@@ -141,6 +141,9 @@ TEST(ParserRecovery, ErrorInAnIncludedLibrary) {
 }
 
 TEST(ScannerRecovery, CharacterCorrections) {
+  std::string nuls = "      return x"; // a run of 60 NUL bytes as echoed
+  for (int i = 0; i < 60; i++) nuls += "\\000";
+  nuls += " + y";
   check({
       {"an invalid character is deleted", with_body("return x$"),
        at("user.kdr:4", "      return x$", "\t      ^", "warning: the invalid character \"$\" is deleted"), ""},
@@ -152,9 +155,25 @@ TEST(ScannerRecovery, CharacterCorrections) {
        at("user.kdr:4", "      return f(1.5E).x", "\t\t   ^",
           "warning: the character \"0\" is inserted before \")\""),
        ""},
-      {"a character no model repairs is deleted with an error", with_body("return x\001\001 + y"),
-       at("user.kdr:4", "      return x\\001\\001 + y", "\t      ^", "error: \"\\001\" is deleted") +
-           at("user.kdr:4", "      return x\\001\\001 + y", "\t\t  ^",
+      {"a run of two characters is one fault", with_body("return x\001\001 + y"),
+       at("user.kdr:4", "      return x\\001\\001 + y", "\t      ^",
+          "error: 2 invalid characters starting with \"\\001\" are deleted"),
+       ""},
+      {"a run of characters no model repairs is one fault", with_body("return x\001\002\001\001\001\001 + y"),
+       at("user.kdr:4", "      return x\\001\\002\\001\\001\\001\\001 + y", "\t      ^",
+          "error: 6 invalid characters starting with \"\\001\" are deleted"),
+       ""},
+      {"a long run of one character is one fault", with_body("return x" + std::string(60, '\0') + " + y"),
+       at("user.kdr:4", nuls, "\t      ^", "error: 60 invalid characters starting with \"\\000\" are deleted"), ""},
+      {"runs apart are faults apart", with_body("return x\001\001\001 ~\001\001 + y"),
+       at("user.kdr:4", "      return x\\001\\001\\001 ~\\001\\001 + y", "\t      ^",
+          "error: 3 invalid characters starting with \"\\001\" are deleted") +
+           at("user.kdr:4", "      return x\\001\\001\\001 ~\\001\\001 + y", "\t\t\t    ^",
+              "error: 2 invalid characters starting with \"\\001\" are deleted"),
+       ""},
+      {"a character no model repairs is deleted with an error", with_body("return x\001 \001 + y"),
+       at("user.kdr:4", "      return x\\001 \\001 + y", "\t      ^", "error: \"\\001\" is deleted") +
+           at("user.kdr:4", "      return x\\001 \\001 + y", "\t\t   ^",
               "warning: the invalid character \"\\001\" is deleted"),
        ""},
       {"an end of line is named", with_body("return 'a"),

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "parser_runtime/varnok.h"
 
@@ -187,4 +188,91 @@ TEST(Source, FileReadAcrossBlockEnds) {
   }
   EXPECT_EQ(qz_next_char(), -1);
   EXPECT_EQ(qz_next_char(), -1);
+}
+
+// Looking ahead from every character while reading on, as the scanner's
+// recovery does along a run of invalid characters, reads the buffer all
+// the way: it keeps to the few entries looked at, rather than doubling
+// again and again with the characters read, and delivers the same
+// characters and positions.
+TEST(Source, LookAheadFromEveryCharacterKeepsTheBufferSmall) {
+  std::string bytes;
+  for (int i = 0; i < 100000; i++) bytes += i % 50 == 49 ? '\n' : (char)('a' + i % 26);
+  file_source s(bytes);
+  std::uint64_t line = 1, column = 1;
+  qz_next_char();
+  for (std::size_t k = 0; k + 5 < bytes.size(); k++) {
+    ASSERT_EQ(qz_source_state.current_char, (qz_char)bytes[k]) << k;
+    ASSERT_EQ(qz_source_state.current_position.line, line) << k;
+    ASSERT_EQ(qz_source_state.current_position.column, column) << k;
+    EXPECT_EQ(qz_lookahead_first(), (qz_char)bytes[k + 1]);
+    for (std::size_t j = k + 2; j <= k + 5; j++) ASSERT_EQ(qz_lookahead_next(), (qz_char)bytes[j]) << k;
+    ASSERT_LE(qz_source_state.buffer_size, 16) << k;
+    if (bytes[k] == '\n') line += 1, column = 1;
+    else column += 1;
+    qz_next_char();
+  }
+}
+
+// qz_pass_repeated(x, distance): past every x followed by `distance` more
+// x, as qz_next_char would go; the rest of the run and what follows it are
+// then read as they would have been, at the same positions.  From a file
+// (a block at a time, across a block's end, up to the end of the input)
+// and from a text, with and without characters of the run looked at.
+TEST(Source, PassRepeatedGoesOnWhileTheRunIsLongerThanTheDistance) {
+  struct run_case {
+    const char *name;
+    bool file;
+    std::string before; // read before the run
+    std::size_t run;    // characters x = 1
+    std::string after;
+    QZINT distance;
+    bool look_ahead; // look two characters ahead first
+  };
+  const std::vector<run_case> cases = {
+      {"file, run then text", true, "ab\n", 7, "yz", 2, false},
+      {"file, run looked at", true, "ab\n", 7, "y\nz", 2, true},
+      {"file, run up to the end", true, "q", 6, "", 4, true},
+      {"file, run across blocks", true, std::string(32760, 'a') + "\n", 70000, "\nw", 5, true},
+      {"file, run no longer than the distance", true, "p", 3, "r", 3, true},
+      {"file, run one longer than the distance", true, "p", 4, "r", 3, true},
+      {"text, run then text", false, "ab", 9, "c", 3, true},
+  };
+  for (const run_case &c : cases) {
+    const std::string bytes = c.before + std::string(c.run, '\1') + c.after;
+    std::vector<at> expected; // every character, the end of the input twice
+    std::uint64_t line = 1, column = 1;
+    for (std::size_t k = 0; k < bytes.size() + 2; k++) {
+      const qz_char ch = k < bytes.size() ? (qz_char)(unsigned char)bytes[k] : -1;
+      expected.push_back({ch, line, column});
+      if (ch == '\n') line += 1, column = 1;
+      else column += 1;
+    }
+    FILE *f = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    if (c.file) qzsrc_mngr(QZ_SRC_START, f, "file.kdr");
+    else qzsrc_mngr(QZ_SRC_START, (FILE *)nullptr, bytes.c_str());
+    for (std::size_t k = 0; k <= c.before.size(); k++) qz_next_char();
+    if (c.look_ahead) {
+      qz_lookahead_first();
+      qz_lookahead_next();
+    }
+    const QZINT longer = (QZINT)c.run - c.distance;
+    qz_source_index last{};
+    EXPECT_EQ(qz_pass_repeated(1, c.distance, &last), longer > 0 ? longer : 0) << c.name;
+    std::size_t k = c.before.size() + (longer > 0 ? (std::size_t)longer : 0);
+    if (longer > 0) {
+      EXPECT_EQ(last.line, expected[k - 1].line) << c.name;
+      EXPECT_EQ(last.column, expected[k - 1].column) << c.name;
+    }
+    for (bool first = true; k < expected.size(); k++, first = false) {
+      if (!first) qz_next_char();
+      ASSERT_EQ(qz_source_state.current_char, expected[k].c) << c.name << " " << k;
+      ASSERT_EQ(qz_source_state.current_position.line, expected[k].line) << c.name << " " << k;
+      ASSERT_EQ(qz_source_state.current_position.column, expected[k].column) << c.name << " " << k;
+    }
+    qzsrc_mngr(QZ_SRC_RELEASE);
+    std::fclose(f);
+  }
 }

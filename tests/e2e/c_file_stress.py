@@ -476,11 +476,14 @@ def cpu_limit(install, folder):
     temporary removed.  The child spends, before it starts molven, the
     processor time that brings the limit to the middle of the writing.
     On a loaded machine a run can go faster than the measured ones and end
-    before the limit: such an attempt is measured and made again."""
+    before the limit, or reach it only after its C file replaced the old
+    one (the same text under a new inode): such an attempt is measured and
+    made again."""
     for attempt in range(1, CPU_LIMIT_ATTEMPTS + 1):
         analysis = cpu_seconds(bench(install, folder, options=("-silent", "-analysis")))
         whole = cpu_seconds(bench(install, folder))
         before = identity(os.path.join(folder, "bench.c"))
+        text = digest_of(os.path.join(folder, "bench.c"))
 
         def spent_then_limited():
             default_signals()
@@ -491,7 +494,9 @@ def cpu_limit(install, folder):
             resource.setrlimit(resource.RLIMIT_CPU, (1, 10))
 
         status = finish(bench(install, folder, preexec_fn=spent_then_limited))[0]
-        if status != 0 or attempt == CPU_LIMIT_ATTEMPTS:
+        path = os.path.join(folder, "bench.c")
+        replaced_whole = identity(path) != before and digest_of(path) == text
+        if (status != 0 and not replaced_whole) or attempt == CPU_LIMIT_ATTEMPTS:
             break
     left = left_over(folder, ["bench.kdr", "bench.c"])
     if status != -signal.SIGXCPU or left or identity(os.path.join(folder, "bench.c")) != before:
@@ -515,6 +520,11 @@ def long_line_file(folder):
         f.write(b"\n")
         digest.update(b"\n")
     return path, digest.hexdigest()
+
+
+def digest_of(path):
+    with open(path, "rb") as f:
+        return hashlib.sha1(f.read()).hexdigest()
 
 
 def identity(path):

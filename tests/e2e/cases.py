@@ -598,8 +598,9 @@ CASES += [
 
 # ---- hostile input: output bounded by the input
 CASES += [
-    # Each NUL is deleted with a message echoing its line: an excerpt of it
-    # (the whole 2,000-byte line printed 17 MB).
+    # The NUL bytes are deleted with one message for their run, which
+    # echoes an excerpt of the line (a message per byte, each with the
+    # whole line, would make 17 MB).
     Case("a long line of NUL bytes echoes an excerpt per message", ["-analysis", "m"],
          AtMost(2000 * 600), 1,
          files={"m.kdr": Text("module m is\n" + "\0" * 2000 + "\nend module\n")}),
