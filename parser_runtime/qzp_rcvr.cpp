@@ -28,7 +28,8 @@
 // Bounds: all simulations run on one copy of the state stack whose
 // overwritten cells are logged and put back.  The copy is made lazily, from
 // the top down, as far as the simulations uncover the stack (the copied part
-// at least doubling each time), and the descents of simulations through a
+// at least doubling each time), and kept for the next error below where the
+// parse stack changed since; the descents of simulations through a
 // deep part of the stack are remembered while that part stays as it was
 // (see "descents"), so that an error costs what its neighbourhood costs,
 // not the depth of the stack; a simulation stops after
@@ -106,6 +107,7 @@ struct descent {
   QZINT pushed;        // the last state it pushed, or -1
   QZINT cells_from;    // the cells from there to `top` are the ones it left
   std::vector<std::int16_t> cells;
+  bool cut = false; // cut short by a limit after `steps` actions: it takes more, and nothing else is known
 };
 
 // A position where a descent landed, while it is being followed.
@@ -122,6 +124,11 @@ struct work_t {
   bool allocated = false;
   grow_array<std::int16_t> stack; // state-stack copy, positions copied_from .. top
   QZINT copied_from = 0;          // lowest position copied from the parse stack
+  // The copy's positions up to copy_valid_top hold the parse stack's states
+  // as they were when the last recovery ended, for the parse whose bottom
+  // is copy_bottom.
+  QZINT copy_bottom = -1;
+  QZINT copy_valid_top = -1;
   grow_array<cell_change> log;    // cells overwritten, for putting back
   QZINT log_top = 0;
   grow_array<row_entry> entries; // row enumerations, used as a stack
@@ -279,12 +286,28 @@ void put_back(QZINT mark) {
   }
 }
 
-// The copy starts empty for each error and is filled by `uncover`.
+// The copy of the last error is kept as far up as the parse stack stayed
+// as it was since (its lowest top, qz_parser_state.lowest_top) and
+// completed above from the parse stack; without one it starts empty.  It
+// is filled further down by `uncover`.
 void start_copy() {
   const qz_parse_stack_t &ps = qz_parse_stack;
   W.stack.ensure(ps.top + 1);
-  W.copied_from = ps.top + 1;
   W.log_top = 0;
+  QZINT valid = W.copy_valid_top < qz_parser_state.lowest_top ? W.copy_valid_top : qz_parser_state.lowest_top;
+  if (W.copy_bottom != ps.bottom || valid < W.copied_from) {
+    W.copy_bottom = ps.bottom;
+    W.copied_from = ps.top + 1;
+    return;
+  }
+  for (QZINT j = valid + 1; j <= ps.top; j++) W.stack.data[j] = (std::int16_t)ps.base[j].state;
+}
+
+// After a recovery: the copy made equal to the parse stack again, which
+// the recovery changed from `changed_from` up.
+void keep_copy() {
+  put_back(0);
+  W.copy_valid_top = qz_parser_state.changed_from - 1;
 }
 
 // The copy made equal to the parse stack again: every cell a simulation
@@ -330,10 +353,11 @@ bool reduce(QZINT row, QZINT &top, std::int16_t &a) {
 // A reduction that uncovers a deep part of the stack, such as the end of a
 // long statement list, lets the simulation reduce its way down through it,
 // and every candidate of every error whose tokens end the list (a stray
-// closing symbol) would walk it again.  What the simulation does from a
-// stack position on, as long as it consumes nothing, depends only on the
-// action it is at, the terminal it looks at and the parse stack's states
-// up to there.  Such a descent is remembered at each deep position where
+// closing symbol) would walk it again, and so would the search's default
+// path (terminal 0), up to the first state it pushes.  What the simulation
+// does from a stack position on, as long as it consumes nothing, depends
+// only on the action it is at, the terminal it looks at and the parse
+// stack's states up to there.  Such a descent is remembered at each deep position where
 // it lands, with where it ends, the actions it took and the cells it left
 // (the cells it wrote and popped again are never read), and taken again
 // at once while the parse stack up to there stays as it was: the parser
@@ -346,13 +370,16 @@ bool reduce(QZINT row, QZINT &top, std::int16_t &a) {
 // where the ordinary search of a correction seldom goes.
 constexpr QZINT descent_depth = 16;
 
-// Whether action a consumes nothing and a descent follows it: a state
-// pushed without a shift, or a reduction other than the accepting one.
-bool descends(std::int16_t a) {
+// Whether action a consumes nothing and a descent for terminal t follows
+// it: a state pushed without a shift, or a reduction other than the
+// accepting one.  On the default path (t 0) a state pushed ends it: the
+// search enumerates the terminals of that state.
+bool descends(std::int16_t a, QZINT t) {
   if (a >= 0) return false;
   QZINT x;
   kind what = kind_of(a, &x);
-  return what == kind::state || (what == kind::reduction && B->reductions[x].production != 0);
+  if (what == kind::state) return t != 0;
+  return what == kind::reduction && B->reductions[x].production != 0;
 }
 
 // Whether a descent may be remembered or taken again at position p: deep,
@@ -391,6 +418,32 @@ void keep_valid_descents() {
 // there on: it took `steps` actions in all, pushed `pushes` states (the
 // last one `pushed`), and ended at `top` before action `next`; `low` is
 // the lowest top that a descent taken again at its end went to.
+// Remembers d at position p, in place of what was known of the same
+// action and terminal there.
+void store_descent(QZINT p, descent &&d) {
+  if ((QZINT)W.descents.size() <= p) W.descents.resize((std::size_t)p + 1);
+  std::vector<descent> &here = W.descents[(std::size_t)p];
+  bool stored = false;
+  for (descent &old : here)
+    if (!stored && old.action == d.action && old.terminal == d.terminal) {
+      old = std::move(d);
+      stored = true;
+    }
+  if (!stored) here.push_back(std::move(d));
+  if (p > W.descents_highest) W.descents_highest = p;
+}
+
+// The descent just followed for terminal t was cut short after `steps`
+// actions: at each landing, that it takes more than the actions it had
+// left.
+void remember_cut_landings(QZINT steps, QZINT t) {
+  for (const landing &l : W.landings) {
+    descent d{l.action, t, steps - l.steps, 0, 0, -1, 0, {}};
+    d.cut = true;
+    store_descent(l.position, std::move(d));
+  }
+}
+
 void remember_landings(QZINT steps, QZINT pushes, QZINT pushed, QZINT top, std::int16_t next, QZINT t, QZINT low) {
   QZINT i = (QZINT)W.tops.size();
   for (QZINT j = (QZINT)W.landings.size() - 1; j >= 0; j--) {
@@ -399,19 +452,19 @@ void remember_landings(QZINT steps, QZINT pushes, QZINT pushed, QZINT top, std::
       if (W.tops[(std::size_t)i - 1] < low) low = W.tops[(std::size_t)i - 1];
     descent d{l.action, t, steps - l.steps, top, next, pushes > l.pushes ? pushed : -1, low + 1, {}};
     for (QZINT q = low + 1; q <= top; q++) d.cells.push_back(cell(q));
-    if ((QZINT)W.descents.size() <= l.position) W.descents.resize((std::size_t)l.position + 1);
-    W.descents[(std::size_t)l.position].push_back(std::move(d));
-    if (l.position > W.descents_highest) W.descents_highest = l.position;
+    store_descent(l.position, std::move(d));
   }
 }
 
 // Follows from `top`, which a reduction just uncovered, the actions that
 // consume nothing, starting with a, for terminal t, at most `allowed` of
 // them; how many it took.  top and a are left as after them, and `pushed`
-// is the last state pushed, if one was.  A descent remembered is taken
-// whole where the limit allows it.
+// is the last state pushed, if one was; when it took `allowed` the limit
+// cut the descent short, and they are left to no use (the callers stop,
+// and put the cells back).  A descent remembered is taken whole, and one
+// known to take more than the limit leaves cuts it at once.
 QZINT follow_descent(QZINT &top, std::int16_t &a, QZINT t, QZINT allowed, QZINT &pushed) {
-  if (!descends(a) || !descent_place(top)) return 0;
+  if (!descends(a, t) || !descent_place(top)) return 0;
   W.landings.clear();
   W.tops.clear();
   QZINT taken = 0, pushes = 0, low = qz_parse_stack.top + 1;
@@ -419,7 +472,11 @@ QZINT follow_descent(QZINT &top, std::int16_t &a, QZINT t, QZINT allowed, QZINT 
     // At a landing: top just uncovered, a the action there.
     if (descent_place(top)) {
       const descent *d = remembered_descent(top, a, t);
-      if (d != nullptr && taken + d->steps <= allowed) {
+      if (d != nullptr && d->cut && taken + d->steps >= allowed) {
+        remember_cut_landings(taken + d->steps, t);
+        return allowed;
+      }
+      if (d != nullptr && !d->cut) {
         for (std::size_t i = 0; i < d->cells.size(); i++) set_cell(d->cells_from + (QZINT)i, d->cells[i]);
         low = d->cells_from - 1;
         taken += d->steps;
@@ -431,13 +488,16 @@ QZINT follow_descent(QZINT &top, std::int16_t &a, QZINT t, QZINT allowed, QZINT 
         a = d->next;
         break;
       }
-      if (d == nullptr) W.landings.push_back({top, a, taken, pushes, (QZINT)W.tops.size()});
+      W.landings.push_back({top, a, taken, pushes, (QZINT)W.tops.size()});
     }
     W.tops.push_back(top);
     // The pushes up to the next landing.
     bool landed = false;
-    while (!landed && descends(a)) {
-      if (taken == allowed) return taken; // cut short: nothing remembered
+    while (!landed && descends(a, t)) {
+      if (taken == allowed) {
+        remember_cut_landings(taken, t);
+        return taken;
+      }
       QZINT x = 0;
       if (kind_of(a, &x) == kind::state) {
         top += 1;
@@ -461,7 +521,7 @@ QZINT follow_descent(QZINT &top, std::int16_t &a, QZINT t, QZINT allowed, QZINT 
     if (!landed) break;
   }
   remember_landings(taken, pushes, pushed, top, a, t, low);
-  return taken;
+  return taken < allowed ? taken : allowed;
 }
 
 // The parser simulated on the stack copy over input tokens first..last,
@@ -704,7 +764,7 @@ void try_terminal(QZINT k, QZINT top, std::int16_t a, QZINT t, QZINT m) {
       break;
     }
     if (!reduce(x, top, a)) break;
-    if (t != 0 && !consumed && top + descent_depth < qz_parse_stack.top) {
+    if (!consumed && top + descent_depth < qz_parse_stack.top) {
       QZINT pushed = -1;
       const QZINT allowed = simulation_step_limit - steps - 1 < W.budget ? simulation_step_limit - steps - 1 : W.budget;
       const QZINT taken = follow_descent(top, a, t, allowed, pushed);
@@ -1116,6 +1176,7 @@ QZINT qzprecovery(QZINT what, std::int16_t *, QZINT) {
   case -3: return 1;
   case -5:
     if (!recover()) return 0;
+    keep_copy();
     qz_parser_state.lowest_top = qz_parse_stack.top; // the parser lowers it as it reduces
     return 1;
   case -7: qz_internal_error("qzp_rcvr", "look-ahead correction");

@@ -28,7 +28,8 @@
 // qz_look_further, part of the interface that recovery may call, reads the
 // depth at a predicate list, and the loops hold both in registers between
 // calls, storing them only before a call that reads them; run() saves and
-// restores them around a parse nested in an action.
+// restores them around a parse nested in an action.  The walks known to err
+// (see there) are kept here too, for the parse whose bottom they name.
 #include <cstring>
 #include <cstdlib>
 #include <utility>
@@ -660,6 +661,120 @@ static bool recover(QZINT &s) {
   return true;
 }
 
+// ------------------------------------------------------------ walks that err
+//
+// With default reductions, a token that the stack cannot take is found out
+// only after the reductions it allows have walked down the stack: a stray
+// token after a long statement list (the grammar keeps every item of a
+// right-recursive list on the stack) reduces its way down the whole list
+// before the error action, and recovery then starts from the configuration
+// before the walk.  What a walk does from a position where one of its
+// reductions landed depends only on the entry it is at, the look-ahead and
+// the states up to there; so the landings of a walk that ends in the error
+// action are remembered, and a later walk that lands on one with the same
+// entry and look-ahead errs there at once, so that an error costs its
+// neighbourhood, not the depth of the stack.
+//
+// A landing is looked at only below the loop's floor, `walk_depth`
+// positions under the depth of the last shift (one test on the path of the
+// reductions), and remembered only where the records not yet performed had
+// changed no state before the walk (there the states are the parse
+// stack's, as recovery leaves them).  What is remembered at or above a
+// position is forgotten before a state is written there: a landing below
+// the floor, a reduction of another kind below it, a shift (whose new
+// floor is the bound), a recovery from the element it changed, and a
+// parse with another bottom.
+
+// Landings are looked at this far below the depth of the last shift.
+constexpr QZINT walk_depth = 16;
+
+struct walk_landing {
+  QZINT position;
+  std::uint32_t entry; // the entry the walk took there
+  QZINT record_top;    // the current record's top at the landing
+};
+
+// What is remembered at a position: a walk from there taking `entry` for
+// the look-ahead whose dense column is `column` ends in the error action
+// (column null: nothing remembered).
+struct erring_walk {
+  std::uint32_t entry = 0;
+  const std::uint32_t *column = nullptr;
+};
+
+static std::vector<erring_walk> erring; // by position, none above erring_highest
+static QZINT erring_highest = -1;
+static QZINT erring_bottom = -1;           // the bottom of the parse they are of
+static std::vector<walk_landing> landings; // of the walk since the last shift
+
+static void forget_erring_above(QZINT p) {
+  for (QZINT q = p + 1 > 0 ? p + 1 : 0; q <= erring_highest; q++) erring[(std::size_t)q].column = nullptr;
+  if (erring_highest > p) erring_highest = p;
+}
+
+static void keep_erring_of_this_parse(void) {
+  if (erring_bottom == PS.bottom) return;
+  forget_erring_above(-1);
+  erring_bottom = PS.bottom;
+}
+
+// The floor for a walk starting at depth d, what is remembered from there
+// up forgotten.
+static inline QZINT floor_at(QZINT d) {
+  const QZINT floor = d - walk_depth;
+  if (erring_highest >= floor) forget_erring_above(floor - 1);
+  return floor;
+}
+
+// A reduction of the walk landed at position d below the floor, with entry
+// e for the look-ahead's column: whether the walk is known to err from
+// there.  If not, the landing is noted and what is remembered above it
+// forgotten, since the walk pushes over it next.
+[[gnu::noinline, gnu::cold]] static bool lands_erring(QZINT d, std::uint32_t e, const std::uint32_t *column,
+                                                      QZINT record_top) {
+  keep_erring_of_this_parse();
+  if (d <= erring_highest && erring[(std::size_t)d].column == column && erring[(std::size_t)d].entry == e)
+    return true;
+  forget_erring_above(d);
+  landings.push_back({d, e, record_top});
+  return false;
+}
+
+// The lowest depth that the records not yet performed reached before the
+// current record's action `limit`, replayed from the performed top.
+static QZINT lowest_depth_before(QZINT limit) {
+  QZINT d = PS.top, lowest = PS.top;
+  for (const qz_action_record *r : {&pending(), &current()}) {
+    const QZINT last = r == &current() && limit - 1 < r->top ? limit - 1 : r->top;
+    for (QZINT k = r->bottom + 1; k <= last; k++) {
+      const QZINT a = r->actions[k] < 0 ? -(QZINT)r->actions[k] : r->actions[k];
+      if (a > B.last_predicate_list) {
+        d += 1;
+      } else if (a <= B.last_reduction) {
+        d -= B.reductions[a].length;
+        if (d < lowest) lowest = d;
+      }
+    }
+  }
+  return lowest;
+}
+
+// The walk since the last shift ended in the error action, for the
+// look-ahead's column: its landings where no state had changed before it
+// are remembered.
+static void remember_erring_walk(const std::uint32_t *column) {
+  if (landings.empty()) return;
+  const QZINT unchanged = lowest_depth_before(landings.front().record_top);
+  keep_erring_of_this_parse();
+  for (const walk_landing &l : landings) {
+    if (l.position > unchanged || l.position <= PS.bottom) continue;
+    if ((QZINT)erring.size() <= l.position) erring.resize((std::size_t)l.position + 1);
+    erring[(std::size_t)l.position] = {l.entry, column};
+    if (l.position > erring_highest) erring_highest = l.position;
+  }
+  landings.clear();
+}
+
 // The parse loop on the dense tables.  An action code above the predicate
 // lists pushes a state on the state stack; a reduction pops its states and
 // finds the next action in its row, or in the goto row of the state it
@@ -689,6 +804,8 @@ static bool parse_dense(void) {
     std::int16_t *actions = cur->actions, *states = P.states;
     std::uint32_t e = la_column[s]; // the entry of the next action
     bool shift_mark = false;
+    QZINT floor = floor_at(d); // see "walks that err"
+    landings.clear();
     // Room in the record for CODES more codes and in the stack for one more
     // state, the arrays taken again where they moved.
     auto make_room = [&](QZINT codes) {
@@ -701,7 +818,7 @@ static bool parse_dense(void) {
       // The pushes and reductions between two shifts, with no call, so that
       // the loop's values stay in registers; whatever else (a shift, a rare
       // action, a full array) stops it and is done below.
-      enum { OTHER, FULL, NO_GOTO } stop;
+      enum { OTHER, FULL, NO_GOTO, DEEP } stop;
       for (;;) {
         if (e & ENTRY_OTHER) [[unlikely]] {
           stop = OTHER;
@@ -729,6 +846,10 @@ static bool parse_dense(void) {
             break;
           }
           e = gotos[state * goto_columns + ((e >> 16) & 255)];
+          if (d < floor) [[unlikely]] {
+            stop = DEEP;
+            break;
+          }
           continue;
         }
         const QZINT t = e >> 16; // a state pushed
@@ -746,6 +867,11 @@ static bool parse_dense(void) {
         make_room(1 + UNIT_CHAIN_CODES);
         continue;
       }
+      if (stop == DEEP) {
+        if (lands_erring(d, e, la_column, top)) break; // as the error action would, further down
+        floor = d;
+        continue;
+      }
       const std::int16_t a = (std::int16_t)e;
       if (a < -last_state_code) {
         // A read-further code: the action it decides on is followed next.
@@ -753,6 +879,7 @@ static bool parse_dense(void) {
         if (!within_tables(b) || shift_into_rare(b)) qz_internal_error("qzparser", "action beyond the states");
         e = entry_of(b);
         actions = cur->actions;
+        landings.clear(); // what follows reads further than the look-ahead
         continue;
       }
       const QZINT x = a < 0 ? -a : a; // the code without its shift
@@ -761,6 +888,7 @@ static bool parse_dense(void) {
         e = entry_of(choose_after_pending(cur, pend, x));
         actions = cur->actions;
         states = P.states;
+        landings.clear(); // what follows depends on a predicate
         continue;
       }
       if (a < 0 && x <= last_reduction && B.reductions[x].production == 0)
@@ -776,6 +904,10 @@ static bool parse_dense(void) {
         const qz_reduction &row = B.reductions[x];
         d -= row.length;
         e = entry_of(row.next);
+        if (d < floor) {
+          forget_erring_above(d);
+          floor = d;
+        }
         continue;
       }
       // The shift of a token: the previous token's record is performed, the
@@ -787,10 +919,12 @@ static bool parse_dense(void) {
         states = P.states;
       }
       la_column = dense_column(next_look_ahead());
+      landings.clear();
       if (x <= last_predicate_list) {
         shift_mark = true;
         const qz_reduction &row = B.reductions[x];
         d -= row.length;
+        floor = floor_at(d);
         if (row.next <= last_state_code) {
           e = entry_of(row.next);
           continue;
@@ -801,6 +935,7 @@ static bool parse_dense(void) {
         continue;
       }
       const QZINT t = x - last_predicate_list;
+      floor = floor_at(d);
       states[++d] = (std::int16_t)t;
       shift_mark = false;
       swap_records(cur, pend, top, actions, t);
@@ -808,7 +943,9 @@ static bool parse_dense(void) {
     }
     cur->top = top;
     depth = d;
+    remember_erring_walk(la_column);
     if (!recover(s)) return false;
+    forget_erring_above(P.changed_from - 1);
     la_column = dense_column(terminal_of(T.current));
   }
 }

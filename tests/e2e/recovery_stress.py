@@ -2,12 +2,12 @@
 """Syntax-error recovery under stress: its cost grows with the errors.
 
 Runs the installed molven on sources full of faults: a function of N and
-then 2N lines that each need a correction (before "end", or of a stray
-"]" after many statements), whose processor time and peak memory must
-grow about as the errors do (measured in the same run, the best of a few
-interleaved runs, their ratio held to a generous bound); and 50 MB of NUL
-bytes, one run of invalid characters, which must cost less than ten times
-what a 50 MB comment costs and give one message.
+then 2N lines that each need a correction (before "end", of a stray "]"
+after many statements, or of "=" for ":="), whose processor time and peak
+memory must grow about as the errors do (measured in the same run, the
+best of a few interleaved runs, their ratio held to a generous bound); and
+50 MB of NUL bytes, one run of invalid characters, which must cost less
+than ten times what a 50 MB comment costs and give one message.
 
 Usage: recovery_stress.py --install DIR
 """
@@ -20,10 +20,12 @@ import sys
 import tempfile
 
 # The faults, one a line, and the errors of the smaller source: a
-# correction before "end", and a stray "]" whose candidate corrections
-# reduce the statements before it.  The growth from it to twice as many
-# is held to GROWTH: linear recovery grows about 2 times, a quadratic one 4.
-FAULTS = (("if X > 0 then return 1; end if;", 50000), ("X := ] X;", 5000))
+# correction before "end"; a stray "]" whose candidate corrections reduce
+# the statements before it; "=" for ":=", which the parser meets only
+# after its default reductions have walked down the statement list.  The
+# growth from it to twice as many is held to GROWTH: linear recovery grows
+# about 2 times, a quadratic one 4.
+FAULTS = (("if X > 0 then return 1; end if;", 50000), ("X := ] X;", 5000), ("X = 1;", 40000))
 GROWTH = 3.0
 ROUNDS = 3
 # The run of NUL bytes and the comment it is compared with.
