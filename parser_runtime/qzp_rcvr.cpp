@@ -357,14 +357,14 @@ bool reduce(QZINT row, QZINT &top, std::int16_t &a) {
 // path (terminal 0), up to the first state it pushes.  What the simulation
 // does from a stack position on, as long as it consumes nothing, depends
 // only on the action it is at, the terminal it looks at and the parse
-// stack's states up to there.  Such a descent is remembered at each deep position where
-// it lands, with where it ends, the actions it took and the cells it left
-// (the cells it wrote and popped again are never read), and taken again
-// at once while the parse stack up to there stays as it was: the parser
-// keeps the lowest top its stack had since the last error, a global
-// recovery says what it changed, and a parse of its own starts afresh.  A
-// descent taken again counts the actions it stands for against the same
-// limits, and is followed step by step where they would stop it.
+// stack's states up to there.  Such a descent is remembered at each deep
+// position where it lands, with where it ends, the actions it took and the
+// cells it left (the cells it wrote and popped again are never read), and
+// taken again at once while the parse stack up to there stays as it was:
+// the parser keeps the lowest top its stack had since the last error, a
+// global recovery says what it changed, and a parse of its own starts
+// afresh.  A descent taken again counts the actions it stands for against
+// the same limits, and is followed step by step where they would stop it.
 
 // Descents are remembered at positions this far below the top at least,
 // where the ordinary search of a correction seldom goes.
@@ -414,22 +414,17 @@ void keep_valid_descents() {
   }
 }
 
-// Remembers at each landing of the descent just followed what it did from
-// there on: it took `steps` actions in all, pushed `pushes` states (the
-// last one `pushed`), and ended at `top` before action `next`; `low` is
-// the lowest top that a descent taken again at its end went to.
 // Remembers d at position p, in place of what was known of the same
 // action and terminal there.
 void store_descent(QZINT p, descent &&d) {
   if ((QZINT)W.descents.size() <= p) W.descents.resize((std::size_t)p + 1);
   std::vector<descent> &here = W.descents[(std::size_t)p];
-  bool stored = false;
   for (descent &old : here)
-    if (!stored && old.action == d.action && old.terminal == d.terminal) {
-      old = std::move(d);
-      stored = true;
+    if (old.action == d.action && old.terminal == d.terminal) {
+      old = std::move(d); // here is not empty, so p is at most descents_highest
+      return;
     }
-  if (!stored) here.push_back(std::move(d));
+  here.push_back(std::move(d));
   if (p > W.descents_highest) W.descents_highest = p;
 }
 
@@ -444,6 +439,10 @@ void remember_cut_landings(QZINT steps, QZINT t) {
   }
 }
 
+// Remembers at each landing of the descent just followed what it did from
+// there on: it took `steps` actions in all, pushed `pushes` states (the
+// last one `pushed`), and ended at `top` before action `next`; `low` is
+// the lowest top that a descent taken again at its end went to.
 void remember_landings(QZINT steps, QZINT pushes, QZINT pushed, QZINT top, std::int16_t next, QZINT t, QZINT low) {
   QZINT i = (QZINT)W.tops.size();
   for (QZINT j = (QZINT)W.landings.size() - 1; j >= 0; j--) {

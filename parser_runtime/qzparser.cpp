@@ -617,15 +617,18 @@ static QZINT next_look_ahead(void) {
   return qz_token_slot(T.current)->terminal; // just scanned
 }
 
-// The lowest depth that the simulation of the records not yet performed
-// reached, replayed from the performed top as qz_perform_actions would move
-// it: the state stack agrees with the parse stack up to there.  The bottom
-// when the replay does not end at the simulated depth (then nothing is
-// known).
-static QZINT lowest_unperformed_depth(void) {
+// The records not yet performed replayed from the performed top, as
+// qz_perform_actions would move it, up to the current record's action
+// `limit` (excluded): the depth they end at and the lowest they reached.
+struct replayed_depths {
+  QZINT end, lowest;
+};
+
+static replayed_depths replay_unperformed(QZINT limit) {
   QZINT d = PS.top, lowest = PS.top;
   for (const qz_action_record *r : {&pending(), &current()}) {
-    for (QZINT k = r->bottom + 1; k <= r->top; k++) {
+    const QZINT last = r == &current() && limit - 1 < r->top ? limit - 1 : r->top;
+    for (QZINT k = r->bottom + 1; k <= last; k++) {
       const QZINT a = r->actions[k] < 0 ? -(QZINT)r->actions[k] : r->actions[k];
       if (a > B.last_predicate_list) {
         d += 1;
@@ -635,7 +638,16 @@ static QZINT lowest_unperformed_depth(void) {
       }
     }
   }
-  return d == depth && lowest >= PS.bottom ? lowest : PS.bottom;
+  return {d, lowest};
+}
+
+// The lowest depth that the simulation of the records not yet performed
+// reached: the state stack agrees with the parse stack up to there.  The
+// bottom when the replay does not end at the simulated depth (then nothing
+// is known).
+static QZINT lowest_unperformed_depth(void) {
+  const replayed_depths r = replay_unperformed(current().top + 1);
+  return r.end == depth && r.lowest >= PS.bottom ? r.lowest : PS.bottom;
 }
 
 // The error action met: recovery is called on the configuration before the
@@ -740,31 +752,12 @@ static inline QZINT floor_at(QZINT d) {
   return false;
 }
 
-// The lowest depth that the records not yet performed reached before the
-// current record's action `limit`, replayed from the performed top.
-static QZINT lowest_depth_before(QZINT limit) {
-  QZINT d = PS.top, lowest = PS.top;
-  for (const qz_action_record *r : {&pending(), &current()}) {
-    const QZINT last = r == &current() && limit - 1 < r->top ? limit - 1 : r->top;
-    for (QZINT k = r->bottom + 1; k <= last; k++) {
-      const QZINT a = r->actions[k] < 0 ? -(QZINT)r->actions[k] : r->actions[k];
-      if (a > B.last_predicate_list) {
-        d += 1;
-      } else if (a <= B.last_reduction) {
-        d -= B.reductions[a].length;
-        if (d < lowest) lowest = d;
-      }
-    }
-  }
-  return lowest;
-}
-
 // The walk since the last shift ended in the error action, for the
 // look-ahead's column: its landings where no state had changed before it
 // are remembered.
 static void remember_erring_walk(const std::uint32_t *column) {
   if (landings.empty()) return;
-  const QZINT unchanged = lowest_depth_before(landings.front().record_top);
+  const QZINT unchanged = replay_unperformed(landings.front().record_top).lowest;
   keep_erring_of_this_parse();
   for (const walk_landing &l : landings) {
     if (l.position > unchanged || l.position <= PS.bottom) continue;
