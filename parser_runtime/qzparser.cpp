@@ -741,11 +741,15 @@ static inline QZINT floor_at(QZINT d) {
 // A reduction of the walk landed at position d below the floor, with entry
 // e for the look-ahead's column: whether the walk is known to err from
 // there.  If not, the landing is noted and what is remembered above it
-// forgotten, since the walk pushes over it next.
+// forgotten, since the walk pushes over it next.  Nothing is known while
+// `swap_pending`: the walk follows the reduction of a shift, whose state
+// pushed next swaps the action records, and erring here instead would
+// leave them as they were, which recovery reads.
 [[gnu::noinline, gnu::cold]] static bool lands_erring(QZINT d, std::uint32_t e, const std::uint32_t *column,
-                                                      QZINT record_top) {
+                                                      QZINT record_top, bool swap_pending) {
   keep_erring_of_this_parse();
-  if (d <= erring_highest && erring[(std::size_t)d].column == column && erring[(std::size_t)d].entry == e)
+  if (!swap_pending && d <= erring_highest && erring[(std::size_t)d].column == column &&
+      erring[(std::size_t)d].entry == e)
     return true;
   forget_erring_above(d);
   landings.push_back({d, e, record_top});
@@ -861,7 +865,7 @@ static bool parse_dense(void) {
         continue;
       }
       if (stop == DEEP) {
-        if (lands_erring(d, e, la_column, top)) break; // as the error action would, further down
+        if (lands_erring(d, e, la_column, top, shift_mark)) break; // as the error action would, further down
         floor = d;
         continue;
       }
