@@ -687,7 +687,7 @@ static bool recover(QZINT &s) {
 // entry and look-ahead errs there at once, so that an error costs its
 // neighbourhood, not the depth of the stack.
 //
-// A landing is looked at only below the loop's floor, `walk_depth`
+// A landing is looked at only below the loop's floor, `qz_memo_depth`
 // positions under the depth of the last shift (one test on the path of the
 // reductions), and remembered only where the records not yet performed had
 // changed no state before the walk (there the states are the parse
@@ -697,8 +697,25 @@ static bool recover(QZINT &s) {
 // floor is the bound), a recovery from the element it changed, and a
 // parse with another bottom.
 
-// Landings are looked at this far below the depth of the last shift.
-constexpr QZINT walk_depth = 16;
+// Landings are looked at qz_memo_depth positions below the depth of the
+// last shift (the parse loop reads it once per start, into `below`).
+QZINT qz_memo_depth = QZ_RECOVERY_MEMO_DEPTH;
+
+void qz_set_recovery_memo_depth(QZINT depth) {
+  // Off: a depth below every stack, which no walk and no descent reaches.
+  qz_memo_depth = depth == QZ_RECOVERY_MEMOS_OFF ? (QZINT)1 << 40 : depth;
+}
+
+static bool checking_erring = false; // see qz_check_recovery_memos
+
+void qz_check_recovery_memos(void) { checking_erring = true; }
+
+// A digest of the states at positions bottom + 1 .. p, for the check.
+template <typename State> static std::uint64_t states_digest(const State &state_at, QZINT p) {
+  std::uint64_t h = 14695981039346656037u;
+  for (QZINT i = PS.bottom + 1; i <= p; i++) h = (h ^ (std::uint64_t)state_at(i)) * 1099511628211u;
+  return h;
+}
 
 struct walk_landing {
   QZINT position;
@@ -712,6 +729,7 @@ struct walk_landing {
 struct erring_walk {
   std::uint32_t entry = 0;
   const std::uint32_t *column = nullptr;
+  std::uint64_t digest = 0; // of the states up to it, when they are checked
 };
 
 static std::vector<erring_walk> erring; // by position, none above erring_highest
@@ -721,7 +739,7 @@ static std::vector<walk_landing> landings; // of the walk since the last shift
 
 static void forget_erring_above(QZINT p) {
   for (QZINT q = p + 1 > 0 ? p + 1 : 0; q <= erring_highest; q++) erring[(std::size_t)q].column = nullptr;
-  if (erring_highest > p) erring_highest = p;
+  if (erring_highest > p) erring_highest = p > -1 ? p : -1;
 }
 
 static void keep_erring_of_this_parse(void) {
@@ -732,8 +750,8 @@ static void keep_erring_of_this_parse(void) {
 
 // The floor for a walk starting at depth d, what is remembered from there
 // up forgotten.
-static inline QZINT floor_at(QZINT d) {
-  const QZINT floor = d - walk_depth;
+static inline QZINT floor_at(QZINT d, QZINT below) {
+  const QZINT floor = d - below;
   if (erring_highest >= floor) forget_erring_above(floor - 1);
   return floor;
 }
@@ -748,6 +766,9 @@ static inline QZINT floor_at(QZINT d) {
 [[gnu::noinline, gnu::cold]] static bool lands_erring(QZINT d, std::uint32_t e, const std::uint32_t *column,
                                                       QZINT record_top, bool swap_pending) {
   keep_erring_of_this_parse();
+  if (checking_erring && d <= erring_highest && erring[(std::size_t)d].column != nullptr &&
+      erring[(std::size_t)d].digest != states_digest([](QZINT i) { return P.states[i]; }, d))
+    qz_internal_error("qzparser", "a walk remembered on states that changed");
   if (!swap_pending && d <= erring_highest && erring[(std::size_t)d].column == column &&
       erring[(std::size_t)d].entry == e)
     return true;
@@ -766,7 +787,9 @@ static void remember_erring_walk(const std::uint32_t *column) {
   for (const walk_landing &l : landings) {
     if (l.position > unchanged || l.position <= PS.bottom) continue;
     if ((QZINT)erring.size() <= l.position) erring.resize((std::size_t)l.position + 1);
-    erring[(std::size_t)l.position] = {l.entry, column};
+    erring[(std::size_t)l.position] = {l.entry, column, 0};
+    if (checking_erring)
+      erring[(std::size_t)l.position].digest = states_digest([](QZINT i) { return PS.base[i].state; }, l.position);
     if (l.position > erring_highest) erring_highest = l.position;
   }
   landings.clear();
@@ -785,6 +808,7 @@ static bool parse_dense(void) {
   const QZINT last_state_code = B.last_state_code;
   const QZINT last_predicate_list = B.last_predicate_list;
   const QZINT last_reduction = B.last_reduction;
+  const QZINT below = qz_memo_depth; // see "walks that err"
   for (auto &r : P.records) r.bottom = r.top;
   depth = PS.bottom;
   QZINT s = B.initial_state;
@@ -801,7 +825,7 @@ static bool parse_dense(void) {
     std::int16_t *actions = cur->actions, *states = P.states;
     std::uint32_t e = la_column[s]; // the entry of the next action
     bool shift_mark = false;
-    QZINT floor = floor_at(d); // see "walks that err"
+    QZINT floor = floor_at(d, below); // see "walks that err"
     landings.clear();
     // Room in the record for CODES more codes and in the stack for one more
     // state, the arrays taken again where they moved.
@@ -921,7 +945,7 @@ static bool parse_dense(void) {
         shift_mark = true;
         const qz_reduction &row = B.reductions[x];
         d -= row.length;
-        floor = floor_at(d);
+        floor = floor_at(d, below);
         if (row.next <= last_state_code) {
           e = entry_of(row.next);
           continue;
@@ -932,7 +956,7 @@ static bool parse_dense(void) {
         continue;
       }
       const QZINT t = x - last_predicate_list;
-      floor = floor_at(d);
+      floor = floor_at(d, below);
       states[++d] = (std::int16_t)t;
       shift_mark = false;
       swap_records(cur, pend, top, actions, t);
