@@ -32,13 +32,15 @@
  * MOLVEN_LIB_GUARD_STACK catches SIGSEGV on an alternate signal stack.  A
  * fault in the guard page of the cells, or just below the stack of the
  * thread that installed it (the pages from a little above the fault up to
- * that stack's top all mapped), is a stack overflow: standard output is
- * flushed, the report is written with write(2) (so that no stdio buffer is
- * needed), its routine call stack folded to fit a screen, and SIGTERM ends
- * the program.  Any other fault is handed back to the action that was in
- * place before (the default one, or a sanitizer's).  It also arms the check
- * of standard output that a generated program makes at exit, after a trap
- * dump and after the report.
+ * that stack's top all mapped), is a stack overflow: the report is written
+ * with write(2), its routine call stack folded to fit a screen, and SIGTERM
+ * ends the program.  The overflow may have interrupted stdio, so the
+ * handler touches none: standard output is line buffered from then on, so
+ * that what was printed before is out already.  Any other fault is handed
+ * back to the action that was in place before (the default one, or a
+ * sanitizer's).  It also arms the check of standard output that a
+ * generated program makes at exit, after a trap dump and after the
+ * report.
  *
  * Misuse by the caller (popping the root, deleting from a trap without
  * events, ...) is caught by assertions; memory shortage prints its message,
@@ -609,7 +611,8 @@ static uintptr_t page_size;
 static struct sigaction action_before_guard;
 
 /* The report is written on standard output's descriptor through a buffer
-   of its own: the stdio buffers may be what the overflow interrupted. */
+   of its own: the stdio buffers may be what the overflow interrupted.  A
+   write that fails is the report's own record of a lost output. */
 static char report[4096];
 static size_t report_length = 0;
 static int report_failed = 0;   /* some of the report was not written */
@@ -618,7 +621,7 @@ static void MOLVEN_LIB_REPORT_FLUSH (void)
 {
   const char *text = report;
   while (report_length > 0) {
-    ssize_t written = write (fileno (stdout), text, report_length);
+    ssize_t written = write (STDOUT_FILENO, text, report_length);
     if (written <= 0) {
       report_failed = 1;
       break;
@@ -999,14 +1002,19 @@ static void MOLVEN_LIB_ON_FAULT (int signal_number, siginfo_t *info,
        the current cell that the entries set may not be stored yet. */
     const MOLVEN_LIB_CELL innermost =
       MOLVEN_LIB_IN_CELL_GUARD (address) ? last_cell : stackpointer;
-    int lost;
-    fflush (NULL);
-    lost = ferror (stdout) != 0;
+    /* No stdio: the fault may lie inside a stdio call, its stream half
+       updated and locked (by this thread or another).  Standard output is
+       line buffered, so that the lines printed before are out; the one
+       being printed when the stack ran out, which stdio still holds, is
+       not written.  The report's own write tells whether the output is
+       lost: a failure that stdio met before and that this write does not
+       meet again (a full disk freed since) goes unsaid, the program ending
+       with signal 15 all the same. */
     MOLVEN_LIB_REPORT ("stack overflow: calls nested too deeply\n");
     if (guard_with_stack)
       MOLVEN_LIB_REPORT_STACK (innermost);
     MOLVEN_LIB_REPORT_FLUSH ();
-    if (output_checked && (lost || report_failed))
+    if (output_checked && report_failed)
       MOLVEN_LIB_SAY_OUTPUT_LOST ();
     raise (SIGTERM);
     abort ();
@@ -1050,6 +1058,9 @@ void MOLVEN_LIB_GUARD_STACK (int with_stack)
   action.sa_sigaction = MOLVEN_LIB_ON_FAULT;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset (&action.sa_mask);
-  if (sigaction (SIGSEGV, &action, &action_before_guard) == 0)
+  if (sigaction (SIGSEGV, &action, &action_before_guard) == 0) {
     guard_installed = 1;
+    /* The report touches no stdio: each line goes out once printed. */
+    (void) setvbuf (stdout, NULL, _IOLBF, BUFSIZ);
+  }
 }

@@ -2,8 +2,9 @@
  * stack_overflow_test.c: the report of a stack overflow
  * (MOLVEN_LIB_GUARD_STACK).  The runtime is compiled with a region of cells
  * of 64 KiB, so that a routine stack fills it.  Each scenario runs in a
- * child whose standard output is a file, fully buffered: what it printed
- * before the overflow must come first.  A fault that is no overflow goes
+ * child whose standard output is a file, which stdio buffers fully until
+ * MOLVEN_LIB_GUARD_STACK makes it line buffered: what it printed before
+ * the overflow must come first.  A fault that is no overflow goes
  * to the action that was in place: the default one where the child set it
  * (the sanitizers' otherwise).
  */
@@ -11,6 +12,7 @@
 #include "keldar_exceptions.h"
 #include "runtime_check.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 /* Never set: keeps the recursion below from looking endless. */
@@ -42,6 +44,38 @@ static void overflow_below_cells (int with_stack)
     MOLVEN_LIB_ROUTINE_DEFERRED (MOLVEN_LIB_ROUTINE_NAME ("DIV"));
     printf ("%d\n", recurse (0));
   }
+}
+
+/* The overflow while another thread holds standard output's lock, as
+   any stdio call on it does while it runs: a handler that called stdio
+   would wait for it for ever. */
+static int lock_taken[2];
+
+static void *hold_output (void *arg)
+{
+  (void) arg;
+  flockfile (stdout);
+  if (write (lock_taken[1], "", 1) != 1)
+    abort ();
+  for (;;)
+    pause ();
+  return NULL;
+}
+
+static void overflow_with_output_locked (void *arg)
+{
+  pthread_t holder;
+  char taken;
+  (void) arg;
+  MOLVEN_LIB_GUARD_STACK (1);
+  printf ("before\n");
+  fflush (stdout);
+  if (pipe (lock_taken) != 0
+      || pthread_create (&holder, NULL, hold_output, NULL) != 0
+      || read (lock_taken[0], &taken, 1) != 1)
+    abort ();
+  (void) MOLVEN_LIB_ROUTINE_ENTER (MOLVEN_LIB_ROUTINE_NAME ("R"));
+  (void) recurse (0);
 }
 
 static void overflow_with_stack (void *arg)
@@ -325,6 +359,9 @@ int main (void)
       "routine call stack:\n\tA\n\t... 2 more times\n\tB\n\tDIV\n" },
     { overflow_without_stack,
       "before\nstack overflow: calls nested too deeply\n" },
+    { overflow_with_output_locked,
+      "before\nstack overflow: calls nested too deeply\n"
+      "routine call stack:\n\tR\n" },
   };
   static void (*const others[]) (void *) = { other_fault, sent_signal };
   size_t i;
