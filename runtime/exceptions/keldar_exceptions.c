@@ -32,13 +32,15 @@
  * MOLVEN_LIB_GUARD_STACK catches SIGSEGV on an alternate signal stack.  A
  * fault in the guard page of the cells, or just below the stack of the
  * thread that installed it (the pages from a little above the fault up to
- * that stack's top all mapped), is a stack overflow: standard output is
- * flushed, the report is written with write(2) (so that no stdio buffer is
- * needed), its routine call stack folded to fit a screen, and SIGTERM ends
- * the program.  Any other fault is handed back to the action that was in
- * place before (the default one, or a sanitizer's).  It also arms the check
- * of standard output that a generated program makes at exit, after a trap
- * dump and after the report.
+ * that stack's top all mapped), is a stack overflow: the report is written
+ * with write(2), its routine call stack folded to fit a screen, and SIGTERM
+ * ends the program.  The overflow may have interrupted stdio, so the
+ * handler touches none: standard output is line buffered from then on, so
+ * that what was printed before is out already.  Any other fault is handed
+ * back to the action that was in place before (the default one, or a
+ * sanitizer's).  It also arms the check of standard output that a
+ * generated program makes at exit, after a trap dump and after the
+ * report.
  *
  * Misuse by the caller (popping the root, deleting from a trap without
  * events, ...) is caught by assertions; memory shortage prints its message,
@@ -127,13 +129,16 @@ static char *cell_guard = NULL;
 static MOLVEN_LIB_EVENT spare_events = NULL;
 static MOLVEN_LIB_EXCEPTION spare_exception = NULL;
 
-/* Prints the text, flushes and ends the process; never returns, even when a
-   handler of SIGTERM returns. */
+static void MOLVEN_LIB_CHECK_OUTPUT (void);
+
+/* Prints the text, flushes, checks standard output and ends the process;
+   never returns, even when SIGTERM is ignored or a handler of it returns. */
 MOLVEN_LIB_NORETURN
 static void MOLVEN_LIB_EXCEPTION_ERROR (const char *text)
 {
   fprintf (stdout, "%s", text);
   fflush (NULL);
+  MOLVEN_LIB_CHECK_OUTPUT ();
   raise (SIGTERM);
   abort ();
 }
@@ -472,11 +477,16 @@ int MOLVEN_LIB_EXCEPTION_NUMBER (void)
 /* ------------------------------------------------------------------ */
 /* The check of standard output at the end of a generated program. */
 
-/* Set by MOLVEN_LIB_GUARD_STACK: the program's exit, a trap dump and the
+/* Set by MOLVEN_LIB_GUARD_STACK: the program's exit, its ends by SIGTERM
+   (a trap dump, an unmatched case, a failure of the runtime) and the
    report of a stack overflow check that standard output took all that was
    printed, and say so on standard error when it did not. */
 static int output_checked = 0;
-static int output_loss_said = 0;
+static volatile sig_atomic_t output_loss_said = 0;
+
+/* Set by the report of a stack overflow before its SIGTERM: it checked
+   standard output itself, and no stdio may run after it. */
+static volatile sig_atomic_t overflow_reported = 0;
 
 /* The program's name, as it was started (the generated main has no
    arguments to read it from). */
@@ -536,6 +546,64 @@ static void MOLVEN_LIB_CHECK_OUTPUT (void)
     return;
   if (fflush (stdout) != 0 || ferror (stdout) != 0)
     MOLVEN_LIB_SAY_OUTPUT_LOST ();
+}
+
+/* Whether a signal came from the program itself (raise, or a kill of its
+   own process), not from another process. */
+static int MOLVEN_LIB_SENT_BY_ITSELF (const siginfo_t *info)
+{
+  return info->si_pid == getpid ()
+    && (info->si_code == SI_USER
+#ifdef SI_TKILL
+        || info->si_code == SI_TKILL
+#endif
+        );
+}
+
+/* SIGTERM, which ends the program by its default action all the same:
+   when the program raised it itself (an unmatched case, the end of a trap
+   dump, a failure of the runtime or of a predefined operation), first the
+   line on a lost output.  Those raises come from code outside stdio, right
+   after it flushed standard output, so that reading the stream's error
+   indicator here is sound.  The risk left: C of the user's own whose
+   signal handler interrupts stdio and then raises SIGTERM has the
+   indicator read mid-call (only read; generated code never does that).
+   The raise that ends the report of an overflow, which
+   may have interrupted stdio, reads nothing: the report checked its own
+   write.  A SIGTERM sent by another process ends the program as it always
+   did, whatever was printed. */
+static void MOLVEN_LIB_ON_TERMINATION (int signal_number, siginfo_t *info,
+                                       void *context)
+{
+  struct sigaction default_action;
+  (void) context;
+  if (!overflow_reported && MOLVEN_LIB_SENT_BY_ITSELF (info)
+      && ferror (stdout) != 0)
+    MOLVEN_LIB_SAY_OUTPUT_LOST ();
+  memset (&default_action, 0, sizeof default_action);
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset (&default_action.sa_mask);
+  (void) sigaction (signal_number, &default_action, NULL);
+  /* Blocked while the handler runs: it ends the program as soon as the
+     handler returns. */
+  (void) raise (signal_number);
+}
+
+/* Handles SIGTERM where it has the default action (one that a parent left
+   ignored stays so), on the alternate signal stack when there is one, so
+   that a SIGTERM sent while a deep recursion fills the stack is not taken
+   for an overflow. */
+static void MOLVEN_LIB_WATCH_TERMINATION (void)
+{
+  struct sigaction action, before;
+  if (sigaction (SIGTERM, NULL, &before) != 0
+      || (before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL)
+    return;
+  memset (&action, 0, sizeof action);
+  action.sa_sigaction = MOLVEN_LIB_ON_TERMINATION;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset (&action.sa_mask);
+  (void) sigaction (SIGTERM, &action, NULL);
 }
 
 void MOLVEN_LIB_TRAP_DUMP (const char *event_name, int with_stack)
@@ -609,7 +677,8 @@ static uintptr_t page_size;
 static struct sigaction action_before_guard;
 
 /* The report is written on standard output's descriptor through a buffer
-   of its own: the stdio buffers may be what the overflow interrupted. */
+   of its own: the stdio buffers may be what the overflow interrupted.  A
+   write that fails is the report's own record of a lost output. */
 static char report[4096];
 static size_t report_length = 0;
 static int report_failed = 0;   /* some of the report was not written */
@@ -618,7 +687,7 @@ static void MOLVEN_LIB_REPORT_FLUSH (void)
 {
   const char *text = report;
   while (report_length > 0) {
-    ssize_t written = write (fileno (stdout), text, report_length);
+    ssize_t written = write (STDOUT_FILENO, text, report_length);
     if (written <= 0) {
       report_failed = 1;
       break;
@@ -999,14 +1068,20 @@ static void MOLVEN_LIB_ON_FAULT (int signal_number, siginfo_t *info,
        the current cell that the entries set may not be stored yet. */
     const MOLVEN_LIB_CELL innermost =
       MOLVEN_LIB_IN_CELL_GUARD (address) ? last_cell : stackpointer;
-    int lost;
-    fflush (NULL);
-    lost = ferror (stdout) != 0;
+    overflow_reported = 1;
+    /* No stdio: the fault may lie inside a stdio call, its stream half
+       updated and locked (by this thread or another).  Standard output is
+       line buffered, so that the lines printed before are out; the one
+       being printed when the stack ran out, which stdio still holds, is
+       not written.  The report's own write tells whether the output is
+       lost: a failure that stdio met before and that this write does not
+       meet again (a full disk freed since) goes unsaid, the program ending
+       with signal 15 all the same. */
     MOLVEN_LIB_REPORT ("stack overflow: calls nested too deeply\n");
     if (guard_with_stack)
       MOLVEN_LIB_REPORT_STACK (innermost);
     MOLVEN_LIB_REPORT_FLUSH ();
-    if (output_checked && (lost || report_failed))
+    if (output_checked && report_failed)
       MOLVEN_LIB_SAY_OUTPUT_LOST ();
     raise (SIGTERM);
     abort ();
@@ -1025,12 +1100,13 @@ void MOLVEN_LIB_GUARD_STACK (int with_stack)
   stack_t alternate;
   struct sigaction action;
   guard_with_stack = with_stack;
-  /* The program's standard output is checked at its end; where no more
-     exit routine can be registered, the dumps and the report still check
-     it. */
+  /* The program's standard output is checked at its end, by exit or by
+     its own SIGTERM; where no more exit routine can be registered, the
+     dumps and the report still check it. */
   if (!output_checked) {
     output_checked = 1;
     (void) atexit (MOLVEN_LIB_CHECK_OUTPUT_AT_EXIT);
+    MOLVEN_LIB_WATCH_TERMINATION ();
   }
   if (guard_installed)
     return;
@@ -1050,6 +1126,10 @@ void MOLVEN_LIB_GUARD_STACK (int with_stack)
   action.sa_sigaction = MOLVEN_LIB_ON_FAULT;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset (&action.sa_mask);
-  if (sigaction (SIGSEGV, &action, &action_before_guard) == 0)
+  if (sigaction (SIGSEGV, &action, &action_before_guard) == 0) {
     guard_installed = 1;
+    /* The report touches no stdio: each line goes out once printed
+       (MOLVEN_INIT runs before anything is printed). */
+    (void) setvbuf (stdout, NULL, _IOLBF, BUFSIZ);
+  }
 }
