@@ -43,7 +43,8 @@ PROGRAM_RUN build_and_run(const COMPILATION &compiled, const std::string &limits
   const std::string runtime = MOLVEN_SOURCE_DIR "/runtime";
   const std::string build = "cd '" + dir + "' && cc -Wall -Wextra -I'" + runtime + "/predefined' -I'" + runtime +
                             "/exceptions' -o program " + name + ".c '" + runtime +
-                            "/exceptions/keldar_exceptions.c' -lm > cc.txt 2>&1";
+                            "/exceptions/keldar_exceptions.c' '" + runtime +
+                            "/exceptions/keldar_overflow_report.c' -lm > cc.txt 2>&1";
   PROGRAM_RUN run;
   if (std::system(build.c_str()) != 0) {
     run.output = read_file(fs::path(dir) / "cc.txt");
