@@ -37,10 +37,12 @@
 //
 // A second case on the same line of a function body is named after its
 // line and rank ("MOLVEN_CASE_LABEL_10__1"), so that labels stay unique.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -848,7 +850,7 @@ void generate_case_switches(GENERATOR &g, const CASE_SWITCHES &s, INSTRUCTION i,
 //   {7, 7, 0, 7}
 //   };
 //   if (!MOLVEN_LIB_UNLIKELY (MOLVEN_VAR_S >= 8 || MOLVEN_VAR_C >= 4)) {
-//   return MOLVEN_CASE_TABLE_15[MOLVEN_VAR_S][MOLVEN_VAR_C];
+//   return MOLVEN_LIB_BELOW (MOLVEN_CASE_TABLE_15[MOLVEN_VAR_S][MOLVEN_VAR_C], 8);
 //   }
 //   }
 //   switch (MOLVEN_VAR_S) {
@@ -857,7 +859,18 @@ void generate_case_switches(GENERATOR &g, const CASE_SWITCHES &s, INSTRUCTION i,
 // An enumeration's constant is written as its number (the C of the
 // constructor is no constant expression when the constructor has fields),
 // as is a matched value returned (the number of the combination's constant
-// there); a constant of a predefined type as the branch writes it.
+// there); a constant of a predefined type as the branch writes it, in the
+// narrowest C type that holds every element when they are NATs or INTs
+// ("static const unsigned char MOLVEN_CASE_TABLE_40[8] = {3, 8, ...}").
+//
+// The switches alone, inlined into a loop that compares the result with
+// constants, let gcc thread each arm's constant into the comparisons, the
+// state then held by the place in the code: fewer instructions than the
+// table, but a branch on every input, which costs more where the inputs
+// follow no pattern (gcc ran lexer_states' switches at 0.98 of its twin,
+// its table at 0.75); where they follow one, the table costs the same
+// time once the C types of its elements say what the arms' constants said
+// (vending_states: 1.00 of its twin with gcc, the switches 0.99).
 
 // The most elements of a case's table: more combinations keep the switches
 // alone (a table of all the combinations of large enumerations would grow
@@ -868,10 +881,11 @@ constexpr size_t CASE_TABLE_ELEMENTS_MAX = 1024;
 constexpr uint32_t TABLE_ELEMENTS_PER_LINE = 16;
 
 // What a branch returns, for each combination of the values: a constant of
-// a predefined type, an enumeration's constant by its number, or the value
-// matched at COLUMN.
+// a predefined type (with its number when it is one of NAT or INT), an
+// enumeration's constant by its number, or the value matched at COLUMN.
 struct TABLE_ELEMENT {
   VALUE CONSTANT = nullptr;
+  std::optional<int64_t> CONSTANT_NUMBER = std::nullopt;
   int64_t NUMBER = -1;
   int32_t COLUMN = -1;
 };
@@ -909,12 +923,21 @@ bool table_element(VALUE v, TYPE result, const std::vector<TYPE> &types, const C
       return false;
     }
     element.CONSTANT = v;
+    SWITCH_TEST test;
+    if (!is_predefined(result, GET_CHAR_TYPE()) && constant_test(v->V_CONSTANT.CONSTANT, result, test)) {
+      element.CONSTANT_NUMBER = test.NUMBER;
+    }
     return true;
   }
   case TAG_V_CALL:
     if (!IS_CONSTANT_VALUE(v)) return false;
     if (!is_enumeration(result)) {
       element.CONSTANT = v; // FALSE, TRUE, 0: constant macros of the predefined header
+      SWITCH_TEST test;
+      FUNCTION constructor = nullptr;
+      if (constructor_test(v->V_CALL.FUNCTION, v->V_CALL.ARGUMENTS, result, test, constructor, positions)) {
+        element.CONSTANT_NUMBER = test.NUMBER;
+      }
       return true;
     }
     element.NUMBER = constructor_position(v->V_CALL.FUNCTION, result->BINDING, positions);
@@ -929,14 +952,44 @@ bool table_element(VALUE v, TYPE result, const std::vector<TYPE> &types, const C
   return false;
 }
 
-// The table of a case: its element type, the sizes of its values, per
-// combination the row reached, and per row reached what it returns.
+// The table of a case: its result type (and the narrower C type of its
+// elements, when there is one), the sizes of its values, per combination
+// the row reached, and per row reached what it returns.
 struct CASE_TABLE {
   TYPE RESULT = nullptr;
+  const char *ELEMENT_C_TYPE = nullptr;
   std::vector<uint32_t> SIZES;
   std::vector<int32_t> ROWS;
   std::unordered_map<int32_t, TABLE_ELEMENT> ELEMENTS;
 };
+
+// The narrowest C type of the elements of a table of NATs or INTs, from
+// LOW to HIGH; null when none is narrower than the result's.  A C compiler
+// that reads an element knows its range from its type, as it knows that of
+// a constant returned by a switch's arm: gcc, knowing a weight below 256,
+// took a sum of weights modulo a prime in 10 instructions instead of 12,
+// with a shorter dependency from one step of the loop to the next
+// (vending_states: 1.16 of its twin with an ADT_NAT table, 1.01).
+const char *narrow_element_type(int64_t low, int64_t high) {
+  if (low >= 0 && high <= UINT8_MAX) return "unsigned char";
+  if (low >= 0 && high <= UINT16_MAX) return "unsigned short";
+  if (low >= INT8_MIN && high <= INT8_MAX) return "signed char";
+  if (low >= INT16_MIN && high <= INT16_MAX) return "short";
+  return nullptr;
+}
+
+// The narrower C type of the elements of T, when they are NATs or INTs
+// whose numbers are all known.
+const char *element_c_type(const CASE_TABLE &t) {
+  if (!is_predefined(t.RESULT, GET_NAT_TYPE()) && !is_predefined(t.RESULT, GET_INT_TYPE())) return nullptr;
+  int64_t low = INT64_MAX, high = INT64_MIN;
+  for (const auto &[row, element] : t.ELEMENTS) {
+    if (!element.CONSTANT_NUMBER) return nullptr;
+    low = std::min(low, *element.CONSTANT_NUMBER);
+    high = std::max(high, *element.CONSTANT_NUMBER);
+  }
+  return narrow_element_type(low, high);
+}
 
 // The table of the case of switches S, when it has one (RESULT is null
 // otherwise).
@@ -968,6 +1021,7 @@ CASE_TABLE case_table(const CASE_SWITCHES &s, INSTRUCTION i, const CASE_WRITER &
     if (!table_element(v, t.RESULT, types, c, positions, element)) return {};
     t.ELEMENTS.emplace(row, element);
   }
+  t.ELEMENT_C_TYPE = element_c_type(t);
   return t;
 }
 
@@ -1006,9 +1060,20 @@ bool holds_other_values(uint32_t size) { return size != 256; }
 // The table and its look-up in a block of their own, before the switches.
 // The test of the values' bounds is marked unlikely: without the mark, gcc
 // laid out traffic_lights' loop around the switches that follow and ran it
-// 6 % slower than the switches alone.
+// 6 % slower than the switches alone.  An element of an enumeration is
+// returned through MOLVEN_LIB_BELOW, which tells gcc and clang that it is
+// one of the type's constants, as the arms of the switches did: where the
+// result is matched again (the next step of a state machine, a case on
+// it), its bound test goes (vending_states: 282 to 267 million
+// instructions with gcc, 412 to 381 million with clang).
 void write_case_table(GENERATOR &g, const CASE_TABLE &t, const CASE_WRITER &c) {
-  WRITE(g, "{\n", "static const ", C_NAME(t.RESULT), " ", [&](GENERATOR &g) { WRITE_CASE_TABLE_NAME(g, c.NAME); });
+  WRITE_STRING(g, "{\n");
+  if (t.ELEMENT_C_TYPE != nullptr) {
+    WRITE(g, "static const ", t.ELEMENT_C_TYPE, " ");
+  } else {
+    WRITE(g, "static const ", C_NAME(t.RESULT), " ");
+  }
+  WRITE_CASE_TABLE_NAME(g, c.NAME);
   for (uint32_t size : t.SIZES) WRITE(g, "[", size, "]");
   WRITE_STRING(g, " = ");
   write_table_elements(g, t, 0, 0, c);
@@ -1022,12 +1087,15 @@ void write_case_table(GENERATOR &g, const CASE_TABLE &t, const CASE_WRITER &c) {
     WRITE(g, " >= ", t.SIZES[column]);
   }
   if (tested) WRITE_STRING(g, ")) {\n");
-  WRITE(g, "return ", [&](GENERATOR &g) { WRITE_CASE_TABLE_NAME(g, c.NAME); });
+  const bool enumeration = is_enumeration(t.RESULT);
+  WRITE_STRING(g, enumeration ? "return MOLVEN_LIB_BELOW (" : "return ");
+  WRITE_CASE_TABLE_NAME(g, c.NAME);
   for (const ACCESS a : c.ACCESSES) {
     WRITE_STRING(g, "[");
     write_access(g, a, c);
     WRITE_STRING(g, "]");
   }
+  if (enumeration) WRITE(g, ", ", FUNCTION_LIST_LENGTH(t.RESULT->BINDING->CONSTRUCTORS), ")");
   WRITE_STRING(g, ";\n");
   if (tested) WRITE_STRING(g, "}\n");
   WRITE_STRING(g, "}\n");

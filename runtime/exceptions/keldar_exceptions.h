@@ -79,6 +79,20 @@ struct MOLVEN_LIB_EVENT_RECORD {
 #define MOLVEN_LIB_UNLIKELY(condition) (condition)
 #endif
 
+/* VALUE, which its caller knows to be below BOUND, so that the C compiler
+   may rely on it where the value is read: the element of a table of an
+   enumeration's constants, read for a "case" of generated code. */
+#if defined (__GNUC__) || defined (__clang__)
+static inline unsigned int MOLVEN_LIB_BELOW (unsigned int value, unsigned int bound)
+{
+  if (value >= bound)
+    __builtin_unreachable ();
+  return value;
+}
+#else
+#define MOLVEN_LIB_BELOW(value, bound) (value)
+#endif
+
 /* Qualifier of locals assigned after a trap was entered and read after the
    jump back to it. */
 #define MOLVEN_CLOBBERED volatile
