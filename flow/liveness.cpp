@@ -49,21 +49,42 @@ namespace {
 using CONTEXT = LIVENESS;
 
 // The walk of one routine: its member functions, one per construct, and
-// the tables it keeps while it runs (the scratch stacks, the sets at the
-// exits being walked, the trapped positions and the summaries of the loop
-// bodies), which live as long as it does.  LIVE_BEHAVIOUR,
-// LIVE_INSTRUCTION and LIVE_GUARANTEES each make one.
+// the tables it keeps while it runs (the store of its sets, the scratch
+// stacks, the sets at the exits being walked, the trapped positions and
+// the summaries of the loop bodies), which live as long as it does.
+// LIVE_BEHAVIOUR, LIVE_INSTRUCTION and LIVE_GUARANTEES each make one.
 class LIVENESS_WALK {
 public:
   LIVENESS_WALK() = default;
   LIVENESS_WALK(const LIVENESS_WALK &) = delete;
   LIVENESS_WALK &operator=(const LIVENESS_WALK &) = delete;
 
-  template <typename SET> void routine(BEHAVIOUR b, const CONTEXT &c, SET &live) { walk(b, c, live); }
-  template <typename SET> void routine(INSTRUCTION i, const CONTEXT &c, SET &live) { walk(i, c, live); }
-  template <typename SET> void clause(VALUE v, const CONTEXT &c, SET &live) { live_value(v, c, live); }
+  // LIVE on entry, what is live after the construct, on return what is
+  // live before it.
+  void routine(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
+    on_set(live, [&](VARIABLE_SET &set) { walk(b, c, set); });
+  }
+  void routine(INSTRUCTION i, const CONTEXT &c, VARIABLE_LIST &live) {
+    on_set(live, [&](VARIABLE_SET &set) { walk(i, c, set); });
+  }
+  void clauses(GUARANTEE_LIST g, const CONTEXT &c, VARIABLE_LIST &live) {
+    on_set(live, [&](VARIABLE_SET &set) {
+      for (GUARANTEE clause : g) live_value(clause.CONDITION, c, set);
+    });
+  }
 
 private:
+  // The nodes and labels of the walk's long sets; declared first, so that
+  // it outlives every set of the tables below.
+  SET_STORE sets_;
+
+  // WALK_SET on the set of LIVE's members, which LIVE then lists.
+  template <typename WALK_SET> void on_set(VARIABLE_LIST &live, WALK_SET walk_set) {
+    VARIABLE_SET set(live, sets_);
+    walk_set(set);
+    live = set.list();
+  }
+
   // VISIT on the elements of L, last first.  The lists are singly linked, so
   // the elements are pushed on a scratch stack kept for the whole walk (one
   // per element type) rather than copied into a vector allocated for each
@@ -86,9 +107,9 @@ private:
 
   // A set of variables as a set of either kind: the variables themselves,
   // or a summary whose set is L whatever flows in.
-  template <typename SET> static SET constant(VARIABLE_LIST l) {
+  template <typename SET> SET constant(VARIABLE_LIST l) {
     if constexpr (std::is_same_v<SET, VARIABLE_SET>)
-      return VARIABLE_SET(l);
+      return VARIABLE_SET(l, sets_);
     else
       return live_constant(l);
   }
@@ -102,11 +123,14 @@ private:
   template <typename SET> SET united(const SET &s1, const SET &s2) {
     if (is_empty(s2)) return s1;
     if (is_empty(s1)) return s2;
-    return union_of(s1, s2);
+    if constexpr (std::is_same_v<SET, VARIABLE_SET>)
+      return union_of(s1, s2, sets_);
+    else
+      return union_of(s1, s2);
   }
 
   // X becomes live, or dead; a set of variables changes in place.
-  void make_live(VARIABLE x, VARIABLE_SET &live) { live.insert(x); }
+  void make_live(VARIABLE x, VARIABLE_SET &live) { live.insert(x, sets_); }
   void make_live(VARIABLE x, LIVE_SUMMARY &live) { live = with(x, live); }
   void make_dead(VARIABLE x, VARIABLE_SET &live) { live.erase(x); }
   void make_dead(VARIABLE x, LIVE_SUMMARY &live) { live = without(x, live); }
@@ -733,7 +757,7 @@ private:
   // The summary S applied to the sets flowing in now, AFTER the body's own:
   // each source's set less what the source loses, united with GEN.
   VARIABLE_SET applied(const LIVE_SUMMARY &s, const VARIABLE_SET &after) {
-    VARIABLE_SET live = united(VARIABLE_SET(s.GEN), exits_inflow(s.SOURCES.get()));
+    VARIABLE_SET live = united(VARIABLE_SET(s.GEN, sets_), exits_inflow(s.SOURCES.get()));
     VARIABLE_SET set = after;
     for (const SOURCE_NODE *n = s.SOURCES.get(); n != nullptr;) {
       // AFTER's binding, null, comes first; it loses what the nodes above it
@@ -974,33 +998,20 @@ private:
   }
 };
 
-
-// WALK_SET on the set of LIVE's members, which LIVE then lists.
-template <typename WALK_SET> void on_set(VARIABLE_LIST &live, WALK_SET walk_set) {
-  VARIABLE_SET set(live);
-  walk_set(set);
-  live = set.list();
-}
-
 } // namespace
 
 void LIVE_BEHAVIOUR(BEHAVIOUR b, const LIVENESS &context, VARIABLE_LIST &live) {
   if (is_cons(context.TRAPPED)) FLOW_IMPOSSIBLE(); // the table of positions starts empty
-  LIVENESS_WALK walk;
-  on_set(live, [&](VARIABLE_SET &set) { walk.routine(b, context, set); });
+  LIVENESS_WALK().routine(b, context, live);
 }
 
 void LIVE_INSTRUCTION(INSTRUCTION i, const LIVENESS &context, VARIABLE_LIST &live) {
   if (is_cons(context.TRAPPED)) FLOW_IMPOSSIBLE(); // the table of positions starts empty
-  LIVENESS_WALK walk;
-  on_set(live, [&](VARIABLE_SET &set) { walk.routine(i, context, set); });
+  LIVENESS_WALK().routine(i, context, live);
 }
 
 void LIVE_GUARANTEES(GUARANTEE_LIST g, VARIABLE_LIST &live) {
   const LIVENESS context = ROUTINE_LIVENESS(xVARIABLE_LIST_NIL(), xVARIABLE_LIST_NIL());
   if (!is_cons(g)) return;
-  LIVENESS_WALK walk;
-  on_set(live, [&](VARIABLE_SET &set) {
-    for (GUARANTEE clause : g) walk.clause(clause.CONDITION, context, set);
-  });
+  LIVENESS_WALK().clauses(g, context, live);
 }
