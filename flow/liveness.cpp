@@ -22,7 +22,6 @@
 // while a summary is made.  The order of the live sets is never read, so
 // the walk proper removes variables keeping the others in place, which
 // costs less than the list difference.
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <tuple>
@@ -35,6 +34,7 @@
 #include "flow/flow_internal.h"
 #include "flow/live_summary.h"
 #include "flow/occurrences.h"
+#include "flow/trapped_positions.h"
 #include "flow/variable_set.h"
 #include "flow/walks.h"
 
@@ -402,40 +402,8 @@ private:
     if (labels_in_scope().count(l->BINDING) != 0) live = exit_set<SET>(LIVE_SOURCE_KIND::LOOP, l->BINDING);
   }
 
-  // The positions of the events of TRAPPED in that list, by binding, so that
-  // a raise, a call passing events and a value that may raise find the
-  // innermost trapped event they raise without a search of the list,
-  // however many traps or handlers there are.  The walk starts outside every
-  // trap, and TRAPPED_INSIDE keeps the table in step with the list of the
-  // context as traps are entered and left.
-  class TRAPPED_POSITIONS {
-  public:
-    static constexpr size_t NOWHERE = SIZE_MAX;
-
-    // B's place, larger nearer the front of the list, or NOWHERE.
-    size_t find(const void *b) const {
-      const auto found = position_.find(b);
-      return found == position_.end() ? NOWHERE : found->second;
-    }
-    void push(const void *b) {
-      position_[b] = bindings_.size();
-      bindings_.push_back(b);
-    }
-    void pop() {
-      position_.erase(bindings_.back());
-      bindings_.pop_back();
-    }
-    // The list rebuilt in reverse order.
-    void reverse() {
-      std::reverse(bindings_.begin(), bindings_.end());
-      for (size_t k = 0; k < bindings_.size(); k++) position_[bindings_[k]] = k;
-    }
-
-  private:
-    std::vector<const void *> bindings_; // the list's first event last
-    std::unordered_map<const void *, size_t> position_;
-  };
-
+  // The positions of the events of the context's trapped list
+  // (trapped_positions.h).
   TRAPPED_POSITIONS trapped_positions_;
   TRAPPED_POSITIONS &trapped_positions() { return trapped_positions_; }
 
@@ -457,18 +425,10 @@ private:
   template <typename SET, typename Occurring>
   void live_at_possible_raise(const CONTEXT &c, Occurring occurring, SET &live) {
     if (!is_cons(c.TRAPPED)) return;
-    const TRAPPED_POSITIONS &positions = trapped_positions();
     std::vector<EVENT> &events = scratch_stack<EVENT>();
     const size_t base = events.size();
     occurring(events);
-    size_t first = TRAPPED_POSITIONS::NOWHERE;
-    const void *binding = nullptr;
-    for (size_t k = base; k < events.size(); k++) {
-      const size_t p = positions.find(events[k]->BINDING);
-      if (p == TRAPPED_POSITIONS::NOWHERE || (first != TRAPPED_POSITIONS::NOWHERE && p <= first)) continue;
-      first = p;
-      binding = events[k]->BINDING;
-    }
+    const void *binding = trapped_positions().innermost(events, base);
     events.resize(base);
     if (binding != nullptr) live = united(live, exit_set<SET>(LIVE_SOURCE_KIND::HANDLER, binding));
   }
@@ -616,48 +576,6 @@ private:
     live_values(values, c, live);
   }
 
-  // The trapped list of a trap's body: the trap's events in front of the list
-  // around it (an event caught there too stays where it is, and the rebuilt
-  // list comes out in reverse order).  While it lives, the table of positions
-  // mirrors it; the table is then given back as it was.
-  class TRAPPED_INSIDE {
-  public:
-    TRAPPED_INSIDE(LIVENESS_WALK &walk, EVENT_LIST around)
-        : positions_(walk.trapped_positions()), list_(around) {}
-    ~TRAPPED_INSIDE() {
-      TRAPPED_POSITIONS &positions = positions_;
-      for (auto added = undone_.rbegin(); added != undone_.rend(); ++added) {
-        if (*added)
-          positions.pop();
-        else
-          positions.reverse();
-      }
-    }
-    TRAPPED_INSIDE(const TRAPPED_INSIDE &) = delete;
-    TRAPPED_INSIDE &operator=(const TRAPPED_INSIDE &) = delete;
-
-    void add(EVENT e) {
-      TRAPPED_POSITIONS &positions = positions_;
-      const bool caught = positions.find(e->BINDING) != TRAPPED_POSITIONS::NOWHERE;
-      if (!caught) {
-        list_ = xEVENT_LIST_CONS(e, list_);
-        positions.push(e->BINDING);
-      } else {
-        EVENT_LIST rebuilt = xEVENT_LIST_NIL();
-        for (EVENT trapped : list_) rebuilt = xEVENT_LIST_CONS(trapped, rebuilt);
-        list_ = rebuilt;
-        positions.reverse();
-      }
-      undone_.push_back(!caught);
-    }
-    EVENT_LIST list() const { return list_; }
-
-  private:
-    TRAPPED_POSITIONS &positions_;
-    EVENT_LIST list_;
-    std::vector<bool> undone_; // for each change of the table: an event added, or the list reversed
-  };
-
   // The handlers first, each from the set live after the trap and with the
   // traps around it; then the body, with the trap's events in front of the
   // context and the sets live at their handlers in the table.
@@ -670,7 +588,7 @@ private:
       caught.emplace_back(e, set);
     });
     if (!paired) FLOW_IMPOSSIBLE();
-    TRAPPED_INSIDE trapped(*this, c.TRAPPED);
+    TRAPPED_INSIDE trapped(trapped_positions(), c.TRAPPED);
     for (const auto &[e, set] : caught) trapped.add(e);
     CONTEXT inner = c;
     inner.TRAPPED = trapped.list();
