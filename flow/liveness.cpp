@@ -920,16 +920,19 @@ private:
 
 void LIVE_BEHAVIOUR(BEHAVIOUR b, const LIVENESS &context, VARIABLE_LIST &live) {
   if (is_cons(context.TRAPPED)) FLOW_IMPOSSIBLE(); // the table of positions starts empty
-  LIVENESS_WALK().routine(b, context, live);
+  LIVENESS_WALK walk;
+  walk.routine(b, context, live);
 }
 
 void LIVE_INSTRUCTION(INSTRUCTION i, const LIVENESS &context, VARIABLE_LIST &live) {
   if (is_cons(context.TRAPPED)) FLOW_IMPOSSIBLE(); // the table of positions starts empty
-  LIVENESS_WALK().routine(i, context, live);
+  LIVENESS_WALK walk;
+  walk.routine(i, context, live);
 }
 
 void LIVE_GUARANTEES(GUARANTEE_LIST g, VARIABLE_LIST &live) {
   const LIVENESS context = ROUTINE_LIVENESS(xVARIABLE_LIST_NIL(), xVARIABLE_LIST_NIL());
   if (!is_cons(g)) return;
-  LIVENESS_WALK().clauses(g, context, live);
+  LIVENESS_WALK walk;
+  walk.clauses(g, context, live);
 }
