@@ -99,10 +99,11 @@ std::vector<std::string> c_compilers() {
   return found;
 }
 
+// Numbered by the directories made before it.
 std::string scratch_directory() {
-  static int serial = 0;
+  const size_t number = scratch_directories->made.size() + 1;
   const fs::path dir =
-      fs::temp_directory_path() / ("molven_codegen_" + std::to_string(getpid()) + "_" + std::to_string(++serial));
+      fs::temp_directory_path() / ("molven_codegen_" + std::to_string(getpid()) + "_" + std::to_string(number));
   fs::remove_all(dir);
   fs::create_directories(dir);
   scratch_directories->made.push_back(dir);

@@ -592,7 +592,7 @@ CASES += [
          "molven: limitation: constructs nested too deeply (the compiler's stack is exhausted)\n", 1,
          kdrdir=Kdrdir(), files={"c.kdr": NESTED_CALLS, "c.c": GENERATED}, address_limit=megabytes << 20,
          absent=["c.c"])
-    for when, megabytes in (("before generation", 250), ("during generation", 420))
+    for when, megabytes in (("before generation", 250), ("during generation", 370))
 ]
 
 
