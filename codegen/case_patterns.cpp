@@ -274,37 +274,72 @@ void write_pattern_list_test(GENERATOR &g, PATTERN_LIST alternative, const CASE_
 }
 
 // ------------------------------------------------------------ "where"
+//
+// The conditions of an alternative, in pattern order (inner ones before
+// outer ones: (P where V1) where V2 gives V1, V2), are joined by " && ",
+// which evaluates each only where the ones before it hold.  A condition
+// whose operands must be computed first (NEEDS_OPERAND_BLOCK) starts an
+// "if" of its own, inside those of the conditions before it, after the
+// block of its temporaries, and these close after the branch:
+//
+//   if (V1 && V2 && V3) {          where no condition needs them
+//
+//   if (V1) {                      where V2 needs them
+//   {
+//   <the temporaries of V2>
+//   if (V2 && V3) {
 
-void write_where_conditions(GENERATOR &g, PATTERN_LIST patterns, const CASE_WRITER &c, VARIABLE_LIST bound,
-                            bool &first);
+void where_conditions(PATTERN_LIST patterns, std::vector<VALUE> &conditions);
 
-void write_pattern_where_conditions(GENERATOR &g, PATTERN p, const CASE_WRITER &c, VARIABLE_LIST bound, bool &first) {
+void pattern_where_conditions(PATTERN p, std::vector<VALUE> &conditions) {
   switch (p->TAG) {
   case TAG_D_ANY:
   case TAG_D_CONSTANT:
   case TAG_D_VARIABLE: return;
-  case TAG_D_AS: write_pattern_where_conditions(g, p->D_AS.PATTERN, c, bound, first); return;
-  case TAG_D_COERCION: write_pattern_where_conditions(g, p->D_COERCION.PATTERN, c, bound, first); return;
+  case TAG_D_AS: pattern_where_conditions(p->D_AS.PATTERN, conditions); return;
+  case TAG_D_COERCION: pattern_where_conditions(p->D_COERCION.PATTERN, conditions); return;
   case TAG_D_CONDITION:
-    write_pattern_where_conditions(g, p->D_CONDITION.PATTERN, c, bound, first);
-    if (!first) WRITE_STRING(g, " && ");
-    first = false;
-    GENERATE_VALUE(g, p->D_CONDITION.CONDITION, bound, c.NAME);
+    pattern_where_conditions(p->D_CONDITION.PATTERN, conditions);
+    conditions.push_back(p->D_CONDITION.CONDITION);
     return;
   case TAG_D_CALL:
     if (!is_constructor(p->D_CALL.FUNCTION)) return;
     for (const ARGUMENT &a : p->D_CALL.ARGUMENTS) {
       if (a.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
-      write_pattern_where_conditions(g, a.A_PATTERN.PATTERN, c, bound, first);
+      pattern_where_conditions(a.A_PATTERN.PATTERN, conditions);
     }
     return;
-  case TAG_D_LIST: write_where_conditions(g, p->D_LIST.ELEMENTS, c, bound, first); return;
+  case TAG_D_LIST: where_conditions(p->D_LIST.ELEMENTS, conditions); return;
   }
 }
 
-void write_where_conditions(GENERATOR &g, PATTERN_LIST patterns, const CASE_WRITER &c, VARIABLE_LIST bound,
-                            bool &first) {
-  for (PATTERN p : patterns) write_pattern_where_conditions(g, p, c, bound, first);
+void where_conditions(PATTERN_LIST patterns, std::vector<VALUE> &conditions) {
+  for (PATTERN p : patterns) pattern_where_conditions(p, conditions);
+}
+
+// "if (", the conditions of the alternative, ") {\n"; the blocks and "if"s
+// opened before the last "if", which close after the branch.
+uint32_t write_where_test(GENERATOR &g, PATTERN_LIST alternative, const CASE_WRITER &c, VARIABLE_LIST bound) {
+  std::vector<VALUE> conditions;
+  where_conditions(alternative, conditions);
+  uint32_t opened = 0;
+  bool first = true;
+  for (VALUE condition : conditions) {
+    if (NEEDS_OPERAND_BLOCK(g, condition)) {
+      if (!first) {
+        WRITE_STRING(g, ") {\n");
+        ++opened;
+      }
+      WRITE_OPERAND_BLOCK(g, condition, c.NAME, bound);
+      ++opened;
+      first = true;
+    }
+    WRITE_STRING(g, first ? "if (" : " && ");
+    first = false;
+    GENERATE_VALUE(g, condition, bound, c.NAME);
+  }
+  WRITE_STRING(g, ") {\n");
+  return opened;
 }
 
 // ------------------------------------------------------------ bindings
@@ -401,6 +436,7 @@ void generate_case_branch(GENERATOR &g, PATTERN_LIST_LIST alternatives, INSTRUCT
     const bool always = ARE_IRREFUTABLE_PATTERNS(alternative);
     const bool where = HAS_CONDITION_IN_PATTERN_LIST(alternative);
     std::vector<BINDING> bound;
+    uint32_t opened = 0; // blocks and "if"s of the conditions, closed after the branch
     if (!always) WRITE_STRING(g, "if (");
     write_pattern_list_test(g, alternative, c, bound);
     if (!always) WRITE_STRING(g, ") {\n");
@@ -410,10 +446,7 @@ void generate_case_branch(GENERATOR &g, PATTERN_LIST_LIST alternatives, INSTRUCT
     } else {
       if (always) WRITE_STRING(g, "{\n");
       declare_bound_temporaries(g, bound, branch, c);
-      WRITE_STRING(g, "if (");
-      bool first = true;
-      write_where_conditions(g, alternative, c, bound_variable_list(bound), first);
-      WRITE_STRING(g, ") {\n");
+      opened = write_where_test(g, alternative, c, bound_variable_list(bound));
       copy_bound_temporaries(g, bound, branch, c);
     }
     if (first_alternative) {
@@ -432,6 +465,7 @@ void generate_case_branch(GENERATOR &g, PATTERN_LIST_LIST alternatives, INSTRUCT
       WRITE_STRING(g, ";\n");
     }
     if (where) WRITE_STRING(g, "}\n");
+    for (; opened > 0; --opened) WRITE_STRING(g, "}\n");
     if (!always || where) WRITE_STRING(g, "}\n");
     first_alternative = false;
   }

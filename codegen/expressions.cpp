@@ -315,9 +315,10 @@ std::vector<VALUE> argument_operands(FUNCTION f, ARGUMENT_LIST arguments) {
 // computed first: OPERANDS are those of one call; each of them that may
 // raise or run forever gets what its own operands need first, then its
 // temporary when another one of OPERANDS may raise or run forever too.
+// The values are read as GENERATE_VALUE reads them with BOUND and AT.
 class OPERAND_WRITER {
 public:
-  OPERAND_WRITER(GENERATOR &g, SOURCE_LOCATION at) : at_(at), check_(g, &escapes_) {}
+  OPERAND_WRITER(GENERATOR &g, CASE_NAME at, VARIABLE_LIST bound) : at_(at), bound_(bound), check_(g, &escapes_) {}
 
   // OPERANDS are those of the value OWNER, or arguments when OWNER is null.
   void write_block(GENERATOR &g, const std::vector<VALUE> &operands, VALUE owner) {
@@ -345,13 +346,14 @@ private:
       if (escaping < 2) continue;
       const uint32_t n = ++g.TEMPORARIES.count;
       WRITE(g, C_NAME(TYPE_OF_VALUE(operand)), " MOLVEN_OPERAND_", n, " = ");
-      GENERATE_VALUE(g, operand, xVARIABLE_LIST_NIL(), at_);
+      GENERATE_VALUE(g, operand, bound_, at_);
       WRITE_STRING(g, ";\n");
       g.TEMPORARIES.computed[operand] = n;
     }
   }
 
-  SOURCE_LOCATION at_;
+  CASE_NAME at_;
+  VARIABLE_LIST bound_;
   std::unordered_map<VALUE, bool> escapes_;
   ORDER_CHECK check_;
 };
@@ -364,12 +366,13 @@ bool NEEDS_OPERAND_BLOCK(GENERATOR &g, VALUE v) {
   return check.CONFLICT;
 }
 
-void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v,
-                         SOURCE_LOCATION at) { OPERAND_WRITER(g, at).write_block(g, operands_of(v), v); }
+void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound) {
+  OPERAND_WRITER(g, at, bound).write_block(g, operands_of(v), v);
+}
 
-bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at) {
+bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound) {
   if (!NEEDS_OPERAND_BLOCK(g, v)) return false;
-  WRITE_OPERAND_BLOCK(g, v, at);
+  WRITE_OPERAND_BLOCK(g, v, at, bound);
   return true;
 }
 
@@ -381,7 +384,7 @@ bool OPEN_ARGUMENT_BLOCK(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, SOUR
     if (check(operand)) ++escaping;
   }
   if (!check.CONFLICT && escaping < 2) return false;
-  OPERAND_WRITER(g, at).write_block(g, operands, nullptr);
+  OPERAND_WRITER(g, at, xVARIABLE_LIST_NIL()).write_block(g, operands, nullptr);
   return true;
 }
 

@@ -207,11 +207,12 @@ void GENERATE_VALUE(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at);
 // forever, "{\n" and the temporaries that compute them first, in KELDAR's
 // left-to-right order, which the value's writer then reads; true when the
 // block was opened (CLOSE_OPERAND_BLOCK ends it after the statement).  The
-// temporaries are the generator's (GENERATOR.TEMPORARIES).
+// temporaries are the generator's (GENERATOR.TEMPORARIES); BOUND and AT
+// are those the value is written with (a "where" condition's).
 bool NEEDS_OPERAND_BLOCK(GENERATOR &g, VALUE v);
-bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at);
+bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound = xVARIABLE_LIST_NIL());
 // The block of V's temporaries, where NEEDS_OPERAND_BLOCK (V) holds.
-void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at);
+void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound = xVARIABLE_LIST_NIL());
 bool OPEN_ARGUMENT_BLOCK(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at);
 void CLOSE_OPERAND_BLOCK(GENERATOR &g, bool opened);
 void GENERATE_CONSTANT(GENERATOR &g, CONSTANT k);
