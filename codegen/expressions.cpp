@@ -142,13 +142,51 @@ std::vector<std::pair<VARIABLE, bool>> volatile_results(ARGUMENT_LIST arguments)
 //
 // Every other expression is written in place.  The second operand of "and
 // then" and "or else" is evaluated only when the first leaves the result
-// open: nothing is taken out of it.
+// open, so nothing is taken out of it before the test; where its own
+// operands must be computed first, the first operand is computed into a
+// temporary and the second, with its temporaries, in a block run when the
+// first leaves the result open:
+//
+//   X := B and then (F [E1] (Y) == F [E2] (Y))
+//
+//   {
+//   ADT_BOOL MOLVEN_OPERAND_1 = MOLVEN_VAR_B;
+//   ADT_BOOL MOLVEN_OPERAND_2 = ADT_FALSE ();
+//   if (ADT_AND_THEN_BOOL (MOLVEN_OPERAND_1, ADT_TRUE ()) == ADT_TRUE ()) {
+//   {
+//   ADT_NAT MOLVEN_OPERAND_3 = MOLVEN_FUNCTION_F_7 (MOLVEN_VAR_Y, MOLVEN_EVENT_E1_3);
+//   ADT_NAT MOLVEN_OPERAND_4 = MOLVEN_FUNCTION_F_7 (MOLVEN_VAR_Y, MOLVEN_EVENT_E2_4);
+//   MOLVEN_OPERAND_2 = ADT_EQ_NAT (MOLVEN_OPERAND_3, MOLVEN_OPERAND_4);
+//   }
+//   }
+//   MOLVEN_VAR_X = ADT_AND_THEN_BOOL (MOLVEN_OPERAND_1, MOLVEN_OPERAND_2);
+//   }
+//
+// (the test is the operator's own, applied to the value that lets the
+// first operand decide, so that it reads a BOOL as the operator does).
 
-bool is_short_circuit(FUNCTION f) {
+bool is_implemented_by(FUNCTION f, const char *name) {
   const FUNCTION_BINDING b = f->BINDING;
-  return b->EXTERNAL &&
-         (strcmp(b->IMPLEMENTED_BY, "ADT_AND_THEN_BOOL") == 0 || strcmp(b->IMPLEMENTED_BY, "ADT_OR_ELSE_BOOL") == 0);
+  return b->EXTERNAL && strcmp(b->IMPLEMENTED_BY, name) == 0;
 }
+
+bool is_and_then(FUNCTION f) { return is_implemented_by(f, "ADT_AND_THEN_BOOL"); }
+
+// "and then" or "or else", whose second operand is evaluated only when the
+// first leaves the result open.
+bool is_short_circuit(FUNCTION f) { return is_and_then(f) || is_implemented_by(f, "ADT_OR_ELSE_BOOL"); }
+
+// The operand of a call of "and then" or "or else" at POSITION (0 or 1).
+VALUE short_circuit_operand(VALUE v, uint32_t position) {
+  ARGUMENT_LIST arguments = v->V_CALL.ARGUMENTS;
+  for (uint32_t i = 0; i < position && arguments->TAG == TAG_CONS; ++i) arguments = arguments->TAIL;
+  if (arguments->TAG != TAG_CONS || arguments->HEAD.TAG != TAG_A_VALUE) GENERATOR_IMPOSSIBLE();
+  return arguments->HEAD.A_VALUE.VALUE;
+}
+
+VALUE second_operand(VALUE v) { return short_circuit_operand(v, 1); }
+
+bool is_short_circuit_call(VALUE v) { return v->TAG == TAG_V_CALL && is_short_circuit(v->V_CALL.FUNCTION); }
 
 // The call itself may raise or run forever: it passes events, runs the
 // KELDAR code of a body or of clauses, or is the recursive constructor of
@@ -232,42 +270,45 @@ template <class VISIT> void for_each_operand(VALUE v, const VISIT &visit) {
   }
 }
 
-// One walk of a value: whether it may raise or run forever, and whether
-// some C call in it, outside the second operands of short-circuit
-// operators, has two operands that may.  With MEMO, the answers are kept
-// per node and a node is walked once.
+// What the order of evaluation needs to know of a value: whether it may
+// raise or run forever, and whether some C call in it (the second operand
+// of a short-circuit operator included) has two operands that may, so that
+// they must be computed first.
+struct ORDER {
+  bool ESCAPES = false;
+  bool CONFLICT = false;
+};
+
+// One walk of a value; with MEMO, the answers are kept per node and a node
+// is walked once.
 class ORDER_CHECK {
 public:
-  explicit ORDER_CHECK(GENERATOR &g, std::unordered_map<VALUE, bool> *memo = nullptr) : g_(g), memo_(memo) {}
+  explicit ORDER_CHECK(GENERATOR &g, std::unordered_map<VALUE, ORDER> *memo = nullptr) : g_(g), memo_(memo) {}
 
-  bool CONFLICT = false;
-
-  bool operator()(VALUE v, bool look_for_conflicts = true) {
+  ORDER operator()(VALUE v) {
     if (memo_ != nullptr) {
       const auto found = memo_->find(v);
       if (found != memo_->end()) return found->second;
     }
-    const bool result = walk(v, look_for_conflicts);
+    const ORDER result = walk(v);
     if (memo_ != nullptr) (*memo_)[v] = result;
     return result;
   }
 
 private:
-  bool walk(VALUE v, bool look_for_conflicts) {
-    bool escapes = false;
+  ORDER walk(VALUE v) {
+    ORDER order;
     uint32_t escaping = 0;
     std::vector<bool> escaped;
     for_each_operand(v, [&](VALUE operand) {
-      const bool operand_escapes = (*this)(operand, look_for_conflicts);
-      if (v->TAG == TAG_V_UPDATE) escaped.push_back(operand_escapes);
-      if (operand_escapes) {
-        escapes = true;
-        ++escaping;
-      }
+      const ORDER of_operand = (*this)(operand);
+      if (v->TAG == TAG_V_UPDATE) escaped.push_back(of_operand.ESCAPES);
+      if (of_operand.ESCAPES) ++escaping;
+      order.ESCAPES = order.ESCAPES || of_operand.ESCAPES;
+      order.CONFLICT = order.CONFLICT || of_operand.CONFLICT;
     });
-    if (look_for_conflicts && escaping >= 2) CONFLICT = true;
-    if (look_for_conflicts && escaping == 1 && v->TAG == TAG_V_UPDATE && update_fails_after_value(g_, v, escaped)) {
-      CONFLICT = true;
+    if (escaping >= 2 || (escaping == 1 && v->TAG == TAG_V_UPDATE && update_fails_after_value(g_, v, escaped))) {
+      order.CONFLICT = true;
     }
     switch (v->TAG) {
     case TAG_V_CONSTANT:
@@ -275,28 +316,28 @@ private:
     case TAG_V_VARIABLE:
     case TAG_V_ARRAY:
     case TAG_V_COERCION:
-    case TAG_V_LIST: return escapes;
+    case TAG_V_LIST: return order;
     case TAG_V_FIELD:
-      return escapes || field_access_may_fail(g_, TYPE_OF_VALUE(v->V_FIELD.VALUE), v->V_FIELD.VARIABLE);
-    case TAG_V_UPDATE: return escapes || update_may_fail(g_, v);
+      order.ESCAPES =
+          order.ESCAPES || field_access_may_fail(g_, TYPE_OF_VALUE(v->V_FIELD.VALUE), v->V_FIELD.VARIABLE);
+      return order;
+    case TAG_V_UPDATE: order.ESCAPES = order.ESCAPES || update_may_fail(g_, v); return order;
     case TAG_V_CALL: {
       const FUNCTION f = v->V_CALL.FUNCTION;
       if (is_short_circuit(f)) {
-        bool first = true;
-        for (const ARGUMENT &a : v->V_CALL.ARGUMENTS) {
-          if (a.TAG != TAG_A_VALUE) continue;
-          if (!first && (*this)(a.A_VALUE.VALUE, false)) escapes = true;
-          first = false;
-        }
+        const ORDER of_second = (*this)(second_operand(v));
+        order.ESCAPES = order.ESCAPES || of_second.ESCAPES;
+        order.CONFLICT = order.CONFLICT || of_second.CONFLICT;
       }
-      return escapes || call_may_escape(f, v->V_CALL.JUNCTIONS);
+      order.ESCAPES = order.ESCAPES || call_may_escape(f, v->V_CALL.JUNCTIONS);
+      return order;
     }
     }
-    return escapes;
+    return order;
   }
 
   GENERATOR &g_;
-  std::unordered_map<VALUE, bool> *memo_;
+  std::unordered_map<VALUE, ORDER> *memo_;
 };
 
 std::vector<VALUE> operands_of(VALUE v) {
@@ -318,56 +359,92 @@ std::vector<VALUE> argument_operands(FUNCTION f, ARGUMENT_LIST arguments) {
 // The values are read as GENERATE_VALUE reads them with BOUND and AT.
 class OPERAND_WRITER {
 public:
-  OPERAND_WRITER(GENERATOR &g, CASE_NAME at, VARIABLE_LIST bound) : at_(at), bound_(bound), check_(g, &escapes_) {}
+  OPERAND_WRITER(GENERATOR &g, CASE_NAME at, VARIABLE_LIST bound) : at_(at), bound_(bound), check_(g, &orders_) {}
 
-  // OPERANDS are those of the value OWNER, or arguments when OWNER is null.
+  // The block of what the value V needs first.
+  void write_value_block(GENERATOR &g, VALUE v) {
+    WRITE_STRING(g, "{\n");
+    write_value_operands(g, v);
+  }
+
+  // The block of what the operands of a call need first (OPERANDS are
+  // those of the value OWNER, or arguments when OWNER is null).
   void write_block(GENERATOR &g, const std::vector<VALUE> &operands, VALUE owner) {
-    g.TEMPORARIES.computed.clear();
     WRITE_STRING(g, "{\n");
     write_operands(g, operands, owner);
   }
 
 private:
+  void write_value_operands(GENERATOR &g, VALUE v) {
+    if (is_short_circuit_call(v) && check_(second_operand(v)).CONFLICT) {
+      write_short_circuit(g, v);
+    } else {
+      write_operands(g, operands_of(v), v);
+    }
+  }
+
   // An update whose field may fail after a value that may raise or run
   // forever computes that value first, as if two operands could.
   void write_operands(GENERATOR &g, const std::vector<VALUE> &operands, VALUE owner) {
     uint32_t escaping = 0;
     std::vector<bool> escaped;
     for (VALUE operand : operands) {
-      escaped.push_back(check_(operand, false));
+      escaped.push_back(check_(operand).ESCAPES);
       if (escaped.back()) ++escaping;
     }
     if (escaping == 1 && owner != nullptr && owner->TAG == TAG_V_UPDATE && update_fails_after_value(g, owner, escaped)) {
       ++escaping;
     }
     for (VALUE operand : operands) {
-      if (!check_(operand, false)) continue;
-      write_operands(g, operands_of(operand), operand);
+      if (!check_(operand).ESCAPES) continue;
+      write_value_operands(g, operand);
       if (escaping < 2) continue;
-      const uint32_t n = ++g.TEMPORARIES.count;
-      WRITE(g, C_NAME(TYPE_OF_VALUE(operand)), " MOLVEN_OPERAND_", n, " = ");
-      GENERATE_VALUE(g, operand, bound_, at_);
-      WRITE_STRING(g, ";\n");
-      g.TEMPORARIES.computed[operand] = n;
+      write_temporary(g, operand);
     }
+  }
+
+  // "T MOLVEN_OPERAND_<n> = V;", which V's writer reads from then on.
+  void write_temporary(GENERATOR &g, VALUE v) {
+    const uint32_t n = ++g.TEMPORARIES.count;
+    WRITE(g, C_NAME(TYPE_OF_VALUE(v)), " MOLVEN_OPERAND_", n, " = ");
+    GENERATE_VALUE(g, v, bound_, at_);
+    WRITE_STRING(g, ";\n");
+    g.TEMPORARIES.computed[v] = n;
+  }
+
+  // "A and then B" or "A or else B" whose B has operands to compute
+  // first: A's temporary, then B's, set in a block of its own where A
+  // leaves the result open.
+  void write_short_circuit(GENERATOR &g, VALUE v) {
+    const FUNCTION f = v->V_CALL.FUNCTION;
+    const VALUE first = short_circuit_operand(v, 0), second = second_operand(v);
+    if (check_(first).ESCAPES) write_value_operands(g, first);
+    write_temporary(g, first);
+    const uint32_t left = g.TEMPORARIES.computed[first];
+    const uint32_t right = ++g.TEMPORARIES.count;
+    const char *const open = is_and_then(f) ? "ADT_TRUE ()" : "ADT_FALSE ()";
+    WRITE(g, C_NAME(TYPE_OF_VALUE(second)), " MOLVEN_OPERAND_", right, " = ADT_FALSE ();\n", "if (",
+          FUNCTION_C_NAME(f), " (MOLVEN_OPERAND_", left, ", ", open, ") == ", open, ") {\n");
+    write_value_block(g, second);
+    WRITE(g, "MOLVEN_OPERAND_", right, " = ");
+    GENERATE_VALUE(g, second, bound_, at_);
+    WRITE_STRING(g, ";\n}\n}\n");
+    g.TEMPORARIES.computed[second] = right;
   }
 
   CASE_NAME at_;
   VARIABLE_LIST bound_;
-  std::unordered_map<VALUE, bool> escapes_;
+  std::unordered_map<VALUE, ORDER> orders_;
   ORDER_CHECK check_;
 };
 
 } // namespace
 
-bool NEEDS_OPERAND_BLOCK(GENERATOR &g, VALUE v) {
-  ORDER_CHECK check(g);
-  check(v);
-  return check.CONFLICT;
-}
+bool NEEDS_OPERAND_BLOCK(GENERATOR &g, VALUE v) { return ORDER_CHECK(g)(v).CONFLICT; }
 
 void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound) {
-  OPERAND_WRITER(g, at, bound).write_block(g, operands_of(v), v);
+  g.TEMPORARIES.computed.clear();
+  OPERAND_WRITER(g, at, bound).write_value_block(g, v);
 }
 
 bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound) {
@@ -380,10 +457,14 @@ bool OPEN_ARGUMENT_BLOCK(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, SOUR
   const std::vector<VALUE> operands = argument_operands(f, arguments);
   ORDER_CHECK check(g);
   uint32_t escaping = 0;
+  bool conflict = false;
   for (VALUE operand : operands) {
-    if (check(operand)) ++escaping;
+    const ORDER order = check(operand);
+    if (order.ESCAPES) ++escaping;
+    conflict = conflict || order.CONFLICT;
   }
-  if (!check.CONFLICT && escaping < 2) return false;
+  if (!conflict && escaping < 2) return false;
+  g.TEMPORARIES.computed.clear();
   OPERAND_WRITER(g, at, xVARIABLE_LIST_NIL()).write_block(g, operands, nullptr);
   return true;
 }

@@ -204,9 +204,10 @@ bool ARE_IRREFUTABLE_PATTERNS(PATTERN_LIST l);
 void GENERATE_VALUE(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at);
 // Before a statement that holds the value V, or the arguments of a call of
 // F: when two operands of one C call there may raise an event or run
-// forever, "{\n" and the temporaries that compute them first, in KELDAR's
-// left-to-right order, which the value's writer then reads; true when the
-// block was opened (CLOSE_OPERAND_BLOCK ends it after the statement).  The
+// forever (also in the second operand of "and then" or "or else"), "{\n"
+// and the temporaries that compute them first, in KELDAR's left-to-right
+// order, which the value's writer then reads; true when the block was
+// opened (CLOSE_OPERAND_BLOCK ends it after the statement).  The
 // temporaries are the generator's (GENERATOR.TEMPORARIES); BOUND and AT
 // are those the value is written with (a "where" condition's).
 bool NEEDS_OPERAND_BLOCK(GENERATOR &g, VALUE v);
