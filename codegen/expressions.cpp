@@ -66,17 +66,19 @@ void write_variable_value(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME 
   }
 }
 
-// {V1, ..., Vn}: F (V1, F (V2, ... NIL ())), F the INSERT function when it
-// is bound, else CONS.
+// The function that builds the brace list V of at least one element: its
+// INSERT function when it is bound, else CONS.
+FUNCTION list_function(VALUE v) {
+  const FUNCTION f = v->V_LIST.INSERT->BINDING != nullptr ? v->V_LIST.INSERT : v->V_LIST.CONS;
+  if (f->BINDING == nullptr) GENERATOR_IMPOSSIBLE();
+  return f;
+}
+
+// {V1, ..., Vn}: F (V1, F (V2, ... NIL ())), F the list function.
 void write_list_value(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
-  FUNCTION f = v->V_LIST.INSERT;
   uint32_t open = 0;
   for (VALUE element : v->V_LIST.ELEMENTS) {
-    if (open == 0 && f->BINDING == nullptr) {
-      f = v->V_LIST.CONS;
-      if (f->BINDING == nullptr) GENERATOR_IMPOSSIBLE();
-    }
-    WRITE(g, FUNCTION_C_NAME(f), " (");
+    WRITE(g, FUNCTION_C_NAME(list_function(v)), " (");
     GENERATE_VALUE(g, element, bound, at);
     WRITE_STRING(g, ", ");
     ++open;
@@ -199,6 +201,50 @@ bool call_may_escape(FUNCTION f, JUNCTION_LIST junctions) {
   return !IS_NULL_INSTRUCTION(b->BODY) || b->REQUIRE->TAG == TAG_CONS || b->ENSURE->TAG == TAG_CONS;
 }
 
+// A function that builds brace lists: CONS and NIL, a user's INSERT, or the
+// INSERT that a sorted list or a set takes from its library, generated
+// with the type.  That one ends (it walks the list, its cases matching its
+// constructors NIL and CONS) and raises only where something it calls may
+// (the comparisons of the elements, which may be the user's), so its body
+// is looked into; the others are calls like any other.
+bool list_call_may_escape(FUNCTION f) {
+  const FUNCTION_BINDING b = f->BINDING;
+  if (b->ORIGIN != ORIGIN_GENERATED || b->EXTERNAL || b->REQUIRE->TAG == TAG_CONS || b->ENSURE->TAG == TAG_CONS) {
+    return call_may_escape(f, xJUNCTION_LIST_NIL());
+  }
+  bool escapes = false;
+  INSPECT(b->BODY, VISITOR{[&](INSTRUCTION i) {
+                             escapes = escapes || i->TAG == TAG_I_RAISE || i->TAG == TAG_I_ASSERT ||
+                                       (i->TAG == TAG_I_CALL && call_may_escape(i->I_CALL.FUNCTION, i->I_CALL.JUNCTIONS));
+                             return !escapes;
+                           },
+                           [&](VALUE v) {
+                             escapes = escapes || v->TAG == TAG_V_FIELD || v->TAG == TAG_V_UPDATE ||
+                                       (v->TAG == TAG_V_CALL && call_may_escape(v->V_CALL.FUNCTION, v->V_CALL.JUNCTIONS));
+                             return !escapes;
+                           },
+                           [&](auto &) { return !escapes; }});
+  return escapes;
+}
+
+// The calls of CONS (or INSERT; null for an empty list) and NIL that build
+// a brace list may raise or run forever.
+bool list_calls_may_escape(FUNCTION cons, FUNCTION nil) {
+  return (cons != nullptr && list_call_may_escape(cons)) || list_call_may_escape(nil);
+}
+
+// The calls of CONS (or INSERT) and NIL that build {V1, ..., Vn} are
+// nested, the last element's innermost and NIL's within it, so C may run
+// the call on Vj, or NIL's, before an earlier element Vi: whether one
+// that may raise or run forever follows an element that may (ESCAPED:
+// whether each element may, in order).
+bool list_call_after_element(FUNCTION cons, FUNCTION nil, const std::vector<bool> &escaped) {
+  size_t first = 0; // the first element that may raise or run forever
+  while (first < escaped.size() && !escaped[first]) ++first;
+  if (first == escaped.size()) return false;
+  return list_call_may_escape(nil) || (first + 1 < escaped.size() && list_call_may_escape(cons));
+}
+
 // A selection or update of these fields of a value of T raises when the
 // value's constructor lacks one of them.
 bool field_access_may_fail(GENERATOR &g, TYPE t, VARIABLE field) {
@@ -234,6 +280,25 @@ bool update_fails_after_value(GENERATOR &g, VALUE v, const std::vector<bool> &es
       return true;
     }
     if (escaped[position++]) after_value = true;
+  }
+  return false;
+}
+
+// The C of V runs a part that may raise or run forever after one of its
+// operands that may, which C may evaluate after that part (ESCAPED: those
+// operands, in order), so that the operand is computed first even alone.
+bool escapes_after_operand(GENERATOR &g, VALUE v, const std::vector<bool> &escaped) {
+  switch (v->TAG) {
+  case TAG_V_UPDATE: return update_fails_after_value(g, v, escaped);
+  case TAG_V_LIST:
+    return !escaped.empty() && list_call_after_element(list_function(v), v->V_LIST.NIL, escaped);
+  case TAG_V_CONSTANT:
+  case TAG_V_RESULT:
+  case TAG_V_VARIABLE:
+  case TAG_V_ARRAY:
+  case TAG_V_FIELD:
+  case TAG_V_COERCION:
+  case TAG_V_CALL: return false;
   }
   return false;
 }
@@ -299,24 +364,26 @@ private:
   ORDER walk(VALUE v) {
     ORDER order;
     uint32_t escaping = 0;
-    std::vector<bool> escaped;
+    std::vector<bool> escaped; // kept where the owner's C may run a part between its operands
+    const bool keep = v->TAG == TAG_V_UPDATE || v->TAG == TAG_V_LIST;
     for_each_operand(v, [&](VALUE operand) {
       const ORDER of_operand = (*this)(operand);
-      if (v->TAG == TAG_V_UPDATE) escaped.push_back(of_operand.ESCAPES);
+      if (keep) escaped.push_back(of_operand.ESCAPES);
       if (of_operand.ESCAPES) ++escaping;
       order.ESCAPES = order.ESCAPES || of_operand.ESCAPES;
       order.CONFLICT = order.CONFLICT || of_operand.CONFLICT;
     });
-    if (escaping >= 2 || (escaping == 1 && v->TAG == TAG_V_UPDATE && update_fails_after_value(g_, v, escaped))) {
-      order.CONFLICT = true;
-    }
+    if (escaping >= 2 || (escaping == 1 && escapes_after_operand(g_, v, escaped))) order.CONFLICT = true;
     switch (v->TAG) {
     case TAG_V_CONSTANT:
     case TAG_V_RESULT:
     case TAG_V_VARIABLE:
     case TAG_V_ARRAY:
-    case TAG_V_COERCION:
-    case TAG_V_LIST: return order;
+    case TAG_V_COERCION: return order;
+    case TAG_V_LIST:
+      order.ESCAPES = order.ESCAPES || list_calls_may_escape(
+                                           v->V_LIST.ELEMENTS->TAG == TAG_CONS ? list_function(v) : nullptr, v->V_LIST.NIL);
+      return order;
     case TAG_V_FIELD:
       order.ESCAPES =
           order.ESCAPES || field_access_may_fail(g_, TYPE_OF_VALUE(v->V_FIELD.VALUE), v->V_FIELD.VARIABLE);
@@ -383,8 +450,9 @@ private:
     }
   }
 
-  // An update whose field may fail after a value that may raise or run
-  // forever computes that value first, as if two operands could.
+  // An update whose field may fail, or a list whose INSERT may raise or
+  // run forever, after an operand that may, computes that operand first,
+  // as if two operands could.
   void write_operands(GENERATOR &g, const std::vector<VALUE> &operands, VALUE owner) {
     uint32_t escaping = 0;
     std::vector<bool> escaped;
@@ -392,9 +460,7 @@ private:
       escaped.push_back(check_(operand).ESCAPES);
       if (escaped.back()) ++escaping;
     }
-    if (escaping == 1 && owner != nullptr && owner->TAG == TAG_V_UPDATE && update_fails_after_value(g, owner, escaped)) {
-      ++escaping;
-    }
+    if (escaping == 1 && owner != nullptr && escapes_after_operand(g, owner, escaped)) ++escaping;
     for (VALUE operand : operands) {
       if (!check_(operand).ESCAPES) continue;
       write_value_operands(g, operand);
