@@ -190,16 +190,20 @@ VALUE second_operand(VALUE v) { return short_circuit_operand(v, 1); }
 
 bool is_short_circuit_call(VALUE v) { return v->TAG == TAG_V_CALL && is_short_circuit(v->V_CALL.FUNCTION); }
 
-// The call itself may raise or run forever: it passes events, runs the
-// KELDAR code of a body or of clauses, or is the recursive constructor of
-// a numeral (UNEXPECTED past ADT_INT_MAX).  The other constructors and the
-// C operations of types and of the predefined library do neither.
-bool call_may_escape(FUNCTION f, JUNCTION_LIST junctions) {
+} // namespace
+
+// It passes events, runs the KELDAR code of a body or of clauses, or is
+// the recursive constructor of a numeral (UNEXPECTED past ADT_INT_MAX).
+// The other constructors and the C operations of types and of the
+// predefined library do neither.
+bool CALL_MAY_ESCAPE(FUNCTION f, JUNCTION_LIST junctions) {
   const FUNCTION_BINDING b = f->BINDING;
   if (junctions->TAG == TAG_CONS || IS_NUMERAL_RECURSIVE_CONSTRUCTOR(f)) return true;
   if (b->EXTERNAL) return IS_EXTERNAL_WITH_GUARANTEES(f);
   return !IS_NULL_INSTRUCTION(b->BODY) || b->REQUIRE->TAG == TAG_CONS || b->ENSURE->TAG == TAG_CONS;
 }
+
+namespace {
 
 // A function that builds brace lists: CONS and NIL, a user's INSERT, or the
 // INSERT that a sorted list or a set takes from its library, generated
@@ -210,40 +214,40 @@ bool call_may_escape(FUNCTION f, JUNCTION_LIST junctions) {
 bool list_call_may_escape(FUNCTION f) {
   const FUNCTION_BINDING b = f->BINDING;
   if (b->ORIGIN != ORIGIN_GENERATED || b->EXTERNAL || b->REQUIRE->TAG == TAG_CONS || b->ENSURE->TAG == TAG_CONS) {
-    return call_may_escape(f, xJUNCTION_LIST_NIL());
+    return CALL_MAY_ESCAPE(f, xJUNCTION_LIST_NIL());
   }
   bool escapes = false;
   INSPECT(b->BODY, VISITOR{[&](INSTRUCTION i) {
                              escapes = escapes || i->TAG == TAG_I_RAISE || i->TAG == TAG_I_ASSERT ||
-                                       (i->TAG == TAG_I_CALL && call_may_escape(i->I_CALL.FUNCTION, i->I_CALL.JUNCTIONS));
+                                       (i->TAG == TAG_I_CALL && CALL_MAY_ESCAPE(i->I_CALL.FUNCTION, i->I_CALL.JUNCTIONS));
                              return !escapes;
                            },
                            [&](VALUE v) {
                              escapes = escapes || v->TAG == TAG_V_FIELD || v->TAG == TAG_V_UPDATE ||
-                                       (v->TAG == TAG_V_CALL && call_may_escape(v->V_CALL.FUNCTION, v->V_CALL.JUNCTIONS));
+                                       (v->TAG == TAG_V_CALL && CALL_MAY_ESCAPE(v->V_CALL.FUNCTION, v->V_CALL.JUNCTIONS));
                              return !escapes;
                            },
                            [&](auto &) { return !escapes; }});
   return escapes;
 }
 
-// The calls of CONS (or INSERT; null for an empty list) and NIL that build
-// a brace list may raise or run forever.
-bool list_calls_may_escape(FUNCTION cons, FUNCTION nil) {
+} // namespace
+
+bool LIST_CALLS_MAY_ESCAPE(FUNCTION cons, FUNCTION nil) {
   return (cons != nullptr && list_call_may_escape(cons)) || list_call_may_escape(nil);
 }
 
 // The calls of CONS (or INSERT) and NIL that build {V1, ..., Vn} are
 // nested, the last element's innermost and NIL's within it, so C may run
-// the call on Vj, or NIL's, before an earlier element Vi: whether one
-// that may raise or run forever follows an element that may (ESCAPED:
-// whether each element may, in order).
-bool list_call_after_element(FUNCTION cons, FUNCTION nil, const std::vector<bool> &escaped) {
+// the call on Vj, or NIL's, before an earlier element Vi.
+bool LIST_CALL_AFTER_ELEMENT(FUNCTION cons, FUNCTION nil, const std::vector<bool> &escaped) {
   size_t first = 0; // the first element that may raise or run forever
   while (first < escaped.size() && !escaped[first]) ++first;
   if (first == escaped.size()) return false;
   return list_call_may_escape(nil) || (first + 1 < escaped.size() && list_call_may_escape(cons));
 }
+
+namespace {
 
 // A selection or update of these fields of a value of T raises when the
 // value's constructor lacks one of them.
@@ -291,7 +295,7 @@ bool escapes_after_operand(GENERATOR &g, VALUE v, const std::vector<bool> &escap
   switch (v->TAG) {
   case TAG_V_UPDATE: return update_fails_after_value(g, v, escaped);
   case TAG_V_LIST:
-    return !escaped.empty() && list_call_after_element(list_function(v), v->V_LIST.NIL, escaped);
+    return !escaped.empty() && LIST_CALL_AFTER_ELEMENT(list_function(v), v->V_LIST.NIL, escaped);
   case TAG_V_CONSTANT:
   case TAG_V_RESULT:
   case TAG_V_VARIABLE:
@@ -381,7 +385,7 @@ private:
     case TAG_V_ARRAY:
     case TAG_V_COERCION: return order;
     case TAG_V_LIST:
-      order.ESCAPES = order.ESCAPES || list_calls_may_escape(
+      order.ESCAPES = order.ESCAPES || LIST_CALLS_MAY_ESCAPE(
                                            v->V_LIST.ELEMENTS->TAG == TAG_CONS ? list_function(v) : nullptr, v->V_LIST.NIL);
       return order;
     case TAG_V_FIELD:
@@ -396,7 +400,7 @@ private:
         order.ESCAPES = order.ESCAPES || of_second.ESCAPES;
         order.CONFLICT = order.CONFLICT || of_second.CONFLICT;
       }
-      order.ESCAPES = order.ESCAPES || call_may_escape(f, v->V_CALL.JUNCTIONS);
+      order.ESCAPES = order.ESCAPES || CALL_MAY_ESCAPE(f, v->V_CALL.JUNCTIONS);
       return order;
     }
     }
