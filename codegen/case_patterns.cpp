@@ -66,6 +66,8 @@ struct BINDING {
   ACCESS PATH;
 };
 
+class PATTERN_TEMPORARIES;
+
 // What the writers of one case share.
 struct CASE_WRITER {
   CASE_NAME NAME;
@@ -82,6 +84,9 @@ struct CASE_WRITER {
   // variable's binding and name), asked once: many alternatives of one
   // branch may bind the same variable.
   mutable std::map<std::tuple<uint32_t, uint32_t, uint64_t>, bool> USED = {};
+  // The temporaries of the patterns that the alternative being written
+  // compares as a whole, when some need them.
+  PATTERN_TEMPORARIES *COMPARED = nullptr;
 };
 
 std::unordered_set<uint64_t> upper_names(VARIABLE_LIST variables) {
@@ -125,33 +130,213 @@ ACCESS field_access(ACCESS a, FUNCTION constructor, VARIABLE field) {
 
 // ------------------------------------------------------------ patterns as values
 
-void write_pattern_value(GENERATOR &g, PATTERN p);
+void write_pattern_value(GENERATOR &g, PATTERN p, PATTERN_TEMPORARIES *temporaries);
 
-void write_pattern_argument_values(GENERATOR &g, ARGUMENT_LIST arguments) {
+void write_pattern_argument_values(GENERATOR &g, ARGUMENT_LIST arguments, PATTERN_TEMPORARIES *temporaries) {
   WRITE_STRING(g, " (");
   for (ARGUMENT_LIST l = arguments; l->TAG == TAG_CONS; l = l->TAIL) {
     if (l->HEAD.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
-    write_pattern_value(g, l->HEAD.A_PATTERN.PATTERN);
+    write_pattern_value(g, l->HEAD.A_PATTERN.PATTERN, temporaries);
     if (l->TAIL->TAG == TAG_CONS) WRITE_STRING(g, ", ");
   }
   WRITE_STRING(g, ")");
 }
 
+// ---- order of evaluation in patterns compared as a whole
+//
+// Such a pattern is one C expression among the tests of its alternative,
+// which "&&" evaluates in order.  Where two operands of one C call in it
+// may raise or run forever (CALL_MAY_ESCAPE: calls of functions that run
+// KELDAR code), a comma expression in place of the pattern assigns them,
+// in KELDAR's order, to temporaries declared in a block around the
+// alternative's "if", and the pattern's value reads the temporaries:
+//
+//   {
+//   ADT_NAT MOLVEN_OPERAND_1;
+//   ADT_NAT MOLVEN_OPERAND_2;
+//   if (ADT_CMP_NAT (MOLVEN_VAR_N, (MOLVEN_OPERAND_1 = MOLVEN_FUNCTION_F_3 (0), MOLVEN_OPERAND_2 =
+//   MOLVEN_FUNCTION_H_4 (0), ADT_PLUS_NAT (MOLVEN_OPERAND_1, MOLVEN_OPERAND_2)))) {
+//   ...
+//   }
+//   }
+//
+// (Patterns hold no "and then" or "or else": the grammar has them in
+// values alone.)
+
+struct PATTERN_ORDER {
+  bool ESCAPES = false;  // computing the pattern may raise or run forever
+  bool CONFLICT = false; // some operands in it must be computed first
+};
+
+// The operands of a pattern compared as a whole that C evaluates as the
+// arguments of one call.
+std::vector<PATTERN> pattern_operands(PATTERN p) {
+  std::vector<PATTERN> operands;
+  switch (p->TAG) {
+  case TAG_D_CONSTANT: return operands;
+  case TAG_D_COERCION: operands.push_back(p->D_COERCION.PATTERN); return operands;
+  case TAG_D_CALL:
+    for (const ARGUMENT &a : p->D_CALL.ARGUMENTS) {
+      if (a.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
+      operands.push_back(a.A_PATTERN.PATTERN);
+    }
+    return operands;
+  case TAG_D_LIST:
+    for (PATTERN element : p->D_LIST.ELEMENTS) operands.push_back(element);
+    return operands;
+  case TAG_D_ANY:
+  case TAG_D_VARIABLE:
+  case TAG_D_AS:
+  case TAG_D_CONDITION: GENERATOR_IMPOSSIBLE();
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+// The patterns that the tests of P compare as a whole (the comparisons of
+// write_pattern_test), but constants.
+void compared_patterns(PATTERN p, std::vector<PATTERN> &compared) {
+  switch (p->TAG) {
+  case TAG_D_ANY:
+  case TAG_D_VARIABLE:
+  case TAG_D_CONSTANT: return;
+  case TAG_D_AS: compared_patterns(p->D_AS.PATTERN, compared); return;
+  case TAG_D_COERCION: compared_patterns(p->D_COERCION.PATTERN, compared); return;
+  case TAG_D_CONDITION: compared_patterns(p->D_CONDITION.PATTERN, compared); return;
+  case TAG_D_CALL:
+    if (!is_constructor(p->D_CALL.FUNCTION)) {
+      compared.push_back(p);
+      return;
+    }
+    for (const ARGUMENT &a : p->D_CALL.ARGUMENTS) {
+      if (a.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
+      compared_patterns(a.A_PATTERN.PATTERN, compared);
+    }
+    return;
+  case TAG_D_LIST:
+    if (!is_constructor(p->D_LIST.ELEMENTS->TAG == TAG_CONS ? p->D_LIST.CONS : p->D_LIST.NIL)) {
+      compared.push_back(p);
+      return;
+    }
+    for (PATTERN element : p->D_LIST.ELEMENTS) compared_patterns(element, compared);
+    return;
+  }
+}
+
+// The operands computed first in the patterns that one alternative
+// compares as a whole, each with its temporary.
+class PATTERN_TEMPORARIES {
+public:
+  // Plans the temporaries of ALTERNATIVE; when there are some, "{\n" and
+  // their declarations, and true (the block closes after the alternative).
+  bool declare(GENERATOR &g, PATTERN_LIST alternative) {
+    std::vector<PATTERN> compared;
+    for (PATTERN p : alternative) compared_patterns(p, compared);
+    for (PATTERN p : compared) plan_scope(g, p);
+    if (declared_.empty()) return false;
+    WRITE_STRING(g, "{\n");
+    for (PATTERN p : declared_) WRITE(g, C_NAME(TYPE_OF_PATTERN(p)), " MOLVEN_OPERAND_", numbers_[p], ";\n");
+    return true;
+  }
+
+  // P as a value, its operands computed first in order where they must.
+  void write_scope(GENERATOR &g, PATTERN p) {
+    const auto scope = scopes_.find(p);
+    if (scope == scopes_.end() || scope->second.empty()) return write_pattern_value(g, p, this);
+    WRITE_STRING(g, "(");
+    for (PATTERN operand : scope->second) {
+      WRITE(g, "MOLVEN_OPERAND_", numbers_[operand], " = ");
+      write_pattern_value(g, operand, this);
+      WRITE_STRING(g, ", ");
+      assigned_.insert(operand);
+    }
+    write_pattern_value(g, p, this);
+    WRITE_STRING(g, ")");
+  }
+
+  // The name of P's temporary when it was assigned.
+  bool write_assigned(GENERATOR &g, PATTERN p) {
+    if (assigned_.count(p) == 0) return false;
+    WRITE(g, "MOLVEN_OPERAND_", numbers_[p]);
+    return true;
+  }
+
+private:
+  PATTERN_ORDER order(GENERATOR &g, PATTERN p) {
+    const auto found = orders_.find(p);
+    if (found != orders_.end()) return found->second;
+    PATTERN_ORDER o;
+    std::vector<bool> escaped;
+    uint32_t escaping = 0;
+    for (PATTERN operand : pattern_operands(p)) {
+      const PATTERN_ORDER of_operand = order(g, operand);
+      escaped.push_back(of_operand.ESCAPES);
+      if (of_operand.ESCAPES) ++escaping;
+      o.ESCAPES = o.ESCAPES || of_operand.ESCAPES;
+      o.CONFLICT = o.CONFLICT || of_operand.CONFLICT;
+    }
+    if (escaping >= 2 || (escaping == 1 && calls_after_operand(p, escaped))) o.CONFLICT = true;
+    if (p->TAG == TAG_D_CALL) {
+      o.ESCAPES = o.ESCAPES || CALL_MAY_ESCAPE(p->D_CALL.FUNCTION, xJUNCTION_LIST_NIL());
+    } else if (p->TAG == TAG_D_LIST) {
+      o.ESCAPES = o.ESCAPES || LIST_CALLS_MAY_ESCAPE(escaped.empty() ? nullptr : p->D_LIST.CONS, p->D_LIST.NIL);
+    }
+    orders_[p] = o;
+    return o;
+  }
+
+  // The calls of CONS and NIL of a list pattern run after its elements.
+  static bool calls_after_operand(PATTERN p, const std::vector<bool> &escaped) {
+    return p->TAG == TAG_D_LIST && LIST_CALL_AFTER_ELEMENT(p->D_LIST.CONS, p->D_LIST.NIL, escaped);
+  }
+
+  // A pattern compared as a whole: its comma expression, where it needs one.
+  void plan_scope(GENERATOR &g, PATTERN p) {
+    if (order(g, p).CONFLICT) plan_node(g, p, scopes_[p]);
+  }
+
+  // What P needs computed before it, in SCOPE.
+  void plan_node(GENERATOR &g, PATTERN p, std::vector<PATTERN> &scope) {
+    const std::vector<PATTERN> operands = pattern_operands(p);
+    std::vector<bool> escaped;
+    uint32_t escaping = 0;
+    for (PATTERN operand : operands) {
+      escaped.push_back(order(g, operand).ESCAPES);
+      if (escaped.back()) ++escaping;
+    }
+    if (escaping == 1 && calls_after_operand(p, escaped)) ++escaping;
+    for (size_t i = 0; i < operands.size(); ++i) {
+      if (!escaped[i]) continue;
+      plan_node(g, operands[i], scope);
+      if (escaping < 2) continue;
+      scope.push_back(operands[i]);
+      numbers_[operands[i]] = ++g.TEMPORARIES.count;
+      declared_.push_back(operands[i]);
+    }
+  }
+
+  std::unordered_map<PATTERN, PATTERN_ORDER> orders_;
+  std::unordered_map<PATTERN, std::vector<PATTERN>> scopes_;
+  std::unordered_map<PATTERN, uint32_t> numbers_;
+  std::unordered_set<PATTERN> assigned_;
+  std::vector<PATTERN> declared_; // in the order of their numbers
+};
+
 // A pattern compared as a whole: a constant, a call of a function that is
 // no constructor, a brace list whose functions are none.
-void write_pattern_value(GENERATOR &g, PATTERN p) {
+void write_pattern_value(GENERATOR &g, PATTERN p, PATTERN_TEMPORARIES *temporaries) {
+  if (temporaries != nullptr && temporaries->write_assigned(g, p)) return;
   switch (p->TAG) {
   case TAG_D_CONSTANT: GENERATE_CONSTANT(g, p->D_CONSTANT.CONSTANT); return;
-  case TAG_D_COERCION: write_pattern_value(g, p->D_COERCION.PATTERN); return;
+  case TAG_D_COERCION: write_pattern_value(g, p->D_COERCION.PATTERN, temporaries); return;
   case TAG_D_CALL:
     WRITE_FUNCTION_C_NAME(g, p->D_CALL.FUNCTION);
-    write_pattern_argument_values(g, p->D_CALL.ARGUMENTS);
+    write_pattern_argument_values(g, p->D_CALL.ARGUMENTS, temporaries);
     return;
   case TAG_D_LIST: {
     uint32_t open = 0;
     for (PATTERN element : p->D_LIST.ELEMENTS) {
       WRITE(g, FUNCTION_C_NAME(p->D_LIST.CONS), " (");
-      write_pattern_value(g, element);
+      write_pattern_value(g, element, temporaries);
       WRITE_STRING(g, ", ");
       ++open;
     }
@@ -172,7 +357,11 @@ void write_comparison(GENERATOR &g, TYPE t, ACCESS a, const CASE_WRITER &c, PATT
   WRITE(g, CMP_NAME(t), " (");
   write_access(g, a, c);
   WRITE_STRING(g, ", ");
-  write_pattern_value(g, value);
+  if (c.COMPARED != nullptr) {
+    c.COMPARED->write_scope(g, value);
+  } else {
+    write_pattern_value(g, value, nullptr);
+  }
   WRITE_STRING(g, ")");
 }
 
@@ -276,37 +465,72 @@ void write_pattern_list_test(GENERATOR &g, PATTERN_LIST alternative, const CASE_
 }
 
 // ------------------------------------------------------------ "where"
+//
+// The conditions of an alternative, in pattern order (inner ones before
+// outer ones: (P where V1) where V2 gives V1, V2), are joined by " && ",
+// which evaluates each only where the ones before it hold.  A condition
+// whose operands must be computed first (NEEDS_OPERAND_BLOCK) starts an
+// "if" of its own, inside those of the conditions before it, after the
+// block of its temporaries, and these close after the branch:
+//
+//   if (V1 && V2 && V3) {          where no condition needs them
+//
+//   if (V1) {                      where V2 needs them
+//   {
+//   <the temporaries of V2>
+//   if (V2 && V3) {
 
-void write_where_conditions(GENERATOR &g, PATTERN_LIST patterns, const CASE_WRITER &c, VARIABLE_LIST bound,
-                            bool &first);
+void where_conditions(PATTERN_LIST patterns, std::vector<VALUE> &conditions);
 
-void write_pattern_where_conditions(GENERATOR &g, PATTERN p, const CASE_WRITER &c, VARIABLE_LIST bound, bool &first) {
+void pattern_where_conditions(PATTERN p, std::vector<VALUE> &conditions) {
   switch (p->TAG) {
   case TAG_D_ANY:
   case TAG_D_CONSTANT:
   case TAG_D_VARIABLE: return;
-  case TAG_D_AS: write_pattern_where_conditions(g, p->D_AS.PATTERN, c, bound, first); return;
-  case TAG_D_COERCION: write_pattern_where_conditions(g, p->D_COERCION.PATTERN, c, bound, first); return;
+  case TAG_D_AS: pattern_where_conditions(p->D_AS.PATTERN, conditions); return;
+  case TAG_D_COERCION: pattern_where_conditions(p->D_COERCION.PATTERN, conditions); return;
   case TAG_D_CONDITION:
-    write_pattern_where_conditions(g, p->D_CONDITION.PATTERN, c, bound, first);
-    if (!first) WRITE_STRING(g, " && ");
-    first = false;
-    GENERATE_VALUE(g, p->D_CONDITION.CONDITION, bound, c.NAME);
+    pattern_where_conditions(p->D_CONDITION.PATTERN, conditions);
+    conditions.push_back(p->D_CONDITION.CONDITION);
     return;
   case TAG_D_CALL:
     if (!is_constructor(p->D_CALL.FUNCTION)) return;
     for (const ARGUMENT &a : p->D_CALL.ARGUMENTS) {
       if (a.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
-      write_pattern_where_conditions(g, a.A_PATTERN.PATTERN, c, bound, first);
+      pattern_where_conditions(a.A_PATTERN.PATTERN, conditions);
     }
     return;
-  case TAG_D_LIST: write_where_conditions(g, p->D_LIST.ELEMENTS, c, bound, first); return;
+  case TAG_D_LIST: where_conditions(p->D_LIST.ELEMENTS, conditions); return;
   }
 }
 
-void write_where_conditions(GENERATOR &g, PATTERN_LIST patterns, const CASE_WRITER &c, VARIABLE_LIST bound,
-                            bool &first) {
-  for (PATTERN p : patterns) write_pattern_where_conditions(g, p, c, bound, first);
+void where_conditions(PATTERN_LIST patterns, std::vector<VALUE> &conditions) {
+  for (PATTERN p : patterns) pattern_where_conditions(p, conditions);
+}
+
+// "if (", the conditions of the alternative, ") {\n"; the blocks and "if"s
+// opened before the last "if", which close after the branch.
+uint32_t write_where_test(GENERATOR &g, PATTERN_LIST alternative, const CASE_WRITER &c, VARIABLE_LIST bound) {
+  std::vector<VALUE> conditions;
+  where_conditions(alternative, conditions);
+  uint32_t opened = 0;
+  bool first = true;
+  for (VALUE condition : conditions) {
+    if (NEEDS_OPERAND_BLOCK(g, condition)) {
+      if (!first) {
+        WRITE_STRING(g, ") {\n");
+        ++opened;
+      }
+      WRITE_OPERAND_BLOCK(g, condition, c.NAME, bound);
+      ++opened;
+      first = true;
+    }
+    WRITE_STRING(g, first ? "if (" : " && ");
+    first = false;
+    GENERATE_VALUE(g, condition, bound, c.NAME);
+  }
+  WRITE_STRING(g, ") {\n");
+  return opened;
 }
 
 // ------------------------------------------------------------ bindings
@@ -403,19 +627,21 @@ void generate_case_branch(GENERATOR &g, PATTERN_LIST_LIST alternatives, INSTRUCT
     const bool always = ARE_IRREFUTABLE_PATTERNS(alternative);
     const bool where = HAS_CONDITION_IN_PATTERN_LIST(alternative);
     std::vector<BINDING> bound;
+    uint32_t opened = 0; // blocks and "if"s of the conditions, closed after the branch
+    PATTERN_TEMPORARIES compared;
+    const bool declared = !always && compared.declare(g, alternative);
+    if (declared) c.COMPARED = &compared;
     if (!always) WRITE_STRING(g, "if (");
     write_pattern_list_test(g, alternative, c, bound);
     if (!always) WRITE_STRING(g, ") {\n");
+    c.COMPARED = nullptr;
     if (!where) {
       assign_bound_variables(g, bound, branch, c);
       if (always) c.DONE = true;
     } else {
       if (always) WRITE_STRING(g, "{\n");
       declare_bound_temporaries(g, bound, branch, c);
-      WRITE_STRING(g, "if (");
-      bool first = true;
-      write_where_conditions(g, alternative, c, bound_variable_list(bound), first);
-      WRITE_STRING(g, ") {\n");
+      opened = write_where_test(g, alternative, c, bound_variable_list(bound));
       copy_bound_temporaries(g, bound, branch, c);
     }
     if (first_alternative) {
@@ -434,7 +660,9 @@ void generate_case_branch(GENERATOR &g, PATTERN_LIST_LIST alternatives, INSTRUCT
       WRITE_STRING(g, ";\n");
     }
     if (where) WRITE_STRING(g, "}\n");
+    for (; opened > 0; --opened) WRITE_STRING(g, "}\n");
     if (!always || where) WRITE_STRING(g, "}\n");
+    if (declared) WRITE_STRING(g, "}\n");
     first_alternative = false;
   }
 }

@@ -66,17 +66,19 @@ void write_variable_value(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME 
   }
 }
 
-// {V1, ..., Vn}: F (V1, F (V2, ... NIL ())), F the INSERT function when it
-// is bound, else CONS.
+// The function that builds the brace list V of at least one element: its
+// INSERT function when it is bound, else CONS.
+FUNCTION list_function(VALUE v) {
+  const FUNCTION f = v->V_LIST.INSERT->BINDING != nullptr ? v->V_LIST.INSERT : v->V_LIST.CONS;
+  if (f->BINDING == nullptr) GENERATOR_IMPOSSIBLE();
+  return f;
+}
+
+// {V1, ..., Vn}: F (V1, F (V2, ... NIL ())), F the list function.
 void write_list_value(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
-  FUNCTION f = v->V_LIST.INSERT;
   uint32_t open = 0;
   for (VALUE element : v->V_LIST.ELEMENTS) {
-    if (open == 0 && f->BINDING == nullptr) {
-      f = v->V_LIST.CONS;
-      if (f->BINDING == nullptr) GENERATOR_IMPOSSIBLE();
-    }
-    WRITE(g, FUNCTION_C_NAME(f), " (");
+    WRITE(g, FUNCTION_C_NAME(list_function(v)), " (");
     GENERATE_VALUE(g, element, bound, at);
     WRITE_STRING(g, ", ");
     ++open;
@@ -142,24 +144,110 @@ std::vector<std::pair<VARIABLE, bool>> volatile_results(ARGUMENT_LIST arguments)
 //
 // Every other expression is written in place.  The second operand of "and
 // then" and "or else" is evaluated only when the first leaves the result
-// open: nothing is taken out of it.
+// open, so nothing is taken out of it before the test; where its own
+// operands must be computed first, the first operand is computed into a
+// temporary and the second, with its temporaries, in a block run when the
+// first leaves the result open:
+//
+//   X := B and then (F [E1] (Y) == F [E2] (Y))
+//
+//   {
+//   ADT_BOOL MOLVEN_OPERAND_1 = MOLVEN_VAR_B;
+//   ADT_BOOL MOLVEN_OPERAND_2 = ADT_FALSE ();
+//   if (ADT_AND_THEN_BOOL (MOLVEN_OPERAND_1, ADT_TRUE ()) == ADT_TRUE ()) {
+//   {
+//   ADT_NAT MOLVEN_OPERAND_3 = MOLVEN_FUNCTION_F_7 (MOLVEN_VAR_Y, MOLVEN_EVENT_E1_3);
+//   ADT_NAT MOLVEN_OPERAND_4 = MOLVEN_FUNCTION_F_7 (MOLVEN_VAR_Y, MOLVEN_EVENT_E2_4);
+//   MOLVEN_OPERAND_2 = ADT_EQ_NAT (MOLVEN_OPERAND_3, MOLVEN_OPERAND_4);
+//   }
+//   }
+//   MOLVEN_VAR_X = ADT_AND_THEN_BOOL (MOLVEN_OPERAND_1, MOLVEN_OPERAND_2);
+//   }
+//
+// (the test is the operator's own, applied to the value that lets the
+// first operand decide, so that it reads a BOOL as the operator does).
 
-bool is_short_circuit(FUNCTION f) {
+bool is_implemented_by(FUNCTION f, const char *name) {
   const FUNCTION_BINDING b = f->BINDING;
-  return b->EXTERNAL &&
-         (strcmp(b->IMPLEMENTED_BY, "ADT_AND_THEN_BOOL") == 0 || strcmp(b->IMPLEMENTED_BY, "ADT_OR_ELSE_BOOL") == 0);
+  return b->EXTERNAL && strcmp(b->IMPLEMENTED_BY, name) == 0;
 }
 
-// The call itself may raise or run forever: it passes events, runs the
-// KELDAR code of a body or of clauses, or is the recursive constructor of
-// a numeral (UNEXPECTED past ADT_INT_MAX).  The other constructors and the
-// C operations of types and of the predefined library do neither.
-bool call_may_escape(FUNCTION f, JUNCTION_LIST junctions) {
+bool is_and_then(FUNCTION f) { return is_implemented_by(f, "ADT_AND_THEN_BOOL"); }
+
+// "and then" or "or else", whose second operand is evaluated only when the
+// first leaves the result open.
+bool is_short_circuit(FUNCTION f) { return is_and_then(f) || is_implemented_by(f, "ADT_OR_ELSE_BOOL"); }
+
+// The operand of a call of "and then" or "or else" at POSITION (0 or 1).
+VALUE short_circuit_operand(VALUE v, uint32_t position) {
+  ARGUMENT_LIST arguments = v->V_CALL.ARGUMENTS;
+  for (uint32_t i = 0; i < position && arguments->TAG == TAG_CONS; ++i) arguments = arguments->TAIL;
+  if (arguments->TAG != TAG_CONS || arguments->HEAD.TAG != TAG_A_VALUE) GENERATOR_IMPOSSIBLE();
+  return arguments->HEAD.A_VALUE.VALUE;
+}
+
+VALUE second_operand(VALUE v) { return short_circuit_operand(v, 1); }
+
+bool is_short_circuit_call(VALUE v) { return v->TAG == TAG_V_CALL && is_short_circuit(v->V_CALL.FUNCTION); }
+
+} // namespace
+
+// It passes events, runs the KELDAR code of a body or of clauses, or is
+// the recursive constructor of a numeral (UNEXPECTED past ADT_INT_MAX).
+// The other constructors and the C operations of types and of the
+// predefined library do neither.
+bool CALL_MAY_ESCAPE(FUNCTION f, JUNCTION_LIST junctions) {
   const FUNCTION_BINDING b = f->BINDING;
   if (junctions->TAG == TAG_CONS || IS_NUMERAL_RECURSIVE_CONSTRUCTOR(f)) return true;
   if (b->EXTERNAL) return IS_EXTERNAL_WITH_GUARANTEES(f);
   return !IS_NULL_INSTRUCTION(b->BODY) || b->REQUIRE->TAG == TAG_CONS || b->ENSURE->TAG == TAG_CONS;
 }
+
+namespace {
+
+// A function that builds brace lists: CONS and NIL, a user's INSERT, or the
+// INSERT that a sorted list or a set takes from its library, generated
+// with the type.  That one ends (it walks the list, its cases matching its
+// constructors NIL and CONS) and raises only where something it calls may
+// (the comparisons of the elements, which may be the user's), so its body
+// is looked into; the others are calls like any other.
+bool list_call_may_escape(FUNCTION f) {
+  const FUNCTION_BINDING b = f->BINDING;
+  if (b->ORIGIN != ORIGIN_GENERATED || b->EXTERNAL || b->REQUIRE->TAG == TAG_CONS || b->ENSURE->TAG == TAG_CONS) {
+    return CALL_MAY_ESCAPE(f, xJUNCTION_LIST_NIL());
+  }
+  bool escapes = false;
+  INSPECT(b->BODY, VISITOR{[&](INSTRUCTION i) {
+                             escapes = escapes || i->TAG == TAG_I_RAISE || i->TAG == TAG_I_ASSERT ||
+                                       (i->TAG == TAG_I_CALL && CALL_MAY_ESCAPE(i->I_CALL.FUNCTION, i->I_CALL.JUNCTIONS));
+                             return !escapes;
+                           },
+                           [&](VALUE v) {
+                             escapes = escapes || v->TAG == TAG_V_FIELD || v->TAG == TAG_V_UPDATE ||
+                                       (v->TAG == TAG_V_CALL && CALL_MAY_ESCAPE(v->V_CALL.FUNCTION, v->V_CALL.JUNCTIONS));
+                             return !escapes;
+                           },
+                           [&](auto &) { return !escapes; }});
+  return escapes;
+}
+
+} // namespace
+
+bool LIST_CALLS_MAY_ESCAPE(FUNCTION cons, FUNCTION nil) {
+  return (cons != nullptr && list_call_may_escape(cons)) || list_call_may_escape(nil);
+}
+
+// The calls of CONS (or INSERT) and NIL that build {V1, ..., Vn} are
+// nested, the last element's innermost and NIL's within it, so C may run
+// the call on Vj, or NIL's, before an earlier element Vi.
+bool LIST_CALL_AFTER_ELEMENT(FUNCTION cons, FUNCTION nil, const std::vector<bool> &escaped) {
+  size_t first = 0; // the first element that may raise or run forever
+  while (first < escaped.size() && !escaped[first]) ++first;
+  if (first == escaped.size()) return false;
+  return list_call_may_escape(nil) || (first + 1 < escaped.size() && list_call_may_escape(cons));
+}
+
+namespace {
 
 // A selection or update of these fields of a value of T raises when the
 // value's constructor lacks one of them.
@@ -200,6 +288,25 @@ bool update_fails_after_value(GENERATOR &g, VALUE v, const std::vector<bool> &es
   return false;
 }
 
+// The C of V runs a part that may raise or run forever after one of its
+// operands that may, which C may evaluate after that part (ESCAPED: those
+// operands, in order), so that the operand is computed first even alone.
+bool escapes_after_operand(GENERATOR &g, VALUE v, const std::vector<bool> &escaped) {
+  switch (v->TAG) {
+  case TAG_V_UPDATE: return update_fails_after_value(g, v, escaped);
+  case TAG_V_LIST:
+    return !escaped.empty() && LIST_CALL_AFTER_ELEMENT(list_function(v), v->V_LIST.NIL, escaped);
+  case TAG_V_CONSTANT:
+  case TAG_V_RESULT:
+  case TAG_V_VARIABLE:
+  case TAG_V_ARRAY:
+  case TAG_V_FIELD:
+  case TAG_V_COERCION:
+  case TAG_V_CALL: return false;
+  }
+  return false;
+}
+
 // The value computations that C evaluates as arguments of one call, in
 // KELDAR's order; the second operand of a short-circuit operator is left
 // out.  VISIT (operand) for each.
@@ -232,71 +339,76 @@ template <class VISIT> void for_each_operand(VALUE v, const VISIT &visit) {
   }
 }
 
-// One walk of a value: whether it may raise or run forever, and whether
-// some C call in it, outside the second operands of short-circuit
-// operators, has two operands that may.  With MEMO, the answers are kept
-// per node and a node is walked once.
+// What the order of evaluation needs to know of a value: whether it may
+// raise or run forever, and whether some C call in it (the second operand
+// of a short-circuit operator included) has two operands that may, so that
+// they must be computed first.
+struct ORDER {
+  bool ESCAPES = false;
+  bool CONFLICT = false;
+};
+
+// One walk of a value; with MEMO, the answers are kept per node and a node
+// is walked once.
 class ORDER_CHECK {
 public:
-  explicit ORDER_CHECK(GENERATOR &g, std::unordered_map<VALUE, bool> *memo = nullptr) : g_(g), memo_(memo) {}
+  explicit ORDER_CHECK(GENERATOR &g, std::unordered_map<VALUE, ORDER> *memo = nullptr) : g_(g), memo_(memo) {}
 
-  bool CONFLICT = false;
-
-  bool operator()(VALUE v, bool look_for_conflicts = true) {
+  ORDER operator()(VALUE v) {
     if (memo_ != nullptr) {
       const auto found = memo_->find(v);
       if (found != memo_->end()) return found->second;
     }
-    const bool result = walk(v, look_for_conflicts);
+    const ORDER result = walk(v);
     if (memo_ != nullptr) (*memo_)[v] = result;
     return result;
   }
 
 private:
-  bool walk(VALUE v, bool look_for_conflicts) {
-    bool escapes = false;
+  ORDER walk(VALUE v) {
+    ORDER order;
     uint32_t escaping = 0;
-    std::vector<bool> escaped;
+    std::vector<bool> escaped; // kept where the owner's C may run a part between its operands
+    const bool keep = v->TAG == TAG_V_UPDATE || v->TAG == TAG_V_LIST;
     for_each_operand(v, [&](VALUE operand) {
-      const bool operand_escapes = (*this)(operand, look_for_conflicts);
-      if (v->TAG == TAG_V_UPDATE) escaped.push_back(operand_escapes);
-      if (operand_escapes) {
-        escapes = true;
-        ++escaping;
-      }
+      const ORDER of_operand = (*this)(operand);
+      if (keep) escaped.push_back(of_operand.ESCAPES);
+      if (of_operand.ESCAPES) ++escaping;
+      order.ESCAPES = order.ESCAPES || of_operand.ESCAPES;
+      order.CONFLICT = order.CONFLICT || of_operand.CONFLICT;
     });
-    if (look_for_conflicts && escaping >= 2) CONFLICT = true;
-    if (look_for_conflicts && escaping == 1 && v->TAG == TAG_V_UPDATE && update_fails_after_value(g_, v, escaped)) {
-      CONFLICT = true;
-    }
+    if (escaping >= 2 || (escaping == 1 && escapes_after_operand(g_, v, escaped))) order.CONFLICT = true;
     switch (v->TAG) {
     case TAG_V_CONSTANT:
     case TAG_V_RESULT:
     case TAG_V_VARIABLE:
     case TAG_V_ARRAY:
-    case TAG_V_COERCION:
-    case TAG_V_LIST: return escapes;
+    case TAG_V_COERCION: return order;
+    case TAG_V_LIST:
+      order.ESCAPES = order.ESCAPES || LIST_CALLS_MAY_ESCAPE(
+                                           v->V_LIST.ELEMENTS->TAG == TAG_CONS ? list_function(v) : nullptr, v->V_LIST.NIL);
+      return order;
     case TAG_V_FIELD:
-      return escapes || field_access_may_fail(g_, TYPE_OF_VALUE(v->V_FIELD.VALUE), v->V_FIELD.VARIABLE);
-    case TAG_V_UPDATE: return escapes || update_may_fail(g_, v);
+      order.ESCAPES =
+          order.ESCAPES || field_access_may_fail(g_, TYPE_OF_VALUE(v->V_FIELD.VALUE), v->V_FIELD.VARIABLE);
+      return order;
+    case TAG_V_UPDATE: order.ESCAPES = order.ESCAPES || update_may_fail(g_, v); return order;
     case TAG_V_CALL: {
       const FUNCTION f = v->V_CALL.FUNCTION;
       if (is_short_circuit(f)) {
-        bool first = true;
-        for (const ARGUMENT &a : v->V_CALL.ARGUMENTS) {
-          if (a.TAG != TAG_A_VALUE) continue;
-          if (!first && (*this)(a.A_VALUE.VALUE, false)) escapes = true;
-          first = false;
-        }
+        const ORDER of_second = (*this)(second_operand(v));
+        order.ESCAPES = order.ESCAPES || of_second.ESCAPES;
+        order.CONFLICT = order.CONFLICT || of_second.CONFLICT;
       }
-      return escapes || call_may_escape(f, v->V_CALL.JUNCTIONS);
+      order.ESCAPES = order.ESCAPES || CALL_MAY_ESCAPE(f, v->V_CALL.JUNCTIONS);
+      return order;
     }
     }
-    return escapes;
+    return order;
   }
 
   GENERATOR &g_;
-  std::unordered_map<VALUE, bool> *memo_;
+  std::unordered_map<VALUE, ORDER> *memo_;
 };
 
 std::vector<VALUE> operands_of(VALUE v) {
@@ -315,61 +427,99 @@ std::vector<VALUE> argument_operands(FUNCTION f, ARGUMENT_LIST arguments) {
 // computed first: OPERANDS are those of one call; each of them that may
 // raise or run forever gets what its own operands need first, then its
 // temporary when another one of OPERANDS may raise or run forever too.
+// The values are read as GENERATE_VALUE reads them with BOUND and AT.
 class OPERAND_WRITER {
 public:
-  OPERAND_WRITER(GENERATOR &g, SOURCE_LOCATION at) : at_(at), check_(g, &escapes_) {}
+  OPERAND_WRITER(GENERATOR &g, CASE_NAME at, VARIABLE_LIST bound) : at_(at), bound_(bound), check_(g, &orders_) {}
 
-  // OPERANDS are those of the value OWNER, or arguments when OWNER is null.
+  // The block of what the value V needs first.
+  void write_value_block(GENERATOR &g, VALUE v) {
+    WRITE_STRING(g, "{\n");
+    write_value_operands(g, v);
+  }
+
+  // The block of what the operands of a call need first (OPERANDS are
+  // those of the value OWNER, or arguments when OWNER is null).
   void write_block(GENERATOR &g, const std::vector<VALUE> &operands, VALUE owner) {
-    g.TEMPORARIES.computed.clear();
     WRITE_STRING(g, "{\n");
     write_operands(g, operands, owner);
   }
 
 private:
-  // An update whose field may fail after a value that may raise or run
-  // forever computes that value first, as if two operands could.
+  void write_value_operands(GENERATOR &g, VALUE v) {
+    if (is_short_circuit_call(v) && check_(second_operand(v)).CONFLICT) {
+      write_short_circuit(g, v);
+    } else {
+      write_operands(g, operands_of(v), v);
+    }
+  }
+
+  // An update whose field may fail, or a list whose INSERT may raise or
+  // run forever, after an operand that may, computes that operand first,
+  // as if two operands could.
   void write_operands(GENERATOR &g, const std::vector<VALUE> &operands, VALUE owner) {
     uint32_t escaping = 0;
     std::vector<bool> escaped;
     for (VALUE operand : operands) {
-      escaped.push_back(check_(operand, false));
+      escaped.push_back(check_(operand).ESCAPES);
       if (escaped.back()) ++escaping;
     }
-    if (escaping == 1 && owner != nullptr && owner->TAG == TAG_V_UPDATE && update_fails_after_value(g, owner, escaped)) {
-      ++escaping;
-    }
+    if (escaping == 1 && owner != nullptr && escapes_after_operand(g, owner, escaped)) ++escaping;
     for (VALUE operand : operands) {
-      if (!check_(operand, false)) continue;
-      write_operands(g, operands_of(operand), operand);
+      if (!check_(operand).ESCAPES) continue;
+      write_value_operands(g, operand);
       if (escaping < 2) continue;
-      const uint32_t n = ++g.TEMPORARIES.count;
-      WRITE(g, C_NAME(TYPE_OF_VALUE(operand)), " MOLVEN_OPERAND_", n, " = ");
-      GENERATE_VALUE(g, operand, xVARIABLE_LIST_NIL(), at_);
-      WRITE_STRING(g, ";\n");
-      g.TEMPORARIES.computed[operand] = n;
+      write_temporary(g, operand);
     }
   }
 
-  SOURCE_LOCATION at_;
-  std::unordered_map<VALUE, bool> escapes_;
+  // "T MOLVEN_OPERAND_<n> = V;", which V's writer reads from then on.
+  void write_temporary(GENERATOR &g, VALUE v) {
+    const uint32_t n = ++g.TEMPORARIES.count;
+    WRITE(g, C_NAME(TYPE_OF_VALUE(v)), " MOLVEN_OPERAND_", n, " = ");
+    GENERATE_VALUE(g, v, bound_, at_);
+    WRITE_STRING(g, ";\n");
+    g.TEMPORARIES.computed[v] = n;
+  }
+
+  // "A and then B" or "A or else B" whose B has operands to compute
+  // first: A's temporary, then B's, set in a block of its own where A
+  // leaves the result open.
+  void write_short_circuit(GENERATOR &g, VALUE v) {
+    const FUNCTION f = v->V_CALL.FUNCTION;
+    const VALUE first = short_circuit_operand(v, 0), second = second_operand(v);
+    if (check_(first).ESCAPES) write_value_operands(g, first);
+    write_temporary(g, first);
+    const uint32_t left = g.TEMPORARIES.computed[first];
+    const uint32_t right = ++g.TEMPORARIES.count;
+    const char *const open = is_and_then(f) ? "ADT_TRUE ()" : "ADT_FALSE ()";
+    WRITE(g, C_NAME(TYPE_OF_VALUE(second)), " MOLVEN_OPERAND_", right, " = ADT_FALSE ();\n", "if (",
+          FUNCTION_C_NAME(f), " (MOLVEN_OPERAND_", left, ", ", open, ") == ", open, ") {\n");
+    write_value_block(g, second);
+    WRITE(g, "MOLVEN_OPERAND_", right, " = ");
+    GENERATE_VALUE(g, second, bound_, at_);
+    WRITE_STRING(g, ";\n}\n}\n");
+    g.TEMPORARIES.computed[second] = right;
+  }
+
+  CASE_NAME at_;
+  VARIABLE_LIST bound_;
+  std::unordered_map<VALUE, ORDER> orders_;
   ORDER_CHECK check_;
 };
 
 } // namespace
 
-bool NEEDS_OPERAND_BLOCK(GENERATOR &g, VALUE v) {
-  ORDER_CHECK check(g);
-  check(v);
-  return check.CONFLICT;
+bool NEEDS_OPERAND_BLOCK(GENERATOR &g, VALUE v) { return ORDER_CHECK(g)(v).CONFLICT; }
+
+void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound) {
+  g.TEMPORARIES.computed.clear();
+  OPERAND_WRITER(g, at, bound).write_value_block(g, v);
 }
 
-void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v,
-                         SOURCE_LOCATION at) { OPERAND_WRITER(g, at).write_block(g, operands_of(v), v); }
-
-bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at) {
+bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound) {
   if (!NEEDS_OPERAND_BLOCK(g, v)) return false;
-  WRITE_OPERAND_BLOCK(g, v, at);
+  WRITE_OPERAND_BLOCK(g, v, at, bound);
   return true;
 }
 
@@ -377,11 +527,15 @@ bool OPEN_ARGUMENT_BLOCK(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, SOUR
   const std::vector<VALUE> operands = argument_operands(f, arguments);
   ORDER_CHECK check(g);
   uint32_t escaping = 0;
+  bool conflict = false;
   for (VALUE operand : operands) {
-    if (check(operand)) ++escaping;
+    const ORDER order = check(operand);
+    if (order.ESCAPES) ++escaping;
+    conflict = conflict || order.CONFLICT;
   }
-  if (!check.CONFLICT && escaping < 2) return false;
-  OPERAND_WRITER(g, at).write_block(g, operands, nullptr);
+  if (!conflict && escaping < 2) return false;
+  g.TEMPORARIES.computed.clear();
+  OPERAND_WRITER(g, at, xVARIABLE_LIST_NIL()).write_block(g, operands, nullptr);
   return true;
 }
 

@@ -204,16 +204,27 @@ bool ARE_IRREFUTABLE_PATTERNS(PATTERN_LIST l);
 void GENERATE_VALUE(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at);
 // Before a statement that holds the value V, or the arguments of a call of
 // F: when two operands of one C call there may raise an event or run
-// forever, "{\n" and the temporaries that compute them first, in KELDAR's
-// left-to-right order, which the value's writer then reads; true when the
-// block was opened (CLOSE_OPERAND_BLOCK ends it after the statement).  The
-// temporaries are the generator's (GENERATOR.TEMPORARIES).
+// forever (also in the second operand of "and then" or "or else"), "{\n"
+// and the temporaries that compute them first, in KELDAR's left-to-right
+// order, which the value's writer then reads; true when the block was
+// opened (CLOSE_OPERAND_BLOCK ends it after the statement).  The
+// temporaries are the generator's (GENERATOR.TEMPORARIES); BOUND and AT
+// are those the value is written with (a "where" condition's).
 bool NEEDS_OPERAND_BLOCK(GENERATOR &g, VALUE v);
-bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at);
+bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound = xVARIABLE_LIST_NIL());
 // The block of V's temporaries, where NEEDS_OPERAND_BLOCK (V) holds.
-void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at);
+void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound = xVARIABLE_LIST_NIL());
 bool OPEN_ARGUMENT_BLOCK(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at);
 void CLOSE_OPERAND_BLOCK(GENERATOR &g, bool opened);
+// What the order of evaluation asks of calls, in values and in the
+// patterns that the case compiler compares as a whole: a call of F given
+// JUNCTIONS may raise an event or run forever; the calls of CONS (or
+// INSERT; null for an empty list) and NIL that build a brace list may; one
+// of those runs after an element that may (ESCAPED: whether each element
+// may, in order), where C may run it first.
+bool CALL_MAY_ESCAPE(FUNCTION f, JUNCTION_LIST junctions);
+bool LIST_CALLS_MAY_ESCAPE(FUNCTION cons, FUNCTION nil);
+bool LIST_CALL_AFTER_ELEMENT(FUNCTION cons, FUNCTION nil, const std::vector<bool> &escaped);
 void GENERATE_CONSTANT(GENERATOR &g, CONSTANT k);
 void GENERATE_UPDATE(GENERATOR &g, VALUE v, EVENT_OPTION exception, ARGUMENT_LIST fields, VARIABLE_LIST bound,
                      CASE_NAME at);
