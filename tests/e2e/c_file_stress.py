@@ -4,7 +4,7 @@
 Runs the installed molven and molven_indent as a user's build would push
 them: many runs at once on one module (every C file left must be a lone
 run's, byte for byte, and no temporary file may stay), kills while the C
-file is written and while it is indented, a full disk, a C file or a folder that may not be written, a
+file is written and while it is indented or as the indenter starts, a full disk, a C file or a folder that may not be written, a
 C file behind a symbolic link or with a mode of its own, a line of
 hundreds of megabytes and millions of nested braces under a memory limit.
 Then the indenter's splice fixtures (fixtures/indent/splices*.c) are built
@@ -319,6 +319,17 @@ def wait_for(condition, seconds=20):
     return True
 
 
+def ended_if_running(indenter_number):
+    """Whether the indenter INDENTER_NUMBER still runs once molven has ended
+    (molven has collected it otherwise); ended here if so."""
+    try:
+        os.kill(indenter_number, 0)
+    except ProcessLookupError:
+        return False
+    os.kill(indenter_number, signal.SIGKILL)
+    return True
+
+
 def killed_during_indentation(install, work, scratch):
     """molven killed while its indenter runs, or while it is stopped
     (SIGSTOP): the indenter is ended, the temporary removed, the C file as
@@ -352,13 +363,7 @@ def killed_during_indentation(install, work, scratch):
             # here, since it would hold molven's output open.
             fail(f"{how}: molven still running after 20 seconds")
             os.kill(indenter_number, signal.SIGKILL)
-        try:
-            # molven, once ended, has collected its indenter
-            os.kill(indenter_number, 0)
-            indenter_runs = True
-            os.kill(indenter_number, signal.SIGKILL)
-        except ProcessLookupError:
-            indenter_runs = False
+        indenter_runs = ended_if_running(indenter_number)
         status = finish(process)[0]
         left = left_over(work, ["lists.kdr", "lists.c", "out"])
         if status != -number or left or read(os.path.join(work, "lists.c")) != before or indenter_runs:
@@ -366,6 +371,67 @@ def killed_during_indentation(install, work, scratch):
                  f"{', the indenter still runs' if indenter_runs else ''}")
         else:
             print(f"ok   molven killed by {how} during indentation: nothing left, the C file as it was")
+
+
+def realtime_on_one_cpu(cpu):
+    """In the child: the one processor CPU, under the real-time FIFO
+    policy.  A program that it starts then keeps that processor, from the
+    moment its exec wakes the parent, until it blocks: whatever it does
+    first is done before the parent runs another instruction."""
+    os.sched_setaffinity(0, {cpu})
+    os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(1))
+
+
+def signalled_as_the_indenter_starts(install, work, scratch):
+    """molven sent a signal by its indenter, the indenter's first act: the
+    signal falls between the indenter's start and the moment molven has
+    its number to stop it, every time, since molven runs on one CPU under
+    the FIFO policy (realtime_on_one_cpu).  Every signal whose default
+    action ends it, those of a fault too (a SIGSEGV sent by kill): the
+    indenter is ended, the temporary removed, the C file as it was, molven
+    ends by the signal."""
+    cpu = max(os.sched_getaffinity(0))
+    try:
+        subprocess.run(["true"], preexec_fn=lambda: realtime_on_one_cpu(cpu), check=True)
+    except (subprocess.SubprocessError, OSError) as error:
+        print(f"skip signals sent as the indenter starts: the FIFO policy cannot be set here ({error})")
+        return
+    kdrdir = os.path.join(scratch, "kdrdir_signalling")
+    stand_in_indenter(install, kdrdir)
+    indenter, recorded = os.path.join(kdrdir, "com", "molven_indent"), os.path.join(kdrdir, "indenter")
+    finish(molven(install, work, ["-noindent"]))
+    before = read(os.path.join(work, "lists.c"))
+
+    def realtime():
+        default_signals()
+        realtime_on_one_cpu(cpu)
+
+    count = len(failures)
+    for number in SIGNALS + ENDING:
+        # its number first, then the signal (a command of the shell: no
+        # program started, which would let molven run)
+        with open(indenter, "w") as f:
+            f.write(f'#!/bin/sh\necho $$ > "$KDRDIR/indenter"\nkill -{number} $PPID\nexec sleep infinity\n')
+        if os.path.exists(recorded):
+            os.remove(recorded)
+        process = molven(install, work, [], kdrdir=kdrdir, preexec_fn=realtime)
+        # an indenter left running holds molven's output open: looked for
+        # (and ended) once molven has ended, before its output is read
+        process.wait()
+        indenter_runs = False
+        if os.path.exists(recorded):
+            with open(recorded) as f:
+                indenter_runs = ended_if_running(int(f.read()))
+        status = finish(process)[0]
+        left = left_over(work, ["lists.kdr", "lists.c"])
+        if status != -number or left or read(os.path.join(work, "lists.c")) != before or indenter_runs \
+                or not os.path.exists(recorded):
+            fail(f"molven sent {signal_name(number)} as its indenter starts: status {status}, left {left}"
+                 f"{', the indenter still runs' if indenter_runs else ''}"
+                 f"{', the indenter did not start' if not os.path.exists(recorded) else ''}")
+    if len(failures) == count:
+        print(f"ok   molven sent each of {len(SIGNALS + ENDING)} signals as its indenter starts, SIGSEGV among "
+              "them: the indenter ended, nothing left, the C file as it was")
 
 
 def write_bench(folder, lines):
@@ -632,6 +698,7 @@ def main():
         full_disk(install, work)
         file_size_limit(install, work)
         killed_during_indentation(install, work, scratch)
+        signalled_as_the_indenter_starts(install, work, scratch)
         link_and_modes(install, work)
         not_writable(install, scratch)
         large = os.path.join(scratch, "large")
