@@ -15,6 +15,7 @@ Usage: c_file_stress.py --install DIR
 """
 
 import argparse
+import fcntl
 import hashlib
 import os
 import random
@@ -25,6 +26,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -110,7 +112,7 @@ def finish(process, timeout=60):
         process.kill()
         out, err = process.communicate()
         fail(f"{process.args}: still running after {timeout} seconds")
-    return process.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+    return process.returncode, (out or b"").decode(errors="replace"), (err or b"").decode(errors="replace")
 
 
 def left_over(work, expected):
@@ -441,29 +443,94 @@ def write_bench(folder, lines):
         f.write(generation_bench.program(lines)[0])
 
 
-def bench(install, folder, options=("-silent", "-noindent"), preexec_fn=default_signals):
+def bench(install, folder, options=("-silent", "-noindent"), preexec_fn=default_signals, **more):
+    streams = {"stdout": more.pop("stdout", subprocess.PIPE), "stderr": more.pop("stderr", subprocess.PIPE)}
     return subprocess.Popen([os.path.join(install, "bin", "molven"), *options, "bench"],
-                            cwd=folder, env=dict(os.environ, KDRDIR=install), stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, preexec_fn=preexec_fn)
+                            cwd=folder, env=dict(os.environ, KDRDIR=install), preexec_fn=preexec_fn,
+                            **streams, **more)
+
+
+# An empty file of external types under its older name, beside bench.kdr:
+# its warning, "obsolete file bench.t", is printed while the C file is
+# written, once the types are (some 2% of the C) and before the functions.
+OLD_TYPES_FILE = "bench.t"
+
+
+def stopped_in_the_writing(install, folder, while_stopped):
+    """Runs molven -silent -noindent on bench.kdr with OLD_TYPES_FILE
+    beside it, in the background of a session of its own whose terminal
+    stops a background process at its first write (TOSTOP): the system
+    stops molven (SIGTTOU) at that warning, every time, with its temporary
+    made and nearly all of the C still to write.  WHILE_STOPPED(number)
+    then runs, and molven goes on, the terminal letting it write.  The
+    status of molven, whether it was so stopped with its temporary, and
+    what it printed."""
+    with open(os.path.join(folder, OLD_TYPES_FILE), "w"):
+        pass
+    master, terminal = os.openpty()
+    reports, report = os.pipe()
+    go_on, go = os.pipe()
+    leader = os.fork()
+    if leader == 0:  # the session's leader, which holds the terminal
+        try:
+            os.close(master)
+            os.setsid()
+            fcntl.ioctl(terminal, termios.TIOCSCTTY, 0)
+            modes = termios.tcgetattr(terminal)
+            modes[3] |= termios.TOSTOP
+            termios.tcsetattr(terminal, termios.TCSANOW, modes)
+            process = bench(install, folder, stdout=terminal, stderr=terminal, process_group=0)
+            _, status = os.waitpid(process.pid, os.WUNTRACED)
+            os.write(report, f"{process.pid} {status}\n".encode())
+            if os.WIFSTOPPED(status):
+                os.read(go_on, 1)
+                modes[3] &= ~termios.TOSTOP
+                termios.tcsetattr(terminal, termios.TCSANOW, modes)
+                os.kill(process.pid, signal.SIGCONT)
+                _, status = os.waitpid(process.pid, 0)
+                os.write(report, f"{status}\n".encode())
+        finally:
+            os._exit(0)
+    for descriptor in (terminal, report, go_on):
+        os.close(descriptor)
+    with os.fdopen(reports) as lines:
+        number, status = map(int, lines.readline().split())
+        stopped = os.WIFSTOPPED(status) and os.WSTOPSIG(status) == signal.SIGTTOU and \
+            len(left_over(folder, ["bench.kdr", "bench.c", OLD_TYPES_FILE])) == 1
+        if os.WIFSTOPPED(status):
+            if stopped:
+                while_stopped(number)
+            os.write(go, b"g")
+            status = int(lines.readline())
+    os.close(go)
+    os.waitpid(leader, 0)
+    printed = b""
+    try:
+        while chunk := os.read(master, 65536):
+            printed += chunk
+    except OSError:  # the terminal closed by all its users
+        pass
+    os.close(master)
+    os.remove(os.path.join(folder, OLD_TYPES_FILE))
+    return os.waitstatus_to_exitcode(status), stopped, printed.decode(errors="replace")
 
 
 def killed_during_generation(install, folder):
     """molven killed while it writes 35 MB of C, by each signal whose
-    default action ends it: the temporary removed, the C file of a lone
-    run as it was, the status that of the signal."""
+    default action ends it: sent while molven is stopped in the writing
+    (stopped_in_the_writing), so that it acts there.  The temporary removed,
+    the C file of a lone run as it was, the status that of the signal."""
     write_bench(folder, 100000)
     finish(bench(install, folder))
     c_file = os.path.join(folder, "bench.c")
     before = identity(c_file)
     count = len(failures)
     for number in SIGNALS + ENDING:
-        process = bench(install, folder)
-        seen = wait_for(lambda: left_over(folder, ["bench.kdr", "bench.c"]) or process.poll() is not None)
-        process.send_signal(number)
-        status = finish(process)[0]
+        status, stopped, printed = stopped_in_the_writing(install, folder, lambda molven: os.kill(molven, number))
         left = left_over(folder, ["bench.kdr", "bench.c"])
-        if not seen or status != -number or left or identity(c_file) != before:
-            fail(f"molven killed by {signal_name(number)} while it writes: status {status}, left {left}")
+        if not stopped or status != -number or left or identity(c_file) != before:
+            fail(f"molven killed by {signal_name(number)} while it writes: "
+                 f"{'' if stopped else 'not stopped in the writing, '}status {status}, left {left}, {printed!r}")
         elif number in SIGNALS:
             print(f"ok   molven killed by {number.name} while it writes the C file: nothing left, the C file as it was")
     if len(failures) == count:
@@ -471,23 +538,21 @@ def killed_during_generation(install, folder):
 
 
 def closed_pipe(install, folder):
-    """Standard output a pipe that its reader closes while the C file is
-    written (molven m.kdr | head): SIGPIPE at the next line, as the run
-    would end without a handler, the temporary removed."""
+    """Standard output a pipe that its reader has closed (molven -silent
+    m.kdr | true): SIGPIPE at molven's first write, the warning of
+    OLD_TYPES_FILE, which standard output holds in its buffer until the
+    indenter is started, the C file written but not yet in place.  The
+    temporary removed, the C file as it was."""
     c_file = os.path.join(folder, "bench.c")
     before = identity(c_file)
-    process = bench(install, folder, options=())
-    for line in process.stdout:
-        if line.startswith(b"molven: generation of"):
-            break
-    process.stdout.close()
-    process.stdout = None
-    try:
-        process.communicate(timeout=60)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.communicate()
-    status = process.returncode
+    with open(os.path.join(folder, OLD_TYPES_FILE), "w"):
+        pass
+    reader, writer = os.pipe()
+    os.close(reader)
+    process = bench(install, folder, options=("-silent",), stdout=writer)
+    os.close(writer)
+    status = finish(process)[0]
+    os.remove(os.path.join(folder, OLD_TYPES_FILE))
     left = left_over(folder, ["bench.kdr", "bench.c"])
     if status != -signal.SIGPIPE or left or identity(c_file) != before:
         fail(f"standard output closed while the C file is written: status {status}, left {left}")
@@ -524,52 +589,27 @@ def memory_limits(install, folder):
         print(f"ok   ulimit -v from 20 to 400 MB: a run or message 190, short in {', '.join(ends)}")
 
 
-# Attempts of the CPU limit's run before one that ends before the limit
-# counts as a failure.
-CPU_LIMIT_ATTEMPTS = 5
-
-
-def cpu_seconds(process):
-    """The processor time of PROCESS, run to its end."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    finish(process)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
-
-
 def cpu_limit(install, folder):
-    """ulimit -t 1, reached while the C file is written: SIGXCPU, the
-    temporary removed.  The child spends, before it starts molven, the
-    processor time that brings the limit to the middle of the writing.
-    On a loaded machine a run can go faster than the measured ones and end
-    before the limit, or reach it only after its C file replaced the old
-    one (the same text under a new inode): such an attempt is measured and
-    made again."""
-    for attempt in range(1, CPU_LIMIT_ATTEMPTS + 1):
-        analysis = cpu_seconds(bench(install, folder, options=("-silent", "-analysis")))
-        whole = cpu_seconds(bench(install, folder))
-        before = identity(os.path.join(folder, "bench.c"))
-        text = digest_of(os.path.join(folder, "bench.c"))
+    """ulimit -S -t reached while the C file is written: SIGXCPU, the
+    temporary removed, the C file as it was.  molven is stopped in the
+    writing (stopped_in_the_writing) and its soft limit of processor time
+    set below what it has used (0 seconds): the system sends it SIGXCPU
+    at its next tick of running, a few milliseconds of the tens that the
+    rest of the C takes, whatever the machine's speed or load."""
+    c_file = os.path.join(folder, "bench.c")
+    before = identity(c_file)
 
-        def spent_then_limited():
-            default_signals()
-            spend = 1 - (analysis + whole) / 2
-            start = time.process_time()
-            while time.process_time() - start < spend:
-                pass
-            resource.setrlimit(resource.RLIMIT_CPU, (1, 10))
+    def limited(molven):
+        _, hard = resource.prlimit(molven, resource.RLIMIT_CPU)
+        resource.prlimit(molven, resource.RLIMIT_CPU, (0, hard))
 
-        status = finish(bench(install, folder, preexec_fn=spent_then_limited))[0]
-        path = os.path.join(folder, "bench.c")
-        replaced_whole = identity(path) != before and digest_of(path) == text
-        if (status != 0 and not replaced_whole) or attempt == CPU_LIMIT_ATTEMPTS:
-            break
+    status, stopped, printed = stopped_in_the_writing(install, folder, limited)
     left = left_over(folder, ["bench.kdr", "bench.c"])
-    if status != -signal.SIGXCPU or left or identity(os.path.join(folder, "bench.c")) != before:
-        fail(f"ulimit -t 1 (analysis {analysis:.2f} s, whole run {whole:.2f} s, attempt {attempt}): "
-             f"status {status}, left {left}")
+    if not stopped or status != -signal.SIGXCPU or left or identity(c_file) != before:
+        fail(f"ulimit -S -t reached while the C file is written: {'' if stopped else 'not stopped in the writing, '}"
+             f"status {status}, left {left}, {printed!r}")
     else:
-        print("ok   ulimit -t 1 reached while the C file is written: SIGXCPU, nothing left, the C file as it was")
+        print("ok   ulimit -S -t reached while the C file is written: SIGXCPU, nothing left, the C file as it was")
     for name in ("bench.kdr", "bench.c"):
         os.remove(os.path.join(folder, name))
 
@@ -586,11 +626,6 @@ def long_line_file(folder):
         f.write(b"\n")
         digest.update(b"\n")
     return path, digest.hexdigest()
-
-
-def digest_of(path):
-    with open(path, "rb") as f:
-        return hashlib.sha1(f.read()).hexdigest()
 
 
 def identity(path):
