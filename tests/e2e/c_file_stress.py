@@ -18,7 +18,6 @@ import argparse
 import fcntl
 import hashlib
 import os
-import random
 import resource
 import shutil
 import signal
@@ -644,6 +643,42 @@ def indenter(install, path, limit=None):
                             preexec_fn=prepare)
 
 
+# Attempts at stopping the indenter in the middle of its work.  One misses
+# only when this script, on a loaded machine, is kept from running for
+# longer than the rest of the indenter's work (a few hundred milliseconds
+# of it): then the indenter has ended, and is run again.
+STOP_ATTEMPTS = 20
+
+
+def indenter_stopped_in_its_work(install, path, written):
+    """The indenter started on PATH and stopped (SIGSTOP) once its
+    temporary holds WRITTEN bytes, its work not done, so that a signal
+    sent now acts while it indents; and PATH's identity then.  (None, None)
+    when every attempt ended before it was stopped."""
+    folder, name = os.path.split(path)
+
+    def temporary_size():
+        for temporary in left_over(folder, [name]):
+            try:
+                return os.stat(os.path.join(folder, temporary)).st_size
+            except FileNotFoundError:  # renamed: the work done
+                pass
+        return 0
+
+    for _ in range(STOP_ATTEMPTS):
+        before = identity(path)
+        process = indenter(install, path)
+        wait_for(lambda: process.poll() is not None or temporary_size() >= written)
+        if process.poll() is None:
+            process.send_signal(signal.SIGSTOP)
+            stop = os.waitid(os.P_PID, process.pid, os.WSTOPPED | os.WEXITED | os.WNOWAIT)
+            if stop.si_code == os.CLD_STOPPED and left_over(folder, [name]):
+                return process, before
+            process.send_signal(signal.SIGCONT)
+        finish(process)
+    return None, None
+
+
 def memory_and_kills(install, folder):
     path, digest = long_line_file(folder)
     before = identity(path)
@@ -655,18 +690,20 @@ def memory_and_kills(install, folder):
     else:
         print(f"ok   a line of {LONG_LINE >> 20} MB under {TOO_LITTLE >> 20} MB: message, the file as it was")
 
-    for number in SIGNALS:
-        process = indenter(install, path)
-        if not wait_for(lambda: left_over(folder, ["long.c"]) or process.poll() is not None):
-            fail(f"{number.name}: no temporary seen")
-        time.sleep(random.uniform(0, 0.2))
+    for number, share in zip(SIGNALS, (8, 4, 2)):
+        process, before = indenter_stopped_in_its_work(install, path, LONG_LINE // share)
+        if process is None:
+            fail(f"molven_indent never stopped before the end of its work in {STOP_ATTEMPTS} attempts")
+            continue
         process.send_signal(number)
+        process.send_signal(signal.SIGCONT)
         status = finish(process)[0]
         left = left_over(folder, ["long.c"])
         if status != -number or left or identity(path) != before:
             fail(f"molven_indent killed by {number.name}: status {status}, left {left}")
         else:
-            print(f"ok   molven_indent killed by {number.name} while it indents: nothing left, the file as it was")
+            print(f"ok   molven_indent killed by {number.name} once it has written 1/{share} of the file: "
+                  "nothing left, the file as it was")
 
     status, _, err = finish(indenter(install, path, ENOUGH))
     with open(path, "rb") as f:
