@@ -78,6 +78,11 @@ TOO_LITTLE = 200 << 20
 ENOUGH = 700000 << 10
 TEMPORARY_SUFFIX_LENGTH = 7  # "." and six letters or digits
 
+# Seconds after which a run or a wait is taken for a hang: bounds against a
+# fault that never ends, far beyond what any step takes on a loaded machine
+# (no case waits for a time).
+HANG = 300
+
 failures = []
 
 
@@ -104,7 +109,7 @@ def molven(install, work, options, **more):
                             preexec_fn=more.pop("preexec_fn", default_signals), **more)
 
 
-def finish(process, timeout=60):
+def finish(process, timeout=HANG):
     try:
         out, err = process.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -311,7 +316,7 @@ def stand_in_indenter(install, where):
     return os.path.join(where, "started")
 
 
-def wait_for(condition, seconds=20):
+def wait_for(condition, seconds=HANG):
     end = time.monotonic() + seconds
     while not condition():
         if time.monotonic() > end:
@@ -358,11 +363,11 @@ def killed_during_indentation(install, work, scratch):
             os.kill(indenter_number, signal.SIGSTOP)
         process.send_signal(number)
         try:
-            process.wait(timeout=20)
+            process.wait(timeout=HANG)
         except subprocess.TimeoutExpired:
             # molven waits for its indenter, which has not ended: ended
             # here, since it would hold molven's output open.
-            fail(f"{how}: molven still running after 20 seconds")
+            fail(f"{how}: molven still running after {HANG} seconds")
             os.kill(indenter_number, signal.SIGKILL)
         indenter_runs = ended_if_running(indenter_number)
         status = finish(process)[0]
