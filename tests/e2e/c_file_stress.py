@@ -497,15 +497,18 @@ def stopped_in_the_writing(install, folder, while_stopped):
             os._exit(0)
     for descriptor in (terminal, report, go_on):
         os.close(descriptor)
+    status, stopped = None, False
     with os.fdopen(reports) as lines:
-        number, status = map(int, lines.readline().split())
-        stopped = os.WIFSTOPPED(status) and os.WSTOPSIG(status) == signal.SIGTTOU and \
-            len(left_over(folder, ["bench.kdr", "bench.c", OLD_TYPES_FILE])) == 1
-        if os.WIFSTOPPED(status):
-            if stopped:
-                while_stopped(number)
-            os.write(go, b"g")
-            status = int(lines.readline())
+        started = lines.readline().split()  # none when the session could not be made
+        if started:
+            number, status = map(int, started)
+            stopped = os.WIFSTOPPED(status) and os.WSTOPSIG(status) == signal.SIGTTOU and \
+                len(left_over(folder, ["bench.kdr", "bench.c", OLD_TYPES_FILE])) == 1
+            if os.WIFSTOPPED(status):
+                if stopped:
+                    while_stopped(number)
+                os.write(go, b"g")
+                status = int(lines.readline())
     os.close(go)
     os.waitpid(leader, 0)
     printed = b""
@@ -516,7 +519,8 @@ def stopped_in_the_writing(install, folder, while_stopped):
         pass
     os.close(master)
     os.remove(os.path.join(folder, OLD_TYPES_FILE))
-    return os.waitstatus_to_exitcode(status), stopped, printed.decode(errors="replace")
+    return (None if status is None else os.waitstatus_to_exitcode(status)), stopped, \
+        printed.decode(errors="replace")
 
 
 def killed_during_generation(install, folder):
