@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "codegen/case_switch_plan.h"
+#include "codegen/case_writer.h"
 #include "codegen/declarations.h"
 #include "codegen/function_section.h"
 #include "codegen/pieces.h"
@@ -60,46 +61,19 @@
 
 namespace {
 
-// A variable bound by an alternative, with the path of its value.
-struct BINDING {
-  VARIABLE BOUND;
-  ACCESS PATH;
-};
-
-class PATTERN_TEMPORARIES;
-
-// What the writers of one case share.
-struct CASE_WRITER {
-  CASE_NAME NAME;
-  VARIABLE_LIST VARIABLES; // those the case declares
-  BODY_STATE &STATE;
-  std::vector<ACCESS> ACCESSES; // one per matched value
-  std::unordered_set<uint64_t> VARIABLE_NAMES; // the upper-case names of VARIABLES
-  bool END_LABEL_USED = false;
-  bool DONE = false; // an alternative matches every value: no fallback
-  // The branches (by number) whose code some switch arm jumps to; a branch
-  // that every arm leading to it returns in place is not written again.
-  std::unordered_set<uint32_t> JUMPED_TO = {};
-  // Whether a branch reads a variable bound to it (by the branch's and the
-  // variable's binding and name), asked once: many alternatives of one
-  // branch may bind the same variable.
-  mutable std::map<std::tuple<uint32_t, uint32_t, uint64_t>, bool> USED = {};
-  // The temporaries of the patterns that the alternative being written
-  // compares as a whole, when some need them.
-  PATTERN_TEMPORARIES *COMPARED = nullptr;
-};
-
 std::unordered_set<uint64_t> upper_names(VARIABLE_LIST variables) {
   std::unordered_set<uint64_t> names;
   for (VARIABLE x : variables) names.insert(x->NAME.UPPER);
   return names;
 }
 
-bool is_constructor(FUNCTION f) { return f->BINDING->CONSTRUCTOR; }
+} // namespace
 
-bool may_end_normally(INSTRUCTION i) {
+bool MAY_END_NORMALLY(INSTRUCTION i) {
   return IS_EMPTY_CONTINUATION(COMPUTE_INSTRUCTION_CONTINUATION(i, xEVENT_LIST_NIL(), false));
 }
+
+namespace {
 
 // The value does not need a temporary: a plain variable that the case
 // neither declares nor binds, read in place.
@@ -110,19 +84,23 @@ bool is_read_in_place(VALUE v, const CASE_WRITER &c, PATTERN_LIST_LIST_LIST patt
          !IS_VARIABLE_BOUND_IN_PATTERN_LIST_LIST_LIST(x, patterns);
 }
 
+} // namespace
+
 // ------------------------------------------------------------ paths
 
-void write_access(GENERATOR &g, ACCESS a, const CASE_WRITER &c) {
+void WRITE_CASE_ACCESS(GENERATOR &g, ACCESS a, const CASE_WRITER &c) {
   switch (a->TAG) {
   case TAG_ACCESS_CASE_X: WRITE_CASE_VARIABLE_NAME(g, c.NAME, a->ACCESS_CASE_X.INDEX); return;
   case TAG_ACCESS_VARIABLE: WRITE_VARIABLE_ACCESS(g, a->ACCESS_VARIABLE.VARIABLE); return;
   case TAG_ACCESS_FIELD:
     WRITE(g, SELECTOR_NAME(a->ACCESS_FIELD.CONSTRUCTOR, a->ACCESS_FIELD.FIELD), " (");
-    write_access(g, a->ACCESS_FIELD.ACCESS, c);
+    WRITE_CASE_ACCESS(g, a->ACCESS_FIELD.ACCESS, c);
     WRITE_STRING(g, ")");
     return;
   }
 }
+
+namespace {
 
 ACCESS field_access(ACCESS a, FUNCTION constructor, VARIABLE field) {
   return MOLVEN_FUNCTION_ACCESS_FIELD_598(a, constructor, field);
@@ -130,13 +108,11 @@ ACCESS field_access(ACCESS a, FUNCTION constructor, VARIABLE field) {
 
 // ------------------------------------------------------------ patterns as values
 
-void write_pattern_value(GENERATOR &g, PATTERN p, PATTERN_TEMPORARIES *temporaries);
-
 void write_pattern_argument_values(GENERATOR &g, ARGUMENT_LIST arguments, PATTERN_TEMPORARIES *temporaries) {
   WRITE_STRING(g, " (");
   for (ARGUMENT_LIST l = arguments; l->TAG == TAG_CONS; l = l->TAIL) {
     if (l->HEAD.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
-    write_pattern_value(g, l->HEAD.A_PATTERN.PATTERN, temporaries);
+    WRITE_PATTERN_VALUE(g, l->HEAD.A_PATTERN.PATTERN, temporaries);
     if (l->TAIL->TAG == TAG_CONS) WRITE_STRING(g, ", ");
   }
   WRITE_STRING(g, ")");
@@ -162,11 +138,6 @@ void write_pattern_argument_values(GENERATOR &g, ARGUMENT_LIST arguments, PATTER
 //
 // (Patterns hold no "and then" or "or else": the grammar has them in
 // values alone.)
-
-struct PATTERN_ORDER {
-  bool ESCAPES = false;  // computing the pattern may raise or run forever
-  bool CONFLICT = false; // some operands in it must be computed first
-};
 
 // The operands of a pattern compared as a whole that C evaluates as the
 // arguments of one call.
@@ -203,7 +174,7 @@ void compared_patterns(PATTERN p, std::vector<PATTERN> &compared) {
   case TAG_D_COERCION: compared_patterns(p->D_COERCION.PATTERN, compared); return;
   case TAG_D_CONDITION: compared_patterns(p->D_CONDITION.PATTERN, compared); return;
   case TAG_D_CALL:
-    if (!is_constructor(p->D_CALL.FUNCTION)) {
+    if (!IS_CONSTRUCTOR(p->D_CALL.FUNCTION)) {
       compared.push_back(p);
       return;
     }
@@ -213,7 +184,7 @@ void compared_patterns(PATTERN p, std::vector<PATTERN> &compared) {
     }
     return;
   case TAG_D_LIST:
-    if (!is_constructor(p->D_LIST.ELEMENTS->TAG == TAG_CONS ? p->D_LIST.CONS : p->D_LIST.NIL)) {
+    if (!IS_CONSTRUCTOR(p->D_LIST.ELEMENTS->TAG == TAG_CONS ? p->D_LIST.CONS : p->D_LIST.NIL)) {
       compared.push_back(p);
       return;
     }
@@ -222,112 +193,102 @@ void compared_patterns(PATTERN p, std::vector<PATTERN> &compared) {
   }
 }
 
-// The operands computed first in the patterns that one alternative
-// compares as a whole, each with its temporary.
-class PATTERN_TEMPORARIES {
-public:
-  // Plans the temporaries of ALTERNATIVE; when there are some, "{\n" and
-  // their declarations, and true (the block closes after the alternative).
-  bool declare(GENERATOR &g, PATTERN_LIST alternative) {
-    std::vector<PATTERN> compared;
-    for (PATTERN p : alternative) compared_patterns(p, compared);
-    for (PATTERN p : compared) plan_scope(g, p);
-    if (declared_.empty()) return false;
-    WRITE_STRING(g, "{\n");
-    for (PATTERN p : declared_) WRITE(g, C_NAME(TYPE_OF_PATTERN(p)), " MOLVEN_OPERAND_", numbers_[p], ";\n");
-    return true;
-  }
+} // namespace
 
-  // P as a value, its operands computed first in order where they must.
-  void write_scope(GENERATOR &g, PATTERN p) {
-    const auto scope = scopes_.find(p);
-    if (scope == scopes_.end() || scope->second.empty()) return write_pattern_value(g, p, this);
-    WRITE_STRING(g, "(");
-    for (PATTERN operand : scope->second) {
-      WRITE(g, "MOLVEN_OPERAND_", numbers_[operand], " = ");
-      write_pattern_value(g, operand, this);
-      WRITE_STRING(g, ", ");
-      assigned_.insert(operand);
-    }
-    write_pattern_value(g, p, this);
-    WRITE_STRING(g, ")");
-  }
+// Plans the temporaries of ALTERNATIVE; when there are some, "{\n" and
+// their declarations, and true (the block closes after the alternative).
+bool PATTERN_TEMPORARIES::declare(GENERATOR &g, PATTERN_LIST alternative) {
+  std::vector<PATTERN> compared;
+  for (PATTERN p : alternative) compared_patterns(p, compared);
+  for (PATTERN p : compared) plan_scope(g, p);
+  if (declared_.empty()) return false;
+  WRITE_STRING(g, "{\n");
+  for (PATTERN p : declared_) WRITE(g, C_NAME(TYPE_OF_PATTERN(p)), " MOLVEN_OPERAND_", numbers_[p], ";\n");
+  return true;
+}
 
-  // The name of P's temporary when it was assigned.
-  bool write_assigned(GENERATOR &g, PATTERN p) {
-    if (assigned_.count(p) == 0) return false;
-    WRITE(g, "MOLVEN_OPERAND_", numbers_[p]);
-    return true;
+// P as a value, its operands computed first in order where they must.
+void PATTERN_TEMPORARIES::write_scope(GENERATOR &g, PATTERN p) {
+  const auto scope = scopes_.find(p);
+  if (scope == scopes_.end() || scope->second.empty()) return WRITE_PATTERN_VALUE(g, p, this);
+  WRITE_STRING(g, "(");
+  for (PATTERN operand : scope->second) {
+    WRITE(g, "MOLVEN_OPERAND_", numbers_[operand], " = ");
+    WRITE_PATTERN_VALUE(g, operand, this);
+    WRITE_STRING(g, ", ");
+    assigned_.insert(operand);
   }
+  WRITE_PATTERN_VALUE(g, p, this);
+  WRITE_STRING(g, ")");
+}
 
-private:
-  PATTERN_ORDER order(GENERATOR &g, PATTERN p) {
-    const auto found = orders_.find(p);
-    if (found != orders_.end()) return found->second;
-    PATTERN_ORDER o;
-    std::vector<bool> escaped;
-    uint32_t escaping = 0;
-    for (PATTERN operand : pattern_operands(p)) {
-      const PATTERN_ORDER of_operand = order(g, operand);
-      escaped.push_back(of_operand.ESCAPES);
-      if (of_operand.ESCAPES) ++escaping;
-      o.ESCAPES = o.ESCAPES || of_operand.ESCAPES;
-      o.CONFLICT = o.CONFLICT || of_operand.CONFLICT;
-    }
-    if (escaping >= 2 || (escaping == 1 && calls_after_operand(p, escaped))) o.CONFLICT = true;
-    if (p->TAG == TAG_D_CALL) {
-      o.ESCAPES = o.ESCAPES || CALL_MAY_ESCAPE(p->D_CALL.FUNCTION, xJUNCTION_LIST_NIL());
-    } else if (p->TAG == TAG_D_LIST) {
-      o.ESCAPES = o.ESCAPES || LIST_CALLS_MAY_ESCAPE(escaped.empty() ? nullptr : p->D_LIST.CONS, p->D_LIST.NIL);
-    }
-    orders_[p] = o;
-    return o;
+// The name of P's temporary when it was assigned.
+bool PATTERN_TEMPORARIES::write_assigned(GENERATOR &g, PATTERN p) {
+  if (assigned_.count(p) == 0) return false;
+  WRITE(g, "MOLVEN_OPERAND_", numbers_[p]);
+  return true;
+}
+
+PATTERN_ORDER PATTERN_TEMPORARIES::order(GENERATOR &g, PATTERN p) {
+  const auto found = orders_.find(p);
+  if (found != orders_.end()) return found->second;
+  PATTERN_ORDER o;
+  std::vector<bool> escaped;
+  uint32_t escaping = 0;
+  for (PATTERN operand : pattern_operands(p)) {
+    const PATTERN_ORDER of_operand = order(g, operand);
+    escaped.push_back(of_operand.ESCAPES);
+    if (of_operand.ESCAPES) ++escaping;
+    o.ESCAPES = o.ESCAPES || of_operand.ESCAPES;
+    o.CONFLICT = o.CONFLICT || of_operand.CONFLICT;
   }
-
-  // The calls of CONS and NIL of a list pattern run after its elements.
-  static bool calls_after_operand(PATTERN p, const std::vector<bool> &escaped) {
-    return p->TAG == TAG_D_LIST && LIST_CALL_AFTER_ELEMENT(p->D_LIST.CONS, p->D_LIST.NIL, escaped);
+  if (escaping >= 2 || (escaping == 1 && calls_after_operand(p, escaped))) o.CONFLICT = true;
+  if (p->TAG == TAG_D_CALL) {
+    o.ESCAPES = o.ESCAPES || CALL_MAY_ESCAPE(p->D_CALL.FUNCTION, xJUNCTION_LIST_NIL());
+  } else if (p->TAG == TAG_D_LIST) {
+    o.ESCAPES = o.ESCAPES || LIST_CALLS_MAY_ESCAPE(escaped.empty() ? nullptr : p->D_LIST.CONS, p->D_LIST.NIL);
   }
+  orders_[p] = o;
+  return o;
+}
 
-  // A pattern compared as a whole: its comma expression, where it needs one.
-  void plan_scope(GENERATOR &g, PATTERN p) {
-    if (order(g, p).CONFLICT) plan_node(g, p, scopes_[p]);
+// The calls of CONS and NIL of a list pattern run after its elements.
+bool PATTERN_TEMPORARIES::calls_after_operand(PATTERN p, const std::vector<bool> &escaped) {
+  return p->TAG == TAG_D_LIST && LIST_CALL_AFTER_ELEMENT(p->D_LIST.CONS, p->D_LIST.NIL, escaped);
+}
+
+// A pattern compared as a whole: its comma expression, where it needs one.
+void PATTERN_TEMPORARIES::plan_scope(GENERATOR &g, PATTERN p) {
+  if (order(g, p).CONFLICT) plan_node(g, p, scopes_[p]);
+}
+
+// What P needs computed before it, in SCOPE.
+void PATTERN_TEMPORARIES::plan_node(GENERATOR &g, PATTERN p, std::vector<PATTERN> &scope) {
+  const std::vector<PATTERN> operands = pattern_operands(p);
+  std::vector<bool> escaped;
+  uint32_t escaping = 0;
+  for (PATTERN operand : operands) {
+    escaped.push_back(order(g, operand).ESCAPES);
+    if (escaped.back()) ++escaping;
   }
-
-  // What P needs computed before it, in SCOPE.
-  void plan_node(GENERATOR &g, PATTERN p, std::vector<PATTERN> &scope) {
-    const std::vector<PATTERN> operands = pattern_operands(p);
-    std::vector<bool> escaped;
-    uint32_t escaping = 0;
-    for (PATTERN operand : operands) {
-      escaped.push_back(order(g, operand).ESCAPES);
-      if (escaped.back()) ++escaping;
-    }
-    if (escaping == 1 && calls_after_operand(p, escaped)) ++escaping;
-    for (size_t i = 0; i < operands.size(); ++i) {
-      if (!escaped[i]) continue;
-      plan_node(g, operands[i], scope);
-      if (escaping < 2) continue;
-      scope.push_back(operands[i]);
-      numbers_[operands[i]] = ++g.TEMPORARIES.count;
-      declared_.push_back(operands[i]);
-    }
+  if (escaping == 1 && calls_after_operand(p, escaped)) ++escaping;
+  for (size_t i = 0; i < operands.size(); ++i) {
+    if (!escaped[i]) continue;
+    plan_node(g, operands[i], scope);
+    if (escaping < 2) continue;
+    scope.push_back(operands[i]);
+    numbers_[operands[i]] = ++g.TEMPORARIES.count;
+    declared_.push_back(operands[i]);
   }
-
-  std::unordered_map<PATTERN, PATTERN_ORDER> orders_;
-  std::unordered_map<PATTERN, std::vector<PATTERN>> scopes_;
-  std::unordered_map<PATTERN, uint32_t> numbers_;
-  std::unordered_set<PATTERN> assigned_;
-  std::vector<PATTERN> declared_; // in the order of their numbers
-};
+}
 
 // A pattern compared as a whole: a constant, a call of a function that is
 // no constructor, a brace list whose functions are none.
-void write_pattern_value(GENERATOR &g, PATTERN p, PATTERN_TEMPORARIES *temporaries) {
+void WRITE_PATTERN_VALUE(GENERATOR &g, PATTERN p, PATTERN_TEMPORARIES *temporaries) {
   if (temporaries != nullptr && temporaries->write_assigned(g, p)) return;
   switch (p->TAG) {
   case TAG_D_CONSTANT: GENERATE_CONSTANT(g, p->D_CONSTANT.CONSTANT); return;
-  case TAG_D_COERCION: write_pattern_value(g, p->D_COERCION.PATTERN, temporaries); return;
+  case TAG_D_COERCION: WRITE_PATTERN_VALUE(g, p->D_COERCION.PATTERN, temporaries); return;
   case TAG_D_CALL:
     WRITE_FUNCTION_C_NAME(g, p->D_CALL.FUNCTION);
     write_pattern_argument_values(g, p->D_CALL.ARGUMENTS, temporaries);
@@ -336,7 +297,7 @@ void write_pattern_value(GENERATOR &g, PATTERN p, PATTERN_TEMPORARIES *temporari
     uint32_t open = 0;
     for (PATTERN element : p->D_LIST.ELEMENTS) {
       WRITE(g, FUNCTION_C_NAME(p->D_LIST.CONS), " (");
-      write_pattern_value(g, element, temporaries);
+      WRITE_PATTERN_VALUE(g, element, temporaries);
       WRITE_STRING(g, ", ");
       ++open;
     }
@@ -351,32 +312,34 @@ void write_pattern_value(GENERATOR &g, PATTERN p, PATTERN_TEMPORARIES *temporari
   }
 }
 
+namespace {
+
 // ------------------------------------------------------------ tests
 
 void write_comparison(GENERATOR &g, TYPE t, ACCESS a, const CASE_WRITER &c, PATTERN value) {
   WRITE(g, CMP_NAME(t), " (");
-  write_access(g, a, c);
+  WRITE_CASE_ACCESS(g, a, c);
   WRITE_STRING(g, ", ");
   if (c.COMPARED != nullptr) {
     c.COMPARED->write_scope(g, value);
   } else {
-    write_pattern_value(g, value, nullptr);
+    WRITE_PATTERN_VALUE(g, value, nullptr);
   }
   WRITE_STRING(g, ")");
 }
 
 void write_match_test(GENERATOR &g, ACCESS a, FUNCTION constructor, const CASE_WRITER &c) {
   WRITE(g, MATCH_NAME(constructor), " (");
-  write_access(g, a, c);
+  WRITE_CASE_ACCESS(g, a, c);
   WRITE_STRING(g, ")");
 }
 
-void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<BINDING> &bound);
+void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<CASE_BINDING> &bound);
 
 // The sub-patterns of constructor F, on its fields; the constructor's test
 // comes first, so every written test follows " &&\n".
 void write_argument_pattern_tests(GENERATOR &g, ARGUMENT_LIST arguments, ACCESS a, FUNCTION f, const CASE_WRITER &c,
-                                  std::vector<BINDING> &bound) {
+                                  std::vector<CASE_BINDING> &bound) {
   for (const ARGUMENT &argument : arguments) {
     if (argument.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
     PATTERN q = argument.A_PATTERN.PATTERN;
@@ -390,13 +353,13 @@ void write_argument_pattern_tests(GENERATOR &g, ARGUMENT_LIST arguments, ACCESS 
 // {P1, ..., Pn} built by CONS and NIL: one parenthesised test per element,
 // the element's pattern on the head, the rest on the tail.
 void write_list_pattern_test(GENERATOR &g, PATTERN_LIST elements, ACCESS a, FUNCTION cons, FUNCTION nil, TYPE t,
-                             const CASE_WRITER &c, std::vector<BINDING> &bound) {
+                             const CASE_WRITER &c, std::vector<CASE_BINDING> &bound) {
   if (elements->TAG != TAG_CONS) {
-    if (is_constructor(nil)) {
+    if (IS_CONSTRUCTOR(nil)) {
       write_match_test(g, a, nil, c);
     } else {
       WRITE(g, CMP_NAME(t), " (");
-      write_access(g, a, c);
+      WRITE_CASE_ACCESS(g, a, c);
       WRITE(g, ", ", FUNCTION_C_NAME(nil), "())");
     }
     return;
@@ -415,7 +378,7 @@ void write_list_pattern_test(GENERATOR &g, PATTERN_LIST elements, ACCESS a, FUNC
   WRITE_STRING(g, ")");
 }
 
-void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<BINDING> &bound) {
+void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<CASE_BINDING> &bound) {
   switch (p->TAG) {
   case TAG_D_ANY: return;
   case TAG_D_CONSTANT: write_comparison(g, TYPE_OF_PATTERN(p), a, c, p); return;
@@ -427,7 +390,7 @@ void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c,
   case TAG_D_COERCION: write_pattern_test(g, p->D_COERCION.PATTERN, a, c, bound); return;
   case TAG_D_CONDITION: write_pattern_test(g, p->D_CONDITION.PATTERN, a, c, bound); return;
   case TAG_D_CALL:
-    if (!is_constructor(p->D_CALL.FUNCTION)) {
+    if (!IS_CONSTRUCTOR(p->D_CALL.FUNCTION)) {
       write_comparison(g, TYPE_OF_PATTERN(p), a, c, p);
       return;
     }
@@ -436,7 +399,7 @@ void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c,
     return;
   case TAG_D_LIST: {
     const bool empty = p->D_LIST.ELEMENTS->TAG != TAG_CONS;
-    if (!is_constructor(empty ? p->D_LIST.NIL : p->D_LIST.CONS)) {
+    if (!IS_CONSTRUCTOR(empty ? p->D_LIST.NIL : p->D_LIST.CONS)) {
       write_comparison(g, TYPE_OF_PATTERN(p), a, c, p);
       return;
     }
@@ -448,7 +411,7 @@ void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c,
 
 // The tests of one alternative, " && " between two written tests.
 void write_pattern_list_test(GENERATOR &g, PATTERN_LIST alternative, const CASE_WRITER &c,
-                             std::vector<BINDING> &bound) {
+                             std::vector<CASE_BINDING> &bound) {
   size_t last_test = 0; // 1 + the position of the last pattern that tests its value
   size_t i = 0;
   for (PATTERN p : alternative) {
@@ -494,7 +457,7 @@ void pattern_where_conditions(PATTERN p, std::vector<VALUE> &conditions) {
     conditions.push_back(p->D_CONDITION.CONDITION);
     return;
   case TAG_D_CALL:
-    if (!is_constructor(p->D_CALL.FUNCTION)) return;
+    if (!IS_CONSTRUCTOR(p->D_CALL.FUNCTION)) return;
     for (const ARGUMENT &a : p->D_CALL.ARGUMENTS) {
       if (a.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
       pattern_where_conditions(a.A_PATTERN.PATTERN, conditions);
@@ -508,9 +471,11 @@ void where_conditions(PATTERN_LIST patterns, std::vector<VALUE> &conditions) {
   for (PATTERN p : patterns) pattern_where_conditions(p, conditions);
 }
 
+} // namespace
+
 // "if (", the conditions of the alternative, ") {\n"; the blocks and "if"s
 // opened before the last "if", which close after the branch.
-uint32_t write_where_test(GENERATOR &g, PATTERN_LIST alternative, const CASE_WRITER &c, VARIABLE_LIST bound) {
+uint32_t WRITE_WHERE_TEST(GENERATOR &g, PATTERN_LIST alternative, const CASE_WRITER &c, VARIABLE_LIST bound) {
   std::vector<VALUE> conditions;
   where_conditions(alternative, conditions);
   uint32_t opened = 0;
@@ -533,6 +498,8 @@ uint32_t write_where_test(GENERATOR &g, PATTERN_LIST alternative, const CASE_WRI
   return opened;
 }
 
+namespace {
+
 // ------------------------------------------------------------ bindings
 
 bool is_case_variable(VARIABLE x, const CASE_WRITER &c) { return c.VARIABLE_NAMES.count(x->NAME.UPPER) != 0; }
@@ -549,22 +516,27 @@ bool is_left_unassigned(VARIABLE x, INSTRUCTION branch, const CASE_WRITER &c) {
   return is_case_variable(x, c) && !is_used_in_branch(x, branch, c);
 }
 
+} // namespace
+
 // Without "where": in binding order, the bound variables get their values.
-void assign_bound_variables(GENERATOR &g, const std::vector<BINDING> &bound, INSTRUCTION branch, const CASE_WRITER &c) {
-  for (const BINDING &b : bound) {
+void ASSIGN_BOUND_VARIABLES(GENERATOR &g, const std::vector<CASE_BINDING> &bound, INSTRUCTION branch,
+                            const CASE_WRITER &c) {
+  for (const CASE_BINDING &b : bound) {
     if (is_left_unassigned(b.BOUND, branch, c)) continue;
     WRITE_VARIABLE_ACCESS(g, b.BOUND);
     WRITE_STRING(g, " = ");
-    write_access(g, b.PATH, c);
+    WRITE_CASE_ACCESS(g, b.PATH, c);
     WRITE_STRING(g, ";\n");
   }
 }
+
+namespace {
 
 // With "where": the copies that the condition reads, declared and set (the
 // variable bound last first), and, once the condition holds, copied into
 // the variables.  A copy that nothing may read is marked used, for the C
 // compiler's sake.
-void declare_bound_temporaries(GENERATOR &g, const std::vector<BINDING> &bound, INSTRUCTION branch,
+void declare_bound_temporaries(GENERATOR &g, const std::vector<CASE_BINDING> &bound, INSTRUCTION branch,
                                const CASE_WRITER &c) {
   for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
     VARIABLE x = b->BOUND;
@@ -573,7 +545,7 @@ void declare_bound_temporaries(GENERATOR &g, const std::vector<BINDING> &bound, 
   for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
     WRITE_CASE_BOUND_VARIABLE_NAME(g, c.NAME, b->BOUND);
     WRITE_STRING(g, " = ");
-    write_access(g, b->PATH, c);
+    WRITE_CASE_ACCESS(g, b->PATH, c);
     WRITE_STRING(g, ";\n");
   }
   for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
@@ -584,7 +556,8 @@ void declare_bound_temporaries(GENERATOR &g, const std::vector<BINDING> &bound, 
   }
 }
 
-void copy_bound_temporaries(GENERATOR &g, const std::vector<BINDING> &bound, INSTRUCTION branch, const CASE_WRITER &c) {
+void copy_bound_temporaries(GENERATOR &g, const std::vector<CASE_BINDING> &bound, INSTRUCTION branch,
+                            const CASE_WRITER &c) {
   for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
     VARIABLE x = b->BOUND;
     const bool used = is_used_in_branch(x, branch, c);
@@ -601,18 +574,22 @@ void copy_bound_temporaries(GENERATOR &g, const std::vector<BINDING> &bound, INS
   }
 }
 
-VARIABLE_LIST bound_variable_list(const std::vector<BINDING> &bound) {
+VARIABLE_LIST bound_variable_list(const std::vector<CASE_BINDING> &bound) {
   VARIABLE_LIST l = xVARIABLE_LIST_NIL();
-  for (const BINDING &b : bound) l = xVARIABLE_LIST_CONS(b.BOUND, l);
+  for (const CASE_BINDING &b : bound) l = xVARIABLE_LIST_CONS(b.BOUND, l);
   return l;
 }
 
+} // namespace
+
 // ------------------------------------------------------------ branches
 
-void write_branch_label(GENERATOR &g, CASE_WRITER &c, uint32_t n) {
+void WRITE_BRANCH_LABEL(GENERATOR &g, CASE_WRITER &c, uint32_t n) {
   WRITE_CASE_LABEL(g, c.NAME);
   WRITE(g, "_", n);
 }
+
+namespace {
 
 // The alternatives of one branch, each an "if" of its own; the branch's
 // code under the first (labelled when later alternatives jump to it).
@@ -626,7 +603,7 @@ void generate_case_branch(GENERATOR &g, PATTERN_LIST_LIST alternatives, INSTRUCT
   for (PATTERN_LIST alternative : alternatives) {
     const bool always = ARE_IRREFUTABLE_PATTERNS(alternative);
     const bool where = HAS_CONDITION_IN_PATTERN_LIST(alternative);
-    std::vector<BINDING> bound;
+    std::vector<CASE_BINDING> bound;
     uint32_t opened = 0; // blocks and "if"s of the conditions, closed after the branch
     PATTERN_TEMPORARIES compared;
     const bool declared = !always && compared.declare(g, alternative);
@@ -636,27 +613,27 @@ void generate_case_branch(GENERATOR &g, PATTERN_LIST_LIST alternatives, INSTRUCT
     if (!always) WRITE_STRING(g, ") {\n");
     c.COMPARED = nullptr;
     if (!where) {
-      assign_bound_variables(g, bound, branch, c);
+      ASSIGN_BOUND_VARIABLES(g, bound, branch, c);
       if (always) c.DONE = true;
     } else {
       if (always) WRITE_STRING(g, "{\n");
       declare_bound_temporaries(g, bound, branch, c);
-      opened = write_where_test(g, alternative, c, bound_variable_list(bound));
+      opened = WRITE_WHERE_TEST(g, alternative, c, bound_variable_list(bound));
       copy_bound_temporaries(g, bound, branch, c);
     }
     if (first_alternative) {
       if (several) {
-        write_branch_label(g, c, n);
+        WRITE_BRANCH_LABEL(g, c, n);
         WRITE_STRING(g, ":\n");
       }
       GENERATE_INSTRUCTION(g, branch, false, c.STATE);
-      if (may_end_normally(branch)) {
+      if (MAY_END_NORMALLY(branch)) {
         WRITE(g, "goto ", [&](GENERATOR &g) { WRITE_CASE_LABEL(g, c.NAME); }, ";\n");
         c.END_LABEL_USED = true;
       }
     } else {
       WRITE_STRING(g, "goto ");
-      write_branch_label(g, c, n);
+      WRITE_BRANCH_LABEL(g, c, n);
       WRITE_STRING(g, ";\n");
     }
     if (where) WRITE_STRING(g, "}\n");
@@ -701,9 +678,11 @@ std::vector<bool> read_positions(PATTERN_LIST_LIST_LIST patterns, INSTRUCTION_LI
   return read;
 }
 
+} // namespace
+
 // A value that no alternative matches: the report (unless the pattern check
 // found the case exhaustive), then the runtime's end for unreachable code.
-void write_no_match(GENERATOR &g, INSTRUCTION i) {
+void WRITE_NO_MATCH(GENERATOR &g, INSTRUCTION i) {
   const SOURCE_LOCATION at = i->I_CASE.LOCATION;
   if (!i->I_CASE.EXHAUSTIVE) {
     WRITE(g, "fprintf (stdout, \"%s:%d:error: unexpected case in pattern matching\\n\", \"",
@@ -713,6 +692,8 @@ void write_no_match(GENERATOR &g, INSTRUCTION i) {
   }
   WRITE_STRING(g, "MOLVEN_LIB_UNREACHEABLE ();\n");
 }
+
+namespace {
 
 // ------------------------------------------------------------ switches
 //
@@ -760,7 +741,7 @@ void write_no_match(GENERATOR &g, INSTRUCTION i) {
 
 // The variables that a pattern of a switch binds, in the order in which
 // write_pattern_test binds them.
-void bind_flat_pattern(PATTERN p, ACCESS a, std::vector<BINDING> &bound) {
+void bind_flat_pattern(PATTERN p, ACCESS a, std::vector<CASE_BINDING> &bound) {
   switch (p->TAG) {
   case TAG_D_VARIABLE: bound.push_back({p->D_VARIABLE.VARIABLE, a}); return;
   case TAG_D_AS:
@@ -775,24 +756,6 @@ void bind_flat_pattern(PATTERN p, ACCESS a, std::vector<BINDING> &bound) {
   case TAG_D_LIST: return;
   }
 }
-
-// The alternative and branch of a row of the planner.
-struct CASE_ROW {
-  PATTERN_LIST ALTERNATIVE;
-  INSTRUCTION BRANCH;
-};
-
-// A case written as switches: its rows, with the alternative and branch of
-// each, the constructor that each constant of an enumeration's value
-// stands for (per value), and the plan (empty: the chain of "if").
-struct CASE_SWITCHES {
-  std::vector<SWITCH_ROW> ROWS;
-  std::vector<CASE_ROW> SOURCES;
-  std::vector<std::unordered_map<int64_t, FUNCTION>> CONSTRUCTORS;
-  SWITCH_PLAN PLAN;
-};
-
-bool is_predefined(TYPE t, TYPE predefined) { return t->BINDING == predefined->BINDING; }
 
 // The value of the numeral TEXT ("42", "1_000", "0x1F", "0o17", "0b101"),
 // when it is at most LIMIT.
@@ -816,19 +779,21 @@ bool numeral_value(const char *text, uint64_t limit, uint64_t &value) {
   return digits;
 }
 
+} // namespace
+
 // A constant of NAT, INT or CHAR, with a value of its type.
-bool constant_test(CONSTANT k, TYPE t, SWITCH_TEST &test) {
+bool CONSTANT_SWITCH_TEST(CONSTANT k, TYPE t, SWITCH_TEST &test) {
   uint64_t value = 0;
-  if (is_predefined(t, GET_CHAR_TYPE())) {
+  if (IS_PREDEFINED_TYPE(t, GET_CHAR_TYPE())) {
     if (k.TAG != TAG_K_CHARACTER) return false;
     test.NUMBER = CHARACTER_CONSTANT_VALUE(k);
-  } else if (is_predefined(t, GET_NAT_TYPE())) {
+  } else if (IS_PREDEFINED_TYPE(t, GET_NAT_TYPE())) {
     if (k.TAG != TAG_K_NATURAL && k.TAG != TAG_K_INTEGER) return false;
     if (k.TAG == TAG_K_INTEGER && k.K_INTEGER.SIGN.TEXT != SYMBOL_PLUS()) return false;
     const SPELLING digits = k.TAG == TAG_K_NATURAL ? k.K_NATURAL.DIGITS : k.K_INTEGER.DIGITS;
     if (!numeral_value(SPELLING_TEXT(digits), UINT32_MAX, value)) return false;
     test.NUMBER = static_cast<int64_t>(value);
-  } else if (is_predefined(t, GET_INT_TYPE())) {
+  } else if (IS_PREDEFINED_TYPE(t, GET_INT_TYPE())) {
     if (k.TAG != TAG_K_NATURAL && k.TAG != TAG_K_INTEGER) return false;
     const bool negative = k.TAG == TAG_K_INTEGER && k.K_INTEGER.SIGN.TEXT != SYMBOL_PLUS();
     const SPELLING digits = k.TAG == TAG_K_NATURAL ? k.K_NATURAL.DIGITS : k.K_INTEGER.DIGITS;
@@ -843,19 +808,8 @@ bool constant_test(CONSTANT k, TYPE t, SWITCH_TEST &test) {
   return true;
 }
 
-// T is an enumeration of the program, whose values are the positions of
-// its constructors.
-bool is_enumeration(TYPE t) {
-  const TYPE_BINDING b = t->BINDING;
-  return b->KIND == KIND_ENUMERATION && b->ORIGIN == ORIGIN_USER_DEFINED && !b->EXTERNAL;
-}
-
-// The positions of the constructors of the enumerations that a case
-// matches, each type's counted once.
-using CONSTRUCTOR_POSITIONS = std::unordered_map<TYPE_BINDING, std::unordered_map<FUNCTION_BINDING, int64_t>>;
-
 // The position of F among the constructors of B, -1 when it is none.
-int64_t constructor_position(FUNCTION f, TYPE_BINDING b, CONSTRUCTOR_POSITIONS &positions) {
+int64_t CONSTRUCTOR_POSITION(FUNCTION f, TYPE_BINDING b, CONSTRUCTOR_POSITIONS &positions) {
   auto [found, added] = positions.try_emplace(b);
   if (added) {
     int64_t position = 0;
@@ -867,18 +821,18 @@ int64_t constructor_position(FUNCTION f, TYPE_BINDING b, CONSTRUCTOR_POSITIONS &
 
 // A constructor of an enumeration, its fields matched by "any", stands for
 // its position (CONSTRUCTOR is then F); the constructor 0 of NAT for 0.
-bool constructor_test(FUNCTION f, ARGUMENT_LIST arguments, TYPE t, SWITCH_TEST &test, FUNCTION &constructor,
-                      CONSTRUCTOR_POSITIONS &positions) {
-  if (!is_constructor(f)) return false;
+bool CONSTRUCTOR_SWITCH_TEST(FUNCTION f, ARGUMENT_LIST arguments, TYPE t, SWITCH_TEST &test, FUNCTION &constructor,
+                             CONSTRUCTOR_POSITIONS &positions) {
+  if (!IS_CONSTRUCTOR(f)) return false;
   for (const ARGUMENT &a : arguments) {
     if (a.TAG != TAG_A_PATTERN || !IS_ANY_PATTERN(a.A_PATTERN.PATTERN)) return false;
   }
   TYPE_BINDING b = t->BINDING;
-  if (is_predefined(t, GET_NAT_TYPE())) {
+  if (IS_PREDEFINED_TYPE(t, GET_NAT_TYPE())) {
     if (f->BINDING->PARAMETERS->TAG == TAG_CONS) return false;
     test.NUMBER = 0;
-  } else if (is_enumeration(t)) {
-    const int64_t position = constructor_position(f, b, positions);
+  } else if (IS_USER_ENUMERATION(t)) {
+    const int64_t position = CONSTRUCTOR_POSITION(f, b, positions);
     if (position < 0) return false;
     test.NUMBER = position;
     constructor = f;
@@ -889,6 +843,8 @@ bool constructor_test(FUNCTION f, ARGUMENT_LIST arguments, TYPE t, SWITCH_TEST &
   return true;
 }
 
+namespace {
+
 // The test of pattern P on a value of type T, with the enumeration's
 // constructor that stands for its number (else CONSTRUCTOR stays null);
 // false when P asks more than one comparison with a constant.
@@ -898,18 +854,20 @@ bool switch_test(PATTERN p, TYPE t, SWITCH_TEST &test, FUNCTION &constructor, CO
   case TAG_D_VARIABLE: return true;
   case TAG_D_AS: return switch_test(p->D_AS.PATTERN, t, test, constructor, positions);
   case TAG_D_COERCION: return switch_test(p->D_COERCION.PATTERN, t, test, constructor, positions);
-  case TAG_D_CONSTANT: return constant_test(p->D_CONSTANT.CONSTANT, t, test);
+  case TAG_D_CONSTANT: return CONSTANT_SWITCH_TEST(p->D_CONSTANT.CONSTANT, t, test);
   case TAG_D_CALL:
-    return constructor_test(p->D_CALL.FUNCTION, p->D_CALL.ARGUMENTS, t, test, constructor, positions);
+    return CONSTRUCTOR_SWITCH_TEST(p->D_CALL.FUNCTION, p->D_CALL.ARGUMENTS, t, test, constructor, positions);
   case TAG_D_CONDITION:
   case TAG_D_LIST: return false;
   }
   return false;
 }
 
+} // namespace
+
 // The rows of the case and their switches, when its patterns allow them;
 // an empty plan otherwise.
-CASE_SWITCHES plan_switches(INSTRUCTION i) {
+CASE_SWITCHES SWITCHES_OF_CASE(INSTRUCTION i) {
   CASE_SWITCHES s;
   CONSTRUCTOR_POSITIONS positions;
   std::vector<TYPE> types;
@@ -932,7 +890,7 @@ CASE_SWITCHES plan_switches(INSTRUCTION i) {
         ++column;
       }
       if (column != types.size()) GENERATOR_IMPOSSIBLE();
-      std::vector<BINDING> bound;
+      std::vector<CASE_BINDING> bound;
       for (PATTERN p : alternative) bind_flat_pattern(p, nullptr, bound);
       row.BINDS = !bound.empty();
       s.ROWS.push_back(std::move(row));
@@ -944,6 +902,8 @@ CASE_SWITCHES plan_switches(INSTRUCTION i) {
   s.PLAN = PLAN_CASE_SWITCHES(s.ROWS, types.size());
   return s;
 }
+
+namespace {
 
 void write_no_match_label(GENERATOR &g, CASE_WRITER &c) {
   WRITE_CASE_LABEL(g, c.NAME);
@@ -989,21 +949,21 @@ void write_decision(GENERATOR &g, const CASE_SWITCHES &s, size_t node, CASE_WRIT
     }
     const size_t r = static_cast<size_t>(d.ROW);
     const CASE_ROW &row = s.SOURCES[r];
-    std::vector<BINDING> bound;
+    std::vector<CASE_BINDING> bound;
     size_t column = 0;
     for (PATTERN p : row.ALTERNATIVE) bind_flat_pattern(p, c.ACCESSES[column++], bound);
-    assign_bound_variables(g, bound, row.BRANCH, c);
+    ASSIGN_BOUND_VARIABLES(g, bound, row.BRANCH, c);
     if (IS_DIRECT_RETURN(row.BRANCH, c.STATE)) {
       GENERATE_INSTRUCTION(g, row.BRANCH, false, c.STATE);
       return;
     }
     const uint32_t number = s.ROWS[r].BRANCH_NUMBER;
     c.JUMPED_TO.insert(number);
-    WRITE(g, "goto ", [&](GENERATOR &g) { write_branch_label(g, c, number); }, ";\n");
+    WRITE(g, "goto ", [&](GENERATOR &g) { WRITE_BRANCH_LABEL(g, c, number); }, ";\n");
     return;
   }
   WRITE_STRING(g, "switch (");
-  write_access(g, c.ACCESSES[static_cast<size_t>(d.COLUMN)], c);
+  WRITE_CASE_ACCESS(g, c.ACCESSES[static_cast<size_t>(d.COLUMN)], c);
   WRITE_STRING(g, ") {\n");
   // Constants whose arms only jump to one place share one arm, which C
   // compilers need to see to make a table of values: the arm of the first,
@@ -1032,10 +992,12 @@ void write_decision(GENERATOR &g, const CASE_SWITCHES &s, size_t node, CASE_WRIT
   WRITE_STRING(g, "}\n");
 }
 
+} // namespace
+
 // The switches, then the code of each branch that some arm jumps to after
 // its label, then the report of a value that nothing matches when some path
 // leads there.
-void generate_case_switches(GENERATOR &g, const CASE_SWITCHES &s, INSTRUCTION i, CASE_WRITER &c) {
+void GENERATE_CASE_SWITCHES(GENERATOR &g, const CASE_SWITCHES &s, INSTRUCTION i, CASE_WRITER &c) {
   bool no_match = false;
   write_decision(g, s, 0, c, no_match);
   for (size_t r = 0; r < s.ROWS.size(); ++r) {
@@ -1043,18 +1005,20 @@ void generate_case_switches(GENERATOR &g, const CASE_SWITCHES &s, INSTRUCTION i,
     if (r > 0 && s.ROWS[r - 1].BRANCH_NUMBER == number) continue;
     if (c.JUMPED_TO.count(number) == 0) continue;
     const INSTRUCTION branch = s.SOURCES[r].BRANCH;
-    WRITE(g, [&](GENERATOR &g) { write_branch_label(g, c, number); }, ":\n");
+    WRITE(g, [&](GENERATOR &g) { WRITE_BRANCH_LABEL(g, c, number); }, ":\n");
     GENERATE_INSTRUCTION(g, branch, false, c.STATE);
-    if (may_end_normally(branch)) {
+    if (MAY_END_NORMALLY(branch)) {
       WRITE(g, "goto ", [&](GENERATOR &g) { WRITE_CASE_LABEL(g, c.NAME); }, ";\n");
       c.END_LABEL_USED = true;
     }
   }
   if (no_match) {
     WRITE(g, [&](GENERATOR &g) { write_no_match_label(g, c); }, ":\n");
-    write_no_match(g, i);
+    WRITE_NO_MATCH(g, i);
   }
 }
+
+namespace {
 
 // ------------------------------------------------------------ tables
 //
@@ -1119,8 +1083,8 @@ struct TABLE_ELEMENT {
 };
 
 bool is_table_result_type(TYPE t) {
-  return is_enumeration(t) || is_predefined(t, GET_NAT_TYPE()) || is_predefined(t, GET_INT_TYPE()) ||
-         is_predefined(t, GET_CHAR_TYPE()) || is_predefined(t, GET_BOOL_TYPE());
+  return IS_USER_ENUMERATION(t) || IS_PREDEFINED_TYPE(t, GET_NAT_TYPE()) || IS_PREDEFINED_TYPE(t, GET_INT_TYPE()) ||
+         IS_PREDEFINED_TYPE(t, GET_CHAR_TYPE()) || IS_PREDEFINED_TYPE(t, GET_BOOL_TYPE());
 }
 
 VALUE without_coercions(VALUE v) {
@@ -1147,28 +1111,28 @@ bool table_element(VALUE v, TYPE result, const std::vector<TYPE> &types, const C
     return false;
   case TAG_V_CONSTANT: {
     const CONSTANT_TAG tag = v->V_CONSTANT.CONSTANT.TAG;
-    if (is_enumeration(result) || (tag != TAG_K_NATURAL && tag != TAG_K_INTEGER && tag != TAG_K_CHARACTER)) {
+    if (IS_USER_ENUMERATION(result) || (tag != TAG_K_NATURAL && tag != TAG_K_INTEGER && tag != TAG_K_CHARACTER)) {
       return false;
     }
     element.CONSTANT = v;
     SWITCH_TEST test;
-    if (!is_predefined(result, GET_CHAR_TYPE()) && constant_test(v->V_CONSTANT.CONSTANT, result, test)) {
+    if (!IS_PREDEFINED_TYPE(result, GET_CHAR_TYPE()) && CONSTANT_SWITCH_TEST(v->V_CONSTANT.CONSTANT, result, test)) {
       element.CONSTANT_NUMBER = test.NUMBER;
     }
     return true;
   }
   case TAG_V_CALL:
     if (!IS_CONSTANT_VALUE(v)) return false;
-    if (!is_enumeration(result)) {
+    if (!IS_USER_ENUMERATION(result)) {
       element.CONSTANT = v; // FALSE, TRUE, 0: constant macros of the predefined header
       SWITCH_TEST test;
       FUNCTION constructor = nullptr;
-      if (constructor_test(v->V_CALL.FUNCTION, v->V_CALL.ARGUMENTS, result, test, constructor, positions)) {
+      if (CONSTRUCTOR_SWITCH_TEST(v->V_CALL.FUNCTION, v->V_CALL.ARGUMENTS, result, test, constructor, positions)) {
         element.CONSTANT_NUMBER = test.NUMBER;
       }
       return true;
     }
-    element.NUMBER = constructor_position(v->V_CALL.FUNCTION, result->BINDING, positions);
+    element.NUMBER = CONSTRUCTOR_POSITION(v->V_CALL.FUNCTION, result->BINDING, positions);
     return element.NUMBER >= 0;
   case TAG_V_RESULT:
   case TAG_V_ARRAY:
@@ -1209,7 +1173,7 @@ const char *narrow_element_type(int64_t low, int64_t high) {
 // The narrower C type of the elements of T, when they are NATs or INTs
 // whose numbers are all known.
 const char *element_c_type(const CASE_TABLE &t) {
-  if (!is_predefined(t.RESULT, GET_NAT_TYPE()) && !is_predefined(t.RESULT, GET_INT_TYPE())) return nullptr;
+  if (!IS_PREDEFINED_TYPE(t.RESULT, GET_NAT_TYPE()) && !IS_PREDEFINED_TYPE(t.RESULT, GET_INT_TYPE())) return nullptr;
   int64_t low = INT64_MAX, high = INT64_MIN;
   for (const auto &[row, element] : t.ELEMENTS) {
     if (!element.CONSTANT_NUMBER) return nullptr;
@@ -1228,7 +1192,7 @@ CASE_TABLE case_table(const CASE_SWITCHES &s, INSTRUCTION i, const CASE_WRITER &
   size_t elements = 1;
   for (VALUE v : i->I_CASE.VALUES) {
     const TYPE type = TYPE_OF_VALUE(v);
-    if (!is_enumeration(type)) return {};
+    if (!IS_USER_ENUMERATION(type)) return {};
     types.push_back(type);
     t.SIZES.push_back(FUNCTION_LIST_LENGTH(type->BINDING->CONSTRUCTORS));
     elements *= t.SIZES.back();
@@ -1311,16 +1275,16 @@ void write_case_table(GENERATOR &g, const CASE_TABLE &t, const CASE_WRITER &c) {
     if (!holds_other_values(t.SIZES[column])) continue;
     WRITE_STRING(g, tested ? " || " : "if (!MOLVEN_LIB_UNLIKELY (");
     tested = true;
-    write_access(g, c.ACCESSES[column], c);
+    WRITE_CASE_ACCESS(g, c.ACCESSES[column], c);
     WRITE(g, " >= ", t.SIZES[column]);
   }
   if (tested) WRITE_STRING(g, ")) {\n");
-  const bool enumeration = is_enumeration(t.RESULT);
+  const bool enumeration = IS_USER_ENUMERATION(t.RESULT);
   WRITE_STRING(g, enumeration ? "return MOLVEN_LIB_BELOW (" : "return ");
   WRITE_CASE_TABLE_NAME(g, c.NAME);
   for (const ACCESS a : c.ACCESSES) {
     WRITE_STRING(g, "[");
-    write_access(g, a, c);
+    WRITE_CASE_ACCESS(g, a, c);
     WRITE_STRING(g, "]");
   }
   if (enumeration) WRITE(g, ", ", FUNCTION_LIST_LENGTH(t.RESULT->BINDING->CONSTRUCTORS), ")");
@@ -1331,6 +1295,11 @@ void write_case_table(GENERATOR &g, const CASE_TABLE &t, const CASE_WRITER &c) {
 
 } // namespace
 
+void WRITE_CASE_TABLE(GENERATOR &g, const CASE_SWITCHES &s, INSTRUCTION i, const CASE_WRITER &c) {
+  const CASE_TABLE table = case_table(s, i, c);
+  if (table.RESULT != nullptr) write_case_table(g, table, c);
+}
+
 void GENERATE_CASE(GENERATOR &g, INSTRUCTION i, BODY_STATE &state) {
   const SOURCE_LOCATION at = i->I_CASE.LOCATION;
   CASE_WRITER c{CASE_NAME(at, state.CASES_AT[at]++), i->I_CASE.VARIABLES, state, {}, upper_names(i->I_CASE.VARIABLES)};
@@ -1339,7 +1308,7 @@ void GENERATE_CASE(GENERATOR &g, INSTRUCTION i, BODY_STATE &state) {
 
   bool outer_open = false;
   for (INSTRUCTION branch : branches) {
-    if (may_end_normally(branch)) outer_open = true;
+    if (MAY_END_NORMALLY(branch)) outer_open = true;
   }
   if (outer_open) WRITE_STRING(g, "{\n");
 
@@ -1376,11 +1345,10 @@ void GENERATE_CASE(GENERATOR &g, INSTRUCTION i, BODY_STATE &state) {
 
   WRITE_STRING(g, "{\n");
   WRITE_CASE_VARIABLE_DECLARATIONS(g, c.VARIABLES, branches);
-  const CASE_SWITCHES switches = plan_switches(i);
+  const CASE_SWITCHES switches = SWITCHES_OF_CASE(i);
   if (!switches.PLAN.NODES.empty()) {
-    const CASE_TABLE table = case_table(switches, i, c);
-    if (table.RESULT != nullptr) write_case_table(g, table, c);
-    generate_case_switches(g, switches, i, c);
+    WRITE_CASE_TABLE(g, switches, i, c);
+    GENERATE_CASE_SWITCHES(g, switches, i, c);
     if (c.END_LABEL_USED) WRITE(g, [&](GENERATOR &g) { WRITE_CASE_LABEL(g, c.NAME); }, ": /* empty */ ;\n");
     WRITE_STRING(g, "}\n");
     if (outer_open) WRITE_STRING(g, "}\n");
@@ -1394,7 +1362,7 @@ void GENERATE_CASE(GENERATOR &g, INSTRUCTION i, BODY_STATE &state) {
     n += PATTERN_LIST_LIST_LENGTH(alternatives);
     branch = branch->TAIL;
   }
-  if (!c.DONE) write_no_match(g, i);
+  if (!c.DONE) WRITE_NO_MATCH(g, i);
   if (c.END_LABEL_USED) WRITE(g, [&](GENERATOR &g) { WRITE_CASE_LABEL(g, c.NAME); }, ": /* empty */ ;\n");
   WRITE_STRING(g, "}\n");
   if (outer_open) WRITE_STRING(g, "}\n");
