@@ -1,6 +1,13 @@
 // What the parts of the case compiler (GENERATE_CASE, function_section.h)
 // share: the state of the case being written and the pieces that more
 // than one part writes.
+//
+//   case_patterns.cpp       the entry, the matched values, access paths,
+//                           the tests and bindings of the chain of "if",
+//                           and for now the switches and their tables
+//   case_operand_order.cpp  patterns compared as a whole and "where"
+//                           conditions, their operands computed first in
+//                           order
 #pragma once
 
 #include <cstdint>
