@@ -3,11 +3,14 @@
 // than one part writes.
 //
 //   case_patterns.cpp       the entry, the matched values, access paths,
-//                           the tests and bindings of the chain of "if",
-//                           and for now the switches and their tables
+//                           the tests and bindings of the chain of "if"
 //   case_operand_order.cpp  patterns compared as a whole and "where"
 //                           conditions, their operands computed first in
 //                           order
+//   case_switches.cpp       a case as switches: its rows, the numbers of
+//                           its constants, the plan written
+//   case_tables.cpp         the table of a case of switches, looked up
+//                           before them
 #pragma once
 
 #include <cstdint>
