@@ -66,19 +66,22 @@ void write_variable_value(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME 
   }
 }
 
-// The function that builds the brace list V of at least one element: its
-// INSERT function when it is bound, else CONS.
-FUNCTION list_function(VALUE v) {
+} // namespace
+
+// Its INSERT function when it is bound, else CONS.
+FUNCTION LIST_FUNCTION(VALUE v) {
   const FUNCTION f = v->V_LIST.INSERT->BINDING != nullptr ? v->V_LIST.INSERT : v->V_LIST.CONS;
   if (f->BINDING == nullptr) GENERATOR_IMPOSSIBLE();
   return f;
 }
 
+namespace {
+
 // {V1, ..., Vn}: F (V1, F (V2, ... NIL ())), F the list function.
 void write_list_value(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
   uint32_t open = 0;
   for (VALUE element : v->V_LIST.ELEMENTS) {
-    WRITE(g, FUNCTION_C_NAME(list_function(v)), " (");
+    WRITE(g, FUNCTION_C_NAME(LIST_FUNCTION(v)), " (");
     GENERATE_VALUE(g, element, bound, at);
     WRITE_STRING(g, ", ");
     ++open;
@@ -295,7 +298,7 @@ bool escapes_after_operand(GENERATOR &g, VALUE v, const std::vector<bool> &escap
   switch (v->TAG) {
   case TAG_V_UPDATE: return update_fails_after_value(g, v, escaped);
   case TAG_V_LIST:
-    return !escaped.empty() && LIST_CALL_AFTER_ELEMENT(list_function(v), v->V_LIST.NIL, escaped);
+    return !escaped.empty() && LIST_CALL_AFTER_ELEMENT(LIST_FUNCTION(v), v->V_LIST.NIL, escaped);
   case TAG_V_CONSTANT:
   case TAG_V_RESULT:
   case TAG_V_VARIABLE:
@@ -386,7 +389,7 @@ private:
     case TAG_V_COERCION: return order;
     case TAG_V_LIST:
       order.ESCAPES = order.ESCAPES || LIST_CALLS_MAY_ESCAPE(
-                                           v->V_LIST.ELEMENTS->TAG == TAG_CONS ? list_function(v) : nullptr, v->V_LIST.NIL);
+                                           v->V_LIST.ELEMENTS->TAG == TAG_CONS ? LIST_FUNCTION(v) : nullptr, v->V_LIST.NIL);
       return order;
     case TAG_V_FIELD:
       order.ESCAPES =

@@ -202,6 +202,8 @@ bool ARE_IRREFUTABLE_PATTERNS(PATTERN_LIST l);
 // the name of its case (the names of the copies).
 
 void GENERATE_VALUE(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at);
+// The function that builds the brace list V of at least one element.
+FUNCTION LIST_FUNCTION(VALUE v);
 // Before a statement that holds the value V, or the arguments of a call of
 // F: when two operands of one C call there may raise an event or run
 // forever (also in the second operand of "and then" or "or else"), "{\n"
