@@ -14,6 +14,7 @@
 
 #include "codegen/case_writer.h"
 #include "codegen/function_section.h"
+#include "codegen/operand_order.h"
 #include "codegen/pieces.h"
 #include "codegen/walk.h"
 
@@ -74,6 +75,38 @@ std::vector<PATTERN> pattern_operands(PATTERN p) {
   case TAG_D_CONDITION: GENERATOR_IMPOSSIBLE();
   }
   GENERATOR_IMPOSSIBLE();
+}
+
+// Patterns compared as a whole, for the order of evaluation
+// (operand_order.h): calls and brace lists of functions that may run
+// KELDAR code, on operands that are constants or such patterns.
+struct PATTERN_NODES {
+  using NODE = PATTERN;
+
+  template <class VISIT> static void for_each_operand(PATTERN p, const VISIT &visit) {
+    for (PATTERN operand : pattern_operands(p)) visit(operand);
+  }
+
+  static bool keeps_escapes(PATTERN p) { return p->TAG == TAG_D_LIST; }
+
+  // The calls of CONS and NIL of a list pattern run after its elements.
+  static bool runs_after_operand(PATTERN p, const std::vector<bool> &escaped) {
+    return p->TAG == TAG_D_LIST && LIST_CALL_AFTER_ELEMENT(p->D_LIST.CONS, p->D_LIST.NIL, escaped);
+  }
+
+  template <class WALK> static void add_own(PATTERN p, ORDER &order, WALK &) {
+    if (p->TAG == TAG_D_CALL) {
+      order.ESCAPES = order.ESCAPES || CALL_MAY_ESCAPE(p->D_CALL.FUNCTION, xJUNCTION_LIST_NIL());
+    } else if (p->TAG == TAG_D_LIST) {
+      const bool elements = p->D_LIST.ELEMENTS->TAG == TAG_CONS;
+      order.ESCAPES = order.ESCAPES || LIST_CALLS_MAY_ESCAPE(elements ? p->D_LIST.CONS : nullptr, p->D_LIST.NIL);
+    }
+  }
+};
+
+// The walk of patterns, with its answers kept in MEMO.
+ORDER_WALK<PATTERN_NODES> pattern_order(std::unordered_map<PATTERN, ORDER> &memo) {
+  return ORDER_WALK<PATTERN_NODES>(PATTERN_NODES(), &memo);
 }
 
 // The patterns that the tests of P compare as a whole (the comparisons of
@@ -142,57 +175,20 @@ bool PATTERN_TEMPORARIES::write_assigned(GENERATOR &g, PATTERN p) {
   return true;
 }
 
-PATTERN_ORDER PATTERN_TEMPORARIES::order(GENERATOR &g, PATTERN p) {
-  const auto found = orders_.find(p);
-  if (found != orders_.end()) return found->second;
-  PATTERN_ORDER o;
-  std::vector<bool> escaped;
-  uint32_t escaping = 0;
-  for (PATTERN operand : pattern_operands(p)) {
-    const PATTERN_ORDER of_operand = order(g, operand);
-    escaped.push_back(of_operand.ESCAPES);
-    if (of_operand.ESCAPES) ++escaping;
-    o.ESCAPES = o.ESCAPES || of_operand.ESCAPES;
-    o.CONFLICT = o.CONFLICT || of_operand.CONFLICT;
-  }
-  if (escaping >= 2 || (escaping == 1 && calls_after_operand(p, escaped))) o.CONFLICT = true;
-  if (p->TAG == TAG_D_CALL) {
-    o.ESCAPES = o.ESCAPES || CALL_MAY_ESCAPE(p->D_CALL.FUNCTION, xJUNCTION_LIST_NIL());
-  } else if (p->TAG == TAG_D_LIST) {
-    o.ESCAPES = o.ESCAPES || LIST_CALLS_MAY_ESCAPE(escaped.empty() ? nullptr : p->D_LIST.CONS, p->D_LIST.NIL);
-  }
-  orders_[p] = o;
-  return o;
-}
-
-// The calls of CONS and NIL of a list pattern run after its elements.
-bool PATTERN_TEMPORARIES::calls_after_operand(PATTERN p, const std::vector<bool> &escaped) {
-  return p->TAG == TAG_D_LIST && LIST_CALL_AFTER_ELEMENT(p->D_LIST.CONS, p->D_LIST.NIL, escaped);
-}
-
 // A pattern compared as a whole: its comma expression, where it needs one.
 void PATTERN_TEMPORARIES::plan_scope(GENERATOR &g, PATTERN p) {
-  if (order(g, p).CONFLICT) plan_node(g, p, scopes_[p]);
+  if (pattern_order(orders_)(p).CONFLICT) plan_node(g, p, scopes_[p]);
 }
 
 // What P needs computed before it, in SCOPE.
 void PATTERN_TEMPORARIES::plan_node(GENERATOR &g, PATTERN p, std::vector<PATTERN> &scope) {
-  const std::vector<PATTERN> operands = pattern_operands(p);
-  std::vector<bool> escaped;
-  uint32_t escaping = 0;
-  for (PATTERN operand : operands) {
-    escaped.push_back(order(g, operand).ESCAPES);
-    if (escaped.back()) ++escaping;
-  }
-  if (escaping == 1 && calls_after_operand(p, escaped)) ++escaping;
-  for (size_t i = 0; i < operands.size(); ++i) {
-    if (!escaped[i]) continue;
-    plan_node(g, operands[i], scope);
-    if (escaping < 2) continue;
-    scope.push_back(operands[i]);
-    numbers_[operands[i]] = ++g.TEMPORARIES.count;
-    declared_.push_back(operands[i]);
-  }
+  pattern_order(orders_).for_each_computed_first(pattern_operands(p), p, [&](PATTERN operand, bool temporary) {
+    plan_node(g, operand, scope);
+    if (!temporary) return;
+    scope.push_back(operand);
+    numbers_[operand] = ++g.TEMPORARIES.count;
+    declared_.push_back(operand);
+  });
 }
 
 // A pattern compared as a whole: a constant, a call of a function that is

@@ -22,6 +22,7 @@
 
 #include "codegen/case_switch_plan.h"
 #include "codegen/function_section.h"
+#include "codegen/operand_order.h"
 #include "tree/tree.h"
 
 // A variable bound by an alternative, with the path of its value.
@@ -74,12 +75,6 @@ void WRITE_NO_MATCH(GENERATOR &g, INSTRUCTION i);
 
 // ------------------------------------------------------------ patterns compared as a whole, "where"
 
-// What an operand of a pattern compared as a whole may do.
-struct PATTERN_ORDER {
-  bool ESCAPES = false;  // computing the pattern may raise or run forever
-  bool CONFLICT = false; // some operands in it must be computed first
-};
-
 // The operands computed first in the patterns that one alternative
 // compares as a whole, each with its temporary.
 class PATTERN_TEMPORARIES {
@@ -93,12 +88,10 @@ public:
   bool write_assigned(GENERATOR &g, PATTERN p);
 
 private:
-  PATTERN_ORDER order(GENERATOR &g, PATTERN p);
-  static bool calls_after_operand(PATTERN p, const std::vector<bool> &escaped);
   void plan_scope(GENERATOR &g, PATTERN p);
   void plan_node(GENERATOR &g, PATTERN p, std::vector<PATTERN> &scope);
 
-  std::unordered_map<PATTERN, PATTERN_ORDER> orders_;
+  std::unordered_map<PATTERN, ORDER> orders_; // the order of evaluation's answers (operand_order.h)
   std::unordered_map<PATTERN, std::vector<PATTERN>> scopes_;
   std::unordered_map<PATTERN, uint32_t> numbers_;
   std::unordered_set<PATTERN> assigned_;

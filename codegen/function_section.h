@@ -218,15 +218,6 @@ bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound
 void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound = xVARIABLE_LIST_NIL());
 bool OPEN_ARGUMENT_BLOCK(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at);
 void CLOSE_OPERAND_BLOCK(GENERATOR &g, bool opened);
-// What the order of evaluation asks of calls, in values and in the
-// patterns that the case compiler compares as a whole: a call of F given
-// JUNCTIONS may raise an event or run forever; the calls of CONS (or
-// INSERT; null for an empty list) and NIL that build a brace list may; one
-// of those runs after an element that may (ESCAPED: whether each element
-// may, in order), where C may run it first.
-bool CALL_MAY_ESCAPE(FUNCTION f, JUNCTION_LIST junctions);
-bool LIST_CALLS_MAY_ESCAPE(FUNCTION cons, FUNCTION nil);
-bool LIST_CALL_AFTER_ELEMENT(FUNCTION cons, FUNCTION nil, const std::vector<bool> &escaped);
 void GENERATE_CONSTANT(GENERATOR &g, CONSTANT k);
 void GENERATE_UPDATE(GENERATOR &g, VALUE v, EVENT_OPTION exception, ARGUMENT_LIST fields, VARIABLE_LIST bound,
                      CASE_NAME at);

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "codegen/function_section.h"
+#include "codegen/operand_order.h"
 #include "codegen/pieces.h"
 #include "codegen/type_section.h"
 #include "codegen/walk.h"
@@ -203,102 +204,86 @@ template <class VISIT> void for_each_argument_operand(FUNCTION f, ARGUMENT_LIST 
   }
 }
 
-template <class VISIT> void for_each_operand(VALUE v, const VISIT &visit) {
-  switch (v->TAG) {
-  case TAG_V_CONSTANT:
-  case TAG_V_RESULT:
-  case TAG_V_VARIABLE:
-  case TAG_V_ARRAY: return;
-  case TAG_V_FIELD: visit(v->V_FIELD.VALUE); return;
-  case TAG_V_UPDATE:
-    visit(v->V_UPDATE.VALUE);
-    for (const ARGUMENT &a : v->V_UPDATE.ARGUMENTS) {
-      if (a.TAG == TAG_A_VALUE) visit(a.A_VALUE.VALUE);
-    }
-    return;
-  case TAG_V_COERCION: visit(v->V_COERCION.VALUE); return;
-  case TAG_V_CALL: for_each_argument_operand(v->V_CALL.FUNCTION, v->V_CALL.ARGUMENTS, visit); return;
-  case TAG_V_LIST:
-    for (VALUE element : v->V_LIST.ELEMENTS) visit(element);
-    return;
-  }
-}
-
-// What the order of evaluation needs to know of a value: whether it may
-// raise or run forever, and whether some C call in it (the second operand
-// of a short-circuit operator included) has two operands that may, so that
-// they must be computed first.
-struct ORDER {
-  bool ESCAPES = false;
-  bool CONFLICT = false;
-};
-
-// One walk of a value; with MEMO, the answers are kept per node and a node
-// is walked once.
-class ORDER_CHECK {
+// Values, for the order of evaluation (operand_order.h).  A C call in the
+// second operand of a short-circuit operator counts among those of the
+// value, though the operand itself is no argument that C evaluates with
+// the first.
+class VALUE_NODES {
 public:
-  explicit ORDER_CHECK(GENERATOR &g, std::unordered_map<VALUE, ORDER> *memo = nullptr) : g_(g), memo_(memo) {}
+  using NODE = VALUE;
 
-  ORDER operator()(VALUE v) {
-    if (memo_ != nullptr) {
-      const auto found = memo_->find(v);
-      if (found != memo_->end()) return found->second;
+  explicit VALUE_NODES(GENERATOR &g) : g_(g) {}
+
+  template <class VISIT> static void for_each_operand(VALUE v, const VISIT &visit) {
+    switch (v->TAG) {
+    case TAG_V_CONSTANT:
+    case TAG_V_RESULT:
+    case TAG_V_VARIABLE:
+    case TAG_V_ARRAY: return;
+    case TAG_V_FIELD: visit(v->V_FIELD.VALUE); return;
+    case TAG_V_UPDATE:
+      visit(v->V_UPDATE.VALUE);
+      for (const ARGUMENT &a : v->V_UPDATE.ARGUMENTS) {
+        if (a.TAG == TAG_A_VALUE) visit(a.A_VALUE.VALUE);
+      }
+      return;
+    case TAG_V_COERCION: visit(v->V_COERCION.VALUE); return;
+    case TAG_V_CALL: for_each_argument_operand(v->V_CALL.FUNCTION, v->V_CALL.ARGUMENTS, visit); return;
+    case TAG_V_LIST:
+      for (VALUE element : v->V_LIST.ELEMENTS) visit(element);
+      return;
     }
-    const ORDER result = walk(v);
-    if (memo_ != nullptr) (*memo_)[v] = result;
-    return result;
   }
 
-private:
-  ORDER walk(VALUE v) {
-    ORDER order;
-    uint32_t escaping = 0;
-    std::vector<bool> escaped; // kept where the owner's C may run a part between its operands
-    const bool keep = v->TAG == TAG_V_UPDATE || v->TAG == TAG_V_LIST;
-    for_each_operand(v, [&](VALUE operand) {
-      const ORDER of_operand = (*this)(operand);
-      if (keep) escaped.push_back(of_operand.ESCAPES);
-      if (of_operand.ESCAPES) ++escaping;
-      order.ESCAPES = order.ESCAPES || of_operand.ESCAPES;
-      order.CONFLICT = order.CONFLICT || of_operand.CONFLICT;
-    });
-    if (escaping >= 2 || (escaping == 1 && escapes_after_operand(g_, v, escaped))) order.CONFLICT = true;
+  static bool keeps_escapes(VALUE v) { return v->TAG == TAG_V_UPDATE || v->TAG == TAG_V_LIST; }
+
+  bool runs_after_operand(VALUE v, const std::vector<bool> &escaped) const {
+    return escapes_after_operand(g_, v, escaped);
+  }
+
+  template <class WALK> void add_own(VALUE v, ORDER &order, WALK &walk) const {
     switch (v->TAG) {
     case TAG_V_CONSTANT:
     case TAG_V_RESULT:
     case TAG_V_VARIABLE:
     case TAG_V_ARRAY:
-    case TAG_V_COERCION: return order;
+    case TAG_V_COERCION: return;
     case TAG_V_LIST:
       order.ESCAPES = order.ESCAPES || LIST_CALLS_MAY_ESCAPE(
                                            v->V_LIST.ELEMENTS->TAG == TAG_CONS ? LIST_FUNCTION(v) : nullptr, v->V_LIST.NIL);
-      return order;
+      return;
     case TAG_V_FIELD:
       order.ESCAPES =
           order.ESCAPES || field_access_may_fail(g_, TYPE_OF_VALUE(v->V_FIELD.VALUE), v->V_FIELD.VARIABLE);
-      return order;
-    case TAG_V_UPDATE: order.ESCAPES = order.ESCAPES || update_may_fail(g_, v); return order;
+      return;
+    case TAG_V_UPDATE: order.ESCAPES = order.ESCAPES || update_may_fail(g_, v); return;
     case TAG_V_CALL: {
       const FUNCTION f = v->V_CALL.FUNCTION;
       if (is_short_circuit(f)) {
-        const ORDER of_second = (*this)(second_operand(v));
+        const ORDER of_second = walk(second_operand(v));
         order.ESCAPES = order.ESCAPES || of_second.ESCAPES;
         order.CONFLICT = order.CONFLICT || of_second.CONFLICT;
       }
       order.ESCAPES = order.ESCAPES || CALL_MAY_ESCAPE(f, v->V_CALL.JUNCTIONS);
-      return order;
+      return;
     }
     }
-    return order;
   }
 
+private:
   GENERATOR &g_;
-  std::unordered_map<VALUE, ORDER> *memo_;
 };
+
+using ORDER_CHECK = ORDER_WALK<VALUE_NODES>;
+
+// The walk of values; with MEMO, each node walked once.
+ORDER_CHECK value_order(GENERATOR &g, std::unordered_map<VALUE, ORDER> *memo = nullptr) {
+  return ORDER_CHECK(VALUE_NODES(g), memo);
+}
 
 std::vector<VALUE> operands_of(VALUE v) {
   std::vector<VALUE> operands;
-  for_each_operand(v, [&](VALUE operand) { operands.push_back(operand); });
+  VALUE_NODES::for_each_operand(v, [&](VALUE operand) { operands.push_back(operand); });
   return operands;
 }
 
@@ -315,7 +300,8 @@ std::vector<VALUE> argument_operands(FUNCTION f, ARGUMENT_LIST arguments) {
 // The values are read as GENERATE_VALUE reads them with BOUND and AT.
 class OPERAND_WRITER {
 public:
-  OPERAND_WRITER(GENERATOR &g, CASE_NAME at, VARIABLE_LIST bound) : at_(at), bound_(bound), check_(g, &orders_) {}
+  OPERAND_WRITER(GENERATOR &g, CASE_NAME at, VARIABLE_LIST bound)
+      : at_(at), bound_(bound), check_(value_order(g, &orders_)) {}
 
   // The block of what the value V needs first.
   void write_value_block(GENERATOR &g, VALUE v) {
@@ -343,19 +329,10 @@ private:
   // run forever, after an operand that may, computes that operand first,
   // as if two operands could.
   void write_operands(GENERATOR &g, const std::vector<VALUE> &operands, VALUE owner) {
-    uint32_t escaping = 0;
-    std::vector<bool> escaped;
-    for (VALUE operand : operands) {
-      escaped.push_back(check_(operand).ESCAPES);
-      if (escaped.back()) ++escaping;
-    }
-    if (escaping == 1 && owner != nullptr && escapes_after_operand(g, owner, escaped)) ++escaping;
-    for (VALUE operand : operands) {
-      if (!check_(operand).ESCAPES) continue;
+    check_.for_each_computed_first(operands, owner, [&](VALUE operand, bool temporary) {
       write_value_operands(g, operand);
-      if (escaping < 2) continue;
-      write_temporary(g, operand);
-    }
+      if (temporary) write_temporary(g, operand);
+    });
   }
 
   // "T MOLVEN_OPERAND_<n> = V;", which V's writer reads from then on.
@@ -395,7 +372,7 @@ private:
 
 } // namespace
 
-bool NEEDS_OPERAND_BLOCK(GENERATOR &g, VALUE v) { return ORDER_CHECK(g)(v).CONFLICT; }
+bool NEEDS_OPERAND_BLOCK(GENERATOR &g, VALUE v) { return value_order(g)(v).CONFLICT; }
 
 void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound) {
   g.TEMPORARIES.computed.clear();
@@ -410,7 +387,7 @@ bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound
 
 bool OPEN_ARGUMENT_BLOCK(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at) {
   const std::vector<VALUE> operands = argument_operands(f, arguments);
-  ORDER_CHECK check(g);
+  ORDER_CHECK check = value_order(g);
   uint32_t escaping = 0;
   bool conflict = false;
   for (VALUE operand : operands) {
