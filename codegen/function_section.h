@@ -66,8 +66,10 @@
 //
 // Files: function_section.cpp (the section, MOLVEN_INIT), functions.cpp
 // (definitions and instructions), expressions.cpp (values, raises, "if",
-// traps), case_patterns.cpp ("case") with case_switch_plan.cpp (the plan of
-// its switches), main_program.cpp (main).
+// traps), operand_order.* (the order of evaluation), case_patterns.cpp
+// ("case", with the files that case_writer.h lists, and
+// case_switch_plan.cpp, the plan of its switches), main_program.cpp
+// (main).
 #pragma once
 
 #include <cstdint>
