@@ -37,57 +37,19 @@
 //
 // A second case on the same line of a function body is named after its
 // line and rank ("MOLVEN_CASE_LABEL_10__1"), so that labels stay unique.
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <cstring>
-#include <map>
-#include <optional>
-#include <tuple>
-#include <unordered_map>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
-#include "codegen/case_switch_plan.h"
+#include "codegen/case_writer.h"
 #include "codegen/declarations.h"
 #include "codegen/function_section.h"
 #include "codegen/pieces.h"
 #include "codegen/walk.h"
-#include "expansion_binding/bind.h"
 #include "flow/continuation.h"
 #include "flow/occurrences.h"
 
 namespace {
-
-// A variable bound by an alternative, with the path of its value.
-struct BINDING {
-  VARIABLE BOUND;
-  ACCESS PATH;
-};
-
-class PATTERN_TEMPORARIES;
-
-// What the writers of one case share.
-struct CASE_WRITER {
-  CASE_NAME NAME;
-  VARIABLE_LIST VARIABLES; // those the case declares
-  BODY_STATE &STATE;
-  std::vector<ACCESS> ACCESSES; // one per matched value
-  std::unordered_set<uint64_t> VARIABLE_NAMES; // the upper-case names of VARIABLES
-  bool END_LABEL_USED = false;
-  bool DONE = false; // an alternative matches every value: no fallback
-  // The branches (by number) whose code some switch arm jumps to; a branch
-  // that every arm leading to it returns in place is not written again.
-  std::unordered_set<uint32_t> JUMPED_TO = {};
-  // Whether a branch reads a variable bound to it (by the branch's and the
-  // variable's binding and name), asked once: many alternatives of one
-  // branch may bind the same variable.
-  mutable std::map<std::tuple<uint32_t, uint32_t, uint64_t>, bool> USED = {};
-  // The temporaries of the patterns that the alternative being written
-  // compares as a whole, when some need them.
-  PATTERN_TEMPORARIES *COMPARED = nullptr;
-};
 
 std::unordered_set<uint64_t> upper_names(VARIABLE_LIST variables) {
   std::unordered_set<uint64_t> names;
@@ -95,11 +57,13 @@ std::unordered_set<uint64_t> upper_names(VARIABLE_LIST variables) {
   return names;
 }
 
-bool is_constructor(FUNCTION f) { return f->BINDING->CONSTRUCTOR; }
+} // namespace
 
-bool may_end_normally(INSTRUCTION i) {
+bool MAY_END_NORMALLY(INSTRUCTION i) {
   return IS_EMPTY_CONTINUATION(COMPUTE_INSTRUCTION_CONTINUATION(i, xEVENT_LIST_NIL(), false));
 }
+
+namespace {
 
 // The value does not need a temporary: a plain variable that the case
 // neither declares nor binds, read in place.
@@ -110,273 +74,54 @@ bool is_read_in_place(VALUE v, const CASE_WRITER &c, PATTERN_LIST_LIST_LIST patt
          !IS_VARIABLE_BOUND_IN_PATTERN_LIST_LIST_LIST(x, patterns);
 }
 
+} // namespace
+
 // ------------------------------------------------------------ paths
 
-void write_access(GENERATOR &g, ACCESS a, const CASE_WRITER &c) {
+void WRITE_CASE_ACCESS(GENERATOR &g, ACCESS a, const CASE_WRITER &c) {
   switch (a->TAG) {
   case TAG_ACCESS_CASE_X: WRITE_CASE_VARIABLE_NAME(g, c.NAME, a->ACCESS_CASE_X.INDEX); return;
   case TAG_ACCESS_VARIABLE: WRITE_VARIABLE_ACCESS(g, a->ACCESS_VARIABLE.VARIABLE); return;
   case TAG_ACCESS_FIELD:
     WRITE(g, SELECTOR_NAME(a->ACCESS_FIELD.CONSTRUCTOR, a->ACCESS_FIELD.FIELD), " (");
-    write_access(g, a->ACCESS_FIELD.ACCESS, c);
+    WRITE_CASE_ACCESS(g, a->ACCESS_FIELD.ACCESS, c);
     WRITE_STRING(g, ")");
     return;
   }
 }
+
+namespace {
 
 ACCESS field_access(ACCESS a, FUNCTION constructor, VARIABLE field) {
   return MOLVEN_FUNCTION_ACCESS_FIELD_598(a, constructor, field);
-}
-
-// ------------------------------------------------------------ patterns as values
-
-void write_pattern_value(GENERATOR &g, PATTERN p, PATTERN_TEMPORARIES *temporaries);
-
-void write_pattern_argument_values(GENERATOR &g, ARGUMENT_LIST arguments, PATTERN_TEMPORARIES *temporaries) {
-  WRITE_STRING(g, " (");
-  for (ARGUMENT_LIST l = arguments; l->TAG == TAG_CONS; l = l->TAIL) {
-    if (l->HEAD.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
-    write_pattern_value(g, l->HEAD.A_PATTERN.PATTERN, temporaries);
-    if (l->TAIL->TAG == TAG_CONS) WRITE_STRING(g, ", ");
-  }
-  WRITE_STRING(g, ")");
-}
-
-// ---- order of evaluation in patterns compared as a whole
-//
-// Such a pattern is one C expression among the tests of its alternative,
-// which "&&" evaluates in order.  Where two operands of one C call in it
-// may raise or run forever (CALL_MAY_ESCAPE: calls of functions that run
-// KELDAR code), a comma expression in place of the pattern assigns them,
-// in KELDAR's order, to temporaries declared in a block around the
-// alternative's "if", and the pattern's value reads the temporaries:
-//
-//   {
-//   ADT_NAT MOLVEN_OPERAND_1;
-//   ADT_NAT MOLVEN_OPERAND_2;
-//   if (ADT_CMP_NAT (MOLVEN_VAR_N, (MOLVEN_OPERAND_1 = MOLVEN_FUNCTION_F_3 (0), MOLVEN_OPERAND_2 =
-//   MOLVEN_FUNCTION_H_4 (0), ADT_PLUS_NAT (MOLVEN_OPERAND_1, MOLVEN_OPERAND_2)))) {
-//   ...
-//   }
-//   }
-//
-// (Patterns hold no "and then" or "or else": the grammar has them in
-// values alone.)
-
-struct PATTERN_ORDER {
-  bool ESCAPES = false;  // computing the pattern may raise or run forever
-  bool CONFLICT = false; // some operands in it must be computed first
-};
-
-// The operands of a pattern compared as a whole that C evaluates as the
-// arguments of one call.
-std::vector<PATTERN> pattern_operands(PATTERN p) {
-  std::vector<PATTERN> operands;
-  switch (p->TAG) {
-  case TAG_D_CONSTANT: return operands;
-  case TAG_D_COERCION: operands.push_back(p->D_COERCION.PATTERN); return operands;
-  case TAG_D_CALL:
-    for (const ARGUMENT &a : p->D_CALL.ARGUMENTS) {
-      if (a.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
-      operands.push_back(a.A_PATTERN.PATTERN);
-    }
-    return operands;
-  case TAG_D_LIST:
-    for (PATTERN element : p->D_LIST.ELEMENTS) operands.push_back(element);
-    return operands;
-  case TAG_D_ANY:
-  case TAG_D_VARIABLE:
-  case TAG_D_AS:
-  case TAG_D_CONDITION: GENERATOR_IMPOSSIBLE();
-  }
-  GENERATOR_IMPOSSIBLE();
-}
-
-// The patterns that the tests of P compare as a whole (the comparisons of
-// write_pattern_test), but constants.
-void compared_patterns(PATTERN p, std::vector<PATTERN> &compared) {
-  switch (p->TAG) {
-  case TAG_D_ANY:
-  case TAG_D_VARIABLE:
-  case TAG_D_CONSTANT: return;
-  case TAG_D_AS: compared_patterns(p->D_AS.PATTERN, compared); return;
-  case TAG_D_COERCION: compared_patterns(p->D_COERCION.PATTERN, compared); return;
-  case TAG_D_CONDITION: compared_patterns(p->D_CONDITION.PATTERN, compared); return;
-  case TAG_D_CALL:
-    if (!is_constructor(p->D_CALL.FUNCTION)) {
-      compared.push_back(p);
-      return;
-    }
-    for (const ARGUMENT &a : p->D_CALL.ARGUMENTS) {
-      if (a.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
-      compared_patterns(a.A_PATTERN.PATTERN, compared);
-    }
-    return;
-  case TAG_D_LIST:
-    if (!is_constructor(p->D_LIST.ELEMENTS->TAG == TAG_CONS ? p->D_LIST.CONS : p->D_LIST.NIL)) {
-      compared.push_back(p);
-      return;
-    }
-    for (PATTERN element : p->D_LIST.ELEMENTS) compared_patterns(element, compared);
-    return;
-  }
-}
-
-// The operands computed first in the patterns that one alternative
-// compares as a whole, each with its temporary.
-class PATTERN_TEMPORARIES {
-public:
-  // Plans the temporaries of ALTERNATIVE; when there are some, "{\n" and
-  // their declarations, and true (the block closes after the alternative).
-  bool declare(GENERATOR &g, PATTERN_LIST alternative) {
-    std::vector<PATTERN> compared;
-    for (PATTERN p : alternative) compared_patterns(p, compared);
-    for (PATTERN p : compared) plan_scope(g, p);
-    if (declared_.empty()) return false;
-    WRITE_STRING(g, "{\n");
-    for (PATTERN p : declared_) WRITE(g, C_NAME(TYPE_OF_PATTERN(p)), " MOLVEN_OPERAND_", numbers_[p], ";\n");
-    return true;
-  }
-
-  // P as a value, its operands computed first in order where they must.
-  void write_scope(GENERATOR &g, PATTERN p) {
-    const auto scope = scopes_.find(p);
-    if (scope == scopes_.end() || scope->second.empty()) return write_pattern_value(g, p, this);
-    WRITE_STRING(g, "(");
-    for (PATTERN operand : scope->second) {
-      WRITE(g, "MOLVEN_OPERAND_", numbers_[operand], " = ");
-      write_pattern_value(g, operand, this);
-      WRITE_STRING(g, ", ");
-      assigned_.insert(operand);
-    }
-    write_pattern_value(g, p, this);
-    WRITE_STRING(g, ")");
-  }
-
-  // The name of P's temporary when it was assigned.
-  bool write_assigned(GENERATOR &g, PATTERN p) {
-    if (assigned_.count(p) == 0) return false;
-    WRITE(g, "MOLVEN_OPERAND_", numbers_[p]);
-    return true;
-  }
-
-private:
-  PATTERN_ORDER order(GENERATOR &g, PATTERN p) {
-    const auto found = orders_.find(p);
-    if (found != orders_.end()) return found->second;
-    PATTERN_ORDER o;
-    std::vector<bool> escaped;
-    uint32_t escaping = 0;
-    for (PATTERN operand : pattern_operands(p)) {
-      const PATTERN_ORDER of_operand = order(g, operand);
-      escaped.push_back(of_operand.ESCAPES);
-      if (of_operand.ESCAPES) ++escaping;
-      o.ESCAPES = o.ESCAPES || of_operand.ESCAPES;
-      o.CONFLICT = o.CONFLICT || of_operand.CONFLICT;
-    }
-    if (escaping >= 2 || (escaping == 1 && calls_after_operand(p, escaped))) o.CONFLICT = true;
-    if (p->TAG == TAG_D_CALL) {
-      o.ESCAPES = o.ESCAPES || CALL_MAY_ESCAPE(p->D_CALL.FUNCTION, xJUNCTION_LIST_NIL());
-    } else if (p->TAG == TAG_D_LIST) {
-      o.ESCAPES = o.ESCAPES || LIST_CALLS_MAY_ESCAPE(escaped.empty() ? nullptr : p->D_LIST.CONS, p->D_LIST.NIL);
-    }
-    orders_[p] = o;
-    return o;
-  }
-
-  // The calls of CONS and NIL of a list pattern run after its elements.
-  static bool calls_after_operand(PATTERN p, const std::vector<bool> &escaped) {
-    return p->TAG == TAG_D_LIST && LIST_CALL_AFTER_ELEMENT(p->D_LIST.CONS, p->D_LIST.NIL, escaped);
-  }
-
-  // A pattern compared as a whole: its comma expression, where it needs one.
-  void plan_scope(GENERATOR &g, PATTERN p) {
-    if (order(g, p).CONFLICT) plan_node(g, p, scopes_[p]);
-  }
-
-  // What P needs computed before it, in SCOPE.
-  void plan_node(GENERATOR &g, PATTERN p, std::vector<PATTERN> &scope) {
-    const std::vector<PATTERN> operands = pattern_operands(p);
-    std::vector<bool> escaped;
-    uint32_t escaping = 0;
-    for (PATTERN operand : operands) {
-      escaped.push_back(order(g, operand).ESCAPES);
-      if (escaped.back()) ++escaping;
-    }
-    if (escaping == 1 && calls_after_operand(p, escaped)) ++escaping;
-    for (size_t i = 0; i < operands.size(); ++i) {
-      if (!escaped[i]) continue;
-      plan_node(g, operands[i], scope);
-      if (escaping < 2) continue;
-      scope.push_back(operands[i]);
-      numbers_[operands[i]] = ++g.TEMPORARIES.count;
-      declared_.push_back(operands[i]);
-    }
-  }
-
-  std::unordered_map<PATTERN, PATTERN_ORDER> orders_;
-  std::unordered_map<PATTERN, std::vector<PATTERN>> scopes_;
-  std::unordered_map<PATTERN, uint32_t> numbers_;
-  std::unordered_set<PATTERN> assigned_;
-  std::vector<PATTERN> declared_; // in the order of their numbers
-};
-
-// A pattern compared as a whole: a constant, a call of a function that is
-// no constructor, a brace list whose functions are none.
-void write_pattern_value(GENERATOR &g, PATTERN p, PATTERN_TEMPORARIES *temporaries) {
-  if (temporaries != nullptr && temporaries->write_assigned(g, p)) return;
-  switch (p->TAG) {
-  case TAG_D_CONSTANT: GENERATE_CONSTANT(g, p->D_CONSTANT.CONSTANT); return;
-  case TAG_D_COERCION: write_pattern_value(g, p->D_COERCION.PATTERN, temporaries); return;
-  case TAG_D_CALL:
-    WRITE_FUNCTION_C_NAME(g, p->D_CALL.FUNCTION);
-    write_pattern_argument_values(g, p->D_CALL.ARGUMENTS, temporaries);
-    return;
-  case TAG_D_LIST: {
-    uint32_t open = 0;
-    for (PATTERN element : p->D_LIST.ELEMENTS) {
-      WRITE(g, FUNCTION_C_NAME(p->D_LIST.CONS), " (");
-      write_pattern_value(g, element, temporaries);
-      WRITE_STRING(g, ", ");
-      ++open;
-    }
-    WRITE(g, FUNCTION_C_NAME(p->D_LIST.NIL), "()");
-    for (; open > 0; --open) WRITE_STRING(g, ")");
-    return;
-  }
-  case TAG_D_ANY:
-  case TAG_D_VARIABLE:
-  case TAG_D_AS:
-  case TAG_D_CONDITION: GENERATOR_IMPOSSIBLE();
-  }
 }
 
 // ------------------------------------------------------------ tests
 
 void write_comparison(GENERATOR &g, TYPE t, ACCESS a, const CASE_WRITER &c, PATTERN value) {
   WRITE(g, CMP_NAME(t), " (");
-  write_access(g, a, c);
+  WRITE_CASE_ACCESS(g, a, c);
   WRITE_STRING(g, ", ");
   if (c.COMPARED != nullptr) {
     c.COMPARED->write_scope(g, value);
   } else {
-    write_pattern_value(g, value, nullptr);
+    WRITE_PATTERN_VALUE(g, value, nullptr);
   }
   WRITE_STRING(g, ")");
 }
 
 void write_match_test(GENERATOR &g, ACCESS a, FUNCTION constructor, const CASE_WRITER &c) {
   WRITE(g, MATCH_NAME(constructor), " (");
-  write_access(g, a, c);
+  WRITE_CASE_ACCESS(g, a, c);
   WRITE_STRING(g, ")");
 }
 
-void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<BINDING> &bound);
+void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<CASE_BINDING> &bound);
 
 // The sub-patterns of constructor F, on its fields; the constructor's test
 // comes first, so every written test follows " &&\n".
 void write_argument_pattern_tests(GENERATOR &g, ARGUMENT_LIST arguments, ACCESS a, FUNCTION f, const CASE_WRITER &c,
-                                  std::vector<BINDING> &bound) {
+                                  std::vector<CASE_BINDING> &bound) {
   for (const ARGUMENT &argument : arguments) {
     if (argument.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
     PATTERN q = argument.A_PATTERN.PATTERN;
@@ -390,13 +135,13 @@ void write_argument_pattern_tests(GENERATOR &g, ARGUMENT_LIST arguments, ACCESS 
 // {P1, ..., Pn} built by CONS and NIL: one parenthesised test per element,
 // the element's pattern on the head, the rest on the tail.
 void write_list_pattern_test(GENERATOR &g, PATTERN_LIST elements, ACCESS a, FUNCTION cons, FUNCTION nil, TYPE t,
-                             const CASE_WRITER &c, std::vector<BINDING> &bound) {
+                             const CASE_WRITER &c, std::vector<CASE_BINDING> &bound) {
   if (elements->TAG != TAG_CONS) {
-    if (is_constructor(nil)) {
+    if (IS_CONSTRUCTOR(nil)) {
       write_match_test(g, a, nil, c);
     } else {
       WRITE(g, CMP_NAME(t), " (");
-      write_access(g, a, c);
+      WRITE_CASE_ACCESS(g, a, c);
       WRITE(g, ", ", FUNCTION_C_NAME(nil), "())");
     }
     return;
@@ -415,7 +160,7 @@ void write_list_pattern_test(GENERATOR &g, PATTERN_LIST elements, ACCESS a, FUNC
   WRITE_STRING(g, ")");
 }
 
-void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<BINDING> &bound) {
+void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c, std::vector<CASE_BINDING> &bound) {
   switch (p->TAG) {
   case TAG_D_ANY: return;
   case TAG_D_CONSTANT: write_comparison(g, TYPE_OF_PATTERN(p), a, c, p); return;
@@ -427,7 +172,7 @@ void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c,
   case TAG_D_COERCION: write_pattern_test(g, p->D_COERCION.PATTERN, a, c, bound); return;
   case TAG_D_CONDITION: write_pattern_test(g, p->D_CONDITION.PATTERN, a, c, bound); return;
   case TAG_D_CALL:
-    if (!is_constructor(p->D_CALL.FUNCTION)) {
+    if (!IS_CONSTRUCTOR(p->D_CALL.FUNCTION)) {
       write_comparison(g, TYPE_OF_PATTERN(p), a, c, p);
       return;
     }
@@ -436,7 +181,7 @@ void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c,
     return;
   case TAG_D_LIST: {
     const bool empty = p->D_LIST.ELEMENTS->TAG != TAG_CONS;
-    if (!is_constructor(empty ? p->D_LIST.NIL : p->D_LIST.CONS)) {
+    if (!IS_CONSTRUCTOR(empty ? p->D_LIST.NIL : p->D_LIST.CONS)) {
       write_comparison(g, TYPE_OF_PATTERN(p), a, c, p);
       return;
     }
@@ -448,7 +193,7 @@ void write_pattern_test(GENERATOR &g, PATTERN p, ACCESS a, const CASE_WRITER &c,
 
 // The tests of one alternative, " && " between two written tests.
 void write_pattern_list_test(GENERATOR &g, PATTERN_LIST alternative, const CASE_WRITER &c,
-                             std::vector<BINDING> &bound) {
+                             std::vector<CASE_BINDING> &bound) {
   size_t last_test = 0; // 1 + the position of the last pattern that tests its value
   size_t i = 0;
   for (PATTERN p : alternative) {
@@ -462,75 +207,6 @@ void write_pattern_list_test(GENERATOR &g, PATTERN_LIST alternative, const CASE_
     ++i;
     if (i < last_test && !IS_IRREFUTABLE_PATTERN(p)) WRITE_STRING(g, " && ");
   }
-}
-
-// ------------------------------------------------------------ "where"
-//
-// The conditions of an alternative, in pattern order (inner ones before
-// outer ones: (P where V1) where V2 gives V1, V2), are joined by " && ",
-// which evaluates each only where the ones before it hold.  A condition
-// whose operands must be computed first (NEEDS_OPERAND_BLOCK) starts an
-// "if" of its own, inside those of the conditions before it, after the
-// block of its temporaries, and these close after the branch:
-//
-//   if (V1 && V2 && V3) {          where no condition needs them
-//
-//   if (V1) {                      where V2 needs them
-//   {
-//   <the temporaries of V2>
-//   if (V2 && V3) {
-
-void where_conditions(PATTERN_LIST patterns, std::vector<VALUE> &conditions);
-
-void pattern_where_conditions(PATTERN p, std::vector<VALUE> &conditions) {
-  switch (p->TAG) {
-  case TAG_D_ANY:
-  case TAG_D_CONSTANT:
-  case TAG_D_VARIABLE: return;
-  case TAG_D_AS: pattern_where_conditions(p->D_AS.PATTERN, conditions); return;
-  case TAG_D_COERCION: pattern_where_conditions(p->D_COERCION.PATTERN, conditions); return;
-  case TAG_D_CONDITION:
-    pattern_where_conditions(p->D_CONDITION.PATTERN, conditions);
-    conditions.push_back(p->D_CONDITION.CONDITION);
-    return;
-  case TAG_D_CALL:
-    if (!is_constructor(p->D_CALL.FUNCTION)) return;
-    for (const ARGUMENT &a : p->D_CALL.ARGUMENTS) {
-      if (a.TAG != TAG_A_PATTERN) GENERATOR_IMPOSSIBLE();
-      pattern_where_conditions(a.A_PATTERN.PATTERN, conditions);
-    }
-    return;
-  case TAG_D_LIST: where_conditions(p->D_LIST.ELEMENTS, conditions); return;
-  }
-}
-
-void where_conditions(PATTERN_LIST patterns, std::vector<VALUE> &conditions) {
-  for (PATTERN p : patterns) pattern_where_conditions(p, conditions);
-}
-
-// "if (", the conditions of the alternative, ") {\n"; the blocks and "if"s
-// opened before the last "if", which close after the branch.
-uint32_t write_where_test(GENERATOR &g, PATTERN_LIST alternative, const CASE_WRITER &c, VARIABLE_LIST bound) {
-  std::vector<VALUE> conditions;
-  where_conditions(alternative, conditions);
-  uint32_t opened = 0;
-  bool first = true;
-  for (VALUE condition : conditions) {
-    if (NEEDS_OPERAND_BLOCK(g, condition)) {
-      if (!first) {
-        WRITE_STRING(g, ") {\n");
-        ++opened;
-      }
-      WRITE_OPERAND_BLOCK(g, condition, c.NAME, bound);
-      ++opened;
-      first = true;
-    }
-    WRITE_STRING(g, first ? "if (" : " && ");
-    first = false;
-    GENERATE_VALUE(g, condition, bound, c.NAME);
-  }
-  WRITE_STRING(g, ") {\n");
-  return opened;
 }
 
 // ------------------------------------------------------------ bindings
@@ -549,22 +225,27 @@ bool is_left_unassigned(VARIABLE x, INSTRUCTION branch, const CASE_WRITER &c) {
   return is_case_variable(x, c) && !is_used_in_branch(x, branch, c);
 }
 
+} // namespace
+
 // Without "where": in binding order, the bound variables get their values.
-void assign_bound_variables(GENERATOR &g, const std::vector<BINDING> &bound, INSTRUCTION branch, const CASE_WRITER &c) {
-  for (const BINDING &b : bound) {
+void ASSIGN_BOUND_VARIABLES(GENERATOR &g, const std::vector<CASE_BINDING> &bound, INSTRUCTION branch,
+                            const CASE_WRITER &c) {
+  for (const CASE_BINDING &b : bound) {
     if (is_left_unassigned(b.BOUND, branch, c)) continue;
     WRITE_VARIABLE_ACCESS(g, b.BOUND);
     WRITE_STRING(g, " = ");
-    write_access(g, b.PATH, c);
+    WRITE_CASE_ACCESS(g, b.PATH, c);
     WRITE_STRING(g, ";\n");
   }
 }
+
+namespace {
 
 // With "where": the copies that the condition reads, declared and set (the
 // variable bound last first), and, once the condition holds, copied into
 // the variables.  A copy that nothing may read is marked used, for the C
 // compiler's sake.
-void declare_bound_temporaries(GENERATOR &g, const std::vector<BINDING> &bound, INSTRUCTION branch,
+void declare_bound_temporaries(GENERATOR &g, const std::vector<CASE_BINDING> &bound, INSTRUCTION branch,
                                const CASE_WRITER &c) {
   for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
     VARIABLE x = b->BOUND;
@@ -573,7 +254,7 @@ void declare_bound_temporaries(GENERATOR &g, const std::vector<BINDING> &bound, 
   for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
     WRITE_CASE_BOUND_VARIABLE_NAME(g, c.NAME, b->BOUND);
     WRITE_STRING(g, " = ");
-    write_access(g, b->PATH, c);
+    WRITE_CASE_ACCESS(g, b->PATH, c);
     WRITE_STRING(g, ";\n");
   }
   for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
@@ -584,7 +265,8 @@ void declare_bound_temporaries(GENERATOR &g, const std::vector<BINDING> &bound, 
   }
 }
 
-void copy_bound_temporaries(GENERATOR &g, const std::vector<BINDING> &bound, INSTRUCTION branch, const CASE_WRITER &c) {
+void copy_bound_temporaries(GENERATOR &g, const std::vector<CASE_BINDING> &bound, INSTRUCTION branch,
+                            const CASE_WRITER &c) {
   for (auto b = bound.rbegin(); b != bound.rend(); ++b) {
     VARIABLE x = b->BOUND;
     const bool used = is_used_in_branch(x, branch, c);
@@ -601,18 +283,22 @@ void copy_bound_temporaries(GENERATOR &g, const std::vector<BINDING> &bound, INS
   }
 }
 
-VARIABLE_LIST bound_variable_list(const std::vector<BINDING> &bound) {
+VARIABLE_LIST bound_variable_list(const std::vector<CASE_BINDING> &bound) {
   VARIABLE_LIST l = xVARIABLE_LIST_NIL();
-  for (const BINDING &b : bound) l = xVARIABLE_LIST_CONS(b.BOUND, l);
+  for (const CASE_BINDING &b : bound) l = xVARIABLE_LIST_CONS(b.BOUND, l);
   return l;
 }
 
+} // namespace
+
 // ------------------------------------------------------------ branches
 
-void write_branch_label(GENERATOR &g, CASE_WRITER &c, uint32_t n) {
+void WRITE_BRANCH_LABEL(GENERATOR &g, CASE_WRITER &c, uint32_t n) {
   WRITE_CASE_LABEL(g, c.NAME);
   WRITE(g, "_", n);
 }
+
+namespace {
 
 // The alternatives of one branch, each an "if" of its own; the branch's
 // code under the first (labelled when later alternatives jump to it).
@@ -626,7 +312,7 @@ void generate_case_branch(GENERATOR &g, PATTERN_LIST_LIST alternatives, INSTRUCT
   for (PATTERN_LIST alternative : alternatives) {
     const bool always = ARE_IRREFUTABLE_PATTERNS(alternative);
     const bool where = HAS_CONDITION_IN_PATTERN_LIST(alternative);
-    std::vector<BINDING> bound;
+    std::vector<CASE_BINDING> bound;
     uint32_t opened = 0; // blocks and "if"s of the conditions, closed after the branch
     PATTERN_TEMPORARIES compared;
     const bool declared = !always && compared.declare(g, alternative);
@@ -636,27 +322,27 @@ void generate_case_branch(GENERATOR &g, PATTERN_LIST_LIST alternatives, INSTRUCT
     if (!always) WRITE_STRING(g, ") {\n");
     c.COMPARED = nullptr;
     if (!where) {
-      assign_bound_variables(g, bound, branch, c);
+      ASSIGN_BOUND_VARIABLES(g, bound, branch, c);
       if (always) c.DONE = true;
     } else {
       if (always) WRITE_STRING(g, "{\n");
       declare_bound_temporaries(g, bound, branch, c);
-      opened = write_where_test(g, alternative, c, bound_variable_list(bound));
+      opened = WRITE_WHERE_TEST(g, alternative, c, bound_variable_list(bound));
       copy_bound_temporaries(g, bound, branch, c);
     }
     if (first_alternative) {
       if (several) {
-        write_branch_label(g, c, n);
+        WRITE_BRANCH_LABEL(g, c, n);
         WRITE_STRING(g, ":\n");
       }
       GENERATE_INSTRUCTION(g, branch, false, c.STATE);
-      if (may_end_normally(branch)) {
+      if (MAY_END_NORMALLY(branch)) {
         WRITE(g, "goto ", [&](GENERATOR &g) { WRITE_CASE_LABEL(g, c.NAME); }, ";\n");
         c.END_LABEL_USED = true;
       }
     } else {
       WRITE_STRING(g, "goto ");
-      write_branch_label(g, c, n);
+      WRITE_BRANCH_LABEL(g, c, n);
       WRITE_STRING(g, ";\n");
     }
     if (where) WRITE_STRING(g, "}\n");
@@ -701,9 +387,11 @@ std::vector<bool> read_positions(PATTERN_LIST_LIST_LIST patterns, INSTRUCTION_LI
   return read;
 }
 
+} // namespace
+
 // A value that no alternative matches: the report (unless the pattern check
 // found the case exhaustive), then the runtime's end for unreachable code.
-void write_no_match(GENERATOR &g, INSTRUCTION i) {
+void WRITE_NO_MATCH(GENERATOR &g, INSTRUCTION i) {
   const SOURCE_LOCATION at = i->I_CASE.LOCATION;
   if (!i->I_CASE.EXHAUSTIVE) {
     WRITE(g, "fprintf (stdout, \"%s:%d:error: unexpected case in pattern matching\\n\", \"",
@@ -714,623 +402,6 @@ void write_no_match(GENERATOR &g, INSTRUCTION i) {
   WRITE_STRING(g, "MOLVEN_LIB_UNREACHEABLE ();\n");
 }
 
-// ------------------------------------------------------------ switches
-//
-// A case whose patterns compare scalar values with constants only (the
-// numerals of NAT and INT, the characters of CHAR, the constructors without
-// fields of enumerations and the constructor 0 of NAT) or match any value,
-// without "where", is written as switches: each alternative is a row of
-// the planner (case_switch_plan.h), its constants as numbers, and the plan
-// is written as it stands.  At a leaf, the variables of its alternative get
-// their values and a jump leads to its branch's code, which stands after
-// the switches, labelled (as does the report of a value that nothing
-// matches); a branch that is one "return", without value or of a constant,
-// in a routine that returns directly (IS_DIRECT_RETURN), is written in the
-// arm itself, as a hand-written switch returns (gcc and clang make the
-// same table or arithmetic of both forms; a branch that returns a variable
-// stays shared, since clang's code for a copy of it in every arm was much
-// faster for some programs and much slower for others).  Constants whose
-// arms only lead to one place share one arm.  A case that the planner gives no plan keeps the
-// chain of "if".  A case at line 30 on values S and G with the branches
-// any, RESET -> S1 and IDLE, SEND -> S2 and any, any -> S3:
-//
-//   switch (MOLVEN_VAR_G) {
-//   case 5: /* RESET */
-//   goto MOLVEN_CASE_LABEL_30_0;
-//   default:
-//   switch (MOLVEN_VAR_S) {
-//   case 0: /* IDLE */
-//   switch (MOLVEN_VAR_G) {
-//   case 1: /* SEND */
-//   goto MOLVEN_CASE_LABEL_30_1;
-//   default:
-//   goto MOLVEN_CASE_LABEL_30_2;
-//   }
-//   default:
-//   goto MOLVEN_CASE_LABEL_30_2;
-//   }
-//   }
-//   MOLVEN_CASE_LABEL_30_0:
-//   S1
-//   goto MOLVEN_CASE_LABEL_30;
-//   ...
-//
-// Writing the switches takes time linear in what they hold.  What a row
-// binds and where an arm jumps are computed once.
-
-// The variables that a pattern of a switch binds, in the order in which
-// write_pattern_test binds them.
-void bind_flat_pattern(PATTERN p, ACCESS a, std::vector<BINDING> &bound) {
-  switch (p->TAG) {
-  case TAG_D_VARIABLE: bound.push_back({p->D_VARIABLE.VARIABLE, a}); return;
-  case TAG_D_AS:
-    bind_flat_pattern(p->D_AS.PATTERN, a, bound);
-    bound.push_back({p->D_AS.VARIABLE, a});
-    return;
-  case TAG_D_COERCION: bind_flat_pattern(p->D_COERCION.PATTERN, a, bound); return;
-  case TAG_D_ANY:
-  case TAG_D_CONSTANT:
-  case TAG_D_CALL:
-  case TAG_D_CONDITION:
-  case TAG_D_LIST: return;
-  }
-}
-
-// The alternative and branch of a row of the planner.
-struct CASE_ROW {
-  PATTERN_LIST ALTERNATIVE;
-  INSTRUCTION BRANCH;
-};
-
-// A case written as switches: its rows, with the alternative and branch of
-// each, the constructor that each constant of an enumeration's value
-// stands for (per value), and the plan (empty: the chain of "if").
-struct CASE_SWITCHES {
-  std::vector<SWITCH_ROW> ROWS;
-  std::vector<CASE_ROW> SOURCES;
-  std::vector<std::unordered_map<int64_t, FUNCTION>> CONSTRUCTORS;
-  SWITCH_PLAN PLAN;
-};
-
-bool is_predefined(TYPE t, TYPE predefined) { return t->BINDING == predefined->BINDING; }
-
-// The value of the numeral TEXT ("42", "1_000", "0x1F", "0o17", "0b101"),
-// when it is at most LIMIT.
-bool numeral_value(const char *text, uint64_t limit, uint64_t &value) {
-  uint32_t base = 10;
-  if (text[0] == '0' && text[1] != '\0' && strchr("xXoObB", text[1]) != nullptr) {
-    base = text[1] == 'x' || text[1] == 'X' ? 16 : text[1] == 'o' || text[1] == 'O' ? 8 : 2;
-    text += 2;
-  }
-  value = 0;
-  bool digits = false;
-  for (; *text != '\0'; ++text) {
-    const unsigned char c = static_cast<unsigned char>(*text);
-    if (c == '_') continue;
-    if (!IS_DIGIT_IN_BASE(c, base)) return false;
-    const uint32_t digit = isdigit(c) ? c - '0' : static_cast<uint32_t>(tolower(c) - 'a' + 10);
-    value = value * base + digit;
-    if (value > limit) return false;
-    digits = true;
-  }
-  return digits;
-}
-
-// A constant of NAT, INT or CHAR, with a value of its type.
-bool constant_test(CONSTANT k, TYPE t, SWITCH_TEST &test) {
-  uint64_t value = 0;
-  if (is_predefined(t, GET_CHAR_TYPE())) {
-    if (k.TAG != TAG_K_CHARACTER) return false;
-    test.NUMBER = CHARACTER_CONSTANT_VALUE(k);
-  } else if (is_predefined(t, GET_NAT_TYPE())) {
-    if (k.TAG != TAG_K_NATURAL && k.TAG != TAG_K_INTEGER) return false;
-    if (k.TAG == TAG_K_INTEGER && k.K_INTEGER.SIGN.TEXT != SYMBOL_PLUS()) return false;
-    const SPELLING digits = k.TAG == TAG_K_NATURAL ? k.K_NATURAL.DIGITS : k.K_INTEGER.DIGITS;
-    if (!numeral_value(SPELLING_TEXT(digits), UINT32_MAX, value)) return false;
-    test.NUMBER = static_cast<int64_t>(value);
-  } else if (is_predefined(t, GET_INT_TYPE())) {
-    if (k.TAG != TAG_K_NATURAL && k.TAG != TAG_K_INTEGER) return false;
-    const bool negative = k.TAG == TAG_K_INTEGER && k.K_INTEGER.SIGN.TEXT != SYMBOL_PLUS();
-    const SPELLING digits = k.TAG == TAG_K_NATURAL ? k.K_NATURAL.DIGITS : k.K_INTEGER.DIGITS;
-    if (!numeral_value(SPELLING_TEXT(digits), negative ? uint64_t{INT32_MAX} + 1 : uint64_t{INT32_MAX}, value)) {
-      return false;
-    }
-    test.NUMBER = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
-  } else {
-    return false;
-  }
-  test.TESTS = true;
-  return true;
-}
-
-// T is an enumeration of the program, whose values are the positions of
-// its constructors.
-bool is_enumeration(TYPE t) {
-  const TYPE_BINDING b = t->BINDING;
-  return b->KIND == KIND_ENUMERATION && b->ORIGIN == ORIGIN_USER_DEFINED && !b->EXTERNAL;
-}
-
-// The positions of the constructors of the enumerations that a case
-// matches, each type's counted once.
-using CONSTRUCTOR_POSITIONS = std::unordered_map<TYPE_BINDING, std::unordered_map<FUNCTION_BINDING, int64_t>>;
-
-// The position of F among the constructors of B, -1 when it is none.
-int64_t constructor_position(FUNCTION f, TYPE_BINDING b, CONSTRUCTOR_POSITIONS &positions) {
-  auto [found, added] = positions.try_emplace(b);
-  if (added) {
-    int64_t position = 0;
-    for (FUNCTION c : b->CONSTRUCTORS) found->second.try_emplace(c->BINDING, position++);
-  }
-  const auto p = found->second.find(f->BINDING);
-  return p == found->second.end() ? -1 : p->second;
-}
-
-// A constructor of an enumeration, its fields matched by "any", stands for
-// its position (CONSTRUCTOR is then F); the constructor 0 of NAT for 0.
-bool constructor_test(FUNCTION f, ARGUMENT_LIST arguments, TYPE t, SWITCH_TEST &test, FUNCTION &constructor,
-                      CONSTRUCTOR_POSITIONS &positions) {
-  if (!is_constructor(f)) return false;
-  for (const ARGUMENT &a : arguments) {
-    if (a.TAG != TAG_A_PATTERN || !IS_ANY_PATTERN(a.A_PATTERN.PATTERN)) return false;
-  }
-  TYPE_BINDING b = t->BINDING;
-  if (is_predefined(t, GET_NAT_TYPE())) {
-    if (f->BINDING->PARAMETERS->TAG == TAG_CONS) return false;
-    test.NUMBER = 0;
-  } else if (is_enumeration(t)) {
-    const int64_t position = constructor_position(f, b, positions);
-    if (position < 0) return false;
-    test.NUMBER = position;
-    constructor = f;
-  } else {
-    return false;
-  }
-  test.TESTS = true;
-  return true;
-}
-
-// The test of pattern P on a value of type T, with the enumeration's
-// constructor that stands for its number (else CONSTRUCTOR stays null);
-// false when P asks more than one comparison with a constant.
-bool switch_test(PATTERN p, TYPE t, SWITCH_TEST &test, FUNCTION &constructor, CONSTRUCTOR_POSITIONS &positions) {
-  switch (p->TAG) {
-  case TAG_D_ANY:
-  case TAG_D_VARIABLE: return true;
-  case TAG_D_AS: return switch_test(p->D_AS.PATTERN, t, test, constructor, positions);
-  case TAG_D_COERCION: return switch_test(p->D_COERCION.PATTERN, t, test, constructor, positions);
-  case TAG_D_CONSTANT: return constant_test(p->D_CONSTANT.CONSTANT, t, test);
-  case TAG_D_CALL:
-    return constructor_test(p->D_CALL.FUNCTION, p->D_CALL.ARGUMENTS, t, test, constructor, positions);
-  case TAG_D_CONDITION:
-  case TAG_D_LIST: return false;
-  }
-  return false;
-}
-
-// The rows of the case and their switches, when its patterns allow them;
-// an empty plan otherwise.
-CASE_SWITCHES plan_switches(INSTRUCTION i) {
-  CASE_SWITCHES s;
-  CONSTRUCTOR_POSITIONS positions;
-  std::vector<TYPE> types;
-  for (VALUE v : i->I_CASE.VALUES) types.push_back(TYPE_OF_VALUE(v));
-  s.CONSTRUCTORS.resize(types.size());
-  uint32_t number = 0;
-  INSTRUCTION_LIST branch = i->I_CASE.BRANCHES;
-  for (PATTERN_LIST_LIST alternatives : i->I_CASE.PATTERNS) {
-    if (branch->TAG != TAG_CONS) GENERATOR_IMPOSSIBLE();
-    for (PATTERN_LIST alternative : alternatives) {
-      SWITCH_ROW row{{}, number};
-      size_t column = 0;
-      for (PATTERN p : alternative) {
-        if (column >= types.size()) GENERATOR_IMPOSSIBLE();
-        SWITCH_TEST test;
-        FUNCTION constructor = nullptr;
-        if (!switch_test(p, types[column], test, constructor, positions)) return {};
-        if (constructor != nullptr) s.CONSTRUCTORS[column].try_emplace(test.NUMBER, constructor);
-        row.TESTS.push_back(test);
-        ++column;
-      }
-      if (column != types.size()) GENERATOR_IMPOSSIBLE();
-      std::vector<BINDING> bound;
-      for (PATTERN p : alternative) bind_flat_pattern(p, nullptr, bound);
-      row.BINDS = !bound.empty();
-      s.ROWS.push_back(std::move(row));
-      s.SOURCES.push_back({alternative, branch->HEAD});
-    }
-    number += PATTERN_LIST_LIST_LENGTH(alternatives);
-    branch = branch->TAIL;
-  }
-  s.PLAN = PLAN_CASE_SWITCHES(s.ROWS, types.size());
-  return s;
-}
-
-void write_no_match_label(GENERATOR &g, CASE_WRITER &c) {
-  WRITE_CASE_LABEL(g, c.NAME);
-  WRITE_STRING(g, "_NONE");
-}
-
-// A constant of a switch on the value COLUMN as a case label: the number,
-// and the enumeration's constructor in a comment.
-void write_case_constant(GENERATOR &g, const CASE_SWITCHES &s, int32_t column, int64_t number) {
-  WRITE_STRING(g, number < 0 ? "case -" : "case ");
-  WRITE_NAT(g, static_cast<uint32_t>(number < 0 ? -number : number));
-  WRITE_STRING(g, ":");
-  const std::unordered_map<int64_t, FUNCTION> &constructors = s.CONSTRUCTORS[static_cast<size_t>(column)];
-  const auto named = constructors.find(number);
-  if (named != constructors.end()) WRITE(g, " /* ",
-                                         [&](GENERATOR &g) { WRITE_SPELLING_UPPER_TEXT(g, named->second->NAME); },
-                                         " */");
-  WRITE_STRING(g, "\n");
-}
-
-// Where the decision NODE only leads to one place (a jump, or a direct
-// return written in place): the number of a branch whose alternative binds
-// nothing, -1 for the report of no match; NO_SINGLE_JUMP when it does more.
-constexpr int64_t NO_SINGLE_JUMP = -2;
-
-int64_t jump_target(const CASE_SWITCHES &s, size_t node) {
-  const SWITCH_DECISION &d = s.PLAN.NODES[node];
-  if (d.COLUMN >= 0) return NO_SINGLE_JUMP;
-  if (d.ROW < 0) return -1;
-  const SWITCH_ROW &row = s.ROWS[static_cast<size_t>(d.ROW)];
-  return row.BINDS ? NO_SINGLE_JUMP : row.BRANCH_NUMBER;
-}
-
-// A leaf gives the variables of its alternative their values and jumps to
-// the branch's code, or to the report of a value that nothing matches.
-void write_decision(GENERATOR &g, const CASE_SWITCHES &s, size_t node, CASE_WRITER &c, bool &no_match) {
-  const SWITCH_DECISION &d = s.PLAN.NODES[node];
-  if (d.COLUMN < 0) {
-    if (d.ROW < 0) {
-      no_match = true;
-      WRITE(g, "goto ", [&](GENERATOR &g) { write_no_match_label(g, c); }, ";\n");
-      return;
-    }
-    const size_t r = static_cast<size_t>(d.ROW);
-    const CASE_ROW &row = s.SOURCES[r];
-    std::vector<BINDING> bound;
-    size_t column = 0;
-    for (PATTERN p : row.ALTERNATIVE) bind_flat_pattern(p, c.ACCESSES[column++], bound);
-    assign_bound_variables(g, bound, row.BRANCH, c);
-    if (IS_DIRECT_RETURN(row.BRANCH, c.STATE)) {
-      GENERATE_INSTRUCTION(g, row.BRANCH, false, c.STATE);
-      return;
-    }
-    const uint32_t number = s.ROWS[r].BRANCH_NUMBER;
-    c.JUMPED_TO.insert(number);
-    WRITE(g, "goto ", [&](GENERATOR &g) { write_branch_label(g, c, number); }, ";\n");
-    return;
-  }
-  WRITE_STRING(g, "switch (");
-  write_access(g, c.ACCESSES[static_cast<size_t>(d.COLUMN)], c);
-  WRITE_STRING(g, ") {\n");
-  // Constants whose arms only jump to one place share one arm, which C
-  // compilers need to see to make a table of values: the arm of the first,
-  // where the constants of all are written.
-  std::vector<int64_t> targets(d.ARMS.size());
-  std::unordered_map<int64_t, std::vector<size_t>> sharing; // the arms of each target
-  for (size_t a = 0; a < d.ARMS.size(); ++a) {
-    targets[a] = jump_target(s, d.ARMS[a].DECISION);
-    if (targets[a] != NO_SINGLE_JUMP) sharing[targets[a]].push_back(a);
-  }
-  std::vector<bool> written(d.ARMS.size(), false);
-  for (size_t a = 0; a < d.ARMS.size(); ++a) {
-    if (written[a]) continue;
-    if (targets[a] == NO_SINGLE_JUMP) {
-      write_case_constant(g, s, d.COLUMN, d.ARMS[a].NUMBER);
-    } else {
-      for (size_t b : sharing[targets[a]]) {
-        write_case_constant(g, s, d.COLUMN, d.ARMS[b].NUMBER);
-        written[b] = true;
-      }
-    }
-    write_decision(g, s, d.ARMS[a].DECISION, c, no_match);
-  }
-  WRITE_STRING(g, "default:\n");
-  write_decision(g, s, d.OTHERWISE, c, no_match);
-  WRITE_STRING(g, "}\n");
-}
-
-// The switches, then the code of each branch that some arm jumps to after
-// its label, then the report of a value that nothing matches when some path
-// leads there.
-void generate_case_switches(GENERATOR &g, const CASE_SWITCHES &s, INSTRUCTION i, CASE_WRITER &c) {
-  bool no_match = false;
-  write_decision(g, s, 0, c, no_match);
-  for (size_t r = 0; r < s.ROWS.size(); ++r) {
-    const uint32_t number = s.ROWS[r].BRANCH_NUMBER;
-    if (r > 0 && s.ROWS[r - 1].BRANCH_NUMBER == number) continue;
-    if (c.JUMPED_TO.count(number) == 0) continue;
-    const INSTRUCTION branch = s.SOURCES[r].BRANCH;
-    WRITE(g, [&](GENERATOR &g) { write_branch_label(g, c, number); }, ":\n");
-    GENERATE_INSTRUCTION(g, branch, false, c.STATE);
-    if (may_end_normally(branch)) {
-      WRITE(g, "goto ", [&](GENERATOR &g) { WRITE_CASE_LABEL(g, c.NAME); }, ";\n");
-      c.END_LABEL_USED = true;
-    }
-  }
-  if (no_match) {
-    WRITE(g, [&](GENERATOR &g) { write_no_match_label(g, c); }, ":\n");
-    write_no_match(g, i);
-  }
-}
-
-// ------------------------------------------------------------ tables
-//
-// A case of switches on enumerations alone, in a routine that returns
-// directly, where every combination of the values' constants reaches a
-// branch "return V" whose alternative binds nothing, V a constant of NAT,
-// INT, CHAR, BOOL or an enumeration, or one of the matched values read in
-// place, is first a look-up in a table of V per combination: gcc and clang
-// both compile it to one load, where clang's code for the switches of such
-// a case on two values, inlined into a loop, took twice its time (bit tests
-// and jump tables, the state moved through several registers and switched
-// on again after them).  The switches follow, for a
-// value that is none of its type's constants, which only C of the user's
-// own can make: it takes the branch that it takes without the table.  A
-// case at line 15 on S (8 constructors) and C (4):
-//
-//   {
-//   static const MOLVEN_TYPE_STATE MOLVEN_CASE_TABLE_15[8][4] = {
-//   {1, 2, 0, 4},
-//   ...
-//   {7, 7, 0, 7}
-//   };
-//   if (!MOLVEN_LIB_UNLIKELY (MOLVEN_VAR_S >= 8 || MOLVEN_VAR_C >= 4)) {
-//   return MOLVEN_LIB_BELOW (MOLVEN_CASE_TABLE_15[MOLVEN_VAR_S][MOLVEN_VAR_C], 8);
-//   }
-//   }
-//   switch (MOLVEN_VAR_S) {
-//   ...
-//
-// An enumeration's constant is written as its number (the C of the
-// constructor is no constant expression when the constructor has fields),
-// as is a matched value returned (the number of the combination's constant
-// there); a constant of a predefined type as the branch writes it, in the
-// narrowest C type that holds every element when they are NATs or INTs
-// ("static const unsigned char MOLVEN_CASE_TABLE_40[8] = {3, 8, ...}").
-//
-// The switches alone, inlined into a loop that compares the result with
-// constants, let gcc thread each arm's constant into the comparisons, the
-// state then held by the place in the code: fewer instructions than the
-// table, but a branch on every input, which costs more where the inputs
-// follow no pattern (gcc ran lexer_states' switches at 0.98 of its twin,
-// its table at 0.75); where they follow one, the table costs the same
-// time once the C types of its elements say what the arms' constants said
-// (vending_states: 1.00 of its twin with gcc, the switches 0.99).
-
-// The most elements of a case's table: more combinations keep the switches
-// alone (a table of all the combinations of large enumerations would grow
-// the program more than switches on the constants that the case names).
-constexpr size_t CASE_TABLE_ELEMENTS_MAX = 1024;
-
-// Elements of the last dimension written on one line.
-constexpr uint32_t TABLE_ELEMENTS_PER_LINE = 16;
-
-// What a branch returns, for each combination of the values: a constant of
-// a predefined type (with its number when it is one of NAT or INT), an
-// enumeration's constant by its number, or the value matched at COLUMN.
-struct TABLE_ELEMENT {
-  VALUE CONSTANT = nullptr;
-  std::optional<int64_t> CONSTANT_NUMBER = std::nullopt;
-  int64_t NUMBER = -1;
-  int32_t COLUMN = -1;
-};
-
-bool is_table_result_type(TYPE t) {
-  return is_enumeration(t) || is_predefined(t, GET_NAT_TYPE()) || is_predefined(t, GET_INT_TYPE()) ||
-         is_predefined(t, GET_CHAR_TYPE()) || is_predefined(t, GET_BOOL_TYPE());
-}
-
-VALUE without_coercions(VALUE v) {
-  while (v->TAG == TAG_V_COERCION) v = v->V_COERCION.VALUE;
-  return v;
-}
-
-// The element of value V, of type RESULT, for a case matching values of
-// TYPES through C's accesses; false when V is none that a table holds.
-bool table_element(VALUE v, TYPE result, const std::vector<TYPE> &types, const CASE_WRITER &c,
-                   CONSTRUCTOR_POSITIONS &positions, TABLE_ELEMENT &element) {
-  v = without_coercions(v);
-  if (TYPE_OF_VALUE(v)->BINDING != result->BINDING) return false;
-  switch (v->TAG) {
-  case TAG_V_VARIABLE:
-    for (size_t column = 0; column < c.ACCESSES.size(); ++column) {
-      const ACCESS a = c.ACCESSES[column];
-      if (a->TAG == TAG_ACCESS_VARIABLE && a->ACCESS_VARIABLE.VARIABLE->BINDING == v->V_VARIABLE.VARIABLE->BINDING &&
-          types[column]->BINDING == result->BINDING) {
-        element.COLUMN = static_cast<int32_t>(column);
-        return true;
-      }
-    }
-    return false;
-  case TAG_V_CONSTANT: {
-    const CONSTANT_TAG tag = v->V_CONSTANT.CONSTANT.TAG;
-    if (is_enumeration(result) || (tag != TAG_K_NATURAL && tag != TAG_K_INTEGER && tag != TAG_K_CHARACTER)) {
-      return false;
-    }
-    element.CONSTANT = v;
-    SWITCH_TEST test;
-    if (!is_predefined(result, GET_CHAR_TYPE()) && constant_test(v->V_CONSTANT.CONSTANT, result, test)) {
-      element.CONSTANT_NUMBER = test.NUMBER;
-    }
-    return true;
-  }
-  case TAG_V_CALL:
-    if (!IS_CONSTANT_VALUE(v)) return false;
-    if (!is_enumeration(result)) {
-      element.CONSTANT = v; // FALSE, TRUE, 0: constant macros of the predefined header
-      SWITCH_TEST test;
-      FUNCTION constructor = nullptr;
-      if (constructor_test(v->V_CALL.FUNCTION, v->V_CALL.ARGUMENTS, result, test, constructor, positions)) {
-        element.CONSTANT_NUMBER = test.NUMBER;
-      }
-      return true;
-    }
-    element.NUMBER = constructor_position(v->V_CALL.FUNCTION, result->BINDING, positions);
-    return element.NUMBER >= 0;
-  case TAG_V_RESULT:
-  case TAG_V_ARRAY:
-  case TAG_V_FIELD:
-  case TAG_V_UPDATE:
-  case TAG_V_COERCION:
-  case TAG_V_LIST: return false;
-  }
-  return false;
-}
-
-// The table of a case: its result type (and the narrower C type of its
-// elements, when there is one), the sizes of its values, per combination
-// the row reached, and per row reached what it returns.
-struct CASE_TABLE {
-  TYPE RESULT = nullptr;
-  const char *ELEMENT_C_TYPE = nullptr;
-  std::vector<uint32_t> SIZES;
-  std::vector<int32_t> ROWS;
-  std::unordered_map<int32_t, TABLE_ELEMENT> ELEMENTS;
-};
-
-// The narrowest C type of the elements of a table of NATs or INTs, from
-// LOW to HIGH; null when none is narrower than the result's.  A C compiler
-// that reads an element knows its range from its type, as it knows that of
-// a constant returned by a switch's arm: gcc, knowing a weight below 256,
-// took a sum of weights modulo a prime in 10 instructions instead of 12,
-// with a shorter dependency from one step of the loop to the next
-// (vending_states: 1.16 of its twin with an ADT_NAT table, 1.01).
-const char *narrow_element_type(int64_t low, int64_t high) {
-  if (low >= 0 && high <= UINT8_MAX) return "unsigned char";
-  if (low >= 0 && high <= UINT16_MAX) return "unsigned short";
-  if (low >= INT8_MIN && high <= INT8_MAX) return "signed char";
-  if (low >= INT16_MIN && high <= INT16_MAX) return "short";
-  return nullptr;
-}
-
-// The narrower C type of the elements of T, when they are NATs or INTs
-// whose numbers are all known.
-const char *element_c_type(const CASE_TABLE &t) {
-  if (!is_predefined(t.RESULT, GET_NAT_TYPE()) && !is_predefined(t.RESULT, GET_INT_TYPE())) return nullptr;
-  int64_t low = INT64_MAX, high = INT64_MIN;
-  for (const auto &[row, element] : t.ELEMENTS) {
-    if (!element.CONSTANT_NUMBER) return nullptr;
-    low = std::min(low, *element.CONSTANT_NUMBER);
-    high = std::max(high, *element.CONSTANT_NUMBER);
-  }
-  return narrow_element_type(low, high);
-}
-
-// The table of the case of switches S, when it has one (RESULT is null
-// otherwise).
-CASE_TABLE case_table(const CASE_SWITCHES &s, INSTRUCTION i, const CASE_WRITER &c) {
-  CASE_TABLE t;
-  if (!c.STATE.RETURNS_DIRECTLY) return {};
-  std::vector<TYPE> types;
-  size_t elements = 1;
-  for (VALUE v : i->I_CASE.VALUES) {
-    const TYPE type = TYPE_OF_VALUE(v);
-    if (!is_enumeration(type)) return {};
-    types.push_back(type);
-    t.SIZES.push_back(FUNCTION_LIST_LENGTH(type->BINDING->CONSTRUCTORS));
-    elements *= t.SIZES.back();
-    if (elements > CASE_TABLE_ELEMENTS_MAX) return {};
-  }
-  t.ROWS = PLAN_TABLE_ROWS(s.PLAN, t.SIZES);
-  CONSTRUCTOR_POSITIONS positions;
-  for (int32_t row : t.ROWS) {
-    if (row < 0) return {};
-    if (t.ELEMENTS.count(row) != 0) continue;
-    const size_t r = static_cast<size_t>(row);
-    if (s.ROWS[r].BINDS) return {};
-    const VALUE v = DIRECTLY_RETURNED_VALUE(s.SOURCES[r].BRANCH, c.STATE);
-    if (v == nullptr) return {};
-    if (t.RESULT == nullptr) t.RESULT = TYPE_OF_VALUE(without_coercions(v));
-    if (!is_table_result_type(t.RESULT)) return {};
-    TABLE_ELEMENT element;
-    if (!table_element(v, t.RESULT, types, c, positions, element)) return {};
-    t.ELEMENTS.emplace(row, element);
-  }
-  t.ELEMENT_C_TYPE = element_c_type(t);
-  return t;
-}
-
-// The elements of the table from combination FIRST on, for the values from
-// COLUMN on, in nested braces.
-void write_table_elements(GENERATOR &g, const CASE_TABLE &t, size_t column, size_t first, const CASE_WRITER &c) {
-  size_t step = 1;
-  for (size_t k = column + 1; k < t.SIZES.size(); ++k) step *= t.SIZES[k];
-  const bool last = column + 1 == t.SIZES.size();
-  WRITE_STRING(g, last ? "{" : "{\n");
-  for (uint32_t value = 0; value < t.SIZES[column]; ++value) {
-    if (value > 0) WRITE_STRING(g, !last || value % TABLE_ELEMENTS_PER_LINE == 0 ? ",\n" : ", ");
-    const size_t cell = first + value * step;
-    if (!last) {
-      write_table_elements(g, t, column + 1, cell, c);
-      continue;
-    }
-    const TABLE_ELEMENT &e = t.ELEMENTS.at(t.ROWS[cell]);
-    if (e.CONSTANT != nullptr) {
-      GENERATE_VALUE(g, e.CONSTANT, xVARIABLE_LIST_NIL(), c.NAME);
-    } else if (e.COLUMN >= 0) {
-      size_t below = 1;
-      for (size_t k = static_cast<size_t>(e.COLUMN) + 1; k < t.SIZES.size(); ++k) below *= t.SIZES[k];
-      WRITE_NAT(g, static_cast<uint32_t>(cell / below % t.SIZES[static_cast<size_t>(e.COLUMN)]));
-    } else {
-      WRITE_NAT(g, static_cast<uint32_t>(e.NUMBER));
-    }
-  }
-  WRITE_STRING(g, last ? "}" : "\n}");
-}
-
-// An enumeration of 256 constants is an unsigned char, which holds no
-// other value: the test of its bound would be always true.
-bool holds_other_values(uint32_t size) { return size != 256; }
-
-// The table and its look-up in a block of their own, before the switches.
-// The test of the values' bounds is marked unlikely: without the mark, gcc
-// laid out traffic_lights' loop around the switches that follow and ran it
-// 6 % slower than the switches alone.  An element of an enumeration is
-// returned through MOLVEN_LIB_BELOW, which tells gcc and clang that it is
-// one of the type's constants, as the arms of the switches did: where the
-// result is matched again (the next step of a state machine, a case on
-// it), its bound test goes (vending_states: 282 to 267 million
-// instructions with gcc, 412 to 381 million with clang).
-void write_case_table(GENERATOR &g, const CASE_TABLE &t, const CASE_WRITER &c) {
-  WRITE_STRING(g, "{\n");
-  if (t.ELEMENT_C_TYPE != nullptr) {
-    WRITE(g, "static const ", t.ELEMENT_C_TYPE, " ");
-  } else {
-    WRITE(g, "static const ", C_NAME(t.RESULT), " ");
-  }
-  WRITE_CASE_TABLE_NAME(g, c.NAME);
-  for (uint32_t size : t.SIZES) WRITE(g, "[", size, "]");
-  WRITE_STRING(g, " = ");
-  write_table_elements(g, t, 0, 0, c);
-  WRITE_STRING(g, ";\n");
-  bool tested = false;
-  for (size_t column = 0; column < t.SIZES.size(); ++column) {
-    if (!holds_other_values(t.SIZES[column])) continue;
-    WRITE_STRING(g, tested ? " || " : "if (!MOLVEN_LIB_UNLIKELY (");
-    tested = true;
-    write_access(g, c.ACCESSES[column], c);
-    WRITE(g, " >= ", t.SIZES[column]);
-  }
-  if (tested) WRITE_STRING(g, ")) {\n");
-  const bool enumeration = is_enumeration(t.RESULT);
-  WRITE_STRING(g, enumeration ? "return MOLVEN_LIB_BELOW (" : "return ");
-  WRITE_CASE_TABLE_NAME(g, c.NAME);
-  for (const ACCESS a : c.ACCESSES) {
-    WRITE_STRING(g, "[");
-    write_access(g, a, c);
-    WRITE_STRING(g, "]");
-  }
-  if (enumeration) WRITE(g, ", ", FUNCTION_LIST_LENGTH(t.RESULT->BINDING->CONSTRUCTORS), ")");
-  WRITE_STRING(g, ";\n");
-  if (tested) WRITE_STRING(g, "}\n");
-  WRITE_STRING(g, "}\n");
-}
-
-} // namespace
-
 void GENERATE_CASE(GENERATOR &g, INSTRUCTION i, BODY_STATE &state) {
   const SOURCE_LOCATION at = i->I_CASE.LOCATION;
   CASE_WRITER c{CASE_NAME(at, state.CASES_AT[at]++), i->I_CASE.VARIABLES, state, {}, upper_names(i->I_CASE.VARIABLES)};
@@ -1339,7 +410,7 @@ void GENERATE_CASE(GENERATOR &g, INSTRUCTION i, BODY_STATE &state) {
 
   bool outer_open = false;
   for (INSTRUCTION branch : branches) {
-    if (may_end_normally(branch)) outer_open = true;
+    if (MAY_END_NORMALLY(branch)) outer_open = true;
   }
   if (outer_open) WRITE_STRING(g, "{\n");
 
@@ -1376,11 +447,10 @@ void GENERATE_CASE(GENERATOR &g, INSTRUCTION i, BODY_STATE &state) {
 
   WRITE_STRING(g, "{\n");
   WRITE_CASE_VARIABLE_DECLARATIONS(g, c.VARIABLES, branches);
-  const CASE_SWITCHES switches = plan_switches(i);
+  const CASE_SWITCHES switches = SWITCHES_OF_CASE(i);
   if (!switches.PLAN.NODES.empty()) {
-    const CASE_TABLE table = case_table(switches, i, c);
-    if (table.RESULT != nullptr) write_case_table(g, table, c);
-    generate_case_switches(g, switches, i, c);
+    WRITE_CASE_TABLE(g, switches, i, c);
+    GENERATE_CASE_SWITCHES(g, switches, i, c);
     if (c.END_LABEL_USED) WRITE(g, [&](GENERATOR &g) { WRITE_CASE_LABEL(g, c.NAME); }, ": /* empty */ ;\n");
     WRITE_STRING(g, "}\n");
     if (outer_open) WRITE_STRING(g, "}\n");
@@ -1394,7 +464,7 @@ void GENERATE_CASE(GENERATOR &g, INSTRUCTION i, BODY_STATE &state) {
     n += PATTERN_LIST_LIST_LENGTH(alternatives);
     branch = branch->TAIL;
   }
-  if (!c.DONE) write_no_match(g, i);
+  if (!c.DONE) WRITE_NO_MATCH(g, i);
   if (c.END_LABEL_USED) WRITE(g, [&](GENERATOR &g) { WRITE_CASE_LABEL(g, c.NAME); }, ": /* empty */ ;\n");
   WRITE_STRING(g, "}\n");
   if (outer_open) WRITE_STRING(g, "}\n");

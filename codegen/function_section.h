@@ -66,8 +66,10 @@
 //
 // Files: function_section.cpp (the section, MOLVEN_INIT), functions.cpp
 // (definitions and instructions), expressions.cpp (values, raises, "if",
-// traps), case_patterns.cpp ("case") with case_switch_plan.cpp (the plan of
-// its switches), main_program.cpp (main).
+// traps), operand_order.* (the order of evaluation), case_patterns.cpp
+// ("case", with the files that case_writer.h lists, and
+// case_switch_plan.cpp, the plan of its switches), main_program.cpp
+// (main).
 #pragma once
 
 #include <cstdint>
@@ -202,6 +204,8 @@ bool ARE_IRREFUTABLE_PATTERNS(PATTERN_LIST l);
 // the name of its case (the names of the copies).
 
 void GENERATE_VALUE(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at);
+// The function that builds the brace list V of at least one element.
+FUNCTION LIST_FUNCTION(VALUE v);
 // Before a statement that holds the value V, or the arguments of a call of
 // F: when two operands of one C call there may raise an event or run
 // forever (also in the second operand of "and then" or "or else"), "{\n"
@@ -216,15 +220,6 @@ bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound
 void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound = xVARIABLE_LIST_NIL());
 bool OPEN_ARGUMENT_BLOCK(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at);
 void CLOSE_OPERAND_BLOCK(GENERATOR &g, bool opened);
-// What the order of evaluation asks of calls, in values and in the
-// patterns that the case compiler compares as a whole: a call of F given
-// JUNCTIONS may raise an event or run forever; the calls of CONS (or
-// INSERT; null for an empty list) and NIL that build a brace list may; one
-// of those runs after an element that may (ESCAPED: whether each element
-// may, in order), where C may run it first.
-bool CALL_MAY_ESCAPE(FUNCTION f, JUNCTION_LIST junctions);
-bool LIST_CALLS_MAY_ESCAPE(FUNCTION cons, FUNCTION nil);
-bool LIST_CALL_AFTER_ELEMENT(FUNCTION cons, FUNCTION nil, const std::vector<bool> &escaped);
 void GENERATE_CONSTANT(GENERATOR &g, CONSTANT k);
 void GENERATE_UPDATE(GENERATOR &g, VALUE v, EVENT_OPTION exception, ARGUMENT_LIST fields, VARIABLE_LIST bound,
                      CASE_NAME at);
