@@ -8,10 +8,15 @@
 // output is flushed first, so that what the compiler printed precedes what
 // the program prints.  While the compiler waits for a program, the program's
 // number is kept where a signal handler can stop it (STOP_TOOLBOX_PROGRAM):
-// it is published with the cleanup signals blocked, so that no signal falls
+// it is published with every signal blocked, so that no signal falls
 // between the program's start and its publication, and withdrawn before the
 // program's end is collected, so that a signal never reaches a process
-// that has taken the same number since.
+// that has taken the same number since.  Every signal means the signals of
+// a fault too: SIGSEGV, SIGBUS and the like, which the cleanup otherwise
+// leaves unblocked, may also be sent (kill -SEGV), and one sent the moment
+// the program starts must find it to stop.  The few instructions between
+// the two masks touch only the stack and the program's number, and the C
+// library's spawn runs with every signal blocked itself.
 #include "base/file.h"
 
 #include <pthread.h>
@@ -29,7 +34,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "base/file_replacement.h"
 #include "base/messages.h"
 #include "base/string_tables.h"
 #include "parser_runtime/varnok.h"
@@ -80,7 +84,7 @@ int run_toolbox_program(const char *dir, const char *program,
   for (const char *argument : arguments) argv[count++] = const_cast<char *>(argument);
   fflush(stdout);
   sigset_t blocked, saved;
-  CLEANUP_SIGNALS(&blocked);
+  sigfillset(&blocked);
   pthread_sigmask(SIG_BLOCK, &blocked, &saved);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);

@@ -50,10 +50,10 @@ bool ends_by_default(int signal) {
   }
 }
 
-// The signals of a faulting instruction, which are never blocked (a fault
-// while blocked ends the process at once); the others are sent (kill, a
-// closed pipe, the timers, the limit of CPU time) and are blocked together
-// where a run must not be stopped (CLEANUP_SIGNALS).
+// The signals of a faulting instruction, which a handler leaves unblocked
+// (a fault while blocked ends the process at once, without its handler);
+// the others are sent (kill, a closed pipe, the timers, the limit of CPU
+// time).
 bool is_fault(int signal) {
   switch (signal) {
   case SIGSEGV:
@@ -72,6 +72,15 @@ bool is_fault(int signal) {
 // Numbers the C library keeps for itself are refused by sigaction and
 // sigaddset, and left so.
 bool is_handled(int signal) { return ends_by_default(signal) && signal != SIGKILL && signal != SIGXFSZ; }
+
+// The signals handled that are sent rather than raised by a fault, as a set:
+// blocked together while a handler runs, one cleanup at a time.
+void cleanup_signals(sigset_t *set) {
+  sigemptyset(set);
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    if (is_handled(signal) && !is_fault(signal)) sigaddset(set, signal);
+  }
+}
 
 std::atomic<const char *> *watched = nullptr;
 void (*stop_first)(int) = nullptr;
@@ -161,13 +170,6 @@ int CREATE_BESIDE(const std::string &target, mode_t mode, std::string &name,
   return -1;
 }
 
-void CLEANUP_SIGNALS(sigset_t *set) {
-  sigemptyset(set);
-  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
-    if (is_handled(signal) && !is_fault(signal)) sigaddset(set, signal);
-  }
-}
-
 void REMOVE_ON_SIGNALS(std::atomic<const char *> &published, void (*stop)(int)) {
   watched = &published;
   stop_first = stop;
@@ -182,7 +184,7 @@ void REMOVE_ON_SIGNALS(std::atomic<const char *> &published, void (*stop)(int)) 
     if (!at_default(signal)) return;
     struct sigaction action {};
     action.sa_handler = on_signal;
-    CLEANUP_SIGNALS(&action.sa_mask); // one cleanup at a time
+    cleanup_signals(&action.sa_mask);
     sigaction(signal, &action, nullptr);
   };
   for (int signal = 1; signal <= SIGRTMAX; ++signal) {

@@ -46,6 +46,3 @@ int CREATE_BESIDE(const std::string &target, mode_t mode, std::string &name,
 // STOP must be async-signal-safe.
 void REMOVE_ON_SIGNALS(std::atomic<const char *> &published, void (*stop)(int));
 
-// The signals REMOVE_ON_SIGNALS handles that are sent rather than raised by
-// a fault, as a set: blocked together where a run must not be stopped.
-void CLEANUP_SIGNALS(sigset_t *set);

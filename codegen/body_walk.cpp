@@ -1,23 +1,202 @@
 // The walk of a routine's body for the routine-cell analysis (see
-// body_walk.h).
+// body_walk.h): what each construct shows of the NAT variables, read off
+// the tree, and the facts carried along every path, conditions included.
 #include "codegen/body_walk.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 
-#include "codegen/condition_facts.h"
 #include "codegen/function_section.h"
 #include "codegen/nat_facts.h"
 #include "codegen/walk.h"
+#include "expansion_binding/bind.h"
 #include "tree/written_variables.h"
 
 namespace {
 
+// ------------------------------------------- what the constructs show
+
+// The predefined operations whose calls the walk looks into, by what the
+// predefined library implements them with; NONE for any other function.
+enum class NAT_OPERATION : uint8_t {
+  NONE,
+  EQUAL,         // NAT "==" and "="
+  NOT_EQUAL,     // NAT "!=" and "<>"
+  LESS,          // NAT "<"
+  LESS_EQUAL,    // NAT "<="
+  GREATER,       // NAT ">"
+  GREATER_EQUAL, // NAT ">="
+  MINUS,         // NAT "-", with an event or without
+  DIV,           // NAT "div", with an event or without
+  MOD,           // NAT "mod", with an event or without
+  NOT,           // BOOL "not"
+  AND,           // BOOL "and"
+  AND_THEN,      // BOOL "and then"
+  OR,            // BOOL "or"
+  OR_ELSE        // BOOL "or else"
+};
+
+NAT_OPERATION nat_operation_of(FUNCTION f) {
+  const FUNCTION_BINDING b = f->BINDING;
+  if (b->ORIGIN != ORIGIN_PREDEFINED) return NAT_OPERATION::NONE;
+  static const struct {
+    const char *implemented_by;
+    NAT_OPERATION operation;
+  } operations[] = {
+      {"ADT_EQ_NAT", NAT_OPERATION::EQUAL},      {"ADT_ID_NAT", NAT_OPERATION::EQUAL},
+      {"ADT_NE_NAT", NAT_OPERATION::NOT_EQUAL},  {"ADT_DF_NAT", NAT_OPERATION::NOT_EQUAL},
+      {"ADT_LT_NAT", NAT_OPERATION::LESS},       {"ADT_LE_NAT", NAT_OPERATION::LESS_EQUAL},
+      {"ADT_GT_NAT", NAT_OPERATION::GREATER},    {"ADT_GE_NAT", NAT_OPERATION::GREATER_EQUAL},
+      {"NAT_MINUS", NAT_OPERATION::MINUS},       {"ADT_MINUS_NAT", NAT_OPERATION::MINUS},
+      {"NAT_DIV", NAT_OPERATION::DIV},           {"ADT_DIV_NAT", NAT_OPERATION::DIV},
+      {"NAT_MOD", NAT_OPERATION::MOD},           {"ADT_MOD_NAT", NAT_OPERATION::MOD},
+      {"ADT_NOT_BOOL", NAT_OPERATION::NOT},
+      {"ADT_AND_BOOL", NAT_OPERATION::AND},      {"ADT_AND_THEN_BOOL", NAT_OPERATION::AND_THEN},
+      {"ADT_OR_BOOL", NAT_OPERATION::OR},        {"ADT_OR_ELSE_BOOL", NAT_OPERATION::OR_ELSE},
+  };
+  for (const auto &o : operations) {
+    if (std::strcmp(b->IMPLEMENTED_BY, o.implemented_by) == 0) return o.operation;
+  }
+  return NAT_OPERATION::NONE;
+}
+
+// Whether V is a call of COUNT arguments, all values (no "?X"): then
+// OPERANDS holds them.
+bool value_operands(VALUE v, size_t count, VALUE *operands) {
+  if (v->TAG != TAG_V_CALL) return false;
+  size_t n = 0;
+  for (const ARGUMENT &a : v->V_CALL.ARGUMENTS) {
+    if (a.TAG != TAG_A_VALUE || n == count) return false;
+    operands[n++] = a.A_VALUE.VALUE;
+  }
+  return n == count;
+}
+
+// Whether T is the predefined NAT.
+bool is_nat_type(TYPE t) { return t->BINDING == GET_NAT_TYPE()->BINDING; }
+
+VALUE past_coercions(VALUE v) {
+  while (v->TAG == TAG_V_COERCION) v = v->V_COERCION.VALUE;
+  return v;
+}
+
+// The value of a NAT literal in decimal digits (beyond the NAT range when
+// more digits are written).
+bool decimal_value(const CONSTANT &k, uint64_t &value) {
+  if (k.TAG != TAG_K_NATURAL) return false;
+  const char *text = SPELLING_TEXT(k.K_NATURAL.DIGITS);
+  value = 0;
+  for (const char *c = text; *c != '\0'; ++c) {
+    if (*c == '_') continue;
+    if (*c < '0' || *c > '9') return false;
+    value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(*c - '0'), UINT64_C(1) << 33);
+  }
+  return true;
+}
+
+// A constructor of NAT: 0 without parameters, SUCC with one.
+bool is_nat_constructor(FUNCTION f, bool with_parameter) {
+  const FUNCTION_BINDING b = f->BINDING;
+  return b->CONSTRUCTOR && b->ORIGIN == ORIGIN_PREDEFINED && (b->PARAMETERS->TAG == TAG_CONS) == with_parameter &&
+         b->RESULT_TYPE.TAG == TAG_PRESENT && is_nat_type(b->RESULT_TYPE.TYPE);
+}
+
+// V, past coercions, when it is a NAT variable read as it is (no ".in" or
+// ".out"), else null.
+VARIABLE_BINDING nat_variable(VALUE v) {
+  v = past_coercions(v);
+  if (v->TAG != TAG_V_VARIABLE || v->V_VARIABLE.QUALIFIER != QUALIFIER_NONE) return nullptr;
+  const VARIABLE_BINDING x = v->V_VARIABLE.VARIABLE->BINDING;
+  return is_nat_type(x->TYPE) ? x : nullptr;
+}
+
+// The value of V, past coercions, when it is a NAT literal in decimal
+// digits.
+bool nat_literal(VALUE v, uint64_t &value) {
+  v = past_coercions(v);
+  return v->TAG == TAG_V_CONSTANT && decimal_value(v->V_CONSTANT.CONSTANT, value);
+}
+
+// What the comparison OPERATION of a variable with the literal K (K first
+// when MIRRORED) tells of the variable where it HOLDS or fails: "K op X"
+// is "X op' K"; then where "X op K" holds or fails, X is at least K, above
+// K, or not K.
+NAT_FACT comparison_fact(NAT_OPERATION operation, uint64_t k, bool mirrored, bool holds) {
+  if (mirrored) {
+    switch (operation) {
+    case NAT_OPERATION::LESS: operation = NAT_OPERATION::GREATER; break;
+    case NAT_OPERATION::LESS_EQUAL: operation = NAT_OPERATION::GREATER_EQUAL; break;
+    case NAT_OPERATION::GREATER: operation = NAT_OPERATION::LESS; break;
+    case NAT_OPERATION::GREATER_EQUAL: operation = NAT_OPERATION::LESS_EQUAL; break;
+    default: break;
+    }
+  }
+  switch (operation) {
+  case NAT_OPERATION::EQUAL: return holds ? NAT_FACT::AT_LEAST(k) : NAT_FACT::NOT_EQUAL(k);
+  case NAT_OPERATION::NOT_EQUAL: return holds ? NAT_FACT::NOT_EQUAL(k) : NAT_FACT::AT_LEAST(k);
+  case NAT_OPERATION::LESS: return holds ? NAT_FACT() : NAT_FACT::AT_LEAST(k);
+  case NAT_OPERATION::LESS_EQUAL: return holds ? NAT_FACT() : NAT_FACT::AT_LEAST(k + 1);
+  case NAT_OPERATION::GREATER: return holds ? NAT_FACT::AT_LEAST(k + 1) : NAT_FACT();
+  case NAT_OPERATION::GREATER_EQUAL: return holds ? NAT_FACT::AT_LEAST(k) : NAT_FACT();
+  default: return NAT_FACT();
+  }
+}
+
+// What a NAT value shows where pattern P matches it, and where P, which
+// holds no "where" condition and may fail, does not.
+NAT_FACT matched_fact(PATTERN p) {
+  switch (p->TAG) {
+  case TAG_D_ANY:
+  case TAG_D_VARIABLE:
+  case TAG_D_LIST: return NAT_FACT();
+  case TAG_D_AS: return matched_fact(p->D_AS.PATTERN);
+  case TAG_D_COERCION: return matched_fact(p->D_COERCION.PATTERN);
+  case TAG_D_CONDITION: return matched_fact(p->D_CONDITION.PATTERN);
+  case TAG_D_CONSTANT: {
+    uint64_t k = 0;
+    return decimal_value(p->D_CONSTANT.CONSTANT, k) ? NAT_FACT::AT_LEAST(k) : NAT_FACT();
+  }
+  case TAG_D_CALL: {
+    const ARGUMENT_LIST a = p->D_CALL.ARGUMENTS;
+    if (!is_nat_constructor(p->D_CALL.FUNCTION, true) || a->TAG != TAG_CONS || a->HEAD.TAG != TAG_A_PATTERN) {
+      return NAT_FACT();
+    }
+    return matched_fact(a->HEAD.A_PATTERN.PATTERN).PLUS(1);
+  }
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+NAT_FACT unmatched_fact(PATTERN p) {
+  switch (p->TAG) {
+  case TAG_D_ANY:
+  case TAG_D_VARIABLE:
+  case TAG_D_CONDITION:
+  case TAG_D_LIST: return NAT_FACT();
+  case TAG_D_AS: return unmatched_fact(p->D_AS.PATTERN);
+  case TAG_D_COERCION: return unmatched_fact(p->D_COERCION.PATTERN);
+  case TAG_D_CONSTANT: {
+    uint64_t k = 0;
+    return decimal_value(p->D_CONSTANT.CONSTANT, k) ? NAT_FACT::NOT_EQUAL(k) : NAT_FACT();
+  }
+  case TAG_D_CALL: return is_nat_constructor(p->D_CALL.FUNCTION, false) ? NAT_FACT::NOT_EQUAL(0) : NAT_FACT();
+  }
+  GENERATOR_IMPOSSIBLE();
+}
+
+// ------------------------------------------------------------ the walk
+
+// What a condition shows where it holds and where it fails.
+struct CONDITION_FACTS {
+  NAT_FACTS WHEN_TRUE, WHEN_FALSE;
+};
+
 // The walk: each returns true at a cause of a raise, and notes the
-// functions called on the way; the walk of a condition (condition_facts.h)
-// comes back for its parts.
-class BODY_WALK final : private CONDITION_OPERANDS {
+// functions called on the way.
+class BODY_WALK {
 public:
   explicit BODY_WALK(BODY_FACTS &facts) : facts_(facts) {}
 
@@ -42,7 +221,7 @@ public:
       NAT_FACT assigned;
       if (value(i->I_ASSIGN.VALUE, assigned)) return true;
       forget_written(i);
-      if (IS_NAT_TYPE(i->I_ASSIGN.VARIABLE->BINDING->TYPE)) state_.SET(i->I_ASSIGN.VARIABLE->BINDING, assigned);
+      if (is_nat_type(i->I_ASSIGN.VARIABLE->BINDING->TYPE)) state_.SET(i->I_ASSIGN.VARIABLE->BINDING, assigned);
       return false;
     }
     case TAG_I_CALL:
@@ -100,7 +279,9 @@ private:
     if (called_.insert(f->BINDING).second) facts_.CALLEES.push_back(f);
   }
 
-  bool call(FUNCTION f, ARGUMENT_LIST arguments) override {
+  // A call of F on ARGUMENTS whose result shows nothing: F is called, its
+  // arguments walked.
+  bool call(FUNCTION f, ARGUMENT_LIST arguments) {
     note_callee(f);
     for (const ARGUMENT &a : arguments) {
       NAT_FACT ignored;
@@ -109,18 +290,106 @@ private:
     return false;
   }
 
-  bool value(VALUE v) override {
+  bool value(VALUE v) {
     NAT_FACT ignored;
     return value(v, ignored);
   }
 
-  bool condition_where(VALUE c, const NAT_FACTS &known, CONDITION_FACTS &facts) override {
+  // ------------------------------------------------------------ conditions
+  // A condition is walked once, for its facts and for what its operands
+  // may raise: a comparison of a NAT variable with a decimal literal, in
+  // either operand order, shows a fact of the variable; "not", "and",
+  // "or", "and then" and "or else" combine what their operands show;
+  // anything else (a comparison of two variables among them) shows
+  // nothing and is walked as a value.
+
+  // C walked as a condition: true at a cause of a raise in it, else FACTS
+  // is what C shows.
+  bool condition(VALUE c, CONDITION_FACTS &facts) {
+    facts = CONDITION_FACTS();
+    if (c->TAG == TAG_V_COERCION) return condition(c->V_COERCION.VALUE, facts);
+    if (c->TAG != TAG_V_CALL) return value(c);
+    const NAT_OPERATION operation = nat_operation_of(c->V_CALL.FUNCTION);
+    switch (operation) {
+    case NAT_OPERATION::NOT: {
+      VALUE operand[1];
+      if (!value_operands(c, 1, operand)) return call(c->V_CALL.FUNCTION, c->V_CALL.ARGUMENTS);
+      CONDITION_FACTS inner;
+      if (condition(operand[0], inner)) return true;
+      facts = {inner.WHEN_FALSE, inner.WHEN_TRUE};
+      return false;
+    }
+    case NAT_OPERATION::AND:
+    case NAT_OPERATION::AND_THEN:
+    case NAT_OPERATION::OR:
+    case NAT_OPERATION::OR_ELSE: return connective(c, operation, facts);
+    case NAT_OPERATION::EQUAL:
+    case NAT_OPERATION::NOT_EQUAL:
+    case NAT_OPERATION::LESS:
+    case NAT_OPERATION::LESS_EQUAL:
+    case NAT_OPERATION::GREATER:
+    case NAT_OPERATION::GREATER_EQUAL: return comparison(c, operation, facts);
+    case NAT_OPERATION::NONE:
+    case NAT_OPERATION::MINUS:
+    case NAT_OPERATION::DIV:
+    case NAT_OPERATION::MOD: break;
+    }
+    return value(c);
+  }
+
+  // "A and B" holds where both do, fails where A does or A holds and B
+  // fails; "A or B" the other way round.  The second operand of "and then"
+  // and "or else" is walked where the first one decided nothing (what it
+  // shows there may make a division in it safe).
+  bool connective(VALUE c, NAT_OPERATION operation, CONDITION_FACTS &facts) {
+    VALUE both_operands[2];
+    if (!value_operands(c, 2, both_operands)) return call(c->V_CALL.FUNCTION, c->V_CALL.ARGUMENTS);
+    const bool conjunction = operation == NAT_OPERATION::AND || operation == NAT_OPERATION::AND_THEN;
+    CONDITION_FACTS a, b;
+    if (condition(both_operands[0], a)) return true;
+    if (operation == NAT_OPERATION::AND_THEN || operation == NAT_OPERATION::OR_ELSE) {
+      if (condition_where(both_operands[1], conjunction ? a.WHEN_TRUE : a.WHEN_FALSE, b)) return true;
+    } else if (condition(both_operands[1], b)) {
+      return true;
+    }
+    // the side that decides alone, and the one where B decides
+    NAT_FACTS alone = conjunction ? a.WHEN_FALSE : a.WHEN_TRUE;
+    NAT_FACTS both = conjunction ? a.WHEN_TRUE : a.WHEN_FALSE;
+    both.MEET(conjunction ? b.WHEN_TRUE : b.WHEN_FALSE);
+    NAT_FACTS decided = conjunction ? a.WHEN_TRUE : a.WHEN_FALSE;
+    decided.MEET(conjunction ? b.WHEN_FALSE : b.WHEN_TRUE);
+    alone.JOIN(decided);
+    facts = conjunction ? CONDITION_FACTS{both, alone} : CONDITION_FACTS{alone, both};
+    return false;
+  }
+
+  // C walked as a condition where KNOWN holds as well as what holds where
+  // the walk is.
+  bool condition_where(VALUE c, const NAT_FACTS &known, CONDITION_FACTS &facts) {
     const NAT_FACTS around = state_;
     state_.MEET(known);
-    const bool raises = WALK_CONDITION(c, facts, *this);
+    const bool raises = condition(c, facts);
     state_ = around;
     return raises;
   }
+
+  // A comparison of a NAT variable with a literal, either operand first.
+  bool comparison(VALUE c, NAT_OPERATION operation, CONDITION_FACTS &facts) {
+    if (call(c->V_CALL.FUNCTION, c->V_CALL.ARGUMENTS)) return true;
+    VALUE compared[2];
+    if (!value_operands(c, 2, compared)) return false;
+    uint64_t k = 0;
+    for (const bool mirrored : {false, true}) {
+      const VARIABLE_BINDING x = nat_variable(compared[mirrored ? 1 : 0]);
+      if (x == nullptr || !nat_literal(compared[mirrored ? 0 : 1], k)) continue;
+      facts.WHEN_TRUE = NAT_FACTS::ONE(x, comparison_fact(operation, k, mirrored, true));
+      facts.WHEN_FALSE = NAT_FACTS::ONE(x, comparison_fact(operation, k, mirrored, false));
+      break;
+    }
+    return false;
+  }
+
+  // ---------------------------------------------------------- statements
 
   // An "if" chain: each branch runs where its condition holds and those
   // before it failed; past it, what holds at the end of some branch, or
@@ -131,7 +400,7 @@ private:
       state_ = rest;
       if (conditions->TAG == TAG_CONS) {
         CONDITION_FACTS c;
-        if (WALK_CONDITION(conditions->HEAD, c, *this)) return true;
+        if (condition(conditions->HEAD, c)) return true;
         state_.MEET(c.WHEN_TRUE);
         rest.MEET(c.WHEN_FALSE);
         conditions = conditions->TAIL;
@@ -189,14 +458,14 @@ private:
     size_t n = 0;
     for (PATTERN p : alternative) {
       if (n == values.size()) GENERATOR_IMPOSSIBLE();
-      const VARIABLE_BINDING x = NAT_VARIABLE(values[n++]);
-      if (x != nullptr) state_.SET(x, state_.OF(x).MEET(MATCHED_FACT(p)));
+      const VARIABLE_BINDING x = nat_variable(values[n++]);
+      if (x != nullptr) state_.SET(x, state_.OF(x).MEET(matched_fact(p)));
     }
     std::vector<std::pair<VARIABLE_BINDING, NAT_FACT>> bound;
     n = 0;
     for (PATTERN p : alternative) {
-      const VARIABLE_BINDING x = NAT_VARIABLE(values[n]);
-      const NAT_FACT fact = x != nullptr ? state_.OF(x) : bounds[n].MEET(MATCHED_FACT(p));
+      const VARIABLE_BINDING x = nat_variable(values[n]);
+      const NAT_FACT fact = x != nullptr ? state_.OF(x) : bounds[n].MEET(matched_fact(p));
       ++n;
       std::vector<VARIABLE> whole;
       WHOLE_VALUE_VARIABLES(p, whole);
@@ -223,10 +492,10 @@ private:
     NAT_FACTS failed = NAT_FACTS::NOWHERE();
     size_t n = 0;
     for (PATTERN p : alternative) {
-      const VARIABLE_BINDING x = NAT_VARIABLE(values[n++]);
+      const VARIABLE_BINDING x = nat_variable(values[n++]);
       if (IS_IRREFUTABLE_PATTERN(p)) continue;
       if (x == nullptr) return NAT_FACTS();
-      failed.JOIN(NAT_FACTS::ONE(x, UNMATCHED_FACT(p)));
+      failed.JOIN(NAT_FACTS::ONE(x, unmatched_fact(p)));
     }
     return failed;
   }
@@ -244,7 +513,7 @@ private:
       NAT_FACTS left = NAT_FACTS::NOWHERE();
       if (test != nullptr) {
         CONDITION_FACTS c;
-        if (WALK_CONDITION(test, c, *this)) return true;
+        if (condition(test, c)) return true;
         left = head;
         left.MEET(c.WHEN_FALSE);
         state_.MEET(c.WHEN_TRUE);
@@ -280,6 +549,8 @@ private:
     return true;
   }
 
+  // --------------------------------------------------- values and patterns
+
   // V walked: true at a cause of a raise; BOUND, what is known of V's
   // value when it is a NAT.
   bool value(VALUE v, NAT_FACT &bound) {
@@ -287,11 +558,11 @@ private:
     uint64_t k = 0;
     switch (v->TAG) {
     case TAG_V_CONSTANT:
-      if (NAT_LITERAL(v, k)) bound = NAT_FACT::AT_LEAST(k);
+      if (nat_literal(v, k)) bound = NAT_FACT::AT_LEAST(k);
       return v->V_CONSTANT.CONSTANT.TAG == TAG_K_STRING;
     case TAG_V_RESULT: return false;
     case TAG_V_VARIABLE: {
-      const VARIABLE_BINDING x = NAT_VARIABLE(v);
+      const VARIABLE_BINDING x = nat_variable(v);
       if (x != nullptr) bound = state_.OF(x);
       return false;
     }
@@ -309,19 +580,19 @@ private:
   // X's bound less K; "X div Y" and "X mod Y" where Y is not 0 raise
   // nothing; a condition is walked as one.
   bool call_value(VALUE v, NAT_FACT &bound) {
-    const NAT_OPERATION operation = NAT_OPERATION_OF(v->V_CALL.FUNCTION);
+    const NAT_OPERATION operation = nat_operation_of(v->V_CALL.FUNCTION);
     VALUE operands[2];
     switch (operation) {
     case NAT_OPERATION::MINUS:
     case NAT_OPERATION::DIV:
     case NAT_OPERATION::MOD: {
-      if (!VALUE_OPERANDS(v, 2, operands)) break;
+      if (!value_operands(v, 2, operands)) break;
       NAT_FACT first, second;
       if (value(operands[0], first) || value(operands[1], second)) return true;
       uint64_t k = 0;
       if (operation != NAT_OPERATION::MINUS) {
         if (second.LEAST() >= 1) return false;
-      } else if (NAT_LITERAL(operands[1], k) && first.LEAST() >= k) {
+      } else if (nat_literal(operands[1], k) && first.LEAST() >= k) {
         bound = first.MINUS(k);
         return false;
       }
@@ -332,7 +603,7 @@ private:
     case NAT_OPERATION::NONE: break;
     default: {
       CONDITION_FACTS ignored;
-      return WALK_CONDITION(v, ignored, *this);
+      return condition(v, ignored);
     }
     }
     return call(v->V_CALL.FUNCTION, v->V_CALL.ARGUMENTS);

@@ -11,9 +11,15 @@
 // where Y is not 0, as the facts of the body's NAT variables show where
 // the walk is (nat_facts.h):
 //
-//   - a branch of an "if" knows its condition (condition_facts.h) and the
-//     failure of every earlier one; a branch of a "case" that one of its
+//   - a branch of an "if" knows what its condition shows and the failure
+//     of every earlier one; a branch of a "case" that one of its
 //     alternatives matched and every earlier one failed;
+//   - a condition shows a fact of a NAT variable compared with a decimal
+//     literal, in either operand order ("==", "=", "!=", "<>", "<", "<=",
+//     ">", ">="), which "not", "and", "or", "and then" and "or else"
+//     combine; the second operand of "and then" and "or else" is walked
+//     where the first one decided nothing, so that what the first shows
+//     there may make a division in the second safe;
 //   - an assignment or a pattern binding gives a variable what is known of
 //     its new value (a literal, a variable, "Y - K" where Y is at least
 //     K), and a call that writes a variable forgets what was known of it;

@@ -1,7 +1,8 @@
 // C code generator: what the driver calls.
 //
-//   GENERATOR g (file)          the state of the run (generator.h), on the
-//                               C file's stream, open for writing
+//   GENERATOR g (file, flow)    the state of the run (generator.h), on the
+//                               C file's stream, open for writing, and the
+//                               memo that flow checking returned
 //   GENERATE_PRAGMAS (g), GENERATE_TYPES (g), GENERATE_FUNCTIONS (g)
 //                               in this order
 //

@@ -1,5 +1,6 @@
 // Expressions, raises, assignments, "if" chains and traps (see
-// function_section.h).
+// function_section.h); the operands that a statement computes first, in
+// order, are operand_order.cpp's.
 //
 //   f (a, b)             MOLVEN_FUNCTION_F_3 (MOLVEN_VAR_A, 2)
 //   v.x, v.[E] x         MOLVEN_GET_C__X (v, MOLVEN_EVENT_UNEXPECTED_0 or E)
@@ -41,7 +42,6 @@
 // requires; the index comes from the exception runtime.  A body that ends
 // normally closes the trap's frame itself, so that a trap in a loop does
 // not pile up frames until the routine returns.
-#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -66,17 +66,22 @@ void write_variable_value(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME 
   }
 }
 
-// {V1, ..., Vn}: F (V1, F (V2, ... NIL ())), F the INSERT function when it
-// is bound, else CONS.
+} // namespace
+
+// Its INSERT function when it is bound, else CONS.
+FUNCTION LIST_FUNCTION(VALUE v) {
+  const FUNCTION f = v->V_LIST.INSERT->BINDING != nullptr ? v->V_LIST.INSERT : v->V_LIST.CONS;
+  if (f->BINDING == nullptr) GENERATOR_IMPOSSIBLE();
+  return f;
+}
+
+namespace {
+
+// {V1, ..., Vn}: F (V1, F (V2, ... NIL ())), F the list function.
 void write_list_value(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at) {
-  FUNCTION f = v->V_LIST.INSERT;
   uint32_t open = 0;
   for (VALUE element : v->V_LIST.ELEMENTS) {
-    if (open == 0 && f->BINDING == nullptr) {
-      f = v->V_LIST.CONS;
-      if (f->BINDING == nullptr) GENERATOR_IMPOSSIBLE();
-    }
-    WRITE(g, FUNCTION_C_NAME(f), " (");
+    WRITE(g, FUNCTION_C_NAME(LIST_FUNCTION(v)), " (");
     GENERATE_VALUE(g, element, bound, at);
     WRITE_STRING(g, ", ");
     ++open;
@@ -124,270 +129,7 @@ std::vector<std::pair<VARIABLE, bool>> volatile_results(ARGUMENT_LIST arguments)
   return copies;
 }
 
-// ------------------------------------------------- order of evaluation
-//
-// C leaves the order in which the arguments of a call are evaluated to the
-// compiler, and KELDAR evaluates operands from left to right.  The order
-// shows when two operands of one C call may raise an event or run forever:
-// those operands are then computed first, in order, into temporaries of a
-// block around the statement, and the call reads the temporaries:
-//
-//   X := F [E1] (Y) + F [E2] (Y + 2)
-//
-//   {
-//   ADT_NAT MOLVEN_OPERAND_1 = MOLVEN_FUNCTION_F_7 (MOLVEN_VAR_Y, MOLVEN_EVENT_E1_3);
-//   ADT_NAT MOLVEN_OPERAND_2 = MOLVEN_FUNCTION_F_7 (ADT_PLUS_NAT (MOLVEN_VAR_Y, 2), MOLVEN_EVENT_E2_4);
-//   MOLVEN_VAR_X = ADT_PLUS_NAT (MOLVEN_OPERAND_1, MOLVEN_OPERAND_2);
-//   }
-//
-// Every other expression is written in place.  The second operand of "and
-// then" and "or else" is evaluated only when the first leaves the result
-// open: nothing is taken out of it.
-
-bool is_short_circuit(FUNCTION f) {
-  const FUNCTION_BINDING b = f->BINDING;
-  return b->EXTERNAL &&
-         (strcmp(b->IMPLEMENTED_BY, "ADT_AND_THEN_BOOL") == 0 || strcmp(b->IMPLEMENTED_BY, "ADT_OR_ELSE_BOOL") == 0);
-}
-
-// The call itself may raise or run forever: it passes events, runs the
-// KELDAR code of a body or of clauses, or is the recursive constructor of
-// a numeral (UNEXPECTED past ADT_INT_MAX).  The other constructors and the
-// C operations of types and of the predefined library do neither.
-bool call_may_escape(FUNCTION f, JUNCTION_LIST junctions) {
-  const FUNCTION_BINDING b = f->BINDING;
-  if (junctions->TAG == TAG_CONS || IS_NUMERAL_RECURSIVE_CONSTRUCTOR(f)) return true;
-  if (b->EXTERNAL) return IS_EXTERNAL_WITH_GUARANTEES(f);
-  return !IS_NULL_INSTRUCTION(b->BODY) || b->REQUIRE->TAG == TAG_CONS || b->ENSURE->TAG == TAG_CONS;
-}
-
-// A selection or update of these fields of a value of T raises when the
-// value's constructor lacks one of them.
-bool field_access_may_fail(GENERATOR &g, TYPE t, VARIABLE field) {
-  for (FUNCTION k : t->BINDING->CONSTRUCTORS) {
-    if (!HAS_FIELD_NAMED(g, k, field)) return true;
-  }
-  return false;
-}
-
-bool update_may_fail(GENERATOR &g, VALUE v) {
-  const TYPE t = TYPE_OF_VALUE(v->V_UPDATE.VALUE);
-  for (const ARGUMENT &a : v->V_UPDATE.ARGUMENTS) {
-    if (a.TAG == TAG_A_VALUE && a.A_VALUE.FORMAL.TAG == TAG_PRESENT &&
-        field_access_may_fail(g, t, a.A_VALUE.FORMAL.VARIABLE)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The updaters of V.{X1 -> W1, ..., Xn -> Wn} are nested, the last field's
-// innermost, so C may run the update of a field Xj before a value Wi of an
-// earlier field.  Whether a field that may fail follows a value that may
-// raise or run forever: ESCAPED holds, in order, whether each of V's
-// operands (the record, then W1 .. Wn) may.
-bool update_fails_after_value(GENERATOR &g, VALUE v, const std::vector<bool> &escaped) {
-  const TYPE t = TYPE_OF_VALUE(v->V_UPDATE.VALUE);
-  size_t position = 1;
-  bool after_value = false;
-  for (const ARGUMENT &a : v->V_UPDATE.ARGUMENTS) {
-    if (a.TAG != TAG_A_VALUE) continue;
-    if (after_value && a.A_VALUE.FORMAL.TAG == TAG_PRESENT && field_access_may_fail(g, t, a.A_VALUE.FORMAL.VARIABLE)) {
-      return true;
-    }
-    if (escaped[position++]) after_value = true;
-  }
-  return false;
-}
-
-// The value computations that C evaluates as arguments of one call, in
-// KELDAR's order; the second operand of a short-circuit operator is left
-// out.  VISIT (operand) for each.
-template <class VISIT> void for_each_argument_operand(FUNCTION f, ARGUMENT_LIST arguments, const VISIT &visit) {
-  const bool first_only = is_short_circuit(f);
-  for (const ARGUMENT &a : arguments) {
-    if (a.TAG == TAG_A_VALUE) visit(a.A_VALUE.VALUE);
-    if (first_only) return;
-  }
-}
-
-template <class VISIT> void for_each_operand(VALUE v, const VISIT &visit) {
-  switch (v->TAG) {
-  case TAG_V_CONSTANT:
-  case TAG_V_RESULT:
-  case TAG_V_VARIABLE:
-  case TAG_V_ARRAY: return;
-  case TAG_V_FIELD: visit(v->V_FIELD.VALUE); return;
-  case TAG_V_UPDATE:
-    visit(v->V_UPDATE.VALUE);
-    for (const ARGUMENT &a : v->V_UPDATE.ARGUMENTS) {
-      if (a.TAG == TAG_A_VALUE) visit(a.A_VALUE.VALUE);
-    }
-    return;
-  case TAG_V_COERCION: visit(v->V_COERCION.VALUE); return;
-  case TAG_V_CALL: for_each_argument_operand(v->V_CALL.FUNCTION, v->V_CALL.ARGUMENTS, visit); return;
-  case TAG_V_LIST:
-    for (VALUE element : v->V_LIST.ELEMENTS) visit(element);
-    return;
-  }
-}
-
-// One walk of a value: whether it may raise or run forever, and whether
-// some C call in it, outside the second operands of short-circuit
-// operators, has two operands that may.  With MEMO, the answers are kept
-// per node and a node is walked once.
-class ORDER_CHECK {
-public:
-  explicit ORDER_CHECK(GENERATOR &g, std::unordered_map<VALUE, bool> *memo = nullptr) : g_(g), memo_(memo) {}
-
-  bool CONFLICT = false;
-
-  bool operator()(VALUE v, bool look_for_conflicts = true) {
-    if (memo_ != nullptr) {
-      const auto found = memo_->find(v);
-      if (found != memo_->end()) return found->second;
-    }
-    const bool result = walk(v, look_for_conflicts);
-    if (memo_ != nullptr) (*memo_)[v] = result;
-    return result;
-  }
-
-private:
-  bool walk(VALUE v, bool look_for_conflicts) {
-    bool escapes = false;
-    uint32_t escaping = 0;
-    std::vector<bool> escaped;
-    for_each_operand(v, [&](VALUE operand) {
-      const bool operand_escapes = (*this)(operand, look_for_conflicts);
-      if (v->TAG == TAG_V_UPDATE) escaped.push_back(operand_escapes);
-      if (operand_escapes) {
-        escapes = true;
-        ++escaping;
-      }
-    });
-    if (look_for_conflicts && escaping >= 2) CONFLICT = true;
-    if (look_for_conflicts && escaping == 1 && v->TAG == TAG_V_UPDATE && update_fails_after_value(g_, v, escaped)) {
-      CONFLICT = true;
-    }
-    switch (v->TAG) {
-    case TAG_V_CONSTANT:
-    case TAG_V_RESULT:
-    case TAG_V_VARIABLE:
-    case TAG_V_ARRAY:
-    case TAG_V_COERCION:
-    case TAG_V_LIST: return escapes;
-    case TAG_V_FIELD:
-      return escapes || field_access_may_fail(g_, TYPE_OF_VALUE(v->V_FIELD.VALUE), v->V_FIELD.VARIABLE);
-    case TAG_V_UPDATE: return escapes || update_may_fail(g_, v);
-    case TAG_V_CALL: {
-      const FUNCTION f = v->V_CALL.FUNCTION;
-      if (is_short_circuit(f)) {
-        bool first = true;
-        for (const ARGUMENT &a : v->V_CALL.ARGUMENTS) {
-          if (a.TAG != TAG_A_VALUE) continue;
-          if (!first && (*this)(a.A_VALUE.VALUE, false)) escapes = true;
-          first = false;
-        }
-      }
-      return escapes || call_may_escape(f, v->V_CALL.JUNCTIONS);
-    }
-    }
-    return escapes;
-  }
-
-  GENERATOR &g_;
-  std::unordered_map<VALUE, bool> *memo_;
-};
-
-std::vector<VALUE> operands_of(VALUE v) {
-  std::vector<VALUE> operands;
-  for_each_operand(v, [&](VALUE operand) { operands.push_back(operand); });
-  return operands;
-}
-
-std::vector<VALUE> argument_operands(FUNCTION f, ARGUMENT_LIST arguments) {
-  std::vector<VALUE> operands;
-  for_each_argument_operand(f, arguments, [&](VALUE operand) { operands.push_back(operand); });
-  return operands;
-}
-
-// Writes "{\n" and, in order, the temporaries of the operands that must be
-// computed first: OPERANDS are those of one call; each of them that may
-// raise or run forever gets what its own operands need first, then its
-// temporary when another one of OPERANDS may raise or run forever too.
-class OPERAND_WRITER {
-public:
-  OPERAND_WRITER(GENERATOR &g, SOURCE_LOCATION at) : at_(at), check_(g, &escapes_) {}
-
-  // OPERANDS are those of the value OWNER, or arguments when OWNER is null.
-  void write_block(GENERATOR &g, const std::vector<VALUE> &operands, VALUE owner) {
-    g.TEMPORARIES.computed.clear();
-    WRITE_STRING(g, "{\n");
-    write_operands(g, operands, owner);
-  }
-
-private:
-  // An update whose field may fail after a value that may raise or run
-  // forever computes that value first, as if two operands could.
-  void write_operands(GENERATOR &g, const std::vector<VALUE> &operands, VALUE owner) {
-    uint32_t escaping = 0;
-    std::vector<bool> escaped;
-    for (VALUE operand : operands) {
-      escaped.push_back(check_(operand, false));
-      if (escaped.back()) ++escaping;
-    }
-    if (escaping == 1 && owner != nullptr && owner->TAG == TAG_V_UPDATE && update_fails_after_value(g, owner, escaped)) {
-      ++escaping;
-    }
-    for (VALUE operand : operands) {
-      if (!check_(operand, false)) continue;
-      write_operands(g, operands_of(operand), operand);
-      if (escaping < 2) continue;
-      const uint32_t n = ++g.TEMPORARIES.count;
-      WRITE(g, C_NAME(TYPE_OF_VALUE(operand)), " MOLVEN_OPERAND_", n, " = ");
-      GENERATE_VALUE(g, operand, xVARIABLE_LIST_NIL(), at_);
-      WRITE_STRING(g, ";\n");
-      g.TEMPORARIES.computed[operand] = n;
-    }
-  }
-
-  SOURCE_LOCATION at_;
-  std::unordered_map<VALUE, bool> escapes_;
-  ORDER_CHECK check_;
-};
-
 } // namespace
-
-bool NEEDS_OPERAND_BLOCK(GENERATOR &g, VALUE v) {
-  ORDER_CHECK check(g);
-  check(v);
-  return check.CONFLICT;
-}
-
-void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v,
-                         SOURCE_LOCATION at) { OPERAND_WRITER(g, at).write_block(g, operands_of(v), v); }
-
-bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at) {
-  if (!NEEDS_OPERAND_BLOCK(g, v)) return false;
-  WRITE_OPERAND_BLOCK(g, v, at);
-  return true;
-}
-
-bool OPEN_ARGUMENT_BLOCK(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at) {
-  const std::vector<VALUE> operands = argument_operands(f, arguments);
-  ORDER_CHECK check(g);
-  uint32_t escaping = 0;
-  for (VALUE operand : operands) {
-    if (check(operand)) ++escaping;
-  }
-  if (!check.CONFLICT && escaping < 2) return false;
-  OPERAND_WRITER(g, at).write_block(g, operands, nullptr);
-  return true;
-}
-
-void CLOSE_OPERAND_BLOCK(GENERATOR &g, bool opened) {
-  if (opened) WRITE_STRING(g, "}\n");
-}
 
 // ---------------------------------------------------------------- values
 

@@ -66,8 +66,10 @@
 //
 // Files: function_section.cpp (the section, MOLVEN_INIT), functions.cpp
 // (definitions and instructions), expressions.cpp (values, raises, "if",
-// traps), case_patterns.cpp ("case") with case_switch_plan.cpp (the plan of
-// its switches), main_program.cpp (main).
+// traps), operand_order.* (the order of evaluation), case_patterns.cpp
+// ("case", with the files that case_writer.h lists, and
+// case_switch_plan.cpp, the plan of its switches), main_program.cpp
+// (main).
 #pragma once
 
 #include <cstdint>
@@ -202,16 +204,20 @@ bool ARE_IRREFUTABLE_PATTERNS(PATTERN_LIST l);
 // the name of its case (the names of the copies).
 
 void GENERATE_VALUE(GENERATOR &g, VALUE v, VARIABLE_LIST bound, CASE_NAME at);
+// The function that builds the brace list V of at least one element.
+FUNCTION LIST_FUNCTION(VALUE v);
 // Before a statement that holds the value V, or the arguments of a call of
 // F: when two operands of one C call there may raise an event or run
-// forever, "{\n" and the temporaries that compute them first, in KELDAR's
-// left-to-right order, which the value's writer then reads; true when the
-// block was opened (CLOSE_OPERAND_BLOCK ends it after the statement).  The
-// temporaries are the generator's (GENERATOR.TEMPORARIES).
+// forever (also in the second operand of "and then" or "or else"), "{\n"
+// and the temporaries that compute them first, in KELDAR's left-to-right
+// order, which the value's writer then reads; true when the block was
+// opened (CLOSE_OPERAND_BLOCK ends it after the statement).  The
+// temporaries are the generator's (GENERATOR.TEMPORARIES); BOUND and AT
+// are those the value is written with (a "where" condition's).
 bool NEEDS_OPERAND_BLOCK(GENERATOR &g, VALUE v);
-bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at);
+bool OPEN_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound = xVARIABLE_LIST_NIL());
 // The block of V's temporaries, where NEEDS_OPERAND_BLOCK (V) holds.
-void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, SOURCE_LOCATION at);
+void WRITE_OPERAND_BLOCK(GENERATOR &g, VALUE v, CASE_NAME at, VARIABLE_LIST bound = xVARIABLE_LIST_NIL());
 bool OPEN_ARGUMENT_BLOCK(GENERATOR &g, FUNCTION f, ARGUMENT_LIST arguments, SOURCE_LOCATION at);
 void CLOSE_OPERAND_BLOCK(GENERATOR &g, bool opened);
 void GENERATE_CONSTANT(GENERATOR &g, CONSTANT k);

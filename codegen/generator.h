@@ -24,9 +24,12 @@
 //           statement being written (expressions.cpp), and the count that
 //           numbers them through the file;
 //   FLOW    the memo of the flow queries (CONTINUATION_MEMO,
-//           flow/continuation.h), lent to the cache that the writer of
-//           each function opens: the termination summaries and the read,
-//           assign and event-use answers that the writers ask.
+//           flow/continuation.h) that flow checking hands on, lent to the
+//           cache that the writer of each function opens: the termination
+//           summaries and the read, assign and event-use answers that the
+//           writers ask, and what flow checking kept for the run (which
+//           variables of a function's blocks are read, without walking
+//           its body again).
 //
 // The writers of the C text are in writers.h and identifiers.h; this file
 // holds the primitives they all end in.
@@ -38,6 +41,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "codegen/routine_cells.h"
@@ -115,7 +119,8 @@ public:
   // Writes on FILE, open for writing, which it does not close: the
   // header is handed on and flushed by GENERATE_PRAGMAS, the rest by the
   // end of GENERATE_FUNCTIONS; nothing is handed on when it is dropped.
-  explicit GENERATOR(FILE *file) : C(file) {}
+  // FLOW is the memo that flow checking returned, or a new one.
+  GENERATOR(FILE *file, CONTINUATION_MEMO flow) : C(file), FLOW(std::move(flow)) {}
   GENERATOR(const GENERATOR &) = delete;
   GENERATOR &operator=(const GENERATOR &) = delete;
 

@@ -1,6 +1,8 @@
 // What a routine's body shows of its NAT variables where it is: the facts
 // that let the routine-cell analysis (routine_cells.h) know that "X - 2"
-// cannot fail there.
+// cannot fail there, and their operations.  The walk of the body
+// (body_walk.cpp) reads them off the tree and carries them along its paths;
+// these read no tree.
 //
 // A fact is a lower bound and values excluded above it ("X >= 2", "X != 5");
 // it comes from a comparison of the variable with a literal (either operand
@@ -83,46 +85,3 @@ private:
   bool reached_ = true;
   std::vector<ENTRY> entries_; // by the bindings' offsets, none admitting every value
 };
-
-// The predefined operations whose calls the facts look into, by what the
-// predefined library implements them with; NONE for any other function.
-enum class NAT_OPERATION : uint8_t {
-  NONE,
-  EQUAL,         // NAT "==" and "="
-  NOT_EQUAL,     // NAT "!=" and "<>"
-  LESS,          // NAT "<"
-  LESS_EQUAL,    // NAT "<="
-  GREATER,       // NAT ">"
-  GREATER_EQUAL, // NAT ">="
-  MINUS,         // NAT "-", with an event or without
-  DIV,           // NAT "div", with an event or without
-  MOD,           // NAT "mod", with an event or without
-  NOT,           // BOOL "not"
-  AND,           // BOOL "and"
-  AND_THEN,      // BOOL "and then"
-  OR,            // BOOL "or"
-  OR_ELSE        // BOOL "or else"
-};
-NAT_OPERATION NAT_OPERATION_OF(FUNCTION f);
-
-// Whether V is a call of COUNT arguments, all values (no "?X"): then
-// OPERANDS holds them.
-bool VALUE_OPERANDS(VALUE v, size_t count, VALUE *operands);
-
-// Whether T is the predefined NAT.
-bool IS_NAT_TYPE(TYPE t);
-// V, past coercions, when it is a NAT variable read as it is (no ".in" or
-// ".out"), else null.
-VARIABLE_BINDING NAT_VARIABLE(VALUE v);
-// The value of V, past coercions, when it is a NAT literal in decimal
-// digits.
-bool NAT_LITERAL(VALUE v, uint64_t &value);
-
-// What the comparison OPERATION of a variable with the literal K (K first
-// when MIRRORED) tells of the variable where it HOLDS or fails.
-NAT_FACT COMPARISON_FACT(NAT_OPERATION operation, uint64_t k, bool mirrored, bool holds);
-
-// What a NAT value shows where pattern P matches it, and where P, which
-// holds no "where" condition and may fail, does not.
-NAT_FACT MATCHED_FACT(PATTERN p);
-NAT_FACT UNMATCHED_FACT(PATTERN p);

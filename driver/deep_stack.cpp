@@ -53,6 +53,7 @@ struct START {
   void (*run)(int, char **);
   int argc;
   char **argv;
+  sigset_t mask; // the caller's signal mask, the compiler's
 };
 
 void write_text(const char *text) {
@@ -201,6 +202,7 @@ size_t stack_size() {
 
 void *start(void *argument) {
   const START *s = static_cast<const START *>(argument);
+  pthread_sigmask(SIG_SETMASK, &s->mask, nullptr);
   back_heap_with_huge_pages();
   guard_against_overflow();
   s->run(s->argc, s->argv);
@@ -223,9 +225,20 @@ char *reserve_stack(size_t size) {
 } // namespace
 
 void RUN_ON_DEEP_STACK(void (*run)(int, char **), int argc, char **argv) {
+  // This thread only waits and takes no signal: every signal sent to the
+  // run goes to the compiler's thread, which blocks those that remove its
+  // temporary file where it must not be stopped.  A handler run here would
+  // race that thread, which might go on (rename the temporary into place)
+  // while the handler stops the indenter.  So every signal is blocked here
+  // before the compiler's thread starts, which takes the caller's mask
+  // back as its first act: a signal never finds this thread open to it,
+  // however late it runs again once the other has started.
+  sigset_t all;
+  sigfillset(&all);
   // Read by the compiler's thread, which this one waits for until the
   // process ends.
-  START s{run, argc, argv};
+  START s{run, argc, argv, {}};
+  pthread_sigmask(SIG_BLOCK, &all, &s.mask);
   pad_heap();
   // Under a limit of address space the compiler's thread takes its memory
   // from the process's heap, which grows as it is used, rather than from a
@@ -241,14 +254,6 @@ void RUN_ON_DEEP_STACK(void (*run)(int, char **), int argc, char **argv) {
     if (pthread_attr_init(&attributes) == 0 &&
         pthread_attr_setstack(&attributes, low, size) == 0 &&
         pthread_create(&thread, &attributes, start, &s) == 0) {
-      // This thread only waits and takes no signal: every signal sent to
-      // the run goes to the compiler's thread, which blocks those that
-      // remove its temporary file where it must not be stopped.  A handler
-      // run here would race that thread, which might go on (rename the
-      // temporary into place) while the handler stops the indenter.
-      sigset_t all;
-      sigfillset(&all);
-      pthread_sigmask(SIG_BLOCK, &all, nullptr);
       pthread_join(thread, nullptr);
       exit(0);
     }
@@ -256,6 +261,7 @@ void RUN_ON_DEEP_STACK(void (*run)(int, char **), int argc, char **argv) {
     munmap(low, size);
   }
   // No deep stack to be had: run on this one.
+  pthread_sigmask(SIG_SETMASK, &s.mask, nullptr);
   run(argc, argv);
   exit(0);
 }

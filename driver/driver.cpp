@@ -266,7 +266,8 @@ void binding() {
   sub_phase("%s:    - function binding\n", BIND_FUNCTIONS);
 }
 
-void static_analysis() {
+// Returns what flow checking hands to the generator.
+CONTINUATION_MEMO static_analysis() {
   if (VERBOSE_FLAG) progress("%s: static analysis of ``%s''\n");
   sub_phase("%s:    - case checking\n", CHECK_CASES);
   sub_phase("%s:    - variable checking\n", [] { CHECK_VARIABLES(identifier_count()); });
@@ -281,14 +282,16 @@ void static_analysis() {
   });
   sub_phase("%s:    - pattern checking\n", [] { CHECK_PATTERNS(identifier_count()); });
   BIND_TABLE_FREE();
-  sub_phase("%s:    - flow checking\n", [] { CHECK_FLOW(identifier_count()); });
+  CONTINUATION_MEMO flow; // the memo of the flow queries
+  sub_phase("%s:    - flow checking\n", [&] { flow = CHECK_FLOW(identifier_count()); });
+  return flow;
 }
 
-void generation() {
+void generation(CONTINUATION_MEMO flow) {
   if (VERBOSE_FLAG) printf("%s: generation of ``%s''\n", PROGRAM_NAME, C_FILE_NAME);
   C_FILE_REPLACEMENT replacement(C_FILE_NAME, !NOINDENT_FLAG);
   {
-    GENERATOR generator(replacement.open());
+    GENERATOR generator(replacement.open(), std::move(flow));
     GENERATE_PRAGMAS(generator);
     GENERATE_TYPES(generator);
     GENERATE_FUNCTIONS(generator);
@@ -308,8 +311,8 @@ void generation() {
   SHOW_TO_STDOUT();
   CHECK_UPDATE();
   binding();
-  static_analysis();
-  if (C_GENERATION_FLAG && !ANALYSIS_FLAG) generation();
+  CONTINUATION_MEMO flow = static_analysis();
+  if (C_GENERATION_FLAG && !ANALYSIS_FLAG) generation(std::move(flow));
   CLOSE_STRING_TABLES();
   exit(0);
 }

@@ -145,14 +145,15 @@ void CHECK_FUNCTION_FLOW(FUNCTION f, CONTINUATION_MEMO &memo) {
   check_function_flow(f);
 }
 
-void CHECK_FLOW(uint32_t identifier_count) {
+CONTINUATION_MEMO CHECK_FLOW(uint32_t identifier_count) {
   MARK_TABLE_ALLOCATE(identifier_count);
-  CHECK_FLOW_MODULES(PROGRAM_MODULE_LIST);
+  CONTINUATION_MEMO memo; // lent to the cache of each routine in turn
+  CHECK_FLOW_MODULES(PROGRAM_MODULE_LIST, memo);
   MARK_TABLE_FREE();
+  return memo;
 }
 
-void CHECK_FLOW_MODULES(MODULE_LIST modules) {
-  CONTINUATION_MEMO memo; // lent to the cache of each routine in turn
+void CHECK_FLOW_MODULES(MODULE_LIST modules, CONTINUATION_MEMO &memo) {
   for (MODULE module : modules) {
     MODULE_BINDING m = module->BINDING;
     CHECK_FLOW_FUNCTIONS(m->FUNCTIONS, false, memo);

@@ -160,13 +160,14 @@ constexpr uint32_t NO_DECISION = UINT32_MAX;
 
 // What a cache keeps for its routine: the memo, the decisions and the
 // records.  A run's memo serves the outermost cache of each routine in
-// turn, forgotten in between.
+// turn, forgotten in between, but for its run records.
 struct flow::ROUTINE_MEMO {
   static constexpr size_t DECISIONS_KEPT = 8192;
 
   MEMO_TABLE table;
   std::vector<DECISION> decisions;
   ROUTINE_RECORDS records;
+  RUN_RECORDS run;
 
   void forget() {
     table.forget();
@@ -192,6 +193,14 @@ CONTINUATION_MEMO::CONTINUATION_MEMO() : memo_(new ROUTINE_MEMO) {}
 
 CONTINUATION_MEMO::~CONTINUATION_MEMO() { delete memo_; }
 
+CONTINUATION_MEMO::CONTINUATION_MEMO(CONTINUATION_MEMO &&memo) noexcept
+    : memo_(std::exchange(memo.memo_, nullptr)) {}
+
+CONTINUATION_MEMO &CONTINUATION_MEMO::operator=(CONTINUATION_MEMO &&memo) noexcept {
+  std::swap(memo_, memo.memo_);
+  return *this;
+}
+
 CONTINUATION_CACHE::CONTINUATION_CACHE() {
   if (open_memo != &closed) return;
   own_ = new ROUTINE_MEMO;
@@ -215,6 +224,8 @@ CONTINUATION_CACHE::~CONTINUATION_CACHE() {
 }
 
 ROUTINE_RECORDS *flow::OPEN_RECORDS() { return open_memo != &closed ? &open_memo->records : nullptr; }
+
+RUN_RECORDS *flow::OPEN_RUN_RECORDS() { return open_memo != &closed ? &open_memo->run : nullptr; }
 
 bool flow::MEMO_FIND(const MEMO_KEY &key, uint32_t &value) { return open_memo->table.find(key, value); }
 

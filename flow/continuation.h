@@ -118,14 +118,18 @@ private:
 };
 
 // The memo of a phase's run, lent to the outermost cache of each routine in
-// turn so that its room serves them all: the flow analysis makes one for
-// its run, the generator holds one (GENERATOR.FLOW).
+// turn so that its room serves them all, and keeping what the walks leave
+// for the whole run (flow_internal.h): the flow analysis makes one for its
+// run and hands it to the generator, which holds it (GENERATOR.FLOW).  A
+// memo moved from is only dropped or assigned to.
 class CONTINUATION_MEMO {
 public:
   CONTINUATION_MEMO();
   ~CONTINUATION_MEMO();
   CONTINUATION_MEMO(const CONTINUATION_MEMO &) = delete;
   CONTINUATION_MEMO &operator=(const CONTINUATION_MEMO &) = delete;
+  CONTINUATION_MEMO(CONTINUATION_MEMO &&memo) noexcept;
+  CONTINUATION_MEMO &operator=(CONTINUATION_MEMO &&memo) noexcept;
 
 private:
   friend class CONTINUATION_CACHE;

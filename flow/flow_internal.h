@@ -243,6 +243,19 @@ struct ROUTINE_RECORDS {
 // The records of the open cache; null when no cache is open.
 ROUTINE_RECORDS *OPEN_RECORDS();
 
+// What the walks leave in the memo that the open cache was lent for as
+// long as the memo lasts, routine after routine: what each variable of the
+// blocks of a function body walked is used for (unused.cpp), by binding,
+// which stays true since bindings and bodies never change.  Flow checking
+// hands its memo to the C generator (GENERATOR.FLOW), which so asks its
+// questions of a function without walking the body again.
+struct RUN_RECORDS {
+  std::unordered_map<const void *, uint8_t> function_uses;
+};
+
+// The run records of the open cache's memo; null when no cache is open.
+RUN_RECORDS *OPEN_RUN_RECORDS();
+
 // --------------------------------------------------- declarations of events
 // The events that the traps and "hide"s of the routine named by
 // RECORD_ROUTINE_BODY declare are numbered from 1 by the walk that records

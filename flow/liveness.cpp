@@ -22,7 +22,6 @@
 // while a summary is made.  The order of the live sets is never read, so
 // the walk proper removes variables keeping the others in place, which
 // costs less than the list difference.
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <tuple>
@@ -35,6 +34,7 @@
 #include "flow/flow_internal.h"
 #include "flow/live_summary.h"
 #include "flow/occurrences.h"
+#include "flow/trapped_positions.h"
 #include "flow/variable_set.h"
 #include "flow/walks.h"
 
@@ -49,21 +49,42 @@ namespace {
 using CONTEXT = LIVENESS;
 
 // The walk of one routine: its member functions, one per construct, and
-// the tables it keeps while it runs (the scratch stacks, the sets at the
-// exits being walked, the trapped positions and the summaries of the loop
-// bodies), which live as long as it does.  LIVE_BEHAVIOUR,
-// LIVE_INSTRUCTION and LIVE_GUARANTEES each make one.
+// the tables it keeps while it runs (the store of its sets, the scratch
+// stacks, the sets at the exits being walked, the trapped positions and
+// the summaries of the loop bodies), which live as long as it does.
+// LIVE_BEHAVIOUR, LIVE_INSTRUCTION and LIVE_GUARANTEES each make one.
 class LIVENESS_WALK {
 public:
   LIVENESS_WALK() = default;
   LIVENESS_WALK(const LIVENESS_WALK &) = delete;
   LIVENESS_WALK &operator=(const LIVENESS_WALK &) = delete;
 
-  template <typename SET> void routine(BEHAVIOUR b, const CONTEXT &c, SET &live) { walk(b, c, live); }
-  template <typename SET> void routine(INSTRUCTION i, const CONTEXT &c, SET &live) { walk(i, c, live); }
-  template <typename SET> void clause(VALUE v, const CONTEXT &c, SET &live) { live_value(v, c, live); }
+  // LIVE on entry, what is live after the construct, on return what is
+  // live before it.
+  void routine(BEHAVIOUR b, const CONTEXT &c, VARIABLE_LIST &live) {
+    on_set(live, [&](VARIABLE_SET &set) { walk(b, c, set); });
+  }
+  void routine(INSTRUCTION i, const CONTEXT &c, VARIABLE_LIST &live) {
+    on_set(live, [&](VARIABLE_SET &set) { walk(i, c, set); });
+  }
+  void clauses(GUARANTEE_LIST g, const CONTEXT &c, VARIABLE_LIST &live) {
+    on_set(live, [&](VARIABLE_SET &set) {
+      for (GUARANTEE clause : g) live_value(clause.CONDITION, c, set);
+    });
+  }
 
 private:
+  // The nodes and labels of the walk's long sets; declared first, so that
+  // it outlives every set of the tables below.
+  SET_STORE sets_;
+
+  // WALK_SET on the set of LIVE's members, which LIVE then lists.
+  template <typename WALK_SET> void on_set(VARIABLE_LIST &live, WALK_SET walk_set) {
+    VARIABLE_SET set(live, sets_);
+    walk_set(set);
+    live = set.list();
+  }
+
   // VISIT on the elements of L, last first.  The lists are singly linked, so
   // the elements are pushed on a scratch stack kept for the whole walk (one
   // per element type) rather than copied into a vector allocated for each
@@ -86,9 +107,9 @@ private:
 
   // A set of variables as a set of either kind: the variables themselves,
   // or a summary whose set is L whatever flows in.
-  template <typename SET> static SET constant(VARIABLE_LIST l) {
+  template <typename SET> SET constant(VARIABLE_LIST l) {
     if constexpr (std::is_same_v<SET, VARIABLE_SET>)
-      return VARIABLE_SET(l);
+      return VARIABLE_SET(l, sets_);
     else
       return live_constant(l);
   }
@@ -102,11 +123,14 @@ private:
   template <typename SET> SET united(const SET &s1, const SET &s2) {
     if (is_empty(s2)) return s1;
     if (is_empty(s1)) return s2;
-    return union_of(s1, s2);
+    if constexpr (std::is_same_v<SET, VARIABLE_SET>)
+      return union_of(s1, s2, sets_);
+    else
+      return union_of(s1, s2);
   }
 
   // X becomes live, or dead; a set of variables changes in place.
-  void make_live(VARIABLE x, VARIABLE_SET &live) { live.insert(x); }
+  void make_live(VARIABLE x, VARIABLE_SET &live) { live.insert(x, sets_); }
   void make_live(VARIABLE x, LIVE_SUMMARY &live) { live = with(x, live); }
   void make_dead(VARIABLE x, VARIABLE_SET &live) { live.erase(x); }
   void make_dead(VARIABLE x, LIVE_SUMMARY &live) { live = without(x, live); }
@@ -378,40 +402,8 @@ private:
     if (labels_in_scope().count(l->BINDING) != 0) live = exit_set<SET>(LIVE_SOURCE_KIND::LOOP, l->BINDING);
   }
 
-  // The positions of the events of TRAPPED in that list, by binding, so that
-  // a raise, a call passing events and a value that may raise find the
-  // innermost trapped event they raise without a search of the list,
-  // however many traps or handlers there are.  The walk starts outside every
-  // trap, and TRAPPED_INSIDE keeps the table in step with the list of the
-  // context as traps are entered and left.
-  class TRAPPED_POSITIONS {
-  public:
-    static constexpr size_t NOWHERE = SIZE_MAX;
-
-    // B's place, larger nearer the front of the list, or NOWHERE.
-    size_t find(const void *b) const {
-      const auto found = position_.find(b);
-      return found == position_.end() ? NOWHERE : found->second;
-    }
-    void push(const void *b) {
-      position_[b] = bindings_.size();
-      bindings_.push_back(b);
-    }
-    void pop() {
-      position_.erase(bindings_.back());
-      bindings_.pop_back();
-    }
-    // The list rebuilt in reverse order.
-    void reverse() {
-      std::reverse(bindings_.begin(), bindings_.end());
-      for (size_t k = 0; k < bindings_.size(); k++) position_[bindings_[k]] = k;
-    }
-
-  private:
-    std::vector<const void *> bindings_; // the list's first event last
-    std::unordered_map<const void *, size_t> position_;
-  };
-
+  // The positions of the events of the context's trapped list
+  // (trapped_positions.h).
   TRAPPED_POSITIONS trapped_positions_;
   TRAPPED_POSITIONS &trapped_positions() { return trapped_positions_; }
 
@@ -433,18 +425,10 @@ private:
   template <typename SET, typename Occurring>
   void live_at_possible_raise(const CONTEXT &c, Occurring occurring, SET &live) {
     if (!is_cons(c.TRAPPED)) return;
-    const TRAPPED_POSITIONS &positions = trapped_positions();
     std::vector<EVENT> &events = scratch_stack<EVENT>();
     const size_t base = events.size();
     occurring(events);
-    size_t first = TRAPPED_POSITIONS::NOWHERE;
-    const void *binding = nullptr;
-    for (size_t k = base; k < events.size(); k++) {
-      const size_t p = positions.find(events[k]->BINDING);
-      if (p == TRAPPED_POSITIONS::NOWHERE || (first != TRAPPED_POSITIONS::NOWHERE && p <= first)) continue;
-      first = p;
-      binding = events[k]->BINDING;
-    }
+    const void *binding = trapped_positions().innermost(events, base);
     events.resize(base);
     if (binding != nullptr) live = united(live, exit_set<SET>(LIVE_SOURCE_KIND::HANDLER, binding));
   }
@@ -592,48 +576,6 @@ private:
     live_values(values, c, live);
   }
 
-  // The trapped list of a trap's body: the trap's events in front of the list
-  // around it (an event caught there too stays where it is, and the rebuilt
-  // list comes out in reverse order).  While it lives, the table of positions
-  // mirrors it; the table is then given back as it was.
-  class TRAPPED_INSIDE {
-  public:
-    TRAPPED_INSIDE(LIVENESS_WALK &walk, EVENT_LIST around)
-        : positions_(walk.trapped_positions()), list_(around) {}
-    ~TRAPPED_INSIDE() {
-      TRAPPED_POSITIONS &positions = positions_;
-      for (auto added = undone_.rbegin(); added != undone_.rend(); ++added) {
-        if (*added)
-          positions.pop();
-        else
-          positions.reverse();
-      }
-    }
-    TRAPPED_INSIDE(const TRAPPED_INSIDE &) = delete;
-    TRAPPED_INSIDE &operator=(const TRAPPED_INSIDE &) = delete;
-
-    void add(EVENT e) {
-      TRAPPED_POSITIONS &positions = positions_;
-      const bool caught = positions.find(e->BINDING) != TRAPPED_POSITIONS::NOWHERE;
-      if (!caught) {
-        list_ = xEVENT_LIST_CONS(e, list_);
-        positions.push(e->BINDING);
-      } else {
-        EVENT_LIST rebuilt = xEVENT_LIST_NIL();
-        for (EVENT trapped : list_) rebuilt = xEVENT_LIST_CONS(trapped, rebuilt);
-        list_ = rebuilt;
-        positions.reverse();
-      }
-      undone_.push_back(!caught);
-    }
-    EVENT_LIST list() const { return list_; }
-
-  private:
-    TRAPPED_POSITIONS &positions_;
-    EVENT_LIST list_;
-    std::vector<bool> undone_; // for each change of the table: an event added, or the list reversed
-  };
-
   // The handlers first, each from the set live after the trap and with the
   // traps around it; then the body, with the trap's events in front of the
   // context and the sets live at their handlers in the table.
@@ -646,7 +588,7 @@ private:
       caught.emplace_back(e, set);
     });
     if (!paired) FLOW_IMPOSSIBLE();
-    TRAPPED_INSIDE trapped(*this, c.TRAPPED);
+    TRAPPED_INSIDE trapped(trapped_positions(), c.TRAPPED);
     for (const auto &[e, set] : caught) trapped.add(e);
     CONTEXT inner = c;
     inner.TRAPPED = trapped.list();
@@ -733,7 +675,7 @@ private:
   // The summary S applied to the sets flowing in now, AFTER the body's own:
   // each source's set less what the source loses, united with GEN.
   VARIABLE_SET applied(const LIVE_SUMMARY &s, const VARIABLE_SET &after) {
-    VARIABLE_SET live = united(VARIABLE_SET(s.GEN), exits_inflow(s.SOURCES.get()));
+    VARIABLE_SET live = united(VARIABLE_SET(s.GEN, sets_), exits_inflow(s.SOURCES.get()));
     VARIABLE_SET set = after;
     for (const SOURCE_NODE *n = s.SOURCES.get(); n != nullptr;) {
       // AFTER's binding, null, comes first; it loses what the nodes above it
@@ -974,33 +916,23 @@ private:
   }
 };
 
-
-// WALK_SET on the set of LIVE's members, which LIVE then lists.
-template <typename WALK_SET> void on_set(VARIABLE_LIST &live, WALK_SET walk_set) {
-  VARIABLE_SET set(live);
-  walk_set(set);
-  live = set.list();
-}
-
 } // namespace
 
 void LIVE_BEHAVIOUR(BEHAVIOUR b, const LIVENESS &context, VARIABLE_LIST &live) {
   if (is_cons(context.TRAPPED)) FLOW_IMPOSSIBLE(); // the table of positions starts empty
   LIVENESS_WALK walk;
-  on_set(live, [&](VARIABLE_SET &set) { walk.routine(b, context, set); });
+  walk.routine(b, context, live);
 }
 
 void LIVE_INSTRUCTION(INSTRUCTION i, const LIVENESS &context, VARIABLE_LIST &live) {
   if (is_cons(context.TRAPPED)) FLOW_IMPOSSIBLE(); // the table of positions starts empty
   LIVENESS_WALK walk;
-  on_set(live, [&](VARIABLE_SET &set) { walk.routine(i, context, set); });
+  walk.routine(i, context, live);
 }
 
 void LIVE_GUARANTEES(GUARANTEE_LIST g, VARIABLE_LIST &live) {
   const LIVENESS context = ROUTINE_LIVENESS(xVARIABLE_LIST_NIL(), xVARIABLE_LIST_NIL());
   if (!is_cons(g)) return;
   LIVENESS_WALK walk;
-  on_set(live, [&](VARIABLE_SET &set) {
-    for (GUARANTEE clause : g) walk.clause(clause.CONDITION, context, set);
-  });
+  walk.clauses(g, context, live);
 }

@@ -86,7 +86,7 @@ public:
       MEMO_STORE(MEMO_KEY{variables_[p].binding, nullptr, VARIABLE_USES_MEMO_MODE}, variables_[p].uses);
   }
 
-  // The same into TABLE, which outlives the memo.
+  // The same into TABLE, which outlives the routine's records.
   void keep_in(std::unordered_map<const void *, uint8_t> &table) const {
     for (const VARIABLE_FOUND &v : variables_) table[v.binding] = v.uses;
   }
@@ -385,19 +385,14 @@ private:
   uint32_t own_patterns_from_ = UINT32_MAX; // the scope of the "case" whose patterns are walked
 };
 
-// The answers of the walks of function bodies, kept for the whole run:
-// the C generator asks the questions that flow analysis asked, each
-// under a memo of its own, and bindings are never freed.
-std::unordered_map<const void *, uint8_t> &function_answers() {
-  static std::unordered_map<const void *, uint8_t> table;
-  return table;
-}
-
-void walk_routine(INSTRUCTION body) {
+// The answers of the walk of a function body are also kept in the run
+// records, for the C generator, which asks the questions that flow
+// analysis asked under the memo that flow analysis hands it.
+void walk_routine(INSTRUCTION body, RUN_RECORDS &run) {
   USES_IN_SCOPES u(true);
   u.statement(body);
   u.keep();
-  u.keep_in(function_answers());
+  u.keep_in(run.function_uses);
 }
 
 void walk_routine(BEHAVIOUR body, ROUTINE_RECORDS &records) {
@@ -417,19 +412,22 @@ bool record_pending_scopes() {
     if constexpr (std::is_same_v<decltype(body), BEHAVIOUR>)
       walk_routine(body, *records);
     else
-      walk_routine(body);
+      walk_routine(body, *OPEN_RUN_RECORDS());
   });
 }
 
-// The answers for VARIABLES kept in the memo or, for a function, by the
-// walk of its body in an earlier phase, if all are there.
+// The answers for VARIABLES kept in the memo or, for a function, in the
+// run records by a walk of its body under an earlier cache (flow
+// analysis's, for the C generator), if all are there.
 bool kept_uses(VARIABLE_LIST variables, std::vector<uint8_t> &uses) {
   uses.clear();
+  const RUN_RECORDS *run = OPEN_RUN_RECORDS();
   for (VARIABLE x : variables) {
     uint32_t found = 0;
     if (!MEMO_FIND(MEMO_KEY{x->BINDING, nullptr, VARIABLE_USES_MEMO_MODE}, found)) {
-      const auto answered = function_answers().find(x->BINDING);
-      if (answered == function_answers().end()) return false;
+      if (run == nullptr) return false;
+      const auto answered = run->function_uses.find(x->BINDING);
+      if (answered == run->function_uses.end()) return false;
       found = answered->second;
     }
     uses.push_back(static_cast<uint8_t>(found));

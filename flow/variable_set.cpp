@@ -10,11 +10,11 @@
 // two long sets walks them together, passing over the subtrees they share,
 // so that it costs time in what tells them apart.
 //
-// Labels come from two counters that only move away from each other: a
-// member put in front of a set takes one beyond every label given so far
-// on the side of the set's first member, one put at its back one beyond
-// every label on the other side.  A long set's order is thus that of its
-// labels however many sets share its nodes.
+// Labels come from two counters of the store that only move away from
+// each other: a member put in front of a set takes one beyond every label
+// given so far on the side of the set's first member, one put at its back
+// one beyond every label on the other side.  A long set's order is thus
+// that of its labels however many sets share its nodes.
 #include "flow/variable_set.h"
 
 #include <algorithm>
@@ -32,44 +32,51 @@ struct SET_NODE {
   int64_t label;     // its place in the order
   SET_NODE *left, *right;
   uint32_t refs, size;
+  SET_STORE *store; // where it was taken from
 };
 
 } // namespace flow
 
 using namespace flow;
 
+// --------------------------------------------------------------- nodes
+// A walk's first long sets take few nodes, so the first block is small.
+
 namespace {
 
-// --------------------------------------------------------------- nodes
+constexpr size_t FIRST_BLOCK = 64;
+constexpr size_t LARGEST_BLOCK = 4096;
 
-// Nodes are made in blocks and kept on a free list once no set needs them.
-class NODE_POOL {
-public:
-  SET_NODE *take() {
-    if (free_ == nullptr) grow();
+} // namespace
+
+SET_STORE::SET_STORE() = default;
+
+SET_STORE::~SET_STORE() = default;
+
+SET_NODE *SET_STORE::take() {
+  if (free_ != nullptr) {
     SET_NODE *n = free_;
     free_ = n->right;
     return n;
   }
-  void give(SET_NODE *n) {
-    n->right = free_;
-    free_ = n;
-  }
-
-private:
-  static constexpr size_t BLOCK = 4096;
-  void grow() {
-    blocks_.push_back(std::make_unique<SET_NODE[]>(BLOCK));
-    for (size_t k = 0; k < BLOCK; k++) give(&blocks_.back()[k]);
-  }
-  std::vector<std::unique_ptr<SET_NODE[]>> blocks_;
-  SET_NODE *free_ = nullptr;
-};
-
-NODE_POOL &pool() {
-  static NODE_POOL nodes;
-  return nodes;
+  if (fresh_ == end_) grow();
+  return fresh_++;
 }
+
+void SET_STORE::give(SET_NODE *n) {
+  n->right = free_;
+  free_ = n;
+}
+
+void SET_STORE::grow() {
+  const size_t last = blocks_.empty() ? 0 : static_cast<size_t>(end_ - blocks_.back().get());
+  const size_t size = last == 0 ? FIRST_BLOCK : std::min(2 * last, LARGEST_BLOCK);
+  blocks_.push_back(std::make_unique_for_overwrite<SET_NODE[]>(size));
+  fresh_ = blocks_.back().get();
+  end_ = fresh_ + size;
+}
+
+namespace {
 
 void retain(SET_NODE *n) {
   if (n != nullptr) n->refs++;
@@ -81,7 +88,7 @@ void release(SET_NODE *n) {
   while (n != nullptr && --n->refs == 0) {
     release(n->left);
     SET_NODE *right = n->right;
-    pool().give(n);
+    n->store->give(n);
     n = right;
   }
 }
@@ -132,9 +139,10 @@ uint64_t priority(uint32_t key) {
 
 bool above(uint32_t a, uint32_t b) { return priority(a) > priority(b); }
 
-// A node with MEMBER's key, variable and label above LEFT and RIGHT.
+// A node with MEMBER's key, variable and label above LEFT and RIGHT, from
+// MEMBER's store.
 REF made(const SET_NODE &member, REF left, REF right) {
-  SET_NODE *n = pool().take();
+  SET_NODE *n = member.store->take();
   n->key = member.key;
   n->variable = member.variable;
   n->label = member.label;
@@ -142,6 +150,7 @@ REF made(const SET_NODE &member, REF left, REF right) {
   n->left = left.give();
   n->right = right.give();
   n->refs = 1;
+  n->store = member.store;
   return REF::adopt(n);
 }
 
@@ -236,27 +245,11 @@ std::vector<const SET_NODE *> in_order(const SET_NODE *t, bool reversed) {
 
 // -------------------------------------------------------------- labels
 
-struct LABELS {
-  int64_t lowest = 0, highest = 0;
-};
-
-LABELS &labels() {
-  static LABELS given;
-  return given;
-}
-
-// A label before every member of a set (after every one, for BACK) in the
-// order of a set reversed or not.
-int64_t label_at(bool back, bool reversed) { return back != reversed ? ++labels().highest : --labels().lowest; }
-
-SET_NODE member(VARIABLE x, int64_t label) {
-  return SET_NODE{key_of(x), x, label, nullptr, nullptr, 0, 0};
-}
-
-// T with X at the front (at the back when BACK), unless it holds X.
-REF placed(const REF &t, VARIABLE x, bool back, bool reversed) {
+// T, whose nodes are from STORE, with X at the front (at the back when
+// BACK), unless it holds X.
+REF placed(const REF &t, VARIABLE x, bool back, bool reversed, SET_STORE &store) {
   if (find(t.get(), key_of(x)) != nullptr) return t;
-  return inserted(t, member(x, label_at(back, reversed)));
+  return inserted(t, SET_NODE{key_of(x), x, store.label_at(back, reversed), nullptr, nullptr, 0, 0, &store});
 }
 
 uint32_t bounded_length(VARIABLE_LIST l, uint32_t limit) {
@@ -291,13 +284,18 @@ struct SET_ACCESS {
     s.reversed_ = reversed;
     return s;
   }
-  // The tree of a long set, or the members of a short one in order.
-  static REF tree_of(const VARIABLE_SET &s, bool &reversed) {
+  // The tree of a long set, or the members of a short one in order, from
+  // STORE.
+  static REF tree_of(const VARIABLE_SET &s, bool &reversed, SET_STORE &store) {
     reversed = s.reversed_;
     if (s.tree_ != nullptr) return REF(s.tree_);
     REF t;
-    for (VARIABLE x : s.list_) t = placed(t, x, true, false);
+    for (VARIABLE x : s.list_) t = placed(t, x, true, false, store);
     return t;
+  }
+  // The store of S1 or S2, one of which is long.
+  static SET_STORE &store_of(const VARIABLE_SET &s1, const VARIABLE_SET &s2) {
+    return *(s1.tree_ != nullptr ? s1.tree_ : s2.tree_)->store;
   }
 };
 
@@ -308,28 +306,31 @@ namespace {
 using S = SET_ACCESS;
 
 // The result L of a list operation, at most BOUND long: short, or long
-// when it came out longer than a short set.
-VARIABLE_SET fitted(VARIABLE_LIST l, uint32_t bound) {
-  return bound <= SHORT_SET ? S::of_list(l, bound) : VARIABLE_SET(l);
+// when it came out longer than a short set.  The operations that keep
+// part of a short set give a short set (S::of_list).
+VARIABLE_SET fitted(VARIABLE_LIST l, uint32_t bound, SET_STORE &store) {
+  return bound <= SHORT_SET ? S::of_list(l, bound) : VARIABLE_SET(l, store);
 }
 
-// The members of S1 in S2 (not in S2), in reverse order.
+// The members of S1 in S2 (not in S2), in reverse order; one of them is
+// long.
 VARIABLE_SET sieve(const VARIABLE_SET &s1, const VARIABLE_SET &s2, bool in_s2) {
+  SET_STORE &store = S::store_of(s1, s2);
   bool reversed1, reversed2;
-  const REF t1 = S::tree_of(s1, reversed1), t2 = S::tree_of(s2, reversed2);
+  const REF t1 = S::tree_of(s1, reversed1, store), t2 = S::tree_of(s2, reversed2, store);
   return S::of_tree(sifted(t1, t2, in_s2), !reversed1);
 }
 
 } // namespace
 
-void VARIABLE_SET::take(VARIABLE_LIST l) {
+void VARIABLE_SET::take(VARIABLE_LIST l, SET_STORE &store) {
   bound_ = bounded_length(l, SHORT_SET);
   if (bound_ <= SHORT_SET) {
     list_ = l;
     return;
   }
   REF t;
-  for (VARIABLE x : l) t = placed(t, x, true, false);
+  for (VARIABLE x : l) t = placed(t, x, true, false, store);
   tree_ = t.give();
   bound_ = 0;
 }
@@ -349,7 +350,7 @@ VARIABLE_LIST VARIABLE_SET::list() const {
 bool VARIABLE_SET::holds(VARIABLE x) const { return find(tree_, key_of(x)) != nullptr; }
 
 VARIABLE_SET VARIABLE_SET::with_long(VARIABLE x) const {
-  return S::of_tree(placed(REF(tree_), x, false, reversed_), reversed_);
+  return S::of_tree(placed(REF(tree_), x, false, reversed_, *tree_->store), reversed_);
 }
 
 VARIABLE_SET VARIABLE_SET::without_long(VARIABLE x) const {
@@ -358,7 +359,7 @@ VARIABLE_SET VARIABLE_SET::without_long(VARIABLE x) const {
 }
 
 VARIABLE_SET flow::without_all(const VARIABLE_SET &s, VARIABLE_LIST declared) {
-  if (!S::is_long(s)) return fitted(without_all(S::short_list(s), declared), S::bound(s));
+  if (!S::is_long(s)) return S::of_list(without_all(S::short_list(s), declared), S::bound(s));
   REF t = S::tree(s);
   for (VARIABLE x : declared)
     if (find(t.get(), key_of(x)) != nullptr) t = removed(t, key_of(x));
@@ -367,36 +368,37 @@ VARIABLE_SET flow::without_all(const VARIABLE_SET &s, VARIABLE_LIST declared) {
 
 // The members of S1 that S2 lacks are put in front of S2 in S1's order, or,
 // when they outnumber S2's members, S2's members at the back of them.
-VARIABLE_SET flow::union_of(const VARIABLE_SET &s1, const VARIABLE_SET &s2) {
+VARIABLE_SET flow::union_of(const VARIABLE_SET &s1, const VARIABLE_SET &s2, SET_STORE &store) {
   if (s1.empty() || S::same(s1, s2)) return s2;
-  if (!S::is_long(s1) && !S::is_long(s2)) return fitted(union_of(S::short_list(s1), S::short_list(s2)), S::bound(s1) + S::bound(s2));
+  if (!S::is_long(s1) && !S::is_long(s2))
+    return fitted(union_of(S::short_list(s1), S::short_list(s2)), S::bound(s1) + S::bound(s2), store);
   bool reversed1, reversed2;
-  const REF t1 = S::tree_of(s1, reversed1), t2 = S::tree_of(s2, reversed2);
+  const REF t1 = S::tree_of(s1, reversed1, store), t2 = S::tree_of(s2, reversed2, store);
   REF added = sifted(t1, t2, false);
   if (!added) return s2;
   if (size_of(added) <= size_of(t2)) {
     REF t = t2;
-    for (const SET_NODE *m : in_order(added.get(), reversed1)) t = placed(t, m->variable, false, reversed2);
+    for (const SET_NODE *m : in_order(added.get(), reversed1)) t = placed(t, m->variable, false, reversed2, store);
     return S::of_tree(std::move(t), reversed2);
   }
   // The members added come in reverse order: those of ADDED in the order
   // of its labels reversed.
   const bool reversed = !reversed1;
-  for (const SET_NODE *m : in_order(t2.get(), reversed2)) added = placed(added, m->variable, true, reversed);
+  for (const SET_NODE *m : in_order(t2.get(), reversed2)) added = placed(added, m->variable, true, reversed, store);
   return S::of_tree(std::move(added), reversed);
 }
 
 VARIABLE_SET flow::intersection(const VARIABLE_SET &s1, const VARIABLE_SET &s2) {
-  if (!S::is_long(s1) && !S::is_long(s2)) return fitted(intersection(S::short_list(s1), S::short_list(s2)), S::bound(s1));
+  if (!S::is_long(s1) && !S::is_long(s2)) return S::of_list(intersection(S::short_list(s1), S::short_list(s2)), S::bound(s1));
   return sieve(s1, s2, true);
 }
 
 VARIABLE_SET flow::difference(const VARIABLE_SET &s1, const VARIABLE_SET &s2) {
-  if (!S::is_long(s1) && !S::is_long(s2)) return fitted(difference(S::short_list(s1), S::short_list(s2)), S::bound(s1));
+  if (!S::is_long(s1) && !S::is_long(s2)) return S::of_list(difference(S::short_list(s1), S::short_list(s2)), S::bound(s1));
   return sieve(s1, s2, false);
 }
 
 VARIABLE_SET flow::common(const VARIABLE_SET &s1, const VARIABLE_SET &s2) {
-  if (!S::is_long(s1) && !S::is_long(s2)) return fitted(common(S::short_list(s1), S::short_list(s2)), S::bound(s1));
+  if (!S::is_long(s1) && !S::is_long(s2)) return S::of_list(common(S::short_list(s1), S::short_list(s2)), S::bound(s1));
   return sieve(s1, s2, true);
 }

@@ -77,8 +77,8 @@ C_RUN compile_and_run(const std::string &directory, const std::string &c_text, c
   std::ofstream(dir / "m.c") << c_text;
   const std::string runtime = MOLVEN_SOURCE_DIR "/runtime";
   const std::string build = "cd '" + directory + "' && " + compiler + " " + flags + " -I'" + runtime +
-                            "/predefined' -o m m.c '" + runtime +
-                            "/exceptions/keldar_exceptions.c' -lm > compiler.txt 2>&1";
+                            "/predefined' -o m m.c '" + runtime + "/exceptions/keldar_exceptions.c' '" +
+                            runtime + "/exceptions/keldar_overflow_report.c' -lm > compiler.txt 2>&1";
   C_RUN run;
   if (std::system(build.c_str()) != 0) {
     run.output = read_file(dir / "compiler.txt");
@@ -99,10 +99,11 @@ std::vector<std::string> c_compilers() {
   return found;
 }
 
+// Numbered by the directories made before it.
 std::string scratch_directory() {
-  static int serial = 0;
+  const size_t number = scratch_directories->made.size() + 1;
   const fs::path dir =
-      fs::temp_directory_path() / ("molven_codegen_" + std::to_string(getpid()) + "_" + std::to_string(++serial));
+      fs::temp_directory_path() / ("molven_codegen_" + std::to_string(getpid()) + "_" + std::to_string(number));
   fs::remove_all(dir);
   fs::create_directories(dir);
   scratch_directories->made.push_back(dir);

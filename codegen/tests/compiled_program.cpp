@@ -37,18 +37,20 @@ COMPILATION compile_module(const std::string &name, const std::string &module_te
   return c;
 }
 
-PROGRAM_RUN build_and_run(const COMPILATION &compiled, const std::string &limits) {
+PROGRAM_RUN build_and_run(const COMPILATION &compiled, const std::string &limits, const std::string &compiler) {
   const fs::path base = compiled.directory;
   const std::string dir = base.parent_path().string(), name = base.filename().string();
   const std::string runtime = MOLVEN_SOURCE_DIR "/runtime";
-  const std::string build = "cd '" + dir + "' && cc -Wall -Wextra -I'" + runtime + "/predefined' -I'" + runtime +
+  const std::string build = "cd '" + dir + "' && " + compiler + " -I'" + runtime + "/predefined' -I'" + runtime +
                             "/exceptions' -o program " + name + ".c '" + runtime +
-                            "/exceptions/keldar_exceptions.c' -lm > cc.txt 2>&1";
+                            "/exceptions/keldar_exceptions.c' '" + runtime +
+                            "/exceptions/keldar_overflow_report.c' -lm > cc.txt 2>&1";
   PROGRAM_RUN run;
   if (std::system(build.c_str()) != 0) {
     run.output = read_file(fs::path(dir) / "cc.txt");
     return run;
   }
+  run.diagnostics = read_file(fs::path(dir) / "cc.txt");
   run.status = status_of(std::system(("cd '" + dir + "' && (" + limits + " ./program > output.txt 2>&1)").c_str()));
   run.output = read_file(fs::path(dir) / "output.txt");
   return run;

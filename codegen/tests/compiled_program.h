@@ -22,13 +22,16 @@ using FILES = std::vector<std::pair<std::string, std::string>>; // name, text
 COMPILATION compile_module(const std::string &name, const std::string &module_text, const FILES &files = {});
 
 struct PROGRAM_RUN {
-  int status = -1;    // the exit status, 128 + the signal when one ended it
-  std::string output; // standard output, or the C compiler's complaint
+  int status = -1;         // the exit status, 128 + the signal when one ended it
+  std::string output;      // standard output and error, or the C compiler's complaint
+  std::string diagnostics; // what the C compiler said of a build that succeeded
 };
 
-// The C file of a successful compilation built with cc -Wall -Wextra
-// against the runtime of the source tree, and run, its standard output to a
-// file; LIMITS, shell commands run before it in its subshell (ulimit).
-PROGRAM_RUN build_and_run(const COMPILATION &compiled, const std::string &limits = "");
+// The C file of a successful compilation built by COMPILER (a command with
+// its flags) against the runtime of the source tree, and run, its standard
+// output and error to a file; LIMITS, shell commands run before it in its
+// subshell (ulimit).
+PROGRAM_RUN build_and_run(const COMPILATION &compiled, const std::string &limits = "",
+                          const std::string &compiler = "cc -Wall -Wextra");
 
 } // namespace codegen_test

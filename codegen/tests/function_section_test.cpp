@@ -500,10 +500,13 @@ end module
   const std::string next = definition(c.c_text, "MOLVEN_FUNCTION_NEXT_", "MOLVEN_TYPE_S");
   EXPECT_NE(next.find("static const MOLVEN_TYPE_S MOLVEN_CASE_TABLE_6[3][2] = {\n{1, 0},\n{1, 2},\n{2, 2}\n};\n"
                       "if (!MOLVEN_LIB_UNLIKELY (MOLVEN_VAR_X >= 3 || MOLVEN_VAR_Y >= 2)) {\n"
-                      "return MOLVEN_CASE_TABLE_6[MOLVEN_VAR_X][MOLVEN_VAR_Y];\n}\n}\nswitch (MOLVEN_VAR_X) {\n"),
+                      "return MOLVEN_LIB_BELOW (MOLVEN_CASE_TABLE_6[MOLVEN_VAR_X][MOLVEN_VAR_Y], 3);\n}\n}\n"
+                      "switch (MOLVEN_VAR_X) {\n"),
             std::string::npos)
       << next;
-  EXPECT_NE(definition(c.c_text, "MOLVEN_FUNCTION_ORD_").find("MOLVEN_CASE_TABLE_19[3] = {0, 1, 2};"),
+  EXPECT_NE(definition(c.c_text, "MOLVEN_FUNCTION_ORD_").find("static const unsigned char MOLVEN_CASE_TABLE_19[3] = "
+                                                             "{0, 1, 2};\nif (!MOLVEN_LIB_UNLIKELY (MOLVEN_VAR_X >= 3)) "
+                                                             "{\nreturn MOLVEN_CASE_TABLE_19[MOLVEN_VAR_X];\n"),
             std::string::npos);
   for (const char *name : {"BOUND", "CALLS", "MIXED", "CHECKED", "WIDE"}) {
     const std::string f = definition(c.c_text, std::string("MOLVEN_FUNCTION_") + name + "_");
@@ -512,6 +515,48 @@ end module
   }
   const PROGRAM_RUN run = build_and_run(c);
   EXPECT_EQ(run.output, "\"G !BUSY !DONE !DONE !0 !1 !0\"\n\"G !0 !0 !1 !2\"\n");
+}
+
+// The elements of a table of NATs or INTs take the narrowest C type that
+// holds them all, so that the C compiler knows the range of an element it
+// reads; past the limits of every narrower type, the result's own.
+TEST(FunctionSection, TableElementsOfNarrowerTypes) {
+  struct ELEMENTS {
+    const char *result, *first, *other, *c_type;
+  };
+  const std::vector<ELEMENTS> cases = {
+      {"NAT", "255", "0", "unsigned char"},       {"NAT", "256", "0", "unsigned short"},
+      {"NAT", "0xFFFF", "0", "unsigned short"},   {"NAT", "65536", "0", "ADT_NAT"},
+      {"INT", "255", "+0", "unsigned char"},      {"INT", "-128", "127", "signed char"},
+      {"INT", "-129", "0", "short"},              {"INT", "128", "-1", "short"},
+      {"INT", "-32768", "32767", "short"},        {"INT", "65535", "0", "unsigned short"},
+      {"INT", "-32769", "0", "ADT_INT"},          {"INT", "32768", "-1", "ADT_INT"},
+      {"CHAR", "'a'", "'b'", "ADT_CHAR"},
+  };
+  std::string module = "module narrow is\n   type S is A, B, C end type\n";
+  for (size_t k = 0; k < cases.size(); ++k) {
+    module += "   function F" + std::to_string(k) + " (X : S) : " + cases[k].result + " is\n      case X in A -> return " +
+              cases[k].first + " | any -> return " + cases[k].other + " end case\n   end function\n";
+  }
+  module += "   process MAIN [G : any] is\n      G (";
+  for (size_t k = 0; k < cases.size(); ++k) module += (k > 0 ? ", F" : "F") + std::to_string(k) + " (A), F" +
+                                                      std::to_string(k) + " (C)";
+  module += ")\n   end process\nend module\n";
+  const COMPILATION c = compile_module("narrow", module);
+  ASSERT_EQ(c.status, 0) << c.output;
+  std::string printed = "\"G";
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const std::string f = "MOLVEN_FUNCTION_F" + std::to_string(k) + "_";
+    const std::string result = cases[k].result == std::string("CHAR") ? "ADT_CHAR" : std::string("ADT_") + cases[k].result;
+    const std::string text = definition(c.c_text, f, result);
+    EXPECT_NE(text.find(std::string("static const ") + cases[k].c_type + " MOLVEN_CASE_TABLE_"), std::string::npos)
+        << text;
+    for (const char *v : {cases[k].first, cases[k].other}) {
+      const std::string spelled = v;
+      printed += " !" + (spelled == "0xFFFF" ? "65535" : spelled[0] == '+' ? spelled.substr(1) : spelled);
+    }
+  }
+  EXPECT_EQ(build_and_run(c).output, printed + "\"\n");
 }
 
 TEST(FunctionSection, OneMainForTheModuleNamedOnTheCommandLine) {

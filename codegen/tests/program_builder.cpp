@@ -13,7 +13,7 @@ std::string c_text(const std::function<void(GENERATOR &)> &write) {
   size_t size = 0;
   FILE *file = open_memstream(&buffer, &size);
   {
-    GENERATOR g(file);
+    GENERATOR g(file, CONTINUATION_MEMO());
     write(g);
     FLUSH_C_FILE(g);
   }

@@ -296,7 +296,8 @@ TEST(FunctionChecks, EachSummaryOnceAcrossTheWalksOfAFunction) {
                                      xPROCESS_LIST_NIL(), xFUNCTION_LIST_NIL(), xPRAGMA_LIST_NIL(), "");
   const uint64_t before = flow::SUMMARIES_COMPUTED();
   testing::internal::CaptureStdout();
-  CHECK_FLOW_MODULES(xMODULE_LIST_CONS(xMODULE(MAKE_SPELLING("M", 0), m), xMODULE_LIST_NIL()));
+  CONTINUATION_MEMO memo;
+  CHECK_FLOW_MODULES(xMODULE_LIST_CONS(xMODULE(MAKE_SPELLING("M", 0), m), xMODULE_LIST_NIL()), memo);
   testing::internal::GetCapturedStdout();
   const uint64_t compound_constructs = 2 * DEPTH;
   EXPECT_LE(flow::SUMMARIES_COMPUTED() - before, 2 * compound_constructs);

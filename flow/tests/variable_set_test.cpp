@@ -11,6 +11,7 @@
 #include "tree/tests/tree_test_support.h"
 
 using namespace build;
+using flow::SET_STORE;
 using flow::VARIABLE_SET;
 
 namespace {
@@ -47,6 +48,7 @@ TEST(VariableSet, TheOrderAndOccurrencesOfTheListOperations) {
   enum { WITH, UNION, INTERSECTION, DIFFERENCE, WITHOUT, WITHOUT_ALL, COMMON, EMPTY };
   std::discrete_distribution<int> pick({60, 20, 4, 4, 5, 4, 2, 1}); // by operation, in that order
   constexpr int SETS = 6;
+  SET_STORE store;
   std::vector<VARIABLE_LIST> lists(SETS, xVARIABLE_LIST_NIL());
   std::vector<VARIABLE_SET> sets(SETS);
   int long_results = 0, short_results = 0;
@@ -60,12 +62,12 @@ TEST(VariableSet, TheOrderAndOccurrencesOfTheListOperations) {
     case WITH: {
       const VARIABLE x = some_variable();
       expected = VARIABLE_LIST_INSERT(x, lists[j], COMPARISON_BINDING);
-      got = flow::with(x, sets[j]);
+      got = flow::with(x, sets[j], store);
       break;
     }
     case UNION:
       expected = VARIABLE_LIST_UNION(lists[j], lists[k], COMPARISON_BINDING);
-      got = flow::union_of(sets[j], sets[k]);
+      got = flow::union_of(sets[j], sets[k], store);
       break;
     case INTERSECTION:
       expected = VARIABLE_LIST_INTERSECTION(lists[j], lists[k], COMPARISON_BINDING);
@@ -128,6 +130,7 @@ TEST(VariableSet, MadeFromAList) {
   l = xVARIABLE_LIST_CONS(repeated, l);
   std::vector<VARIABLE> expected = members(l);
   expected.erase(expected.begin() + 40); // the later occurrence of declared[10]
-  EXPECT_EQ(members(VARIABLE_SET(l).list()), expected);
-  EXPECT_TRUE(VARIABLE_SET(nullptr).empty());
+  SET_STORE store;
+  EXPECT_EQ(members(VARIABLE_SET(l, store).list()), expected);
+  EXPECT_TRUE(VARIABLE_SET(nullptr, store).empty());
 }

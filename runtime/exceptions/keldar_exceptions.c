@@ -1,6 +1,6 @@
 /*
  * keldar_exceptions.c: routine and trap cells, events, raising, trap dump,
- * and the report of a stack overflow.
+ * and the guard that reports a stack overflow.
  *
  * The stack is a chain of cells from the root through `up` links (the root
  * is named like a trap cell, so that the inline leave of a routine tests
@@ -32,12 +32,14 @@
  * MOLVEN_LIB_GUARD_STACK catches SIGSEGV on an alternate signal stack.  A
  * fault in the guard page of the cells, or just below the stack of the
  * thread that installed it (the pages from a little above the fault up to
- * that stack's top all mapped), is a stack overflow: standard output is
- * flushed, the report is written with write(2) (so that no stdio buffer is
- * needed), its routine call stack folded to fit a screen, and SIGTERM ends
- * the program.  Any other fault is handed back to the action that was in
- * place before (the default one, or a sanitizer's).  It also arms the check
- * of standard output that a generated program makes at exit, after a trap
+ * that stack's top all mapped), is a stack overflow: the report is written
+ * with write(2), its routine call stack folded to fit a screen
+ * (keldar_overflow_report.c), and SIGTERM ends the program.  The overflow
+ * may have interrupted stdio, so the handler touches none: standard output
+ * is line buffered from then on, so that what was printed before is out
+ * already.  Any other fault is handed back to the action that was in place
+ * before (the default one, or a sanitizer's).  It also arms the check of
+ * standard output that a generated program makes at exit, after a trap
  * dump and after the report.
  *
  * Misuse by the caller (popping the root, deleting from a trap without
@@ -55,13 +57,13 @@
 #endif
 
 #include "keldar_exceptions.h"
+#include "keldar_overflow_report.h"
 
 /* The misuse checks stay in release builds: they are the library's only
    diagnostic of a wrong calling order. */
 #undef NDEBUG
 #include <assert.h>
 #include <errno.h>
-#include <limits.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -127,13 +129,16 @@ static char *cell_guard = NULL;
 static MOLVEN_LIB_EVENT spare_events = NULL;
 static MOLVEN_LIB_EXCEPTION spare_exception = NULL;
 
-/* Prints the text, flushes and ends the process; never returns, even when a
-   handler of SIGTERM returns. */
+static void MOLVEN_LIB_CHECK_OUTPUT (void);
+
+/* Prints the text, flushes, checks standard output and ends the process;
+   never returns, even when SIGTERM is ignored or a handler of it returns. */
 MOLVEN_LIB_NORETURN
 static void MOLVEN_LIB_EXCEPTION_ERROR (const char *text)
 {
   fprintf (stdout, "%s", text);
   fflush (NULL);
+  MOLVEN_LIB_CHECK_OUTPUT ();
   raise (SIGTERM);
   abort ();
 }
@@ -472,11 +477,16 @@ int MOLVEN_LIB_EXCEPTION_NUMBER (void)
 /* ------------------------------------------------------------------ */
 /* The check of standard output at the end of a generated program. */
 
-/* Set by MOLVEN_LIB_GUARD_STACK: the program's exit, a trap dump and the
+/* Set by MOLVEN_LIB_GUARD_STACK: the program's exit, its ends by SIGTERM
+   (a trap dump, an unmatched case, a failure of the runtime) and the
    report of a stack overflow check that standard output took all that was
    printed, and say so on standard error when it did not. */
 static int output_checked = 0;
-static int output_loss_said = 0;
+static volatile sig_atomic_t output_loss_said = 0;
+
+/* Set by the report of a stack overflow before its SIGTERM: it checked
+   standard output itself, and no stdio may run after it. */
+static volatile sig_atomic_t overflow_reported = 0;
 
 /* The program's name, as it was started (the generated main has no
    arguments to read it from). */
@@ -536,6 +546,64 @@ static void MOLVEN_LIB_CHECK_OUTPUT (void)
     return;
   if (fflush (stdout) != 0 || ferror (stdout) != 0)
     MOLVEN_LIB_SAY_OUTPUT_LOST ();
+}
+
+/* Whether a signal came from the program itself (raise, or a kill of its
+   own process), not from another process. */
+static int MOLVEN_LIB_SENT_BY_ITSELF (const siginfo_t *info)
+{
+  return info->si_pid == getpid ()
+    && (info->si_code == SI_USER
+#ifdef SI_TKILL
+        || info->si_code == SI_TKILL
+#endif
+        );
+}
+
+/* SIGTERM, which ends the program by its default action all the same:
+   when the program raised it itself (an unmatched case, the end of a trap
+   dump, a failure of the runtime or of a predefined operation), first the
+   line on a lost output.  Those raises come from code outside stdio, right
+   after it flushed standard output, so that reading the stream's error
+   indicator here is sound.  The risk left: C of the user's own whose
+   signal handler interrupts stdio and then raises SIGTERM has the
+   indicator read mid-call (only read; generated code never does that).
+   The raise that ends the report of an overflow, which
+   may have interrupted stdio, reads nothing: the report checked its own
+   write.  A SIGTERM sent by another process ends the program as it always
+   did, whatever was printed. */
+static void MOLVEN_LIB_ON_TERMINATION (int signal_number, siginfo_t *info,
+                                       void *context)
+{
+  struct sigaction default_action;
+  (void) context;
+  if (!overflow_reported && MOLVEN_LIB_SENT_BY_ITSELF (info)
+      && ferror (stdout) != 0)
+    MOLVEN_LIB_SAY_OUTPUT_LOST ();
+  memset (&default_action, 0, sizeof default_action);
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset (&default_action.sa_mask);
+  (void) sigaction (signal_number, &default_action, NULL);
+  /* Blocked while the handler runs: it ends the program as soon as the
+     handler returns. */
+  (void) raise (signal_number);
+}
+
+/* Handles SIGTERM where it has the default action (one that a parent left
+   ignored stays so), on the alternate signal stack when there is one, so
+   that a SIGTERM sent while a deep recursion fills the stack is not taken
+   for an overflow. */
+static void MOLVEN_LIB_WATCH_TERMINATION (void)
+{
+  struct sigaction action, before;
+  if (sigaction (SIGTERM, NULL, &before) != 0
+      || (before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL)
+    return;
+  memset (&action, 0, sizeof action);
+  action.sa_sigaction = MOLVEN_LIB_ON_TERMINATION;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset (&action.sa_mask);
+  (void) sigaction (SIGTERM, &action, NULL);
 }
 
 void MOLVEN_LIB_TRAP_DUMP (const char *event_name, int with_stack)
@@ -608,345 +676,6 @@ static uintptr_t guarded_stack_top = 0; /* a page near the top of the stack */
 static uintptr_t page_size;
 static struct sigaction action_before_guard;
 
-/* The report is written on standard output's descriptor through a buffer
-   of its own: the stdio buffers may be what the overflow interrupted. */
-static char report[4096];
-static size_t report_length = 0;
-static int report_failed = 0;   /* some of the report was not written */
-
-static void MOLVEN_LIB_REPORT_FLUSH (void)
-{
-  const char *text = report;
-  while (report_length > 0) {
-    ssize_t written = write (fileno (stdout), text, report_length);
-    if (written <= 0) {
-      report_failed = 1;
-      break;
-    }
-    text += written;
-    report_length -= (size_t) written;
-  }
-  report_length = 0;
-}
-
-static void MOLVEN_LIB_REPORT (const char *text)
-{
-  for (; *text != '\0'; text++) {
-    if (report_length == sizeof report)
-      MOLVEN_LIB_REPORT_FLUSH ();
-    report[report_length++] = *text;
-  }
-}
-
-/* ------------------------------------------------------------------ */
-/* The routine call stack of the report, folded to fit a screen.
-
-   A recursion that overflows the stack leaves hundreds of thousands of
-   cells, most of them the same few routines again and again.  The report
-   folds them in one pass over the cells, in memory of a fixed size and in
-   a time bounded for each cell, in three stages:
-   1. Consecutive calls of one routine (its cells one after the other,
-      with the calls that their counts of repeats add) are one item: the
-      routine's line, then "... N more times" for N > 1 more calls (the
-      line twice for two calls).
-   2. A cycle of 2 to MOLVEN_LIB_FOLDED_CYCLE items that comes again and
-      again in a row (mutual recursion) is found once it came twice: for
-      each length L, the report counts the last items that each equal the
-      one L before them, and the smallest L with L such items is the
-      cycle.  It is written once, then "... the N lines above M more
-      times".  Only the last 2 * MOLVEN_LIB_FOLDED_CYCLE items are kept
-      while no cycle is found.
-   3. Of the pieces that this gives (an item alone, or a cycle), those of
-      the first MOLVEN_LIB_REPORT_SIDE lines are written as they come (the
-      outermost routines), the last ones that take as many lines at most
-      are kept and written at the end (the innermost), and the calls of
-      the pieces between them are counted on one line, "... N calls not
-      shown".
-   So the routine call stack takes at most 2 * MOLVEN_LIB_REPORT_SIDE + 1
-   lines, whatever the depth.  Numbers are written with a comma between
-   thousands.  Everything here runs in the handler of the overflow: no
-   allocation, no stdio. */
-
-/* The longest cycle of items folded. */
-#define MOLVEN_LIB_FOLDED_CYCLE 8
-/* The most lines of the outermost routines, and of the innermost: those
-   of the longest piece (a cycle whose items take two lines each, and the
-   line of its repeats), so that the innermost routine is always shown. */
-#define MOLVEN_LIB_REPORT_SIDE (2 * MOLVEN_LIB_FOLDED_CYCLE + 1)
-
-typedef unsigned long long MOLVEN_LIB_COUNT;
-
-/* Consecutive calls of one routine. */
-typedef struct {
-  const char *name;
-  MOLVEN_LIB_COUNT calls;
-} MOLVEN_LIB_CALLS;
-
-/* A piece of the report: a cycle of LENGTH items repeated TIMES times in a
-   row, or an item alone (LENGTH 1, TIMES 1). */
-typedef struct {
-  MOLVEN_LIB_CALLS items[MOLVEN_LIB_FOLDED_CYCLE];
-  int length;
-  MOLVEN_LIB_COUNT times;
-} MOLVEN_LIB_PIECE;
-
-/* The state of the folding, used once, by the report. */
-static struct {
-  MOLVEN_LIB_CALLS routine;     /* being counted; no name before the first */
-  /* Stage 2: the last items, not yet written, while no cycle is found, and
-     for each length L the last of them that equal the item L before. */
-  MOLVEN_LIB_CALLS seen[2 * MOLVEN_LIB_FOLDED_CYCLE];
-  int seen_count;
-  int equal[MOLVEN_LIB_FOLDED_CYCLE + 1];
-  MOLVEN_LIB_PIECE cycle;       /* the cycle found, when its length is not 0 */
-  int matched;                  /* the items of its next round seen */
-  /* Stage 3: the lines written of the outermost pieces, whether they are
-     all written, the innermost pieces kept, and the calls between. */
-  int head_lines;
-  int head_written;
-  MOLVEN_LIB_PIECE tail[MOLVEN_LIB_REPORT_SIDE + 1];
-  int tail_first, tail_count, tail_lines;
-  MOLVEN_LIB_COUNT hidden;
-} folding;
-
-static MOLVEN_LIB_COUNT MOLVEN_LIB_COUNT_SUM (MOLVEN_LIB_COUNT a,
-                                              MOLVEN_LIB_COUNT b)
-{
-  return a > ULLONG_MAX - b ? ULLONG_MAX : a + b;
-}
-
-static MOLVEN_LIB_COUNT MOLVEN_LIB_COUNT_PRODUCT (MOLVEN_LIB_COUNT a,
-                                                  MOLVEN_LIB_COUNT b)
-{
-  return b != 0 && a > ULLONG_MAX / b ? ULLONG_MAX : a * b;
-}
-
-/* N in decimal, a comma between thousands: 131,003. */
-static void MOLVEN_LIB_REPORT_COUNT (MOLVEN_LIB_COUNT n)
-{
-  char reversed[32], text[32];
-  int length = 0, i;
-  do {
-    if (length % 4 == 3)
-      reversed[length++] = ',';
-    reversed[length++] = (char) ('0' + (int) (n % 10));
-    n /= 10;
-  } while (n != 0);
-  for (i = 0; i < length; i++)
-    text[i] = reversed[length - 1 - i];
-  text[length] = '\0';
-  MOLVEN_LIB_REPORT (text);
-}
-
-/* " N more time(s)" and the end of the line. */
-static void MOLVEN_LIB_REPORT_MORE (MOLVEN_LIB_COUNT more)
-{
-  MOLVEN_LIB_REPORT_COUNT (more);
-  MOLVEN_LIB_REPORT (more == 1 ? " more time\n" : " more times\n");
-}
-
-static int MOLVEN_LIB_CALLS_LINES (const MOLVEN_LIB_CALLS *item)
-{
-  return item->calls > 1 ? 2 : 1;
-}
-
-static int MOLVEN_LIB_PIECE_LINES (const MOLVEN_LIB_PIECE *piece)
-{
-  int i, lines = piece->times > 1;
-  for (i = 0; i < piece->length; i++)
-    lines += MOLVEN_LIB_CALLS_LINES (&piece->items[i]);
-  return lines;
-}
-
-static MOLVEN_LIB_COUNT MOLVEN_LIB_PIECE_CALLS (const MOLVEN_LIB_PIECE *piece)
-{
-  MOLVEN_LIB_COUNT calls = 0;
-  int i;
-  for (i = 0; i < piece->length; i++)
-    calls = MOLVEN_LIB_COUNT_SUM (calls, piece->items[i].calls);
-  return MOLVEN_LIB_COUNT_PRODUCT (calls, piece->times);
-}
-
-static void MOLVEN_LIB_REPORT_LINE (const char *name)
-{
-  MOLVEN_LIB_REPORT ("\t");
-  MOLVEN_LIB_REPORT (name);
-  MOLVEN_LIB_REPORT ("\n");
-}
-
-static void MOLVEN_LIB_REPORT_PIECE (const MOLVEN_LIB_PIECE *piece)
-{
-  int i;
-  for (i = 0; i < piece->length; i++) {
-    const MOLVEN_LIB_CALLS *item = &piece->items[i];
-    MOLVEN_LIB_REPORT_LINE (item->name);
-    if (item->calls == 2) {
-      MOLVEN_LIB_REPORT_LINE (item->name);
-    } else if (item->calls > 2) {
-      MOLVEN_LIB_REPORT ("\t... ");
-      MOLVEN_LIB_REPORT_MORE (item->calls - 1);
-    }
-  }
-  if (piece->times > 1) {
-    MOLVEN_LIB_REPORT ("\t... the ");
-    MOLVEN_LIB_REPORT_COUNT ((MOLVEN_LIB_COUNT) MOLVEN_LIB_PIECE_LINES (piece)
-                             - 1);
-    MOLVEN_LIB_REPORT (" lines above ");
-    MOLVEN_LIB_REPORT_MORE (piece->times - 1);
-  }
-}
-
-/* Stage 3: a piece, written among the outermost ones while they take
-   MOLVEN_LIB_REPORT_SIDE lines at most, else kept among the innermost,
-   whose oldest are then counted as not shown. */
-static void MOLVEN_LIB_FOLDED (const MOLVEN_LIB_PIECE *piece)
-{
-  const int lines = MOLVEN_LIB_PIECE_LINES (piece);
-  const int room = MOLVEN_LIB_REPORT_SIDE + 1;
-  if (!folding.head_written
-      && folding.head_lines + lines <= MOLVEN_LIB_REPORT_SIDE) {
-    folding.head_lines += lines;
-    MOLVEN_LIB_REPORT_PIECE (piece);
-    return;
-  }
-  folding.head_written = 1;
-  /* Before it, the innermost take MOLVEN_LIB_REPORT_SIDE lines at most,
-     hence as many pieces: there is room for one more. */
-  folding.tail[(folding.tail_first + folding.tail_count) % room] = *piece;
-  folding.tail_count++;
-  folding.tail_lines += lines;
-  while (folding.tail_lines > MOLVEN_LIB_REPORT_SIDE) {
-    const MOLVEN_LIB_PIECE *oldest = &folding.tail[folding.tail_first];
-    folding.hidden = MOLVEN_LIB_COUNT_SUM (folding.hidden,
-                                           MOLVEN_LIB_PIECE_CALLS (oldest));
-    folding.tail_lines -= MOLVEN_LIB_PIECE_LINES (oldest);
-    folding.tail_first = (folding.tail_first + 1) % room;
-    folding.tail_count--;
-  }
-}
-
-static void MOLVEN_LIB_FOLDED_ALONE (const MOLVEN_LIB_CALLS *item)
-{
-  MOLVEN_LIB_PIECE piece;
-  piece.items[0] = *item;
-  piece.length = 1;
-  piece.times = 1;
-  MOLVEN_LIB_FOLDED (&piece);
-}
-
-static int MOLVEN_LIB_SAME_CALLS (const MOLVEN_LIB_CALLS *a,
-                                  const MOLVEN_LIB_CALLS *b)
-{
-  return a->name == b->name && a->calls == b->calls;
-}
-
-/* Stage 2, while no cycle is found: ITEM after those seen.  Two items in a
-   row never have the same name (stage 1 made them one), so a cycle has 2
-   items at least. */
-static void MOLVEN_LIB_SEE (const MOLVEN_LIB_CALLS *item)
-{
-  int n, length, i;
-  if (folding.seen_count == 2 * MOLVEN_LIB_FOLDED_CYCLE) {
-    /* Too far back to begin a cycle with the items to come. */
-    MOLVEN_LIB_FOLDED_ALONE (&folding.seen[0]);
-    for (i = 1; i < folding.seen_count; i++)
-      folding.seen[i - 1] = folding.seen[i];
-    folding.seen_count--;
-  }
-  folding.seen[folding.seen_count++] = *item;
-  n = folding.seen_count;
-  for (length = 2; length <= MOLVEN_LIB_FOLDED_CYCLE; length++) {
-    if (n > length && MOLVEN_LIB_SAME_CALLS (&folding.seen[n - 1],
-                                             &folding.seen[n - 1 - length]))
-      folding.equal[length]++;
-    else
-      folding.equal[length] = 0;
-    if (folding.equal[length] >= length) {
-      /* The last 2 * LENGTH items are twice the same LENGTH. */
-      for (i = 0; i < n - 2 * length; i++)
-        MOLVEN_LIB_FOLDED_ALONE (&folding.seen[i]);
-      for (i = 0; i < length; i++)
-        folding.cycle.items[i] = folding.seen[n - length + i];
-      folding.cycle.length = length;
-      folding.cycle.times = 2;
-      folding.matched = 0;
-      folding.seen_count = 0;
-      for (i = 0; i <= MOLVEN_LIB_FOLDED_CYCLE; i++)
-        folding.equal[i] = 0;
-      return;
-    }
-  }
-}
-
-/* Stage 2: the next item.  A cycle goes on while the items are those of
-   its next round; at another one it is written, and the items of the
-   round it had begun are seen again, before that one. */
-static void MOLVEN_LIB_FOLD_ITEM (const MOLVEN_LIB_CALLS *item)
-{
-  /* The items to see, the next one last.  The count of these and of the
-     items matched never grows: at most the length of a cycle. */
-  MOLVEN_LIB_CALLS next[MOLVEN_LIB_FOLDED_CYCLE];
-  int count = 0;
-  next[count++] = *item;
-  while (count > 0) {
-    const MOLVEN_LIB_CALLS current = next[--count];
-    if (folding.cycle.length == 0) {
-      MOLVEN_LIB_SEE (&current);
-    } else if (MOLVEN_LIB_SAME_CALLS (&current,
-                                      &folding.cycle.items[folding.matched])) {
-      if (++folding.matched == folding.cycle.length) {
-        folding.matched = 0;
-        folding.cycle.times = MOLVEN_LIB_COUNT_SUM (folding.cycle.times, 1);
-      }
-    } else {
-      MOLVEN_LIB_FOLDED (&folding.cycle);
-      folding.cycle.length = 0;
-      next[count++] = current;
-      while (folding.matched > 0)
-        next[count++] = folding.cycle.items[--folding.matched];
-    }
-  }
-}
-
-/* Stage 1: CALLS more calls of the routine NAME. */
-static void MOLVEN_LIB_FOLD_CALLS (const char *name, MOLVEN_LIB_COUNT calls)
-{
-  if (folding.routine.name == name) {
-    folding.routine.calls = MOLVEN_LIB_COUNT_SUM (folding.routine.calls,
-                                                  calls);
-    return;
-  }
-  if (folding.routine.name != NULL)
-    MOLVEN_LIB_FOLD_ITEM (&folding.routine);
-  folding.routine.name = name;
-  folding.routine.calls = calls;
-}
-
-/* The end of the stack: what is left at each stage, the line of the calls
-   not shown, then the innermost pieces. */
-static void MOLVEN_LIB_FOLD_END (void)
-{
-  int i;
-  if (folding.routine.name != NULL)
-    MOLVEN_LIB_FOLD_ITEM (&folding.routine);
-  if (folding.cycle.length > 0) {
-    MOLVEN_LIB_FOLDED (&folding.cycle);
-    for (i = 0; i < folding.matched; i++)
-      MOLVEN_LIB_FOLDED_ALONE (&folding.cycle.items[i]);
-  }
-  for (i = 0; i < folding.seen_count; i++)
-    MOLVEN_LIB_FOLDED_ALONE (&folding.seen[i]);
-  if (folding.hidden > 0) {
-    MOLVEN_LIB_REPORT ("\t... ");
-    MOLVEN_LIB_REPORT_COUNT (folding.hidden);
-    MOLVEN_LIB_REPORT (folding.hidden == 1 ? " call not shown\n"
-                       : " calls not shown\n");
-  }
-  for (i = 0; i < folding.tail_count; i++)
-    MOLVEN_LIB_REPORT_PIECE
-      (&folding.tail[(folding.tail_first + i) % (MOLVEN_LIB_REPORT_SIDE + 1)]);
-}
-
 static int MOLVEN_LIB_IN_CELL_GUARD (uintptr_t address)
 {
   return cell_guard != NULL && address >= (uintptr_t) cell_guard
@@ -968,24 +697,6 @@ static int MOLVEN_LIB_BELOW_STACK (uintptr_t address)
                 MS_ASYNC) == 0;
 }
 
-/* The routines of the cells from the root to INNERMOST, outermost first,
-   the one whose cell is deferred last, folded. */
-static void MOLVEN_LIB_REPORT_STACK (MOLVEN_LIB_CELL innermost)
-{
-  MOLVEN_LIB_CELL cell;
-  MOLVEN_LIB_REPORT ("routine call stack:\n");
-  if (root_cell == NULL)
-    return;
-  for (cell = root_cell + 1; cell <= innermost; cell++)
-    if (cell->routine_name != MOLVEN_LIB_TRAP_NAME
-        && cell->routine_name != MOLVEN_LIB_CELL_TAKEN)
-      MOLVEN_LIB_FOLD_CALLS (cell->routine_name,
-                             MOLVEN_LIB_COUNT_SUM (cell->repeats, 1));
-  if (MOLVEN_LIB_DEFERRED_ROUTINE != NULL)
-    MOLVEN_LIB_FOLD_CALLS (MOLVEN_LIB_DEFERRED_ROUTINE, 1);
-  MOLVEN_LIB_FOLD_END ();
-}
-
 static void MOLVEN_LIB_ON_FAULT (int signal_number, siginfo_t *info,
                                  void *context)
 {
@@ -999,14 +710,19 @@ static void MOLVEN_LIB_ON_FAULT (int signal_number, siginfo_t *info,
        the current cell that the entries set may not be stored yet. */
     const MOLVEN_LIB_CELL innermost =
       MOLVEN_LIB_IN_CELL_GUARD (address) ? last_cell : stackpointer;
-    int lost;
-    fflush (NULL);
-    lost = ferror (stdout) != 0;
+    overflow_reported = 1;
+    /* No stdio: the fault may lie inside a stdio call, its stream half
+       updated and locked (by this thread or another).  Standard output is
+       line buffered, so that the lines printed before are out; the one
+       being printed when the stack ran out, which stdio still holds, is
+       not written.  The report's own write tells whether the output is
+       lost: a failure that stdio met before and that this write does not
+       meet again (a full disk freed since) goes unsaid, the program ending
+       with signal 15 all the same. */
     MOLVEN_LIB_REPORT ("stack overflow: calls nested too deeply\n");
     if (guard_with_stack)
-      MOLVEN_LIB_REPORT_STACK (innermost);
-    MOLVEN_LIB_REPORT_FLUSH ();
-    if (output_checked && (lost || report_failed))
+      MOLVEN_LIB_REPORT_STACK (root_cell, innermost);
+    if (MOLVEN_LIB_REPORT_END () && output_checked)
       MOLVEN_LIB_SAY_OUTPUT_LOST ();
     raise (SIGTERM);
     abort ();
@@ -1025,12 +741,13 @@ void MOLVEN_LIB_GUARD_STACK (int with_stack)
   stack_t alternate;
   struct sigaction action;
   guard_with_stack = with_stack;
-  /* The program's standard output is checked at its end; where no more
-     exit routine can be registered, the dumps and the report still check
-     it. */
+  /* The program's standard output is checked at its end, by exit or by
+     its own SIGTERM; where no more exit routine can be registered, the
+     dumps and the report still check it. */
   if (!output_checked) {
     output_checked = 1;
     (void) atexit (MOLVEN_LIB_CHECK_OUTPUT_AT_EXIT);
+    MOLVEN_LIB_WATCH_TERMINATION ();
   }
   if (guard_installed)
     return;
@@ -1050,6 +767,10 @@ void MOLVEN_LIB_GUARD_STACK (int with_stack)
   action.sa_sigaction = MOLVEN_LIB_ON_FAULT;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset (&action.sa_mask);
-  if (sigaction (SIGSEGV, &action, &action_before_guard) == 0)
+  if (sigaction (SIGSEGV, &action, &action_before_guard) == 0) {
     guard_installed = 1;
+    /* The report touches no stdio: each line goes out once printed
+       (MOLVEN_INIT runs before anything is printed). */
+    (void) setvbuf (stdout, NULL, _IOLBF, BUFSIZ);
+  }
 }

@@ -79,6 +79,20 @@ struct MOLVEN_LIB_EVENT_RECORD {
 #define MOLVEN_LIB_UNLIKELY(condition) (condition)
 #endif
 
+/* VALUE, which its caller knows to be below BOUND, so that the C compiler
+   may rely on it where the value is read: the element of a table of an
+   enumeration's constants, read for a "case" of generated code. */
+#if defined (__GNUC__) || defined (__clang__)
+static inline unsigned int MOLVEN_LIB_BELOW (unsigned int value, unsigned int bound)
+{
+  if (value >= bound)
+    __builtin_unreachable ();
+  return value;
+}
+#else
+#define MOLVEN_LIB_BELOW(value, bound) (value)
+#endif
+
 /* Qualifier of locals assigned after a trap was entered and read after the
    jump back to it. */
 #define MOLVEN_CLOBBERED volatile
@@ -166,14 +180,17 @@ void MOLVEN_LIB_EVENT_INIT (void);
 
 /* Reports an overflow of the stack of the calling thread, and an entry
    past the last cell, instead of the plain SIGSEGV: on an alternate signal
-   stack, standard output is flushed, "stack overflow: calls nested too
-   deeply" is printed with the routine call stack (as far as the cells show
-   it, outermost first, folded to fit a screen) when WITH_STACK is true,
-   and SIGTERM ends the program.  Any other fault goes to the action that
-   was in place before.  It also makes the program check its standard
-   output at exit and after a trap dump or the report: where it lost what
-   was printed, "<program>: error: standard output is not writable" goes
-   to standard error, and the exit's status is 1.  The generated
+   stack, "stack overflow: calls nested too deeply" is written after what
+   was printed (standard output is line buffered from this call on, the
+   handler using no stdio) with the routine call stack (as far as the cells
+   show it, outermost first, folded to fit a screen) when WITH_STACK is
+   true, and SIGTERM ends the program.  Any other fault goes to the action
+   that was in place before.  It also makes the program check its standard
+   output at exit, after a trap dump or the report, and at a SIGTERM that
+   the program raises itself (an unmatched case): where it lost what was
+   printed, "<program>: error: standard output is not writable" goes to
+   standard error, and the exit's status is 1 (a SIGTERM still ends the
+   program by its default action).  The generated
    MOLVEN_INIT calls it once, right after MOLVEN_LIB_EVENT_INIT, with
    MOLVEN_LIB_ROUTINE_DIAGNOSTICS; the compiler, which has its own overflow
    handler and output check, does not. */

@@ -210,7 +210,8 @@ def build_program(molvens, name, compilers, work, env):
         for number, source in enumerate(sources):
             generated = f"generated_{number}_{compiler}"
             timed([compiler, "-O2", *include, "-o", generated, source,
-                   os.path.join(runtime, "exceptions", "keldar_exceptions.c"), "-lm"], work)
+                   os.path.join(runtime, "exceptions", "keldar_exceptions.c"),
+                   os.path.join(runtime, "exceptions", "keldar_overflow_report.c"), "-lm"], work)
             paths.append(os.path.join(work, generated))
         hand = f"hand_{compiler}"
         timed([compiler, "-O2", "-o", hand, name + "_hand.c"], work)

@@ -4,7 +4,7 @@
 Runs the installed molven and molven_indent as a user's build would push
 them: many runs at once on one module (every C file left must be a lone
 run's, byte for byte, and no temporary file may stay), kills while the C
-file is written and while it is indented, a full disk, a C file or a folder that may not be written, a
+file is written and while it is indented or as the indenter starts, a full disk, a C file or a folder that may not be written, a
 C file behind a symbolic link or with a mode of its own, a line of
 hundreds of megabytes and millions of nested braces under a memory limit.
 Then the indenter's splice fixtures (fixtures/indent/splices*.c) are built
@@ -15,9 +15,9 @@ Usage: c_file_stress.py --install DIR
 """
 
 import argparse
+import fcntl
 import hashlib
 import os
-import random
 import resource
 import shutil
 import signal
@@ -25,6 +25,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -77,6 +78,11 @@ TOO_LITTLE = 200 << 20
 ENOUGH = 700000 << 10
 TEMPORARY_SUFFIX_LENGTH = 7  # "." and six letters or digits
 
+# Seconds after which a run or a wait is taken for a hang: bounds against a
+# fault that never ends, far beyond what any step takes on a loaded machine
+# (no case waits for a time).
+HANG = 300
+
 failures = []
 
 
@@ -103,14 +109,14 @@ def molven(install, work, options, **more):
                             preexec_fn=more.pop("preexec_fn", default_signals), **more)
 
 
-def finish(process, timeout=60):
+def finish(process, timeout=HANG):
     try:
         out, err = process.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
         process.kill()
         out, err = process.communicate()
         fail(f"{process.args}: still running after {timeout} seconds")
-    return process.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+    return process.returncode, (out or b"").decode(errors="replace"), (err or b"").decode(errors="replace")
 
 
 def left_over(work, expected):
@@ -310,12 +316,23 @@ def stand_in_indenter(install, where):
     return os.path.join(where, "started")
 
 
-def wait_for(condition, seconds=20):
+def wait_for(condition, seconds=HANG):
     end = time.monotonic() + seconds
     while not condition():
         if time.monotonic() > end:
             return False
         time.sleep(0.002)
+    return True
+
+
+def ended_if_running(indenter_number):
+    """Whether the indenter INDENTER_NUMBER still runs once molven has ended
+    (molven has collected it otherwise); ended here if so."""
+    try:
+        os.kill(indenter_number, 0)
+    except ProcessLookupError:
+        return False
+    os.kill(indenter_number, signal.SIGKILL)
     return True
 
 
@@ -346,19 +363,13 @@ def killed_during_indentation(install, work, scratch):
             os.kill(indenter_number, signal.SIGSTOP)
         process.send_signal(number)
         try:
-            process.wait(timeout=20)
+            process.wait(timeout=HANG)
         except subprocess.TimeoutExpired:
             # molven waits for its indenter, which has not ended: ended
             # here, since it would hold molven's output open.
-            fail(f"{how}: molven still running after 20 seconds")
+            fail(f"{how}: molven still running after {HANG} seconds")
             os.kill(indenter_number, signal.SIGKILL)
-        try:
-            # molven, once ended, has collected its indenter
-            os.kill(indenter_number, 0)
-            indenter_runs = True
-            os.kill(indenter_number, signal.SIGKILL)
-        except ProcessLookupError:
-            indenter_runs = False
+        indenter_runs = ended_if_running(indenter_number)
         status = finish(process)[0]
         left = left_over(work, ["lists.kdr", "lists.c", "out"])
         if status != -number or left or read(os.path.join(work, "lists.c")) != before or indenter_runs:
@@ -368,6 +379,67 @@ def killed_during_indentation(install, work, scratch):
             print(f"ok   molven killed by {how} during indentation: nothing left, the C file as it was")
 
 
+def realtime_on_one_cpu(cpu):
+    """In the child: the one processor CPU, under the real-time FIFO
+    policy.  A program that it starts then keeps that processor, from the
+    moment its exec wakes the parent, until it blocks: whatever it does
+    first is done before the parent runs another instruction."""
+    os.sched_setaffinity(0, {cpu})
+    os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(1))
+
+
+def signalled_as_the_indenter_starts(install, work, scratch):
+    """molven sent a signal by its indenter, the indenter's first act: the
+    signal falls between the indenter's start and the moment molven has
+    its number to stop it, every time, since molven runs on one CPU under
+    the FIFO policy (realtime_on_one_cpu).  Every signal whose default
+    action ends it, those of a fault too (a SIGSEGV sent by kill): the
+    indenter is ended, the temporary removed, the C file as it was, molven
+    ends by the signal."""
+    cpu = max(os.sched_getaffinity(0))
+    try:
+        subprocess.run(["true"], preexec_fn=lambda: realtime_on_one_cpu(cpu), check=True)
+    except (subprocess.SubprocessError, OSError) as error:
+        print(f"skip signals sent as the indenter starts: the FIFO policy cannot be set here ({error})")
+        return
+    kdrdir = os.path.join(scratch, "kdrdir_signalling")
+    stand_in_indenter(install, kdrdir)
+    indenter, recorded = os.path.join(kdrdir, "com", "molven_indent"), os.path.join(kdrdir, "indenter")
+    finish(molven(install, work, ["-noindent"]))
+    before = read(os.path.join(work, "lists.c"))
+
+    def realtime():
+        default_signals()
+        realtime_on_one_cpu(cpu)
+
+    count = len(failures)
+    for number in SIGNALS + ENDING:
+        # its number first, then the signal (a command of the shell: no
+        # program started, which would let molven run)
+        with open(indenter, "w") as f:
+            f.write(f'#!/bin/sh\necho $$ > "$KDRDIR/indenter"\nkill -{number} $PPID\nexec sleep infinity\n')
+        if os.path.exists(recorded):
+            os.remove(recorded)
+        process = molven(install, work, [], kdrdir=kdrdir, preexec_fn=realtime)
+        # an indenter left running holds molven's output open: looked for
+        # (and ended) once molven has ended, before its output is read
+        process.wait()
+        indenter_runs = False
+        if os.path.exists(recorded):
+            with open(recorded) as f:
+                indenter_runs = ended_if_running(int(f.read()))
+        status = finish(process)[0]
+        left = left_over(work, ["lists.kdr", "lists.c"])
+        if status != -number or left or read(os.path.join(work, "lists.c")) != before or indenter_runs \
+                or not os.path.exists(recorded):
+            fail(f"molven sent {signal_name(number)} as its indenter starts: status {status}, left {left}"
+                 f"{', the indenter still runs' if indenter_runs else ''}"
+                 f"{', the indenter did not start' if not os.path.exists(recorded) else ''}")
+    if len(failures) == count:
+        print(f"ok   molven sent each of {len(SIGNALS + ENDING)} signals as its indenter starts, SIGSEGV among "
+              "them: the indenter ended, nothing left, the C file as it was")
+
+
 def write_bench(folder, lines):
     sys.path.insert(0, os.path.join(ROOT, "tests", "bench"))
     import generation_bench
@@ -375,29 +447,98 @@ def write_bench(folder, lines):
         f.write(generation_bench.program(lines)[0])
 
 
-def bench(install, folder, options=("-silent", "-noindent"), preexec_fn=default_signals):
+def bench(install, folder, options=("-silent", "-noindent"), preexec_fn=default_signals, **more):
+    streams = {"stdout": more.pop("stdout", subprocess.PIPE), "stderr": more.pop("stderr", subprocess.PIPE)}
     return subprocess.Popen([os.path.join(install, "bin", "molven"), *options, "bench"],
-                            cwd=folder, env=dict(os.environ, KDRDIR=install), stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, preexec_fn=preexec_fn)
+                            cwd=folder, env=dict(os.environ, KDRDIR=install), preexec_fn=preexec_fn,
+                            **streams, **more)
+
+
+# An empty file of external types under its older name, beside bench.kdr:
+# its warning, "obsolete file bench.t", is printed while the C file is
+# written, once the types are (some 2% of the C) and before the functions.
+OLD_TYPES_FILE = "bench.t"
+
+
+def stopped_in_the_writing(install, folder, while_stopped):
+    """Runs molven -silent -noindent on bench.kdr with OLD_TYPES_FILE
+    beside it, in the background of a session of its own whose terminal
+    stops a background process at its first write (TOSTOP): the system
+    stops molven (SIGTTOU) at that warning, every time, with its temporary
+    made and nearly all of the C still to write.  WHILE_STOPPED(number)
+    then runs, and molven goes on, the terminal letting it write.  The
+    status of molven, whether it was so stopped with its temporary, and
+    what it printed."""
+    with open(os.path.join(folder, OLD_TYPES_FILE), "w"):
+        pass
+    master, terminal = os.openpty()
+    reports, report = os.pipe()
+    go_on, go = os.pipe()
+    leader = os.fork()
+    if leader == 0:  # the session's leader, which holds the terminal
+        try:
+            os.close(master)
+            os.setsid()
+            fcntl.ioctl(terminal, termios.TIOCSCTTY, 0)
+            modes = termios.tcgetattr(terminal)
+            modes[3] |= termios.TOSTOP
+            termios.tcsetattr(terminal, termios.TCSANOW, modes)
+            process = bench(install, folder, stdout=terminal, stderr=terminal, process_group=0)
+            _, status = os.waitpid(process.pid, os.WUNTRACED)
+            os.write(report, f"{process.pid} {status}\n".encode())
+            if os.WIFSTOPPED(status):
+                os.read(go_on, 1)
+                modes[3] &= ~termios.TOSTOP
+                termios.tcsetattr(terminal, termios.TCSANOW, modes)
+                os.kill(process.pid, signal.SIGCONT)
+                _, status = os.waitpid(process.pid, 0)
+                os.write(report, f"{status}\n".encode())
+        finally:
+            os._exit(0)
+    for descriptor in (terminal, report, go_on):
+        os.close(descriptor)
+    status, stopped = None, False
+    with os.fdopen(reports) as lines:
+        started = lines.readline().split()  # none when the session could not be made
+        if started:
+            number, status = map(int, started)
+            stopped = os.WIFSTOPPED(status) and os.WSTOPSIG(status) == signal.SIGTTOU and \
+                len(left_over(folder, ["bench.kdr", "bench.c", OLD_TYPES_FILE])) == 1
+            if os.WIFSTOPPED(status):
+                if stopped:
+                    while_stopped(number)
+                os.write(go, b"g")
+                status = int(lines.readline())
+    os.close(go)
+    os.waitpid(leader, 0)
+    printed = b""
+    try:
+        while chunk := os.read(master, 65536):
+            printed += chunk
+    except OSError:  # the terminal closed by all its users
+        pass
+    os.close(master)
+    os.remove(os.path.join(folder, OLD_TYPES_FILE))
+    return (None if status is None else os.waitstatus_to_exitcode(status)), stopped, \
+        printed.decode(errors="replace")
 
 
 def killed_during_generation(install, folder):
     """molven killed while it writes 35 MB of C, by each signal whose
-    default action ends it: the temporary removed, the C file of a lone
-    run as it was, the status that of the signal."""
+    default action ends it: sent while molven is stopped in the writing
+    (stopped_in_the_writing), so that it acts there.  The temporary removed,
+    the C file of a lone run as it was, the status that of the signal."""
     write_bench(folder, 100000)
     finish(bench(install, folder))
     c_file = os.path.join(folder, "bench.c")
     before = identity(c_file)
     count = len(failures)
     for number in SIGNALS + ENDING:
-        process = bench(install, folder)
-        seen = wait_for(lambda: left_over(folder, ["bench.kdr", "bench.c"]) or process.poll() is not None)
-        process.send_signal(number)
-        status = finish(process)[0]
+        status, stopped, printed = stopped_in_the_writing(install, folder, lambda molven: os.kill(molven, number))
         left = left_over(folder, ["bench.kdr", "bench.c"])
-        if not seen or status != -number or left or identity(c_file) != before:
-            fail(f"molven killed by {signal_name(number)} while it writes: status {status}, left {left}")
+        if not stopped or status != -number or left or identity(c_file) != before:
+            fail(f"molven killed by {signal_name(number)} while it writes: "
+                 f"{'' if stopped else 'not stopped in the writing, '}status {status}, left {left}, {printed!r}")
         elif number in SIGNALS:
             print(f"ok   molven killed by {number.name} while it writes the C file: nothing left, the C file as it was")
     if len(failures) == count:
@@ -405,23 +546,21 @@ def killed_during_generation(install, folder):
 
 
 def closed_pipe(install, folder):
-    """Standard output a pipe that its reader closes while the C file is
-    written (molven m.kdr | head): SIGPIPE at the next line, as the run
-    would end without a handler, the temporary removed."""
+    """Standard output a pipe that its reader has closed (molven -silent
+    m.kdr | true): SIGPIPE at molven's first write, the warning of
+    OLD_TYPES_FILE, which standard output holds in its buffer until the
+    indenter is started, the C file written but not yet in place.  The
+    temporary removed, the C file as it was."""
     c_file = os.path.join(folder, "bench.c")
     before = identity(c_file)
-    process = bench(install, folder, options=())
-    for line in process.stdout:
-        if line.startswith(b"molven: generation of"):
-            break
-    process.stdout.close()
-    process.stdout = None
-    try:
-        process.communicate(timeout=60)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.communicate()
-    status = process.returncode
+    with open(os.path.join(folder, OLD_TYPES_FILE), "w"):
+        pass
+    reader, writer = os.pipe()
+    os.close(reader)
+    process = bench(install, folder, options=("-silent",), stdout=writer)
+    os.close(writer)
+    status = finish(process)[0]
+    os.remove(os.path.join(folder, OLD_TYPES_FILE))
     left = left_over(folder, ["bench.kdr", "bench.c"])
     if status != -signal.SIGPIPE or left or identity(c_file) != before:
         fail(f"standard output closed while the C file is written: status {status}, left {left}")
@@ -458,52 +597,27 @@ def memory_limits(install, folder):
         print(f"ok   ulimit -v from 20 to 400 MB: a run or message 190, short in {', '.join(ends)}")
 
 
-# Attempts of the CPU limit's run before one that ends before the limit
-# counts as a failure.
-CPU_LIMIT_ATTEMPTS = 5
-
-
-def cpu_seconds(process):
-    """The processor time of PROCESS, run to its end."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    finish(process)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
-
-
 def cpu_limit(install, folder):
-    """ulimit -t 1, reached while the C file is written: SIGXCPU, the
-    temporary removed.  The child spends, before it starts molven, the
-    processor time that brings the limit to the middle of the writing.
-    On a loaded machine a run can go faster than the measured ones and end
-    before the limit, or reach it only after its C file replaced the old
-    one (the same text under a new inode): such an attempt is measured and
-    made again."""
-    for attempt in range(1, CPU_LIMIT_ATTEMPTS + 1):
-        analysis = cpu_seconds(bench(install, folder, options=("-silent", "-analysis")))
-        whole = cpu_seconds(bench(install, folder))
-        before = identity(os.path.join(folder, "bench.c"))
-        text = digest_of(os.path.join(folder, "bench.c"))
+    """ulimit -S -t reached while the C file is written: SIGXCPU, the
+    temporary removed, the C file as it was.  molven is stopped in the
+    writing (stopped_in_the_writing) and its soft limit of processor time
+    set below what it has used (0 seconds): the system sends it SIGXCPU
+    at its next tick of running, a few milliseconds of the tens that the
+    rest of the C takes, whatever the machine's speed or load."""
+    c_file = os.path.join(folder, "bench.c")
+    before = identity(c_file)
 
-        def spent_then_limited():
-            default_signals()
-            spend = 1 - (analysis + whole) / 2
-            start = time.process_time()
-            while time.process_time() - start < spend:
-                pass
-            resource.setrlimit(resource.RLIMIT_CPU, (1, 10))
+    def limited(molven):
+        _, hard = resource.prlimit(molven, resource.RLIMIT_CPU)
+        resource.prlimit(molven, resource.RLIMIT_CPU, (0, hard))
 
-        status = finish(bench(install, folder, preexec_fn=spent_then_limited))[0]
-        path = os.path.join(folder, "bench.c")
-        replaced_whole = identity(path) != before and digest_of(path) == text
-        if (status != 0 and not replaced_whole) or attempt == CPU_LIMIT_ATTEMPTS:
-            break
+    status, stopped, printed = stopped_in_the_writing(install, folder, limited)
     left = left_over(folder, ["bench.kdr", "bench.c"])
-    if status != -signal.SIGXCPU or left or identity(os.path.join(folder, "bench.c")) != before:
-        fail(f"ulimit -t 1 (analysis {analysis:.2f} s, whole run {whole:.2f} s, attempt {attempt}): "
-             f"status {status}, left {left}")
+    if not stopped or status != -signal.SIGXCPU or left or identity(c_file) != before:
+        fail(f"ulimit -S -t reached while the C file is written: {'' if stopped else 'not stopped in the writing, '}"
+             f"status {status}, left {left}, {printed!r}")
     else:
-        print("ok   ulimit -t 1 reached while the C file is written: SIGXCPU, nothing left, the C file as it was")
+        print("ok   ulimit -S -t reached while the C file is written: SIGXCPU, nothing left, the C file as it was")
     for name in ("bench.kdr", "bench.c"):
         os.remove(os.path.join(folder, name))
 
@@ -522,11 +636,6 @@ def long_line_file(folder):
     return path, digest.hexdigest()
 
 
-def digest_of(path):
-    with open(path, "rb") as f:
-        return hashlib.sha1(f.read()).hexdigest()
-
-
 def identity(path):
     status = os.stat(path)
     return status.st_ino, status.st_size, status.st_mtime_ns
@@ -543,6 +652,42 @@ def indenter(install, path, limit=None):
                             preexec_fn=prepare)
 
 
+# Attempts at stopping the indenter in the middle of its work.  One misses
+# only when this script, on a loaded machine, is kept from running for
+# longer than the rest of the indenter's work (a few hundred milliseconds
+# of it): then the indenter has ended, and is run again.
+STOP_ATTEMPTS = 20
+
+
+def indenter_stopped_in_its_work(install, path, written):
+    """The indenter started on PATH and stopped (SIGSTOP) once its
+    temporary holds WRITTEN bytes, its work not done, so that a signal
+    sent now acts while it indents; and PATH's identity then.  (None, None)
+    when every attempt ended before it was stopped."""
+    folder, name = os.path.split(path)
+
+    def temporary_size():
+        for temporary in left_over(folder, [name]):
+            try:
+                return os.stat(os.path.join(folder, temporary)).st_size
+            except FileNotFoundError:  # renamed: the work done
+                pass
+        return 0
+
+    for _ in range(STOP_ATTEMPTS):
+        before = identity(path)
+        process = indenter(install, path)
+        wait_for(lambda: process.poll() is not None or temporary_size() >= written)
+        if process.poll() is None:
+            process.send_signal(signal.SIGSTOP)
+            stop = os.waitid(os.P_PID, process.pid, os.WSTOPPED | os.WEXITED | os.WNOWAIT)
+            if stop.si_code == os.CLD_STOPPED and left_over(folder, [name]):
+                return process, before
+            process.send_signal(signal.SIGCONT)
+        finish(process)
+    return None, None
+
+
 def memory_and_kills(install, folder):
     path, digest = long_line_file(folder)
     before = identity(path)
@@ -554,18 +699,20 @@ def memory_and_kills(install, folder):
     else:
         print(f"ok   a line of {LONG_LINE >> 20} MB under {TOO_LITTLE >> 20} MB: message, the file as it was")
 
-    for number in SIGNALS:
-        process = indenter(install, path)
-        if not wait_for(lambda: left_over(folder, ["long.c"]) or process.poll() is not None):
-            fail(f"{number.name}: no temporary seen")
-        time.sleep(random.uniform(0, 0.2))
+    for number, share in zip(SIGNALS, (8, 4, 2)):
+        process, before = indenter_stopped_in_its_work(install, path, LONG_LINE // share)
+        if process is None:
+            fail(f"molven_indent never stopped before the end of its work in {STOP_ATTEMPTS} attempts")
+            continue
         process.send_signal(number)
+        process.send_signal(signal.SIGCONT)
         status = finish(process)[0]
         left = left_over(folder, ["long.c"])
         if status != -number or left or identity(path) != before:
             fail(f"molven_indent killed by {number.name}: status {status}, left {left}")
         else:
-            print(f"ok   molven_indent killed by {number.name} while it indents: nothing left, the file as it was")
+            print(f"ok   molven_indent killed by {number.name} once it has written 1/{share} of the file: "
+                  "nothing left, the file as it was")
 
     status, _, err = finish(indenter(install, path, ENOUGH))
     with open(path, "rb") as f:
@@ -632,6 +779,7 @@ def main():
         full_disk(install, work)
         file_size_limit(install, work)
         killed_during_indentation(install, work, scratch)
+        signalled_as_the_indenter_starts(install, work, scratch)
         link_and_modes(install, work)
         not_writable(install, scratch)
         large = os.path.join(scratch, "large")

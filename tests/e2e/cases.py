@@ -592,7 +592,7 @@ CASES += [
          "molven: limitation: constructs nested too deeply (the compiler's stack is exhausted)\n", 1,
          kdrdir=Kdrdir(), files={"c.kdr": NESTED_CALLS, "c.c": GENERATED}, address_limit=megabytes << 20,
          absent=["c.c"])
-    for when, megabytes in (("before generation", 250), ("during generation", 420))
+    for when, megabytes in (("before generation", 250), ("during generation", 370))
 ]
 
 
@@ -633,6 +633,12 @@ CASES += [
          files={**M, "lib/keldar_predefined.kdr/x.kdr": Fixture("n.kdr")}),
 ]
 
+# The warning on the case of m_unmatched_case.kdr, which misses 2.
+INCOMPLETE_NAT_CASE = ('m.kdr:4: warning: possibly incomplete patterns in "case" instruction\n'
+                       "some values of type NAT, namely those of the following form:\n"
+                       "\tSUCC (X : NAT)\n"
+                       "might not be matched by the given constants\n"
+                       '(an "any" pattern might be necessary to match the missing cases)\n')
 NESTED_PARENTHESES = Text("module p is function F : NAT is return " + "(" * 10**6 + "0" + ")" * 10**6
                           + " end function end module\n")
 
@@ -690,14 +696,16 @@ CASES += [
              '\tfa\xe7on [m.kdr:23]\n'))),
     # A program whose standard output lost what it printed (a full device,
     # a closed output) says so on standard error: at its end it fails with
-    # status 1; after a trap dump or the report of a stack overflow it ends
-    # with signal 15 as ever.
-    *[Case(f"a program's output lost {where}, whatever the C compiler", ["-silent", "m"],
+    # status 1; after a trap dump, the report of a stack overflow or an
+    # unmatched case it ends with signal 15 as ever.
+    *[Case(f"a program's output lost {where}, whatever the C compiler", ["-silent", "m"], warning,
            files={"m.kdr": Fixture(fixture)},
            c_program=CProgram("m.c", status=status, stdout_file=output, compilers=("cc", "clang", "tcc"),
                               stderr="program: error: standard output is not writable\n"))
-      for what, fixture, status in (("at its end", "m.kdr", 1), ("before a trap dump", "m_uncaught.kdr", -15),
-                                    ("before a stack overflow", "m_overflow.kdr", -15))
+      for what, fixture, status, warning in (
+          ("at its end", "m.kdr", 1, ""), ("before a trap dump", "m_uncaught.kdr", -15, ""),
+          ("before a stack overflow", "m_overflow.kdr", -15, ""),
+          ("before an unmatched case", "m_unmatched_case.kdr", -15, INCOMPLETE_NAT_CASE))
       for output, where in (("/dev/full", f"on a full device {what}"), (CLOSED, f"closed from the start {what}"))],
     Case("a program that prints nothing needs no standard output", ["-silent", "m"],
          files={"m.kdr": Fixture("m_quiet.kdr")},

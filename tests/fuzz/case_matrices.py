@@ -14,9 +14,11 @@ indexes; some patterns ("-5 of INT", "2 + 3") keep the chain of "if".
 
 Each function gives the number of the branch taken (returned, or assigned
 and returned after the case) or, for some, a constant of an enumeration
-per branch or, in some branches, a matched value of that enumeration (drawn
-from a stream of their own, so that the rest of a seed's program stays as
-it was without them).  MAIN offers its results on inputs made of every
+per branch or, in some branches, a matched value of that enumeration, or,
+for others, a NAT or INT constant per branch from a range of the
+function's own, at the limits of C's char and short types or of NAT and
+INT (each drawn from a stream of its own, so that the rest of a seed's
+program stays as it was without them).  MAIN offers its results on inputs made of every
 constant, its neighbours and other values; a first-match evaluation
 of the matrix predicts each.  When a matrix matches nothing for some
 input, the program may end with a call on one: the generated program
@@ -69,6 +71,12 @@ class Scalar:
 
 NAT, INT = Scalar("NAT"), Scalar("INT")
 
+# The ranges of the numbers that the branches of a matrix give: those of
+# C's char and short types, one past them, and NAT's and INT's own.
+NUMBER_RANGES = [(NAT, 0, 255), (NAT, 0, 256), (NAT, 0, 65535), (NAT, 0, 65536), (NAT, 0, NAT_MAX),
+                 (INT, -128, 127), (INT, -129, 127), (INT, -128, 128), (INT, -32768, 32767),
+                 (INT, -32769, 32767), (INT, 0, 255), (INT, 0, 65535), (INT, INT_MIN, INT_MAX)]
+
 NAT_SPECIAL = [0, 1, 255, 256, 65535, 65536, INT_MAX, INT_MAX + 1, NAT_MAX - 1, NAT_MAX]
 INT_SPECIAL = [INT_MIN, INT_MIN + 1, -65536, -1, 0, 1, 65535, INT_MAX - 1, INT_MAX]
 
@@ -84,8 +92,9 @@ class Matrix:
         self.params, self.columns, self.branches, self.texts, self.inputs = [], [], [], [], []
         self.cands = []          # per parameter, the values its inputs are drawn from
         self.assign = False     # the branches assign the result instead of returning it
-        self.result = NAT       # the result type: NAT (the branch's number) or an enumeration
+        self.result = NAT       # the result type: NAT or INT, or an enumeration
         self.returns = []       # per branch with an enumeration result: ("constant", k) or ("parameter", p)
+        self.numbers = []       # per branch, the NAT or INT it gives with its text; none: the branch's number
 
     def types(self):
         return [self.params[p] for p, _ in self.columns]
@@ -94,14 +103,20 @@ class Matrix:
         """The text that the function's result prints for ARGS, None when no
         alternative matches."""
         number = self.branch_of(args)
-        if number is None or self.result is NAT:
-            return None if number is None else str(number)
+        if number is None:
+            return None
+        if self.numbers:
+            return str(self.numbers[number - 1][0])
+        if not self.result.consts:
+            return str(number)
         kind, k = self.returns[number - 1]
         return self.result.consts[k if kind == "constant" else args[k]]
 
     def result_text(self, number):
         """What branch NUMBER returns or assigns."""
-        if self.result is NAT:
+        if self.numbers:
+            return self.numbers[number - 1][1]
+        if not self.result.consts:
             return str(number)
         kind, k = self.returns[number - 1]
         return self.result.consts[k] if kind == "constant" else f"P{k}"
@@ -158,6 +173,7 @@ class Gen(checked_programs.Choices):
         super().__init__(seed)
         self.enums = []
         self.results = random.Random(f"results of {seed}")
+        self.numbers = random.Random(f"numbers of {seed}")
 
     # ---- types ---------------------------------------------------------
 
@@ -194,12 +210,13 @@ class Gen(checked_programs.Choices):
                 out.add(self.rng.randint(0, 1000) if t is NAT else self.rng.randint(-1000, 1000))
         return sorted(out)
 
-    def digits(self, v):
+    def digits(self, v, rng=None):
         """V in one of the bases a numeral may use, with underscores now and
-        then."""
-        c = self.rng.random()
+        then (the choices drawn from RNG, by default the program's)."""
+        rng = rng or self.rng
+        c = rng.random()
         if c < 0.1:
-            return f"0x{v:X}" if self.chance(0.5) else f"0x{v:x}"
+            return f"0x{v:X}" if rng.random() < 0.5 else f"0x{v:x}"
         if c < 0.15:
             return f"0o{v:o}"
         if c < 0.2 and v < 4096:
@@ -270,8 +287,9 @@ class Gen(checked_programs.Choices):
     def results_of(self, m):
         """For some matrices, an enumeration result: per branch one of its
         constants, or a parameter of that type that the case matches in
-        place."""
+        place; for some others, a NAT or INT constant per branch."""
         if not self.enums or self.results.random() < 0.5:
+            self.numbers_of(m)
             return
         m.result = self.results.choice(self.enums)
         own = [p for p, via in m.columns if not via and m.params[p] is m.result]
@@ -280,6 +298,22 @@ class Gen(checked_programs.Choices):
                 m.returns.append(("parameter", self.results.choice(own)))
             else:
                 m.returns.append(("constant", self.results.randrange(len(m.result.consts))))
+
+    def numbers_of(self, m):
+        """For some matrices, most of those on enumerations alone (whose
+        results may be tables), a NAT or INT result: per branch a number of
+        a range of the matrix's own, whose limits two of the branches give,
+        spelled in any base."""
+        r = self.numbers
+        if r.random() < (0.1 if all(t.consts for t in m.types()) else 0.7):
+            return
+        t, low, high = r.choice(NUMBER_RANGES)
+        m.result = t
+        values = [low, high] + [r.randint(low, high) for _ in m.branches[2:]]
+        r.shuffle(values)
+        for v in values[:len(m.branches)]:
+            digits = self.digits(abs(v), r)
+            m.numbers.append((v, ("-" if v < 0 else r.choice(["", "+"]) if t is INT else "") + digits))
 
     def rows(self, n, pools):
         """The alternatives in order, a tuple of constants (None: "any")

@@ -25,13 +25,27 @@ has been found wrong before:
 - `travel`: chains of routines whose event parameters only travel: passed
   on, mapped anew, to the next routine and to self tail calls, and raised
   at the end of the chain (by "raise" or "-" with the event) or never;
-  the trap of the routine that passed them catches them.
+  the trap of the routine that passed them catches them;
+- `order`: routines writing an expression in each place of ORDER_PLACES
+  in turn (returns, assignments, conditions, case values, "where"
+  conditions, arguments, constructors, updates, brace lists, clauses,
+  second operands of "and then" and "or else", tail calls), whose
+  operands raise the events of a trap side by side (a call raising its
+  event, "-" with an event, a field selection with an event): the
+  handler of the first one that raises, from left to right, gives the
+  result.  Its choices come from a stream of their own, and its offers
+  stand before those of an ending, so that the rest of a seed's program
+  is what it was without it.
 
 Some programs end with a trap dump or a report, in their last offer:
 `lacks-<kind>` (a field the constructor lacks, without event),
 `numeral-dump` (R past the limit in routines, UNEXPECTED: the dump lists
 the routines active, a routine once per call, self tail calls included),
-`travel-dump` (an event of MAIN raised at the end of a chain), `overflow`
+`travel-dump` (an event of MAIN raised at the end of a chain), `order-dump`
+(operands raising side by side where the raise ends the program: MAIN's
+events in an offer, UNEXPECTED in a pattern compared as a whole and in
+brace lists built by an INSERT of the user's or of a sorted list whose
+elements' "<" is the user's: the dump names the left operand's), `overflow`
 (a recursion far deeper than the stack: every line printed before, "stack
 overflow: calls nested too deeply" and the routines whose cells are on the
 stack, folded: a routine's calls in a row on one line and a count, a cycle
@@ -280,6 +294,79 @@ def predefined_raise(line, event):
     return r".*/keldar_predefined\.h:" + f'{line}: "{event}" event raised'
 
 
+class Raised(Exception):
+    """The raise of an event by an operand of the order theme: the number
+    of the operand, from 0, whose event it is."""
+
+    def __init__(self, operand):
+        super().__init__(operand)
+        self.operand = operand
+
+
+def _both(op):
+    """Operands 0 and 1, evaluated in this order, as "and" does."""
+    return op(0), op(1)
+
+
+# The places of the order theme where a routine of X writes an
+# expression: (name, number of operands, a routine the body calls or None,
+# the body, the result).  Texts hold the operands {0} {1} {2}, of the
+# variable Y in "where" conditions and X elsewhere, a constant {c} and,
+# with a routine, its name {r} and its events {e}; RESULT (OP, X, C) gives
+# the result, OP (I) the value of operand I, raising Raised where it
+# raises, called in KELDAR's order (left to right, the second operand of
+# "and then" and "or else" only where the first leaves the result open, a
+# "where" condition only where the patterns and earlier conditions hold).
+ORDER_PLACES = [
+    ("return", 2, None, "return {0} + {1}", lambda op, x, c: op(0) + op(1)),
+    ("assignment", 2, None, "var N : NAT in N := {0} * {1}; return N end var", lambda op, x, c: op(0) * op(1)),
+    ("if", 2, None, "if {0} < {1} then return 1 end if; return 2", lambda op, x, c: 1 if op(0) < op(1) else 2),
+    ("elsif", 2, None, "if X == 99 then return 3 elsif {0} <= {1} then return 1 end if; return 2",
+     lambda op, x, c: 1 if op(0) <= op(1) else 2),
+    ("while", 2, None,
+     "var I : NAT in I := 0; while (I < 2) and ({0} <= {1} + 100) loop I := I + 1 end loop; return I end var",
+     lambda op, x, c: _both(op) and 2),
+    ("for", 2, None,
+     "var I : NAT in for I := 0 while ({0} < {1} + 100) and (I < 2) by I := I + 1 loop null end loop; "
+     "return I end var",
+     lambda op, x, c: _both(op) and 2),
+    ("for step", 2, None,
+     "var I : NAT in for I := 0 while I < 1 by I := {0} + {1} + 1 loop null end loop; return I end var",
+     lambda op, x, c: op(0) + op(1) + 1),
+    ("case value", 2, None, "case {0} + {1} in {c} -> return 1 | any -> return 2 end case",
+     lambda op, x, c: 1 if op(0) + op(1) == c else 2),
+    ("case values", 2, None, "case {0}, {1} in {c}, any -> return 1 | any, any -> return 2 end case",
+     lambda op, x, c: 1 if _both(op)[0] == c else 2),
+    ("where", 2, None, "case X var Y : NAT in Y where {0} < {1} -> return 1 | any -> return 2 end case",
+     lambda op, x, c: 1 if op(0) < op(1) else 2),
+    ("where after where", 2, None,
+     "case X var Y : NAT in (Y where Y != {c}) where {0} <= {1} -> return 1 | any -> return 2 end case",
+     lambda op, x, c: 2 if x == c else (1 if op(0) <= op(1) else 2)),
+    ("argument", 2, None, "return ORDS ({0}, {1})", lambda op, x, c: op(0) + op(1)),
+    ("procedure call", 2, None, "var Z : NAT in ORDP ({0}, {1}, ?Z); return Z end var",
+     lambda op, x, c: op(0) + op(1)),
+    ("constructor", 2, None, "return ORDC ({0}, {1}).R", lambda op, x, c: _both(op)[1]),
+    ("update", 2, None, "return ORDC (0, 0).{{L -> {0}, R -> {1}}}.L", lambda op, x, c: _both(op)[0]),
+    ("brace list", 2, None, "return LENGTH ({{{0}, {1}}} of ORDL)", lambda op, x, c: _both(op) and 2),
+    ("assert", 2, None, "assert {0} < {1} + 100; return 1", lambda op, x, c: _both(op) and 1),
+    ("and then", 2, None, "if (X != {c}) and then ({0} < {1}) then return 1 end if; return 2",
+     lambda op, x, c: 2 if x == c else (1 if op(0) < op(1) else 2)),
+    ("or else", 2, None, "if (X == {c}) or else ({0} < {1}) then return 1 end if; return 2",
+     lambda op, x, c: 1 if x == c else (1 if op(0) < op(1) else 2)),
+    ("nested", 3, None, "return {0} + (2 * ({1} + {2}))", lambda op, x, c: op(0) + 2 * (op(1) + op(2))),
+    ("deferred operation", 2, None, "return {0} div ({1} + 1)", lambda op, x, c: op(0) // (op(1) + 1)),
+    ("require", 2, "function {r} [{e} : EXIT] (X : NAT) : NAT is require {0} < {1} + 100; return 1 end function",
+     "return {r} [{e}] (X)", lambda op, x, c: _both(op) and 1),
+    ("ensure", 2,
+     "function {r} [{e} : EXIT] (X : NAT) : NAT is ensure {0} <= {1} + 100 + result; return 1 end function",
+     "return {r} [{e}] (X)", lambda op, x, c: _both(op) and 1),
+    ("tail call", 2,
+     "function {r} [{e} : EXIT] (N, X : NAT) : NAT is if N == 0 then return X end if; "
+     "return {r} [{e}] (N - 1, {0} + {1}) end function",
+     "return {r} [{e}] (1, X)", lambda op, x, c: op(0) + op(1)),
+]
+
+
 class Choices:
     """The seeded choices and fresh names that both program makers use."""
 
@@ -311,6 +398,11 @@ class Gen(Choices):
         self.big = None          # the numeral of many base constructors
         self.num_routines = {}   # its routines, by form
         self.main_events = []    # events of MAIN (EXIT), passed to routines
+        # the order theme draws from a stream of its own, so that the rest of
+        # a seed's program is what it was without it
+        self.order_rng = random.Random(f"order of {seed}")
+        self.order_raise_at = None  # the index of the line of ORDF's raise
+        self.order_next = self.order_rng.randrange(len(ORDER_PLACES))  # the next place it takes
 
     # ---- types ---------------------------------------------------------
 
@@ -1140,6 +1232,150 @@ class Gen(Choices):
                             None))
         return Ending(lambda *_: [re.escape("stack overflow: calls nested too deeply")], stack, cycle, True)
 
+    # ---- operands that raise side by side ---------------------------------
+
+    def order_helpers(self):
+        """The routines and types that the order theme calls, declared at its
+        first use: ORDF [E] (X, K) raises E where X is K, else gives X + K;
+        ORDM (X, K) is ORDB where X is K (which lacks A), else ORDA (X + K)."""
+        if self.order_raise_at is not None:
+            return
+        self.decls += ["   type ORDR is ORDA (A : NAT), ORDB (B : NAT) with get end type",
+                       "   type ORDC is ORDC (L, R : NAT) with get, set end type",
+                       "   type ORDL is list of NAT with LENGTH end type"]
+        self.order_raise_at = len(self.functions) + 1
+        self.functions += ["   function ORDF [E : EXIT] (X, K : NAT) : NAT is",
+                           "      if X == K then raise E end if;",
+                           "      return X + K",
+                           "   end function", "",
+                           "   function ORDM (X, K : NAT) : ORDR is",
+                           "      if X == K then return ORDB (X) end if;",
+                           "      return ORDA (X + K)",
+                           "   end function", "",
+                           "   function ORDS (X, Y : NAT) : NAT is return X + Y end function", "",
+                           "   function ORDP (X, Y : NAT, out Z : NAT) is Z := X + Y end function", ""]
+
+    def order_operand(self, event, var, at):
+        """(text, form, value): an operand of the variable VAR that raises
+        EVENT for some values of it, most often for AT: FORM "call" (ORDF),
+        "minus" (NAT "-" with the event) or "field" (a field ORDB lacks);
+        VALUE (X) gives its value, None where it raises."""
+        form = self.pick(["call", "call", "minus", "field"])
+        raises = self.chance(0.6)
+        if form == "minus":
+            k = at + self.rng.randint(1, 3) if raises else self.rng.randint(0, at)
+        else:
+            k = at if raises else self.pick([v for v in range(7) if v != at])
+        if form == "call":
+            return f"ORDF [{event}] ({var}, {k})", form, lambda x: None if x == k else x + k
+        if form == "minus":
+            return f"({var} - [{event}] {k})", form, lambda x: None if x < k else x - k
+        return f"ORDM ({var}, {k}).[{event}] A", form, lambda x: None if x == k else x + k
+
+    def theme_order(self):
+        """Routines whose body writes an expression in one of the places of
+        ORDER_PLACES, in turn, its operands raising the events of a trap side
+        by side: the handler of the first that raises, in KELDAR's order,
+        gives the result."""
+        self.order_helpers()
+        items = []
+        for _ in range(self.rng.randint(2, 4)):
+            name, n, helper, body, result = ORDER_PLACES[self.order_next % len(ORDER_PLACES)]
+            self.order_next += 1
+            events = [f"E{i + 1}" for i in range(n)]
+            var = "Y" if name.startswith("where") else "X"
+            inputs = [self.rng.randint(0, 6) for _ in range(self.rng.randint(1, 2))]
+            operands = [self.order_operand(e, var, inputs[0]) for e in events]
+            c = self.rng.randint(0, 6)
+            texts = {"c": c, "e": ", ".join(events), "r": self.fresh("ORDQ")}
+            if helper is not None:
+                self.functions += ["   " + helper.format(*(t for t, _, _ in operands), **texts), ""]
+            routine = self.fresh("ORD")
+            handlers = " | ".join(f"{e} : EXIT -> return {101 + i}" for i, e in enumerate(events))
+            self.functions += [f"   function {routine} (X : NAT) : NAT is",
+                               f"      trap {handlers} in",
+                               "         " + body.format(*(t for t, _, _ in operands), **texts),
+                               "      end trap",
+                               "   end function", ""]
+            for x in inputs:
+                def op(i, x=x):
+                    v = operands[i][2](x)
+                    if v is None:
+                        raise Raised(i)
+                    return v
+                try:
+                    shown = str(result(op, x, c))
+                except Raised as r:
+                    shown = str(101 + r.operand)
+                items.append((f"{routine} ({x})", shown))
+        self.offer("order", items)
+
+    def order_offers(self, at, ending):
+        """The offers of the order theme, from its own stream, put at AT,
+        before those of ENDING; in a program that ends normally, now and
+        then an ending of the theme's own.  The ending then."""
+        kept, self.rng = self.rng, self.order_rng
+        ending_offers, self.offers = self.offers[at:], self.offers[:at]
+        for _ in range(self.rng.randint(0, 3)):
+            self.theme_order()
+        if ending is None and self.chance(0.4):
+            ending = self.final_order()
+        self.offers += ending_offers
+        self.rng = kept
+        return ending
+
+    def final_order(self):
+        """Operands raising side by side where the raise ends the program:
+        an offer of MAIN whose operands raise MAIN's events; a pattern
+        compared as a whole, a brace list built by an INSERT of the user's
+        and one of a sorted list whose elements' "<" is the user's, where
+        only UNEXPECTED can be raised: ORDLEFT (0) on the left, ORDRIGHT (0)
+        where C would run the right operand first.  The dump names the
+        left operand's raise."""
+        self.order_helpers()
+        form = self.pick(["offer", "offer", "pattern", "insert", "sorted"])
+        if form == "offer":
+            events = self.add_main_events(2)
+            x = self.rng.randint(0, 6)
+            while True:
+                operands = [self.order_operand(e, "V", x) for e in events]
+                values = [value(x) for _, _, value in operands]
+                if None in values:
+                    break
+            first = values.index(None)
+            _, how, _ = operands[first]
+            texts = [t.replace("V", str(x)) for t, _, _ in operands]
+            self.offers.append((("order-dump", frozenset()), f"G ({texts[0]} + {texts[1]})", None))
+            raised = events[first]
+            if how == "call":
+                return Ending(lambda module, line:
+                              [re.escape(f'{module}.kdr:{line(self.order_raise_at)}: "{raised}" event raised')],
+                              ["ORDF"])
+            if how == "minus":
+                return Ending(lambda *_: [predefined_raise(NAT_MINUS_LINE, raised)], [])
+            return Ending(lambda *_: [r"\S+:\d+: " + re.escape(f'"{raised}" event raised')], [])
+        self.functions += ["   function ORDLEFT (X : NAT) : NAT is return ORDM (X, 0).A end function", "",
+                           "   function ORDRIGHT (X : NAT) : NAT is return ORDM (X, 0).A end function", ""]
+        stack = ["ORDLEFT"]
+        if form == "pattern":
+            name = self.fresh("ORDW")
+            self.functions += [f"   function {name} (N : NAT) : NAT is",
+                               "      case N in ORDLEFT (0) + ORDRIGHT (0) -> return 1 | any -> return 2 end case",
+                               "   end function", ""]
+            offer, stack = f"{name} ({self.rng.randint(0, 6)})", [name] + stack
+        elif form == "insert":
+            self.decls.append("   type ORDI is list of NAT end type")
+            self.functions += ["   function INSERT (X : NAT, L : ORDI) : ORDI is return CONS (ORDRIGHT (X), L) end function",
+                               ""]
+            offer = "{ORDLEFT (0), 0} of ORDI"
+        else:
+            self.decls += ["   type ORDV is ORDV (N : NAT) with get end type",
+                           "   type ORDVS is sorted list of ORDV end type"]
+            self.functions += ["   function < (X, Y : ORDV) : BOOL is return ORDRIGHT (X.N) < Y.N end function", ""]
+            offer = "{ORDV (ORDLEFT (0)), ORDV (0), ORDV (1)} of ORDVS"
+        self.offers.append((("order-dump", frozenset()), f"G ({offer})", None))
+        return Ending(lambda *_: [r"\S+:\d+: \"UNEXPECTED\" event raised"], stack)
+
     def final_lacks(self):
         """A field read that the value's constructor lacks, without event:
         UNEXPECTED ends the program with a trap dump (in MAIN, or in a
@@ -1174,7 +1410,9 @@ class Gen(Choices):
         for _ in range(self.rng.randint(4, 10)):
             getattr(self, "theme_" + self.pick(themes))()
         end = self.pick([None, None, "lacks", "lacks", "numeral", "travel", "overflow"])
+        before = len(self.offers)
         ending = getattr(self, "final_" + end)() if end else None
+        ending = self.order_offers(before, ending)
         head = [f"module {name} is", ""] + self.decls + [""]
         routine_lines = {}
         for i, line in enumerate(self.functions):

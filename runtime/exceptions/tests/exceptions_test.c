@@ -9,6 +9,7 @@
 #include "keldar_exceptions.h"
 #include "runtime_check.h"
 
+#include <fcntl.h>
 #include <setjmp.h>
 
 /* ------------------------------------------------------------------ */
@@ -770,6 +771,114 @@ static void test_fatal_paths (void)
     check_fatal (&cases[i]);
 }
 
+/* ------------------------------------------------------------------ */
+/* The ends by SIGTERM of a program whose standard output is checked
+   (MOLVEN_LIB_GUARD_STACK), its output a file, a full device or closed:
+   the one line on a lost output where the program raised SIGTERM itself,
+   none where another process sent it. */
+
+enum output { TO_FILE, TO_FULL_DEVICE, CLOSED };
+enum ending { UNMATCHED_CASE, SENT_BY_ANOTHER };
+
+typedef struct {
+  const char *name;
+  enum output output;
+  int sigterm_ignored;
+  enum ending ending;
+  const char *out;              /* when the output is a file */
+  int signal;
+  int said_lost;
+} ending_case;
+
+/* As generated code ends a case that matches nothing. */
+static void end_in_unmatched_case (void)
+{
+  fprintf (stdout, "%s:%d:error: unexpected case in pattern matching\n",
+           "m.kdr", 3);
+  fflush (stdout);
+  raise (15);
+  MOLVEN_LIB_UNREACHEABLE ();
+}
+
+/* Waits for the SIGTERM that a child sends. */
+static void end_by_another_process (void)
+{
+  pid_t sender;
+  printf ("printed\n");
+  fflush (stdout);
+  sender = fork ();
+  if (sender < 0)
+    abort ();
+  if (sender == 0) {
+    kill (getppid (), SIGTERM);
+    _exit (0);
+  }
+  for (;;)
+    pause ();
+}
+
+static void ending (void *arg)
+{
+  const ending_case *c = (const ending_case *) arg;
+  if (c->output == TO_FULL_DEVICE) {
+    int full = open ("/dev/full", O_WRONLY);
+    if (full < 0 || dup2 (full, 1) != 1)
+      abort ();
+    close (full);
+  } else if (c->output == CLOSED) {
+    close (1);
+  }
+  if (c->sigterm_ignored)
+    signal (SIGTERM, SIG_IGN);
+  MOLVEN_LIB_GUARD_STACK (1);
+  if (c->ending == UNMATCHED_CASE)
+    end_in_unmatched_case ();
+  else
+    end_by_another_process ();
+}
+
+/* Standard error is "<program>: error: standard output is not writable",
+   where the program is this test. */
+static int says_output_lost (const char *err)
+{
+  static const char line[] = ": error: standard output is not writable\n";
+  const size_t length = strlen (err);
+  return length > sizeof line - 1 && strchr (err, '\n') == err + length - 1
+    && strcmp (err + length - (sizeof line - 1), line) == 0;
+}
+
+static void test_endings_with_output_lost (void)
+{
+  static const char unmatched[] =
+    "m.kdr:3:error: unexpected case in pattern matching\n";
+  static const ending_case cases[] = {
+    { "unmatched case", TO_FILE, 0, UNMATCHED_CASE, unmatched, SIGTERM, 0 },
+    { "unmatched case, full device", TO_FULL_DEVICE, 0, UNMATCHED_CASE, "",
+      SIGTERM, 1 },
+    { "unmatched case, output closed", CLOSED, 0, UNMATCHED_CASE, "",
+      SIGTERM, 1 },
+    /* The raise ignored, the runtime's own end checks. */
+    { "unmatched case, SIGTERM ignored, full device", TO_FULL_DEVICE, 1,
+      UNMATCHED_CASE, "", SIGABRT, 1 },
+    { "sent by another process", TO_FILE, 0, SENT_BY_ANOTHER, "printed\n",
+      SIGTERM, 0 },
+    { "sent by another process, full device", TO_FULL_DEVICE, 0,
+      SENT_BY_ANOTHER, "", SIGTERM, 0 },
+  };
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    const ending_case *c = &cases[i];
+    check_run run = check_in_child (ending, (void *) c);
+    if (strcmp (run.out, c->out) != 0 || run.signal != c->signal
+        || (c->said_lost ? !says_output_lost (run.err) : run.err[0] != '\0')) {
+      fprintf (stderr, "%s: out \"%s\" signal %d err \"%s\"\n", c->name,
+               run.out, run.signal, run.err);
+      check_failure_count++;
+    }
+    check_run_free (&run);
+  }
+}
+
 int main (void)
 {
   static const fatal_case uninitialised[] = {
@@ -789,5 +898,6 @@ int main (void)
   test_cells_kept_after_raise ();
   test_tail_calls ();
   test_fatal_paths ();
+  test_endings_with_output_lost ();
   return check_failures () != 0;
 }

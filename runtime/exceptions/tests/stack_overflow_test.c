@@ -2,8 +2,9 @@
  * stack_overflow_test.c: the report of a stack overflow
  * (MOLVEN_LIB_GUARD_STACK).  The runtime is compiled with a region of cells
  * of 64 KiB, so that a routine stack fills it.  Each scenario runs in a
- * child whose standard output is a file, fully buffered: what it printed
- * before the overflow must come first.  A fault that is no overflow goes
+ * child whose standard output is a file, which stdio buffers fully until
+ * MOLVEN_LIB_GUARD_STACK makes it line buffered: what it printed before
+ * the overflow must come first.  A fault that is no overflow goes
  * to the action that was in place: the default one where the child set it
  * (the sanitizers' otherwise).
  */
@@ -11,6 +12,7 @@
 #include "keldar_exceptions.h"
 #include "runtime_check.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 /* Never set: keeps the recursion below from looking endless. */
@@ -42,6 +44,38 @@ static void overflow_below_cells (int with_stack)
     MOLVEN_LIB_ROUTINE_DEFERRED (MOLVEN_LIB_ROUTINE_NAME ("DIV"));
     printf ("%d\n", recurse (0));
   }
+}
+
+/* The overflow while another thread holds standard output's lock, as
+   any stdio call on it does while it runs: a handler that called stdio
+   would wait for it for ever. */
+static int lock_taken[2];
+
+static void *hold_output (void *arg)
+{
+  (void) arg;
+  flockfile (stdout);
+  if (write (lock_taken[1], "", 1) != 1)
+    abort ();
+  for (;;)
+    pause ();
+  return NULL;
+}
+
+static void overflow_with_output_locked (void *arg)
+{
+  pthread_t holder;
+  char taken;
+  (void) arg;
+  MOLVEN_LIB_GUARD_STACK (1);
+  printf ("before\n");
+  fflush (stdout);
+  if (pipe (lock_taken) != 0
+      || pthread_create (&holder, NULL, hold_output, NULL) != 0
+      || read (lock_taken[0], &taken, 1) != 1)
+    abort ();
+  (void) MOLVEN_LIB_ROUTINE_ENTER (MOLVEN_LIB_ROUTINE_NAME ("R"));
+  (void) recurse (0);
 }
 
 static void overflow_with_stack (void *arg)
@@ -95,6 +129,41 @@ static void cells_filled (void *arg)
     enter_round_cell (&filling->then, i);
 }
 
+/* The cells filled by FIRST distinct routines, ROUNDS of a cycle of two,
+   then twenty distinct routines that take the last cells, the entry after
+   them faulting in the guard page. */
+static const char *const first_routines[] = {
+  "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11",
+  "F12", "F13", "F14", "F15", "F16", "F17", "F18", "F19", "F20", "F21"
+};
+static const char *const last_routines[] = {
+  "L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9", "L10", "L11",
+  "L12", "L13", "L14", "L15", "L16", "L17", "L18", "L19", "L20"
+};
+#define LAST_ROUTINES ((long) (sizeof last_routines / sizeof last_routines[0]))
+
+struct around_cycle {
+  long first;                   /* 20 or 21, so that the rest is even */
+  long rounds;                  /* of the cycle */
+};
+
+static void cells_around_cycle (void *arg)
+{
+  const struct around_cycle *filling = (const struct around_cycle *) arg;
+  long i;
+  MOLVEN_LIB_GUARD_STACK (1);
+  printf ("before\n");
+  for (i = 0; i < filling->first; i++)
+    (void) MOLVEN_LIB_ROUTINE_ENTER (first_routines[i]);
+  for (i = 0; i < filling->rounds; i++) {
+    (void) MOLVEN_LIB_ROUTINE_ENTER ("A");
+    (void) MOLVEN_LIB_ROUTINE_ENTER ("B");
+  }
+  for (i = 0; i < LAST_ROUTINES; i++)
+    (void) MOLVEN_LIB_ROUTINE_ENTER (last_routines[i]);
+  (void) MOLVEN_LIB_ROUTINE_ENTER ("PAST");
+}
+
 static void write_protected_page (void)
 {
   char *page = (char *) mmap (NULL, 4096, PROT_NONE,
@@ -141,12 +210,12 @@ static void other_fault_sanitized (void *arg)
 
 static const char REPORT[] = "stack overflow: calls nested too deeply\n";
 
-/* The cells filled as FILLING says end with a report whose routine call
+/* The cells filled by BODY (ARG) end with a report whose routine call
    stack is STACK, of 40 lines at most. */
-static void check_filling (const struct filling *filling, const char *stack)
+static void check_report (void (*body) (void *), void *arg, const char *stack)
 {
   char expected[4096];
-  check_run run = check_in_child (cells_filled, (void *) filling);
+  check_run run = check_in_child (body, arg);
   const char *c;
   long lines = 0;
   snprintf (expected, sizeof expected, "before\n%sroutine call stack:\n%s",
@@ -160,11 +229,17 @@ static void check_filling (const struct filling *filling, const char *stack)
   check_run_free (&run);
 }
 
+static void check_filling (const struct filling *filling, const char *stack)
+{
+  check_report (cells_filled, (void *) filling, stack);
+}
+
 /* The routine call stack of a report, folded: a routine and a cycle of a
    few routines, each written once with the count of their repeats, two
    cycles one after the other, trap cells left out, the counts of tail
-   calls, and a cycle too long to be folded, of which the outermost and
-   the innermost lines are written. */
+   calls, a cycle too long to be folded, of which the outermost and the
+   innermost lines are written, and a cycle repeated among the calls not
+   shown. */
 static void check_fillings (void)
 {
   /* The routine cells, every one but the root. */
@@ -252,6 +327,26 @@ static void check_fillings (void)
                                    "\tR%ld\n", i % 9 + 1);
     check_filling (&nine, stack);
   }
+  {
+    /* The calls not shown are those of the last 3 or 4 first routines,
+       of every round of the cycle between and of the first 3 last ones:
+       all of them counted, not one round. */
+    struct around_cycle around;
+    size_t length = 0;
+    long i;
+    around.first = 20 + (n - 20 - LAST_ROUTINES) % 2;
+    around.rounds = (n - around.first - LAST_ROUTINES) / 2;
+    for (i = 0; i < 17; i++)
+      length += (size_t) snprintf (stack + length, sizeof stack - length,
+                                   "\t%s\n", first_routines[i]);
+    length += (size_t) snprintf (stack + length, sizeof stack - length,
+                                 "\t... %ld calls not shown\n",
+                                 around.first - 17 + 2 * around.rounds + 3);
+    for (i = 3; i < LAST_ROUTINES; i++)
+      length += (size_t) snprintf (stack + length, sizeof stack - length,
+                                   "\t%s\n", last_routines[i]);
+    check_report (cells_around_cycle, &around, stack);
+  }
 }
 
 int main (void)
@@ -264,6 +359,9 @@ int main (void)
       "routine call stack:\n\tA\n\t... 2 more times\n\tB\n\tDIV\n" },
     { overflow_without_stack,
       "before\nstack overflow: calls nested too deeply\n" },
+    { overflow_with_output_locked,
+      "before\nstack overflow: calls nested too deeply\n"
+      "routine call stack:\n\tR\n" },
   };
   static void (*const others[]) (void *) = { other_fault, sent_signal };
   size_t i;
