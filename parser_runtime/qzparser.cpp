@@ -560,47 +560,52 @@ static shifted_walk last_shifted;
 
 static int &walks_in(const qz_action_record *r) { return walks_in_record[r - P.records]; }
 
-// One recorded action performed on the parse stack; base, top and lowest as
-// in perform_record.
-[[gnu::always_inline]] static inline void perform_code(QZINT a, qz_parse_element *&base, QZINT &top, QZINT &lowest,
-                                                       const QZINT last_predicate_list) {
-  bool shifted = a > 0;
-  if (shifted) {
-    // Before the look-ahead, on a kept page: its slot needs no check.
-    base[top].token = *qz_token_slot(T.executed);
-    T.executed += 1;
-  } else {
-    a = -a;
-  }
-  if (a > last_predicate_list) {
-    base[++top].state = a - last_predicate_list;
-    return;
-  }
-  const qz_reduction &row = B.reductions[a];
-  PS.production = row.production;
-  if (row.production == 0) return;
-  const unsigned char kind = reduction_kinds[(std::size_t)a];
-  QZINT length = row.length;
-  if (a > B.last_nt_reduction && !shifted) {
-    length -= 1;
-    if (row.length == 0) copy_position(base[top], *qz_get_token(T.executed));
-    top -= 1;
-  }
-  PS.top = top;
-  PS.length = length;
-  if (kind == NO_ACTION) {
-    top -= length;
-  } else {
-    if (kind == SEMANTIC_ACTION) {
-      if (B.semantic_actions) B.semantic_actions(QZ_RUN, row.code);
-    } else if (B.parser_actions) {
-      B.parser_actions(QZ_RUN, row.code);
+// The recorded actions codes[0 .. count - 1] performed on the parse stack:
+// base, top and lowest as in perform_record, moved as the actions move
+// them.
+[[gnu::always_inline]] static inline void perform_codes(const std::int16_t *codes, QZINT count,
+                                                        qz_parse_element *&base, QZINT &top, QZINT &lowest) {
+  const QZINT last_predicate_list = B.last_predicate_list;
+  for (QZINT k = 0; k < count; k++) {
+    QZINT a = codes[k];
+    bool shifted = a > 0;
+    if (shifted) {
+      // Before the look-ahead, on a kept page: its slot needs no check.
+      base[top].token = *qz_token_slot(T.executed);
+      T.executed += 1;
+    } else {
+      a = -a;
     }
-    base = PS.base;
-    top = PS.top - PS.length;
+    if (a > last_predicate_list) {
+      base[++top].state = a - last_predicate_list;
+      continue;
+    }
+    const qz_reduction &row = B.reductions[a];
+    PS.production = row.production;
+    if (row.production == 0) continue;
+    const unsigned char kind = reduction_kinds[(std::size_t)a];
+    QZINT length = row.length;
+    if (a > B.last_nt_reduction && !shifted) {
+      length -= 1;
+      if (row.length == 0) copy_position(base[top], *qz_get_token(T.executed));
+      top -= 1;
+    }
+    PS.top = top;
+    PS.length = length;
+    if (kind == NO_ACTION) {
+      top -= length;
+    } else {
+      if (kind == SEMANTIC_ACTION) {
+        if (B.semantic_actions) B.semantic_actions(QZ_RUN, row.code);
+      } else if (B.parser_actions) {
+        B.parser_actions(QZ_RUN, row.code);
+      }
+      base = PS.base;
+      top = PS.top - PS.length;
+    }
+    base[top].token.terminal = kind == PARSER_ACTION ? -1 : 0;
+    if (top < lowest) lowest = top;
   }
-  base[top].token.terminal = kind == PARSER_ACTION ? -1 : 0;
-  if (top < lowest) lowest = top;
 }
 
 static void finish_record(qz_action_record *r, QZINT top, QZINT lowest) {
@@ -610,22 +615,24 @@ static void finish_record(qz_action_record *r, QZINT top, QZINT lowest) {
   r->top = r->bottom;
 }
 
-// A record that takes walks whole: each walk's codes performed in its place.
+// A record, while some record takes walks whole: each walk's codes
+// performed in its place.
 [[gnu::noinline]] static void perform_record_taking_walks(qz_action_record *r) {
   qz_parse_element *base = PS.base;
   QZINT top = PS.top;
   QZINT lowest = P.lowest_top;
-  const QZINT last_predicate_list = B.last_predicate_list;
-  for (QZINT k = r->bottom + 1; k <= r->top; k++) {
-    if (r->actions[k] != SKIPPED_WALK) {
-      perform_code(r->actions[k], base, top, lowest, last_predicate_list);
-      continue;
-    }
+  QZINT k = r->bottom + 1;
+  while (k <= r->top) {
+    QZINT next = k;
+    while (next <= r->top && r->actions[next] != SKIPPED_WALK) next++;
+    perform_codes(r->actions + k, next - k, base, top, lowest);
+    if (next > r->top) break;
     // The part is copied: an action may parse a source of its own, which
     // starts with no walk taken.
-    for (walk_part part = skipped_walks[(std::size_t)r->actions[++k]]; part.codes; part = part.codes->rest)
-      for (std::size_t i = part.first; i < part.codes->codes.size(); i++)
-        perform_code(part.codes->codes[i], base, top, lowest, last_predicate_list);
+    for (walk_part part = skipped_walks[(std::size_t)r->actions[next + 1]]; part.codes; part = part.codes->rest)
+      perform_codes(part.codes->codes.data() + part.first, (QZINT)(part.codes->codes.size() - part.first), base,
+                    top, lowest);
+    k = next + 2;
   }
   finish_record(r, top, lowest);
   walks_in(r) = 0;
@@ -636,7 +643,7 @@ static void finish_record(qz_action_record *r, QZINT top, QZINT lowest) {
 // a call there cost more than the loop's own work on a record of one or
 // two actions.
 [[gnu::always_inline]] static inline void perform_record(qz_action_record *r) {
-  if (walks_in(r) != 0) [[unlikely]] {
+  if (!skipped_walks.empty()) [[unlikely]] {
     perform_record_taking_walks(r);
     return;
   }
@@ -645,8 +652,7 @@ static void finish_record(qz_action_record *r, QZINT top, QZINT lowest) {
   qz_parse_element *base = PS.base;
   QZINT top = PS.top;
   QZINT lowest = P.lowest_top; // see qz_parser_state_t
-  const QZINT last_predicate_list = B.last_predicate_list;
-  for (QZINT k = r->bottom + 1; k <= r->top; k++) perform_code(r->actions[k], base, top, lowest, last_predicate_list);
+  perform_codes(r->actions + r->bottom + 1, r->top - r->bottom, base, top, lowest);
   finish_record(r, top, lowest);
 }
 
@@ -989,11 +995,20 @@ static void remember_shifted_walk(void) {
   }
 }
 
+// Where the parse loop goes on after a walk taken whole: the current
+// record's top, the depth, entry and floor.  Returned, not written through
+// references, so that the loop's own variables stay in registers.
+struct walk_taken {
+  QZINT top, depth;
+  std::uint32_t entry;
+  QZINT floor;
+};
+
 // A walk landed where it is remembered to shift, the part of it from there
 // being `part`: taken whole (in the current record `cur`, up to `top`),
-// with the states it leaves, the depth, entry and floor where it ends.
-[[gnu::noinline, gnu::cold]] static void take_walk_whole(const walk_part part, qz_action_record *cur, QZINT &top,
-                                                         QZINT &d, std::uint32_t &e, QZINT &floor) {
+// with the states it leaves.
+[[gnu::noinline, gnu::cold]] static walk_taken take_walk_whole(const walk_part part, qz_action_record *cur,
+                                                               QZINT top) {
   const walk_end &end = *part.codes->end;
   while (end.depth >= P.capacity) grow_stacks();
   if (top + 2 > P.record_capacity) grow_records();
@@ -1004,9 +1019,7 @@ static void remember_shifted_walk(void) {
   walks_in(cur) += 1;
   for (std::size_t i = 0; i < end.cells.size(); i++) P.states[end.lowest + 1 + (QZINT)i] = end.cells[i];
   forget_remembered_above(end.lowest);
-  d = end.depth;
-  e = end.entry;
-  floor = end.lowest;
+  return {top, end.depth, end.entry, end.lowest};
 }
 
 // The parse loop on the dense tables.  An action code above the predicate
@@ -1109,7 +1122,11 @@ static bool parse_dense(void) {
           continue;
         }
         if (known->shifts.codes == nullptr) break; // as the error action would, further down
-        take_walk_whole(known->shifts, cur, top, d, e, floor);
+        const walk_taken taken = take_walk_whole(known->shifts, cur, top);
+        top = taken.top;
+        d = taken.depth;
+        e = taken.entry;
+        floor = taken.floor;
         actions = cur->actions;
         states = P.states;
         continue;
