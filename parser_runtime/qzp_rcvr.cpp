@@ -366,9 +366,9 @@ bool reduce(QZINT row, QZINT &top, std::int16_t &a) {
 // afresh.  A descent taken again counts the actions it stands for against
 // the same limits, and is followed step by step where they would stop it.
 
-// Descents are remembered at positions this far below the top at least,
-// where the ordinary search of a correction seldom goes.
-constexpr QZINT descent_depth = 16;
+// Descents are remembered at positions qz_memo_depth below the top at
+// least (16; a test may set another), where the ordinary search of a
+// correction seldom goes.
 
 // Whether action a consumes nothing and a descent for terminal t follows
 // it: a state pushed without a shift, or a reduction other than the
@@ -385,7 +385,7 @@ bool descends(std::int16_t a, QZINT t) {
 // Whether a descent may be remembered or taken again at position p: deep,
 // and the cells up to it the parse stack's.
 inline bool descent_place(QZINT p) {
-  return p + descent_depth < qz_parse_stack.top && p > qz_parse_stack.bottom && p < lowest_written();
+  return p + qz_memo_depth < qz_parse_stack.top && p > qz_parse_stack.bottom && p < lowest_written();
 }
 
 const descent *remembered_descent(QZINT p, std::int16_t a, QZINT t) {
@@ -553,7 +553,7 @@ bool simulate_parse(QZINT first, QZINT last, QZINT &top, QZINT &state, std::int1
     case kind::reduction:
       if (B->reductions[x].production == 0) return t == B->eof_code;
       if (!reduce(x, top, a)) return false;
-      if (!consumed && top + descent_depth < qz_parse_stack.top) {
+      if (!consumed && top + qz_memo_depth < qz_parse_stack.top) {
         const QZINT taken = follow_descent(top, a, t, simulation_step_limit - steps - 1, state);
         steps += taken;
         W.budget = W.budget > taken ? W.budget - taken : 0;
@@ -763,7 +763,7 @@ void try_terminal(QZINT k, QZINT top, std::int16_t a, QZINT t, QZINT m) {
       break;
     }
     if (!reduce(x, top, a)) break;
-    if (!consumed && top + descent_depth < qz_parse_stack.top) {
+    if (!consumed && top + qz_memo_depth < qz_parse_stack.top) {
       QZINT pushed = -1;
       const QZINT allowed = simulation_step_limit - steps - 1 < W.budget ? simulation_step_limit - steps - 1 : W.budget;
       const QZINT taken = follow_descent(top, a, t, allowed, pushed);

@@ -28,10 +28,12 @@
 // qz_look_further, part of the interface that recovery may call, reads the
 // depth at a predicate list, and the loops hold both in registers between
 // calls, storing them only before a call that reads them; run() saves and
-// restores them around a parse nested in an action.  The walks known to err
+// restores them around a parse nested in an action.  The walks remembered
 // (see there) are kept here too, for the parse whose bottom they name.
+#include <algorithm>
 #include <cstring>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -497,18 +499,75 @@ static void note_reduction_kinds(void) {
   }
 }
 
-// Inline in the parse loop, which performs a record at nearly every shift:
-// a call there cost more than the loop's own work on a record of one or
-// two actions.
-[[gnu::always_inline]] static inline void perform_record(qz_action_record *r) {
-  // The stack's base and top in locals between the action calls, which see
-  // them in PS (and may move the stack: they are reloaded after each call).
-  qz_parse_element *base = PS.base;
-  QZINT top = PS.top;
-  QZINT lowest = P.lowest_top; // see qz_parser_state_t
+// ------------------------------------------------------------ walks taken whole
+//
+// A walk of default reductions remembered to shift (see "walks
+// remembered") is taken whole: its codes are not written into the current
+// record again, which holds in their place the code SKIPPED_WALK and the
+// index of the walk in `skipped_walks`; performing the record performs
+// the walk's codes.  No action code of dense tables is SKIPPED_WALK (their
+// codes lie within the states' range, short of INT16_MAX).
+
+constexpr std::int16_t SKIPPED_WALK = INT16_MIN;
+constexpr std::size_t SKIPPED_WALKS_LIMIT = INT16_MAX; // indexes that fit a code
+
+// Where a walk that shifts ends, the same from every landing of it.
+struct walk_end {
+  QZINT depth;                     // before its token's shift
+  std::uint32_t entry;             // the shift's entry
+  QZINT lowest;                    // the lowest depth it reached
+  std::vector<std::int16_t> cells; // the states it leaves at lowest + 1 .. depth
+};
+
+struct walk_codes;
+
+// The codes of a walk from a landing on: those of `codes` from `first`, then
+// those of the rest of the walk.
+struct walk_part {
+  std::shared_ptr<const walk_codes> codes; // null: none
+  std::size_t first = 0;
+};
+
+struct walk_codes {
+  std::vector<std::int16_t> codes;
+  walk_part rest; // remembered at a landing further down, if any
+  std::shared_ptr<const walk_end> end;
+};
+
+static std::vector<walk_part> skipped_walks; // the walks the records take whole
+static int walks_in_record[2];               // how many each of P.records takes
+
+// A landing of a walk below the floor (see "walks remembered").
+struct walk_landing {
+  QZINT position;
+  std::uint32_t entry; // the entry the walk took there
+  QZINT record_top;    // the current record's top at the landing
+  bool swap_pending;   // before the push that swaps the records (see lands_remembered)
+};
+
+// The walk of the token shifted last, while its record is not performed:
+// the record and its shift's code, the look-ahead's column, the landings
+// (none: nothing kept) and where it ended.
+struct shifted_walk {
+  const qz_action_record *record = nullptr;
+  QZINT shift_code = 0;
+  const std::uint32_t *column = nullptr;
+  std::vector<walk_landing> landings;
+  std::shared_ptr<const walk_end> end;
+};
+static shifted_walk last_shifted;
+
+
+static int &walks_in(const qz_action_record *r) { return walks_in_record[r - P.records]; }
+
+// The recorded actions codes[0 .. count - 1] performed on the parse stack:
+// base, top and lowest as in perform_record, moved as the actions move
+// them.
+[[gnu::always_inline]] static inline void perform_codes(const std::int16_t *codes, QZINT count,
+                                                        qz_parse_element *&base, QZINT &top, QZINT &lowest) {
   const QZINT last_predicate_list = B.last_predicate_list;
-  for (QZINT k = r->bottom + 1; k <= r->top; k++) {
-    QZINT a = r->actions[k];
+  for (QZINT k = 0; k < count; k++) {
+    QZINT a = codes[k];
     bool shifted = a > 0;
     if (shifted) {
       // Before the look-ahead, on a kept page: its slot needs no check.
@@ -547,10 +606,54 @@ static void note_reduction_kinds(void) {
     base[top].token.terminal = kind == PARSER_ACTION ? -1 : 0;
     if (top < lowest) lowest = top;
   }
+}
+
+static void finish_record(qz_action_record *r, QZINT top, QZINT lowest) {
   PS.top = top;
   P.lowest_top = lowest;
   T.lowest_kept = T.executed - T.look_back;
   r->top = r->bottom;
+}
+
+// A record, while some record takes walks whole: each walk's codes
+// performed in its place.
+[[gnu::noinline]] static void perform_record_taking_walks(qz_action_record *r) {
+  qz_parse_element *base = PS.base;
+  QZINT top = PS.top;
+  QZINT lowest = P.lowest_top;
+  QZINT k = r->bottom + 1;
+  while (k <= r->top) {
+    QZINT next = k;
+    while (next <= r->top && r->actions[next] != SKIPPED_WALK) next++;
+    perform_codes(r->actions + k, next - k, base, top, lowest);
+    if (next > r->top) break;
+    // The part is copied: an action may parse a source of its own, which
+    // starts with no walk taken.
+    for (walk_part part = skipped_walks[(std::size_t)r->actions[next + 1]]; part.codes; part = part.codes->rest)
+      perform_codes(part.codes->codes.data() + part.first, (QZINT)(part.codes->codes.size() - part.first), base,
+                    top, lowest);
+    k = next + 2;
+  }
+  finish_record(r, top, lowest);
+  walks_in(r) = 0;
+  if (walks_in_record[0] == 0 && walks_in_record[1] == 0) skipped_walks.clear();
+}
+
+// Inline in the parse loop, which performs a record at nearly every shift:
+// a call there cost more than the loop's own work on a record of one or
+// two actions.
+[[gnu::always_inline]] static inline void perform_record(qz_action_record *r) {
+  if (!skipped_walks.empty()) [[unlikely]] {
+    perform_record_taking_walks(r);
+    return;
+  }
+  // The stack's base and top in locals between the action calls, which see
+  // them in PS (and may move the stack: they are reloaded after each call).
+  qz_parse_element *base = PS.base;
+  QZINT top = PS.top;
+  QZINT lowest = P.lowest_top; // see qz_parser_state_t
+  perform_codes(r->actions + r->bottom + 1, r->top - r->bottom, base, top, lowest);
+  finish_record(r, top, lowest);
 }
 
 void qz_perform_actions(qz_action_record *r) { perform_record(r); }
@@ -572,6 +675,9 @@ static bool no_recovery(void) {
 static qz_action_record *start_records(QZINT s) {
   current().state = (std::int16_t)s;
   for (auto &r : P.records) r.top = r.bottom;
+  if (!skipped_walks.empty()) skipped_walks.clear();
+  walks_in_record[0] = walks_in_record[1] = 0;
+  last_shifted.record = nullptr;
   return &current();
 }
 
@@ -618,138 +724,211 @@ static QZINT next_look_ahead(void) {
 }
 
 // The records not yet performed replayed from the performed top, as
-// qz_perform_actions would move it, up to the current record's action
-// `limit` (excluded): the depth they end at and the lowest they reached.
+// qz_perform_actions would move it: the pending record, then the current
+// one (or, with `pending_only`, the pending one alone), the last up to its
+// action `limit` (excluded): the depth they end at and the lowest they
+// reached.  With `written`, the positions of the state stack the parse
+// loop wrote for them, as ranges.
 struct replayed_depths {
   QZINT end, lowest;
 };
 
-static replayed_depths replay_unperformed(QZINT limit) {
+struct cell_range {
+  QZINT from, to;
+};
+
+static void note_written(std::vector<cell_range> *written, QZINT from, QZINT to) {
+  if (written == nullptr || from > to) return;
+  if (!written->empty() && from <= written->back().to + 1 && to >= written->back().from - 1) {
+    cell_range &last = written->back();
+    if (from < last.from) last.from = from;
+    if (to > last.to) last.to = to;
+    return;
+  }
+  written->push_back({from, to});
+}
+
+static replayed_depths replay_unperformed(QZINT limit, bool pending_only = false,
+                                          std::vector<cell_range> *written = nullptr) {
   QZINT d = PS.top, lowest = PS.top;
+  const qz_action_record *last_record = pending_only ? &pending() : &current();
   for (const qz_action_record *r : {&pending(), &current()}) {
-    const QZINT last = r == &current() && limit - 1 < r->top ? limit - 1 : r->top;
+    const QZINT last = r == last_record && limit - 1 < r->top ? limit - 1 : r->top;
     for (QZINT k = r->bottom + 1; k <= last; k++) {
+      if (r->actions[k] == SKIPPED_WALK) {
+        const walk_end &end = *skipped_walks[(std::size_t)r->actions[++k]].codes->end;
+        note_written(written, end.lowest + 1, end.depth);
+        d = end.depth;
+        if (end.lowest < lowest) lowest = end.lowest;
+        continue;
+      }
       const QZINT a = r->actions[k] < 0 ? -(QZINT)r->actions[k] : r->actions[k];
       if (a > B.last_predicate_list) {
         d += 1;
+        note_written(written, d, d);
       } else if (a <= B.last_reduction) {
         d -= B.reductions[a].length;
         if (d < lowest) lowest = d;
       }
     }
+    if (r == last_record) break;
   }
   return {d, lowest};
 }
 
-// The lowest depth that the simulation of the records not yet performed
-// reached: the state stack agrees with the parse stack up to there.  The
-// bottom when the replay does not end at the simulated depth (then nothing
-// is known).
-static QZINT lowest_unperformed_depth(void) {
-  const replayed_depths r = replay_unperformed(current().top + 1);
-  return r.end == depth && r.lowest >= PS.bottom ? r.lowest : PS.bottom;
-}
+static std::vector<cell_range> written_cells; // of the records at an error
 
 // The error action met: recovery is called on the configuration before the
 // previous token (the pending record not performed), unless a predicate
 // performed it already.  True when parsing resumes, in state s with the
 // look-ahead at T.current; the state stack is made again from the parse
-// stack where the simulation or the recovery may have changed it (above the
-// lowest depth the records' simulation reached, and from the element the
-// recovery names), so that an error costs its neighbourhood, not the whole
-// stack; the records start empty.
+// stack where the simulation or the recovery may have changed it (where
+// the simulation of the records wrote, and from the element the recovery
+// names), so that an error costs its neighbourhood, not the whole stack;
+// the records start empty.  When the replay of the records does not end at
+// the simulated depth, nothing is known, and the stack is made again whole.
 static bool recover(QZINT &s) {
   if (pending().top != pending().bottom && pending().state < 0) qz_perform_actions(&pending());
   P.current_state = T.current == T.executed ? std::abs((int)current().state) : pending().state;
-  const QZINT agreeing = lowest_unperformed_depth();
+  written_cells.clear();
+  const replayed_depths replayed = replay_unperformed(current().top + 1, false, &written_cells);
+  if (replayed.end != depth || replayed.lowest < PS.bottom) written_cells.assign(1, {PS.bottom + 1, PS.top});
   P.changed_from = PS.bottom + 1;
   bool resumes = B.recovery ? B.recovery(QZ_RUN, nullptr, 0) != 0 : no_recovery();
   if (!resumes) return false;
   depth = PS.top;
-  QZINT from = agreeing + 1 < P.changed_from ? agreeing + 1 : P.changed_from;
-  if (from <= PS.bottom) from = PS.bottom + 1;
-  for (QZINT i = from; i <= PS.top; i++) P.states[i] = (std::int16_t)PS.base[i].state;
+  written_cells.push_back({P.changed_from, PS.top});
+  for (const cell_range &range : written_cells) {
+    const QZINT from = range.from > PS.bottom ? range.from : PS.bottom + 1;
+    const QZINT to = range.to < PS.top ? range.to : PS.top;
+    for (QZINT i = from; i <= to; i++) P.states[i] = (std::int16_t)PS.base[i].state;
+  }
   s = P.current_state;
   return true;
 }
 
-// ------------------------------------------------------------ walks that err
+// ------------------------------------------------------------ walks remembered
 //
 // With default reductions, a token that the stack cannot take is found out
 // only after the reductions it allows have walked down the stack: a stray
 // token after a long statement list (the grammar keeps every item of a
 // right-recursive list on the stack) reduces its way down the whole list
 // before the error action, and recovery then starts from the configuration
-// before the walk.  What a walk does from a position where one of its
-// reductions landed depends only on the entry it is at, the look-ahead and
-// the states up to there; so the landings of a walk that ends in the error
-// action are remembered, and a later walk that lands on one with the same
-// entry and look-ahead errs there at once, so that an error costs its
-// neighbourhood, not the depth of the stack.
+// before the walk.  A stray closer ("end" after the declarations of a
+// module, ")" after a list of imports) walks down the list and shifts, and
+// the token after it errs; recovery replaces the closer, the list grows by
+// one, and the next closer walks it down again.  What a walk does from a
+// position where one of its reductions landed depends only on the entry it
+// is at, the look-ahead and the states up to there; so the landings of a
+// walk are remembered when its token's record is dropped (the walk ended in
+// the error action, or it shifted and the next token erred): a later walk
+// that lands on one with the same entry and look-ahead errs there at once,
+// or takes the rest of the walk whole (see "walks taken whole") and goes
+// on at the shift it ended with, so that an error costs its neighbourhood,
+// not the depth of the stack.
 //
-// A landing is looked at only below the loop's floor, `walk_depth`
+// A landing is looked at only below the loop's floor, `qz_memo_depth`
 // positions under the depth of the last shift (one test on the path of the
 // reductions), and remembered only where the records not yet performed had
 // changed no state before the walk (there the states are the parse
 // stack's, as recovery leaves them).  What is remembered at or above a
 // position is forgotten before a state is written there: a landing below
-// the floor, a reduction of another kind below it, a shift (whose new
-// floor is the bound), a recovery from the element it changed, and a
-// parse with another bottom.
+// the floor, a reduction of another kind below it, a walk taken whole
+// (above the lowest depth it reached), a shift (whose new floor is the
+// bound), a recovery from the element it changed, and a parse with another
+// bottom.
 
-// Landings are looked at this far below the depth of the last shift.
-constexpr QZINT walk_depth = 16;
+// Landings are looked at qz_memo_depth positions below the depth of the
+// last shift (the parse loop reads it once per start, into `below`).
+QZINT qz_memo_depth = QZ_RECOVERY_MEMO_DEPTH;
 
-struct walk_landing {
-  QZINT position;
-  std::uint32_t entry; // the entry the walk took there
-  QZINT record_top;    // the current record's top at the landing
-};
-
-// What is remembered at a position: a walk from there taking `entry` for
-// the look-ahead whose dense column is `column` ends in the error action
-// (column null: nothing remembered).
-struct erring_walk {
-  std::uint32_t entry = 0;
-  const std::uint32_t *column = nullptr;
-};
-
-static std::vector<erring_walk> erring; // by position, none above erring_highest
-static QZINT erring_highest = -1;
-static QZINT erring_bottom = -1;           // the bottom of the parse they are of
-static std::vector<walk_landing> landings; // of the walk since the last shift
-
-static void forget_erring_above(QZINT p) {
-  for (QZINT q = p + 1 > 0 ? p + 1 : 0; q <= erring_highest; q++) erring[(std::size_t)q].column = nullptr;
-  if (erring_highest > p) erring_highest = p;
+void qz_set_recovery_memo_depth(QZINT depth) {
+  // Off: a depth below every stack, which no walk and no descent reaches.
+  qz_memo_depth = depth == QZ_RECOVERY_MEMOS_OFF ? (QZINT)1 << 40 : depth;
 }
 
-static void keep_erring_of_this_parse(void) {
-  if (erring_bottom == PS.bottom) return;
-  forget_erring_above(-1);
-  erring_bottom = PS.bottom;
+static bool checking_remembered = false; // see qz_check_recovery_memos
+
+void qz_check_recovery_memos(void) { checking_remembered = true; }
+
+// A digest of the states at positions bottom + 1 .. p, for the check.
+template <typename State> static std::uint64_t states_digest(const State &state_at, QZINT p) {
+  std::uint64_t h = 14695981039346656037u;
+  for (QZINT i = PS.bottom + 1; i <= p; i++) h = (h ^ (std::uint64_t)state_at(i)) * 1099511628211u;
+  return h;
+}
+
+// What is remembered at a position: a walk from there taking `entry` for
+// the look-ahead whose dense column is `column` ends in the error action,
+// or (`shifts` not null) is `shifts` up to its token's shift (column null:
+// nothing remembered).
+struct remembered_walk {
+  std::uint32_t entry = 0;
+  const std::uint32_t *column = nullptr;
+  walk_part shifts;
+  std::uint64_t digest = 0; // of the states up to it, when they are checked
+};
+
+static std::vector<remembered_walk> remembered; // by position
+static std::vector<QZINT> remembered_at;        // the positions that hold one, ascending
+static QZINT remembered_highest = -1;           // the last of them, -1 for none
+static QZINT remembered_bottom = -1;            // the bottom of the parse they are of
+static std::vector<walk_landing> landings;      // of the walk since the last shift
+
+static void forget_remembered_above(QZINT p) {
+  while (!remembered_at.empty() && remembered_at.back() > p) {
+    remembered[(std::size_t)remembered_at.back()] = remembered_walk{};
+    remembered_at.pop_back();
+  }
+  remembered_highest = remembered_at.empty() ? -1 : remembered_at.back();
+}
+
+static void remember_at(QZINT p, remembered_walk &&walk) {
+  if (checking_remembered) walk.digest = states_digest([](QZINT i) { return PS.base[i].state; }, p);
+  if ((QZINT)remembered.size() <= p) remembered.resize((std::size_t)p + 1);
+  if (remembered[(std::size_t)p].column == nullptr)
+    remembered_at.insert(std::lower_bound(remembered_at.begin(), remembered_at.end(), p), p);
+  remembered[(std::size_t)p] = std::move(walk);
+  remembered_highest = remembered_at.back();
+}
+
+static void keep_remembered_of_this_parse(void) {
+  if (remembered_bottom == PS.bottom) return;
+  forget_remembered_above(-1);
+  remembered_bottom = PS.bottom;
 }
 
 // The floor for a walk starting at depth d, what is remembered from there
 // up forgotten.
-static inline QZINT floor_at(QZINT d) {
-  const QZINT floor = d - walk_depth;
-  if (erring_highest >= floor) forget_erring_above(floor - 1);
+static inline QZINT floor_at(QZINT d, QZINT below) {
+  const QZINT floor = d - below;
+  if (remembered_highest >= floor) forget_remembered_above(floor - 1);
   return floor;
 }
 
 // A reduction of the walk landed at position d below the floor, with entry
-// e for the look-ahead's column: whether the walk is known to err from
-// there.  If not, the landing is noted and what is remembered above it
-// forgotten, since the walk pushes over it next.
-[[gnu::noinline, gnu::cold]] static bool lands_erring(QZINT d, std::uint32_t e, const std::uint32_t *column,
-                                                      QZINT record_top) {
-  keep_erring_of_this_parse();
-  if (d <= erring_highest && erring[(std::size_t)d].column == column && erring[(std::size_t)d].entry == e)
-    return true;
-  forget_erring_above(d);
-  landings.push_back({d, e, record_top});
-  return false;
+// e for the look-ahead's column: what is known of the walk from there,
+// null if nothing.  If nothing, the landing is noted and what is
+// remembered above it forgotten, since the walk pushes over it next.
+// Nothing is known while `swap_pending`: the walk follows the reduction of
+// a shift, whose state pushed next swaps the action records, and erring or
+// going on here instead would leave them as they were, which recovery and
+// the walks remembered read.
+[[gnu::noinline, gnu::cold]] static const remembered_walk *
+lands_remembered(QZINT d, std::uint32_t e, const std::uint32_t *column, QZINT record_top, bool swap_pending) {
+  keep_remembered_of_this_parse();
+  if (checking_remembered && d <= remembered_highest && remembered[(std::size_t)d].column != nullptr &&
+      remembered[(std::size_t)d].digest != states_digest([](QZINT i) { return P.states[i]; }, d))
+    qz_internal_error("qzparser", "a walk remembered on states that changed");
+  if (!swap_pending && d <= remembered_highest) {
+    const remembered_walk &known = remembered[(std::size_t)d];
+    if (known.column == column && known.entry == e &&
+        (known.shifts.codes == nullptr || skipped_walks.size() < SKIPPED_WALKS_LIMIT))
+      return &known;
+  }
+  forget_remembered_above(d);
+  landings.push_back({d, e, record_top, swap_pending});
+  return nullptr;
 }
 
 // The walk since the last shift ended in the error action, for the
@@ -758,14 +937,89 @@ static inline QZINT floor_at(QZINT d) {
 static void remember_erring_walk(const std::uint32_t *column) {
   if (landings.empty()) return;
   const QZINT unchanged = replay_unperformed(landings.front().record_top).lowest;
-  keep_erring_of_this_parse();
+  keep_remembered_of_this_parse();
   for (const walk_landing &l : landings) {
-    if (l.position > unchanged || l.position <= PS.bottom) continue;
-    if ((QZINT)erring.size() <= l.position) erring.resize((std::size_t)l.position + 1);
-    erring[(std::size_t)l.position] = {l.entry, column};
-    if (l.position > erring_highest) erring_highest = l.position;
+    if (l.position <= unchanged && l.position > PS.bottom) remember_at(l.position, {l.entry, column, {}});
   }
   landings.clear();
+}
+
+// At the shift of a token, whose code is `shift_code` in `record`, at depth
+// d with entry e, the walk since the last shift having gone down to
+// `lowest`: its landings made after the records' swap kept with where it
+// ended (the states it leaves copied), in case the next token errs.  An
+// earlier walk kept is dropped: its record is performed now.
+[[gnu::noinline, gnu::cold]] static void keep_shifted_walk(const qz_action_record *record, QZINT shift_code,
+                                                           const std::uint32_t *column, QZINT d, std::uint32_t e,
+                                                           QZINT lowest) {
+  last_shifted.record = nullptr;
+  last_shifted.landings.clear();
+  for (const walk_landing &l : landings)
+    if (!l.swap_pending) last_shifted.landings.push_back(l);
+  if (last_shifted.landings.empty() || lowest < PS.bottom) return;
+  walk_end end{d, e, lowest, {}};
+  for (QZINT i = lowest + 1; i <= d; i++) end.cells.push_back(P.states[i]);
+  last_shifted.record = record;
+  last_shifted.shift_code = shift_code;
+  last_shifted.column = column;
+  last_shifted.end = std::make_shared<const walk_end>(std::move(end));
+}
+
+// At an error, the walk of the token shifted last, if its record is the
+// pending one and is to be dropped unperformed: its landings where no state
+// had changed before it are remembered, with the codes from each to the
+// shift (up to a walk it took whole, whose codes follow).
+static void remember_shifted_walk(void) {
+  const qz_action_record &r = pending();
+  if (last_shifted.record != &r || r.state < 0 || r.top < last_shifted.shift_code) {
+    last_shifted.record = nullptr;
+    return;
+  }
+  last_shifted.record = nullptr;
+  const QZINT first = last_shifted.landings.front().record_top;
+  auto codes = std::make_shared<walk_codes>();
+  for (QZINT k = first + 1; k < last_shifted.shift_code; k++) {
+    if (r.actions[k] == SKIPPED_WALK) {
+      codes->rest = skipped_walks[(std::size_t)r.actions[k + 1]];
+      break;
+    }
+    codes->codes.push_back(r.actions[k]);
+  }
+  codes->end = last_shifted.end;
+  const QZINT unchanged = replay_unperformed(first, true).lowest;
+  keep_remembered_of_this_parse();
+  const std::shared_ptr<const walk_codes> shared = std::move(codes);
+  for (const walk_landing &l : last_shifted.landings) {
+    if (l.position <= unchanged && l.position > PS.bottom)
+      remember_at(l.position, {l.entry, last_shifted.column, {shared, (std::size_t)(l.record_top - first)}});
+  }
+}
+
+// Where the parse loop goes on after a walk taken whole: the current
+// record's top, the depth, entry and floor.  Returned, not written through
+// references, so that the loop's own variables stay in registers.
+struct walk_taken {
+  QZINT top, depth;
+  std::uint32_t entry;
+  QZINT floor;
+};
+
+// A walk landed where it is remembered to shift, the part of it from there
+// being `part`: taken whole (in the current record `cur`, up to `top`),
+// with the states it leaves.
+[[gnu::noinline, gnu::cold]] static walk_taken take_walk_whole(const walk_part part, qz_action_record *cur,
+                                                               QZINT top) {
+  const walk_end &end = *part.codes->end;
+  while (end.depth >= P.capacity) grow_stacks();
+  if (top + 2 > P.record_capacity) grow_records();
+  cur->actions[++top] = SKIPPED_WALK;
+  cur->actions[++top] = (std::int16_t)skipped_walks.size();
+  cur->top = top;
+  skipped_walks.push_back(part);
+  walks_in(cur) += 1;
+  for (std::size_t i = 0; i < end.cells.size(); i++) P.states[end.lowest + 1 + (QZINT)i] = end.cells[i];
+  forget_remembered_above(end.lowest);
+  return {top, end.depth, end.entry, end.lowest};
 }
 
 // The parse loop on the dense tables.  An action code above the predicate
@@ -781,6 +1035,7 @@ static bool parse_dense(void) {
   const QZINT last_state_code = B.last_state_code;
   const QZINT last_predicate_list = B.last_predicate_list;
   const QZINT last_reduction = B.last_reduction;
+  const QZINT below = qz_memo_depth; // see "walks remembered"
   for (auto &r : P.records) r.bottom = r.top;
   depth = PS.bottom;
   QZINT s = B.initial_state;
@@ -797,7 +1052,7 @@ static bool parse_dense(void) {
     std::int16_t *actions = cur->actions, *states = P.states;
     std::uint32_t e = la_column[s]; // the entry of the next action
     bool shift_mark = false;
-    QZINT floor = floor_at(d); // see "walks that err"
+    QZINT floor = floor_at(d, below); // see "walks remembered"
     landings.clear();
     // Room in the record for CODES more codes and in the stack for one more
     // state, the arrays taken again where they moved.
@@ -861,8 +1116,19 @@ static bool parse_dense(void) {
         continue;
       }
       if (stop == DEEP) {
-        if (lands_erring(d, e, la_column, top)) break; // as the error action would, further down
-        floor = d;
+        const remembered_walk *known = lands_remembered(d, e, la_column, top, shift_mark);
+        if (known == nullptr) {
+          floor = d;
+          continue;
+        }
+        if (known->shifts.codes == nullptr) break; // as the error action would, further down
+        const walk_taken taken = take_walk_whole(known->shifts, cur, top);
+        top = taken.top;
+        d = taken.depth;
+        e = taken.entry;
+        floor = taken.floor;
+        actions = cur->actions;
+        states = P.states;
         continue;
       }
       const std::int16_t a = (std::int16_t)e;
@@ -898,7 +1164,7 @@ static bool parse_dense(void) {
         d -= row.length;
         e = entry_of(row.next);
         if (d < floor) {
-          forget_erring_above(d);
+          forget_remembered_above(d);
           floor = d;
         }
         continue;
@@ -906,6 +1172,8 @@ static bool parse_dense(void) {
       // The shift of a token: the previous token's record is performed, the
       // next token scanned, and the shift's state pushed or its reduction
       // made (the arrays' room was checked above).
+      if (!landings.empty() || last_shifted.record != nullptr) [[unlikely]]
+        keep_shifted_walk(cur, top, la_column, d, e, floor);
       if (pend->top != pend->bottom) {
         perform_record(pend);
         actions = cur->actions;
@@ -917,7 +1185,7 @@ static bool parse_dense(void) {
         shift_mark = true;
         const qz_reduction &row = B.reductions[x];
         d -= row.length;
-        floor = floor_at(d);
+        floor = floor_at(d, below);
         if (row.next <= last_state_code) {
           e = entry_of(row.next);
           continue;
@@ -928,7 +1196,7 @@ static bool parse_dense(void) {
         continue;
       }
       const QZINT t = x - last_predicate_list;
-      floor = floor_at(d);
+      floor = floor_at(d, below);
       states[++d] = (std::int16_t)t;
       shift_mark = false;
       swap_records(cur, pend, top, actions, t);
@@ -937,8 +1205,9 @@ static bool parse_dense(void) {
     cur->top = top;
     depth = d;
     remember_erring_walk(la_column);
+    remember_shifted_walk();
     if (!recover(s)) return false;
-    forget_erring_above(P.changed_from - 1);
+    forget_remembered_above(P.changed_from - 1);
     la_column = dense_column(terminal_of(T.current));
   }
 }
@@ -1051,6 +1320,10 @@ static bool run(void) {
   int saved_pending = pending_record;
   QZINT saved_depth = depth;
   QZINT saved_lowest = P.lowest_top;
+  // The walks the records take whole, for a parse nested in an action.
+  std::vector<walk_part> saved_walks;
+  std::swap(saved_walks, skipped_walks);
+  const int saved_walks_in[2] = {walks_in_record[0], walks_in_record[1]};
   PS.bottom = PS.top + 5;
   while (PS.bottom >= P.capacity) grow_stacks();
   P.lowest_top = PS.bottom; // every state above it is this parse's
@@ -1069,6 +1342,10 @@ static bool run(void) {
   }
   pending_record = saved_pending;
   depth = saved_depth;
+  skipped_walks = std::move(saved_walks);
+  walks_in_record[0] = saved_walks_in[0];
+  walks_in_record[1] = saved_walks_in[1];
+  last_shifted.record = nullptr;
   if (saved_lowest < P.lowest_top) P.lowest_top = saved_lowest;
   return accepted;
 }

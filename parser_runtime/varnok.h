@@ -453,6 +453,22 @@ struct qz_parser_state_t {
 };
 extern qz_parser_state_t qz_parser_state;
 
+// Recovery's memos (the walks of default reductions that the parser
+// remembers, the descents of recovery's simulations) are used this far
+// below the top of the stack and deeper.  For tests only: the differential
+// test of recovery sets the depth (1, or QZ_RECOVERY_MEMOS_OFF to use no
+// memo) before a run to check that the memos change nothing; the compiler
+// never does, and no option reaches it.
+constexpr QZINT QZ_RECOVERY_MEMO_DEPTH = 16;
+constexpr QZINT QZ_RECOVERY_MEMOS_OFF = 0;
+void qz_set_recovery_memo_depth(QZINT depth);
+// For the same test: each walk the parser remembered is checked where a
+// walk lands on it again, whatever its look-ahead: the states below it must
+// be those it was remembered on, else an internal error ends the run, so
+// that a memo kept after the stack below it changed shows even where it
+// changes no outcome.
+void qz_check_recovery_memos(void);
+
 QZINT qzparser(QZINT what, const qz_tables *tables);
 // Inline: the semantic frame asks at every reduction whether the stack grew.
 inline QZINT qz_parse_stack_size(void) { return qz_parser_state.capacity; }

@@ -4,7 +4,7 @@
 #                            C compiler that builds the programs it writes
 #   setup.sh --tests         also what the test suite needs (GoogleTest,
 #                            clang with its sanitizer and fuzzer runtimes,
-#                            tcc, GNU time)
+#                            tcc, GNU time, valgrind)
 #   setup.sh --side-by-side  also the peers and tools that the benchmarks
 #                            of tests/bench measure against or with (tcc,
 #                            luac, GNU indent, valgrind, GNU time)
@@ -13,7 +13,7 @@ set -euo pipefail
 packages=(cmake make g++ gcc python3)
 for option in "$@"; do
   case "$option" in
-    --tests) packages+=(libgtest-dev libgmock-dev clang libclang-rt-dev tcc time) ;;
+    --tests) packages+=(libgtest-dev libgmock-dev clang libclang-rt-dev tcc time valgrind) ;;
     --side-by-side) packages+=(tcc lua5.4 valgrind time indent) ;;
     *) echo "usage: setup.sh [--tests] [--side-by-side]" >&2; exit 2 ;;
   esac

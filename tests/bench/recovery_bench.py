@@ -44,6 +44,16 @@ def function_of(line):
     return make
 
 
+def module_of(line):
+    """A module whose declarations are N times LINE."""
+    def make(path, n):
+        with open(path, "w") as f:
+            f.write("module stress is\n")
+            f.write(f"{line}\n" * n)
+            f.write("end module\n")
+    return make
+
+
 def nul_run(path, n):
     with open(path, "wb") as f:
         f.write(b"module stress is\n")
@@ -65,6 +75,18 @@ SHAPES = [
      function_of("X := X \x01\x01 + 1;"), (25000, 50000, 100000, 200000)),
     ("closer", '"X := ] X;": a stray "]" (candidates reduce the statements)',
      function_of("X := ] X;"), (2500, 5000, 10000, 20000)),
+    ("stray-end", '"end" a line in a module: each replaced, the declarations grow',
+     module_of("end"), (8000, 16000, 32000, 64000)),
+    ("stray-paren", '")" a line in a module: each replaced by ", X", the imports grow',
+     module_of(")"), (8000, 16000, 32000, 64000)),
+    ("end-after-function", '"function F is end function end": a stray "end" after each function',
+     module_of("function F is end function end"), (8000, 16000, 32000, 64000)),
+    ("statement-end", '"X := 1; end": a stray "end" after each statement',
+     function_of("X := 1; end"), (8000, 16000, 32000, 64000)),
+    ("statement-then", '"then X := 1;": a "then" out of place before each statement',
+     function_of("then X := 1;"), (8000, 16000, 32000, 64000)),
+    ("missing-is", '"function F return 0 end function": no "is"',
+     module_of("function F return 0 end function"), (8000, 16000, 32000, 64000)),
     ("nul-run", "N bytes of NUL, one run", nul_run, (12500000, 25000000, 50000000, 100000000)),
 ]
 
