@@ -12,8 +12,4 @@ inline FILE *qz_err(void) { return qz_error_stream ? qz_error_stream : stderr; }
 // that received a what code it does not know.
 [[noreturn]] void qz_out_of_date(const char *entry);
 
-// The depth from which recovery's memos are used (qz_set_recovery_memo_depth):
-// QZ_RECOVERY_MEMO_DEPTH, or with the memos off a depth no stack reaches.
-extern QZINT qz_memo_depth;
-
 #endif

@@ -24,6 +24,8 @@
 //    transitions of the terminal's state set) with the next tokens parsing,
 //    and parsing resumes there; the semantic actions are switched off.  At
 //    the end of the file the parse stops.
+// Steps 2 and 3 are in qzp_global_rcvr.cpp; qzp_rcvr.h holds what the
+// recovery's files share.
 //
 // Bounds: all simulations run on one copy of the state stack whose
 // overwritten cells are logged and put back.  The copy is made lazily, from
@@ -31,12 +33,12 @@
 // at least doubling each time), and kept for the next error below where the
 // parse stack changed since; the descents of simulations through a
 // deep part of the stack are remembered while that part stays as it was
-// (see "descents"), so that an error costs what its neighbourhood costs,
+// (qzp_descents.cpp), so that an error costs what its neighbourhood costs,
 // not the depth of the stack; a simulation stops after
 // `simulation_step_limit` actions, a whole search after `search_step_limit`
 // and a search path nested `search_nesting_limit` deep; forced insertions
-// before one input token stop after `forced_insertion_limit` in a row, so
-// that recovery always consumes input.
+// before one input token stop after `forced_insertion_limit` in a row
+// (qzp_global_rcvr.cpp), so that recovery always consumes input.
 #include <cstring>
 #include <vector>
 
@@ -44,6 +46,9 @@
 #include "parser_runtime/qz_internal.h"
 #include "parser_runtime/qz_tables.h"
 #include "parser_runtime/qz_varstr.h"
+#include "parser_runtime/qzp_rcvr.h"
+
+using namespace qz_recovery;
 
 namespace {
 
@@ -54,113 +59,18 @@ constexpr QZINT search_step_limit = 200000;
 // Candidate terminals followed one inside the other (default reductions
 // included) before a search path is abandoned; keeps the recursion shallow.
 constexpr QZINT search_nesting_limit = 2000;
-// Forced insertions in a row before the same input token.
-constexpr int forced_insertion_limit = 8;
 constexpr QZINT initial_stack_capacity = 200;
 
+} // namespace
+
+namespace qz_recovery {
+
 const qz_tables *TB;
-const qz_parser_tables *B;
 const qz_scanner_tables *SB;
-
-// A growable array allocated through the runtime's memory manager.
-template <class T> struct grow_array {
-  T *data = nullptr;
-  QZINT capacity = 0;
-  void ensure(QZINT n) {
-    if (n <= capacity) return;
-    QZINT c = capacity ? capacity : 16;
-    while (c < n) c *= 2;
-    data = static_cast<T *>(qz_realloc(data, (std::size_t)c * sizeof(T)));
-    capacity = c;
-  }
-  void release() {
-    if (data) qz_free(data);
-    data = nullptr;
-    capacity = 0;
-  }
-};
-
-struct cell_change {
-  QZINT position;
-  std::int16_t old;
-  QZINT lowest; // the lowest position of this change and those before it
-};
-
-struct row_entry {
-  QZINT code; // terminal or nonterminal
-  std::int16_t action;
-};
-
-struct candidate {
-  QZINT model; // model_count + 1: none
-  QZINT length;
-  grow_array<QZINT> string; // positions 1..length
-};
-
-// What a descent did from one stack position on (see "descents" below).
-struct descent {
-  std::int16_t action; // the action it started with
-  QZINT terminal;      // the terminal it looked at
-  QZINT steps;         // the actions it took
-  QZINT top;           // the top it ended at
-  std::int16_t next;   // the action it ended before
-  QZINT pushed;        // the last state it pushed, or -1
-  QZINT cells_from;    // the cells from there to `top` are the ones it left
-  std::vector<std::int16_t> cells;
-  bool cut = false; // cut short by a limit after `steps` actions: it takes more, and nothing else is known
-};
-
-// A position where a descent landed, while it is being followed.
-struct landing {
-  QZINT position;
-  std::int16_t action;
-  QZINT steps;  // actions taken before it
-  QZINT pushes; // states pushed before it
-  QZINT index;  // its place among the tops landed at
-};
-
-// Working storage, allocated at the first recovery and kept until close.
-struct work_t {
-  bool allocated = false;
-  grow_array<std::int16_t> stack; // state-stack copy, positions copied_from .. top
-  QZINT copied_from = 0;          // lowest position copied from the parse stack
-  // The copy's positions up to copy_valid_top hold the parse stack's states
-  // as they were when the last recovery ended, for the parse whose bottom
-  // is copy_bottom.
-  QZINT copy_bottom = -1;
-  QZINT copy_valid_top = -1;
-  grow_array<cell_change> log;    // cells overwritten, for putting back
-  QZINT log_top = 0;
-  grow_array<row_entry> entries; // row enumerations, used as a stack
-  QZINT entries_top = 0;
-  grow_array<QZINT> cand; // candidate string, positions 1..correction_capacity
-  candidate acceptable, breaking;
-  QZINT bound = 0;
-  qzba expected = nullptr;
-  bool incomplete = false;
-  bool first_pass = false;
-  QZINT budget = 0;
-  QZINT nesting = 0; // candidate terminals being followed, one inside the other
-  grow_array<qz_token> prefix;
-  grow_array<const char *> comments;
-  grow_array<std::uint64_t> key_states; // copy of one key-terminal state set
-  // Forced insertions in a row before one input token.
-  qz_source_index forced_before{};
-  QZINT forced_terminal = 0;
-  int forced_count = 0;
-  // Descents remembered by stack position, for the parse whose bottom is
-  // descents_bottom; none above descents_highest.
-  std::vector<std::vector<descent>> descents;
-  QZINT descents_bottom = -1;
-  QZINT descents_highest = -1;
-  std::vector<landing> landings; // of the descent being followed
-  std::vector<QZINT> tops;       // every top it landed at, in order
-} W;
-
-// The error being recovered.
-QZINT base;               // token-manager index of token 0
-bool token0_consumed;     // token 0 is already on the parse stack
-qz_source_index error_at; // position of the error token
+work_t W;
+QZINT base;
+bool token0_consumed;
+qz_source_index error_at;
 
 // ------------------------------------------------------------ tables
 
@@ -173,8 +83,6 @@ const qz_row *terminal_row(QZINT s) {
 }
 
 bool has_nonterminal_row(QZINT s) { return s >= 0 && s <= goto_state_limit(); }
-
-std::int16_t action_of(QZINT s, QZINT terminal) { return qz_row_action(terminal_row(s), terminal); }
 
 bool in_set(const QZINT *set, QZINT value) { return set != nullptr && qzgetbit(set, value) != 0; }
 
@@ -259,6 +167,10 @@ void uncover(QZINT i) {
   if (from < W.copied_from) W.copied_from = from;
 }
 
+const qz_parser_tables *B;
+
+std::int16_t action_of(QZINT s, QZINT terminal) { return qz_row_action(terminal_row(s), terminal); }
+
 // The state at position i of the copy.
 std::int16_t cell(QZINT i) {
   if (i < W.copied_from) uncover(i);
@@ -275,9 +187,23 @@ void set_cell(QZINT position, std::int16_t state) {
   W.stack.data[position] = state;
 }
 
-// The lowest position a simulation has written and not put back yet: the
-// cells below it are the parse stack's.
 QZINT lowest_written() { return W.log_top > 0 ? W.log.data[W.log_top - 1].lowest : qz_parse_stack.top + 1; }
+
+bool reduce(QZINT row, QZINT &top, std::int16_t &a) {
+  const qz_reduction &r = B->reductions[row];
+  if (top - r.length < qz_parse_stack.bottom) return false;
+  top -= r.length;
+  QZINT next = r.next;
+  if (next > B->last_state_code) {
+    QZINT nonterminal = next - B->last_state_code;
+    QZINT uncovered = cell(top);
+    if (!has_nonterminal_row(uncovered) || nonterminal > B->nonterminal_count) return false;
+    a = qz_row_action(&B->nonterminal_rows[uncovered], nonterminal);
+  } else {
+    a = (std::int16_t)next;
+  }
+  return true;
+}
 
 void put_back(QZINT mark) {
   while (W.log_top > mark) {
@@ -313,215 +239,6 @@ void keep_copy() {
 // The copy made equal to the parse stack again: every cell a simulation
 // overwrote since the start is put back.
 void refresh_copy() { put_back(0); }
-
-// Action kinds, after the shift bit is taken off.
-enum class kind { error, state, predicate, reduction, invalid };
-
-kind kind_of(std::int16_t a, QZINT *x) {
-  if (a == 0) return kind::error;
-  if (a < -B->last_state_code) return kind::invalid; // read-further decisions are not simulated
-  *x = a < 0 ? -(QZINT)a : a;
-  if (*x > B->last_state_code) return kind::invalid;
-  if (*x > B->last_predicate_list) {
-    *x -= B->last_predicate_list;
-    return kind::state;
-  }
-  if (*x > B->last_reduction) return kind::predicate;
-  return kind::reduction;
-}
-
-// Pops a reduction's length and looks up its next action; false when the
-// stack or the row is not one the tables can produce.
-bool reduce(QZINT row, QZINT &top, std::int16_t &a) {
-  const qz_reduction &r = B->reductions[row];
-  if (top - r.length < qz_parse_stack.bottom) return false;
-  top -= r.length;
-  QZINT next = r.next;
-  if (next > B->last_state_code) {
-    QZINT nonterminal = next - B->last_state_code;
-    QZINT uncovered = cell(top);
-    if (!has_nonterminal_row(uncovered) || nonterminal > B->nonterminal_count) return false;
-    a = qz_row_action(&B->nonterminal_rows[uncovered], nonterminal);
-  } else {
-    a = (std::int16_t)next;
-  }
-  return true;
-}
-
-// ------------------------------------------------------------ descents
-//
-// A reduction that uncovers a deep part of the stack, such as the end of a
-// long statement list, lets the simulation reduce its way down through it,
-// and every candidate of every error whose tokens end the list (a stray
-// closing symbol) would walk it again, and so would the search's default
-// path (terminal 0), up to the first state it pushes.  What the simulation
-// does from a stack position on, as long as it consumes nothing, depends
-// only on the action it is at, the terminal it looks at and the parse
-// stack's states up to there.  Such a descent is remembered at each deep
-// position where it lands, with where it ends, the actions it took and the
-// cells it left (the cells it wrote and popped again are never read), and
-// taken again at once while the parse stack up to there stays as it was:
-// the parser keeps the lowest top its stack had since the last error, a
-// global recovery says what it changed, and a parse of its own starts
-// afresh.  A descent taken again counts the actions it stands for against
-// the same limits, and is followed step by step where they would stop it.
-
-// Descents are remembered at positions qz_memo_depth below the top at
-// least (16; a test may set another), where the ordinary search of a
-// correction seldom goes.
-
-// Whether action a consumes nothing and a descent for terminal t follows
-// it: a state pushed without a shift, or a reduction other than the
-// accepting one.  On the default path (t 0) a state pushed ends it: the
-// search enumerates the terminals of that state.
-bool descends(std::int16_t a, QZINT t) {
-  if (a >= 0) return false;
-  QZINT x;
-  kind what = kind_of(a, &x);
-  if (what == kind::state) return t != 0;
-  return what == kind::reduction && B->reductions[x].production != 0;
-}
-
-// Whether a descent may be remembered or taken again at position p: deep,
-// and the cells up to it the parse stack's.
-inline bool descent_place(QZINT p) {
-  return p + qz_memo_depth < qz_parse_stack.top && p > qz_parse_stack.bottom && p < lowest_written();
-}
-
-const descent *remembered_descent(QZINT p, std::int16_t a, QZINT t) {
-  if (p > W.descents_highest) return nullptr;
-  for (const descent &d : W.descents[(std::size_t)p])
-    if (d.action == a && d.terminal == t) return &d;
-  return nullptr;
-}
-
-// Forgets the descents remembered above position p.
-void forget_descents_above(QZINT p) {
-  for (QZINT q = p + 1 > 0 ? p + 1 : 0; q <= W.descents_highest; q++)
-    std::vector<descent>().swap(W.descents[(std::size_t)q]);
-  if (W.descents_highest > p) W.descents_highest = p;
-}
-
-// The descents made for another parse, or at positions the parse stack
-// changed since the last error, are forgotten.
-void keep_valid_descents() {
-  const qz_parse_stack_t &ps = qz_parse_stack;
-  if (W.descents_bottom != ps.bottom) {
-    forget_descents_above(-1);
-    W.descents_bottom = ps.bottom;
-  } else {
-    forget_descents_above(qz_parser_state.lowest_top);
-  }
-}
-
-// Remembers d at position p, in place of what was known of the same
-// action and terminal there.
-void store_descent(QZINT p, descent &&d) {
-  if ((QZINT)W.descents.size() <= p) W.descents.resize((std::size_t)p + 1);
-  std::vector<descent> &here = W.descents[(std::size_t)p];
-  for (descent &old : here)
-    if (old.action == d.action && old.terminal == d.terminal) {
-      old = std::move(d); // here is not empty, so p is at most descents_highest
-      return;
-    }
-  here.push_back(std::move(d));
-  if (p > W.descents_highest) W.descents_highest = p;
-}
-
-// The descent just followed for terminal t was cut short after `steps`
-// actions: at each landing, that it takes more than the actions it had
-// left.
-void remember_cut_landings(QZINT steps, QZINT t) {
-  for (const landing &l : W.landings) {
-    descent d{l.action, t, steps - l.steps, 0, 0, -1, 0, {}};
-    d.cut = true;
-    store_descent(l.position, std::move(d));
-  }
-}
-
-// Remembers at each landing of the descent just followed what it did from
-// there on: it took `steps` actions in all, pushed `pushes` states (the
-// last one `pushed`), and ended at `top` before action `next`; `low` is
-// the lowest top that a descent taken again at its end went to.
-void remember_landings(QZINT steps, QZINT pushes, QZINT pushed, QZINT top, std::int16_t next, QZINT t, QZINT low) {
-  QZINT i = (QZINT)W.tops.size();
-  for (QZINT j = (QZINT)W.landings.size() - 1; j >= 0; j--) {
-    const landing &l = W.landings[(std::size_t)j];
-    for (; i > l.index; i--)
-      if (W.tops[(std::size_t)i - 1] < low) low = W.tops[(std::size_t)i - 1];
-    descent d{l.action, t, steps - l.steps, top, next, pushes > l.pushes ? pushed : -1, low + 1, {}};
-    for (QZINT q = low + 1; q <= top; q++) d.cells.push_back(cell(q));
-    store_descent(l.position, std::move(d));
-  }
-}
-
-// Follows from `top`, which a reduction just uncovered, the actions that
-// consume nothing, starting with a, for terminal t, at most `allowed` of
-// them; how many it took.  top and a are left as after them, and `pushed`
-// is the last state pushed, if one was; when it took `allowed` the limit
-// cut the descent short, and they are left to no use (the callers stop,
-// and put the cells back).  A descent remembered is taken whole, and one
-// known to take more than the limit leaves cuts it at once.
-QZINT follow_descent(QZINT &top, std::int16_t &a, QZINT t, QZINT allowed, QZINT &pushed) {
-  if (!descends(a, t) || !descent_place(top)) return 0;
-  W.landings.clear();
-  W.tops.clear();
-  QZINT taken = 0, pushes = 0, low = qz_parse_stack.top + 1;
-  for (;;) {
-    // At a landing: top just uncovered, a the action there.
-    if (descent_place(top)) {
-      const descent *d = remembered_descent(top, a, t);
-      if (d != nullptr && d->cut && taken + d->steps >= allowed) {
-        remember_cut_landings(taken + d->steps, t);
-        return allowed;
-      }
-      if (d != nullptr && !d->cut) {
-        for (std::size_t i = 0; i < d->cells.size(); i++) set_cell(d->cells_from + (QZINT)i, d->cells[i]);
-        low = d->cells_from - 1;
-        taken += d->steps;
-        if (d->pushed >= 0) {
-          pushed = d->pushed;
-          pushes += 1;
-        }
-        top = d->top;
-        a = d->next;
-        break;
-      }
-      W.landings.push_back({top, a, taken, pushes, (QZINT)W.tops.size()});
-    }
-    W.tops.push_back(top);
-    // The pushes up to the next landing.
-    bool landed = false;
-    while (!landed && descends(a, t)) {
-      if (taken == allowed) {
-        remember_cut_landings(taken, t);
-        return taken;
-      }
-      QZINT x = 0;
-      if (kind_of(a, &x) == kind::state) {
-        top += 1;
-        set_cell(top, (std::int16_t)x);
-        pushed = x;
-        pushes += 1;
-        a = action_of(x, t);
-        taken += 1;
-        continue;
-      }
-      const QZINT before = top;
-      const std::int16_t reduction = a;
-      if (!reduce(x, top, a)) {
-        top = before; // left to the caller, which fails on it
-        a = reduction;
-        break;
-      }
-      taken += 1;
-      landed = true;
-    }
-    if (!landed) break;
-  }
-  remember_landings(taken, pushes, pushed, top, a, t, low);
-  return taken < allowed ? taken : allowed;
-}
 
 // The parser simulated on the stack copy over input tokens first..last,
 // starting with action `a` for token first.  On success (top, state) is the
@@ -574,6 +291,36 @@ bool validate_window(QZINT first, QZINT last, QZINT top, QZINT state) {
   put_back(mark);
   return valid;
 }
+
+// ------------------------------------------------------------ messages
+
+const char *severity_title(int severity) { return TB->severity_titles[severity]; }
+
+void message(qz_source_index at, int severity_index, const char *format, const char *const *p, QZINT n) {
+  const char *title = severity_title(severity_index);
+  const char *a[6] = {"", "", "", "", "", ""};
+  for (QZINT i = 0; i < n && i < 6; i++) a[i] = p[i];
+  qz_message(at, (unsigned char)title[0], format, title + 1, a[0], a[1], a[2], a[3], a[4], a[5]);
+}
+
+// Parameters of a local message: input-token texts and corrected terminals.
+QZINT message_parameters(const qz_message_record &record, const QZINT *string, const char **out) {
+  QZINT n = record.parameter_count < 6 ? record.parameter_count : 6;
+  for (QZINT i = n - 1; i >= 0; i--) {
+    QZINT p = record.parameters[i];
+    out[i] = p >= 0 ? token_text(p) : terminal_name(string[-p]);
+  }
+  return n;
+}
+
+void resume_after_rewrite() {
+  if (token0_consumed) qz_token_state.executed = base + 1;
+  qz_token_state.current = qz_token_state.executed;
+}
+
+} // namespace qz_recovery
+
+namespace {
 
 // ------------------------------------------------------------ local correction
 
@@ -874,30 +621,6 @@ void place_comments(QZINT m) {
   if (element(m, run) >= head(m)) token(element(m, run))->comment = c[run];
 }
 
-const char *severity_title(int severity) { return TB->severity_titles[severity]; }
-
-void message(qz_source_index at, int severity_index, const char *format, const char *const *p, QZINT n) {
-  const char *title = severity_title(severity_index);
-  const char *a[6] = {"", "", "", "", "", ""};
-  for (QZINT i = 0; i < n && i < 6; i++) a[i] = p[i];
-  qz_message(at, (unsigned char)title[0], format, title + 1, a[0], a[1], a[2], a[3], a[4], a[5]);
-}
-
-// Parameters of a local message: input-token texts and corrected terminals.
-QZINT message_parameters(const qz_message_record &record, const QZINT *string, const char **out) {
-  QZINT n = record.parameter_count < 6 ? record.parameter_count : 6;
-  for (QZINT i = n - 1; i >= 0; i--) {
-    QZINT p = record.parameters[i];
-    out[i] = p >= 0 ? token_text(p) : terminal_name(string[-p]);
-  }
-  return n;
-}
-
-void resume_after_rewrite() {
-  if (token0_consumed) qz_token_state.executed = base + 1;
-  qz_token_state.current = qz_token_state.executed;
-}
-
 void apply_correction(const candidate &c) {
   QZINT m = c.model;
   const QZINT *s = c.string.data;
@@ -925,171 +648,6 @@ void apply_correction(const candidate &c) {
   message(error_at, generic ? 2 : 1, B->local_messages[m].format, params, n);
 }
 
-// ------------------------------------------------------------ forced insertion
-
-bool forced_insertion_allowed() {
-  const qz_token *before = token(1);
-  bool same = before->terminal == W.forced_terminal &&
-              before->position.line == W.forced_before.line &&
-              before->position.column == W.forced_before.column &&
-              before->position.file_name == W.forced_before.file_name;
-  W.forced_count = same ? W.forced_count + 1 : 1;
-  W.forced_terminal = before->terminal;
-  W.forced_before = before->position;
-  return W.forced_count <= forced_insertion_limit;
-}
-
-bool force_insertion(QZINT t) {
-  const qz_message_record &record = B->local_messages[B->model_count + 1];
-  QZINT string[2] = {0, t};
-  const char *params[6];
-  QZINT n = message_parameters(record, string, params);
-  qz_token tokens[2] = {*token(0), {t, 0, error_at, nullptr}};
-  qz_replace_tokens(tokens, 2, base, 1);
-  resume_after_rewrite();
-  message(error_at, is_generic(t) ? 2 : 1, record.format, params, n);
-  return true;
-}
-
-// ------------------------------------------------------------ global recovery
-
-bool in_state_set(const std::uint64_t *set, QZINT s) {
-  return s >= 0 && (QZINT)set[0] > s && ((set[1 + s / 64] >> (s % 64)) & 1u) != 0;
-}
-
-void leave_state_set(QZINT s) { W.key_states.data[1 + s / 64] &= ~((std::uint64_t)1 << (s % 64)); }
-
-bool set_next_trans(QZINT w, QZINT &top, std::int16_t action, QZINT depth);
-
-// Tries every entry of state s's terminal row, then of its nonterminal row,
-// each with its default last.
-bool walk_rows(QZINT w, QZINT &top, QZINT s, QZINT depth) {
-  const qz_row *rows[2] = {terminal_row(s), has_nonterminal_row(s) ? &B->nonterminal_rows[s] : nullptr};
-  QZINT last_codes[2] = {B->eof_code, B->nonterminal_count};
-  for (int r = 0; r < 2; r++) {
-    if (rows[r] == nullptr) continue;
-    QZINT first = push_row_entries(rows[r], last_codes[r]);
-    QZINT last = W.entries_top;
-    bool found = false;
-    for (QZINT i = first; i < last && !found; i++) found = set_next_trans(w, top, W.entries.data[i].action, depth);
-    W.entries_top = first;
-    if (found || set_next_trans(w, top, rows[r]->default_action, depth)) return true;
-  }
-  return false;
-}
-
-bool set_next_trans(QZINT w, QZINT &top, std::int16_t action, QZINT depth) {
-  QZINT x = action < 0 ? -(QZINT)action : action;
-  if (x > B->last_state_code || x - B->last_predicate_list < 1 || depth < 1) return false;
-  QZINT s = x - B->last_predicate_list;
-  if (!in_state_set(W.key_states.data, s)) return false;
-  leave_state_set(s);
-  QZINT mark = W.log_top;
-  top += 1;
-  set_cell(top, (std::int16_t)s);
-  if (action_of(s, terminal_of(0)) > 0 && validate_window(0, w, top, s)) return true;
-  if (walk_rows(w, top, s, depth - 1)) return true;
-  put_back(mark);
-  top -= 1;
-  return false;
-}
-
-void semantic_stop(QZINT count) {
-  if (B->semantic_actions) B->semantic_actions(-7, count);
-}
-
-bool resume_at(QZINT p, QZINT q) {
-  qz_parse_stack_t &ps = qz_parse_stack;
-  ps.length = ps.top - p;
-  semantic_stop(q - p);
-  const qz_token *key = token(0);
-  for (QZINT i = p + 1; i <= q; i++) {
-    ps.base[i].state = cell(i);
-    ps.base[i].token = {0, 0, key->position, nullptr};
-  }
-  ps.top = q;
-  qz_parser_state.current_state = cell(q);
-  qz_parser_state.changed_from = p + 1;
-  forget_descents_above(p);
-  const char *params[6];
-  QZINT n = B->validation_length < 5 ? B->validation_length : 5;
-  for (QZINT i = 0; i < n; i++) params[i] = token_text(i);
-  message(key->position, 1, B->global_messages[B->followers_limit + 1], params, n);
-  qz_token_state.current = qz_token_state.executed;
-  return true;
-}
-
-// Resumption on key terminal t (token 0) at some stack position, or false.
-bool resume_on_key(QZINT key_index) {
-  const qz_parse_stack_t &ps = qz_parse_stack;
-  QZINT t = terminal_of(0);
-  const std::uint64_t *set = B->key_terminal_states ? B->key_terminal_states[key_index] : nullptr;
-  if (set) {
-    QZINT words = 1 + ((QZINT)set[0] + 63) / 64;
-    W.key_states.ensure(words);
-    std::memcpy(W.key_states.data, set, (std::size_t)words * sizeof(std::uint64_t));
-  }
-  QZINT w = B->validation_length - 1;
-  for (QZINT j = 1; j < B->validation_length; j++)
-    if (in_set(B->key_terminals, terminal_of(j))) {
-      w = j;
-      break;
-    }
-  for (QZINT p = ps.top; p > ps.bottom; p--) {
-    QZINT s = cell(p);
-    if (action_of(s, t) > 0 && validate_window(0, w, p, s)) return resume_at(p, p);
-    if (set && in_state_set(W.key_states.data, s)) {
-      QZINT top = p;
-      if (walk_rows(w, top, s, ps.top - p)) return resume_at(p, top);
-    }
-  }
-  return false;
-}
-
-bool global_recovery() {
-  qz_token_state_t &T = qz_token_state;
-  qz_parse_stack_t &ps = qz_parse_stack;
-  T.executed = base;
-  for (;;) {
-    qz_get_token(T.executed + B->validation_length + 1);
-    T.executed += 1;
-    base = T.executed;
-    QZINT t = terminal_of(0);
-    if (t == B->eof_code) {
-      message(token(0)->position, 2, B->global_messages[B->followers_limit + 3], nullptr, 0);
-      QZINT old_top = ps.top;
-      ps.top -= 1;
-      ps.length = old_top - ps.bottom - 2;
-      semantic_stop(1);
-      T.current = T.executed;
-      return false;
-    }
-    QZINT k = qzgetbit(B->key_terminals, t);
-    if (k != 0 && resume_on_key(k)) return true;
-  }
-}
-
-bool no_correction() {
-  QZINT n = qzba_count(W.expected);
-  QZINT only = n == 1 ? qzba_next_set(W.expected, -1) : -1;
-  if (n == 1 && !W.incomplete && only != B->eof_code && forced_insertion_allowed())
-    return force_insertion(only);
-  if (n == 0) {
-    const char *title = severity_title(2);
-    qz_message(error_at, (unsigned char)title[0], "error: impossible recovery from syntax error", title + 1);
-    return false;
-  }
-  if (!W.incomplete && n <= B->followers_limit) {
-    const char *names[6];
-    QZINT i = 0;
-    for (QZINT t = qzba_next_set(W.expected, -1); t >= 0 && i < 6; t = qzba_next_set(W.expected, t))
-      names[i++] = terminal_name(t);
-    message(error_at, 2, B->global_messages[n - 1], names, i);
-  }
-  message(error_at, 2, B->global_messages[B->followers_limit], nullptr, 0);
-  return global_recovery();
-}
-
 void allocate() {
   W.allocated = true;
   W.stack.ensure(initial_stack_capacity + 1);
@@ -1112,6 +670,7 @@ void release() {
   W.key_states.release();
   qz_free(W.expected);
   W = work_t{};
+  release_descents();
 }
 
 bool recover() {

@@ -441,6 +441,7 @@ struct qz_row;
 // the lowest top the parse stack had since recovery last set it (the
 // parser lowers it as it performs reductions, and sets it to the bottom
 // when a parse starts): the states up to it are unchanged since then.
+// Recovery's memos rest on both (qz_memos.h).
 struct qz_parser_state_t {
   const qz_tables *tables;
   QZINT current_state;
