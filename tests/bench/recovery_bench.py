@@ -34,24 +34,23 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 GNU_TIME = "/usr/bin/time"  # scripts/setup.sh --side-by-side installs it
 
 
-def function_of(line):
-    """A module whose function F holds N times LINE."""
+def lines_within(head, line, tail):
+    """A writer of N times LINE between HEAD and TAIL."""
     def make(path, n):
         with open(path, "w") as f:
-            f.write("module stress is\n   function F (X : NAT) : NAT is\n")
-            f.write(f"      {line}\n" * n)
-            f.write("      return 0\n   end function\nend module\n")
+            f.write(head + f"{line}\n" * n + tail)
     return make
+
+
+def function_of(line):
+    """A module whose function F holds N times LINE."""
+    return lines_within("module stress is\n   function F (X : NAT) : NAT is\n", "      " + line,
+                        "      return 0\n   end function\nend module\n")
 
 
 def module_of(line):
     """A module whose declarations are N times LINE."""
-    def make(path, n):
-        with open(path, "w") as f:
-            f.write("module stress is\n")
-            f.write(f"{line}\n" * n)
-            f.write("end module\n")
-    return make
+    return lines_within("module stress is\n", line, "end module\n")
 
 
 def nul_run(path, n):
