@@ -16,7 +16,7 @@
 // traps, as a jump back to the start of its body with the new values of
 // its parameters: a recursion through tail calls loops in a C frame and a
 // routine cell of its own, which counts the calls, so that the trap dump
-// lists every call as before.  Every parameter and event of such a routine
+// counts every call as before.  Every parameter and event of such a routine
 // is marked used (one that the tail calls only pass on is read by nothing
 // else):
 //

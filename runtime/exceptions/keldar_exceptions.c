@@ -606,10 +606,28 @@ static void MOLVEN_LIB_WATCH_TERMINATION (void)
   (void) sigaction (SIGTERM, &action, NULL);
 }
 
+/* The routine call stack of the dump lists a run of calls of one routine
+   call by call up to this many calls; a longer one (a recursion, a
+   routine's tail calls counted in its cell) is its line, then "... N more
+   times", as in the report of an overflow, so that the dump stays short
+   however many calls the cells count. */
+#define MOLVEN_LIB_DUMP_LISTED 8
+
+static void MOLVEN_LIB_DUMP_TEXT (const char *text)
+{
+  fputs (text, stdout);
+}
+
+static void MOLVEN_LIB_DUMP_RUN (const MOLVEN_LIB_CALLS *run)
+{
+  MOLVEN_LIB_WRITE_RUN (MOLVEN_LIB_DUMP_TEXT, run, MOLVEN_LIB_DUMP_LISTED);
+}
+
 void MOLVEN_LIB_TRAP_DUMP (const char *event_name, int with_stack)
 {
   MOLVEN_LIB_EXCEPTION exception = stackpointer->exception;
   MOLVEN_LIB_CELL cell;
+  MOLVEN_LIB_RUNS runs = { { NULL, 0 }, MOLVEN_LIB_DUMP_RUN };
   if (exception == NULL)
     return;
   fprintf (stdout, "%s:%d: ", exception->file, exception->line);
@@ -637,18 +655,17 @@ void MOLVEN_LIB_TRAP_DUMP (const char *event_name, int with_stack)
     /* The current cell, a trap, then the cells kept below it. */
     fprintf (stdout, "routine call stack:\n");
     if (stackpointer->routine_name != MOLVEN_LIB_TRAP_NAME)
-      fprintf (stdout, "\t%s\n", stackpointer->routine_name);
+      MOLVEN_LIB_RUNS_ADD (&runs, stackpointer->routine_name, 0);
     for (cell = stackpointer;
          stackpointer->kept != NULL && cell != stackpointer->kept;) {
       const char *name;
-      unsigned long long call;
       const int first = cell == stackpointer;
       cell++;
       name = first ? stackpointer->kept_name : cell->routine_name;
       if (name != MOLVEN_LIB_TRAP_NAME)
-        for (call = 0; call <= cell->repeats; call++)
-          fprintf (stdout, "\t%s\n", name);
+        MOLVEN_LIB_RUNS_ADD (&runs, name, cell->repeats);
     }
+    MOLVEN_LIB_RUNS_END (&runs);
     fflush (stdout);
   }
   /* The program ends after the dump: standard output must have taken it. */

@@ -282,8 +282,8 @@ MOLVEN_LIB_COLD void MOLVEN_LIB_ROUTINE_RETURN_OVER_TRAPS
 
 /* A routine that runs its self tail calls as jumps keeps its cell for all
    of them and counts each in it (the current cell, no trap of the routine
-   being open there); the dump lists the routine once per call.  Its leave
-   clears the count, which every free cell has 0:
+   being open there); the dump counts them among the routine's calls.
+   Its leave clears the count, which every free cell has 0:
    MOLVEN_LIB_ROUTINE_RETURN_REPEATED (MOLVEN_CALLER), or
    MOLVEN_LIB_ROUTINE_RETURN_OVER_TRAPS (MOLVEN_CALLER) where it opens
    traps. */

@@ -4,7 +4,9 @@
  * its own on standard output's descriptor, and the routine call stack
  * folded to fit a screen.  It runs in that handler, the fault being perhaps
  * inside a stdio call (its stream half updated, its lock held): no stdio,
- * no allocation, memory of a fixed size.
+ * no allocation, memory of a fixed size.  The trap dump folds its long runs
+ * of calls of one routine with the same code (MOLVEN_LIB_RUNS_ADD,
+ * MOLVEN_LIB_WRITE_RUN), through a writer of its own.
  */
 /* write and STDOUT_FILENO are POSIX. */
 #ifndef _POSIX_C_SOURCE
@@ -90,14 +92,6 @@ int MOLVEN_LIB_REPORT_END (void)
    line of its repeats), so that the innermost routine is always shown. */
 #define MOLVEN_LIB_REPORT_SIDE (2 * MOLVEN_LIB_FOLDED_CYCLE + 1)
 
-typedef unsigned long long MOLVEN_LIB_COUNT;
-
-/* Consecutive calls of one routine. */
-typedef struct {
-  const char *name;
-  MOLVEN_LIB_COUNT calls;
-} MOLVEN_LIB_CALLS;
-
 /* A piece of the report: a cycle of LENGTH items repeated TIMES times in a
    row, or an item alone (LENGTH 1, TIMES 1). */
 typedef struct {
@@ -108,7 +102,7 @@ typedef struct {
 
 /* The state of the folding, used once, by the report. */
 static struct {
-  MOLVEN_LIB_CALLS routine;     /* being counted; no name before the first */
+  MOLVEN_LIB_RUNS routine;      /* stage 1, whose runs go to stage 2 */
   /* Stage 2: the last items, not yet written, while no cycle is found, and
      for each length L the last of them that equal the item L before. */
   MOLVEN_LIB_CALLS seen[2 * MOLVEN_LIB_FOLDED_CYCLE];
@@ -137,8 +131,44 @@ static MOLVEN_LIB_COUNT MOLVEN_LIB_COUNT_PRODUCT (MOLVEN_LIB_COUNT a,
   return b != 0 && a > ULLONG_MAX / b ? ULLONG_MAX : a * b;
 }
 
+/* Whether two cells name one routine: their names read the same (a C
+   compiler may give one text two addresses). */
+static int MOLVEN_LIB_SAME_NAME (const char *a, const char *b)
+{
+  if (a == b)
+    return 1;
+  if (a == NULL || b == NULL)
+    return 0;
+  for (; *a == *b; a++, b++)
+    if (*a == '\0')
+      return 1;
+  return 0;
+}
+
+void MOLVEN_LIB_RUNS_ADD (MOLVEN_LIB_RUNS *runs, const char *name,
+                          MOLVEN_LIB_COUNT repeats)
+{
+  const MOLVEN_LIB_COUNT calls = MOLVEN_LIB_COUNT_SUM (repeats, 1);
+  if (runs->run.name != NULL && MOLVEN_LIB_SAME_NAME (runs->run.name, name)) {
+    runs->run.calls = MOLVEN_LIB_COUNT_SUM (runs->run.calls, calls);
+    return;
+  }
+  MOLVEN_LIB_RUNS_END (runs);
+  runs->run.name = name;
+  runs->run.calls = calls;
+}
+
+void MOLVEN_LIB_RUNS_END (MOLVEN_LIB_RUNS *runs)
+{
+  if (runs->run.name != NULL)
+    runs->ended (&runs->run);
+  runs->run.name = NULL;
+  runs->run.calls = 0;
+}
+
 /* N in decimal, a comma between thousands: 131,003. */
-static void MOLVEN_LIB_REPORT_COUNT (MOLVEN_LIB_COUNT n)
+static void MOLVEN_LIB_WRITE_COUNT (MOLVEN_LIB_WRITER *out,
+                                    MOLVEN_LIB_COUNT n)
 {
   char reversed[32], text[32];
   int length = 0, i;
@@ -151,14 +181,15 @@ static void MOLVEN_LIB_REPORT_COUNT (MOLVEN_LIB_COUNT n)
   for (i = 0; i < length; i++)
     text[i] = reversed[length - 1 - i];
   text[length] = '\0';
-  MOLVEN_LIB_REPORT (text);
+  out (text);
 }
 
-/* " N more time(s)" and the end of the line. */
-static void MOLVEN_LIB_REPORT_MORE (MOLVEN_LIB_COUNT more)
+/* "N more time(s)" and the end of the line. */
+static void MOLVEN_LIB_WRITE_MORE (MOLVEN_LIB_WRITER *out,
+                                   MOLVEN_LIB_COUNT more)
 {
-  MOLVEN_LIB_REPORT_COUNT (more);
-  MOLVEN_LIB_REPORT (more == 1 ? " more time\n" : " more times\n");
+  MOLVEN_LIB_WRITE_COUNT (out, more);
+  out (more == 1 ? " more time\n" : " more times\n");
 }
 
 static int MOLVEN_LIB_CALLS_LINES (const MOLVEN_LIB_CALLS *item)
@@ -183,32 +214,41 @@ static MOLVEN_LIB_COUNT MOLVEN_LIB_PIECE_CALLS (const MOLVEN_LIB_PIECE *piece)
   return MOLVEN_LIB_COUNT_PRODUCT (calls, piece->times);
 }
 
-static void MOLVEN_LIB_REPORT_LINE (const char *name)
+static void MOLVEN_LIB_WRITE_LINE (MOLVEN_LIB_WRITER *out,
+                                   const char *name)
 {
-  MOLVEN_LIB_REPORT ("\t");
-  MOLVEN_LIB_REPORT (name);
-  MOLVEN_LIB_REPORT ("\n");
+  out ("\t");
+  out (name);
+  out ("\n");
+}
+
+void MOLVEN_LIB_WRITE_RUN (MOLVEN_LIB_WRITER *out,
+                           const MOLVEN_LIB_CALLS *run,
+                           MOLVEN_LIB_COUNT listed)
+{
+  MOLVEN_LIB_COUNT call;
+  if (run->calls <= listed) {
+    for (call = 0; call < run->calls; call++)
+      MOLVEN_LIB_WRITE_LINE (out, run->name);
+    return;
+  }
+  MOLVEN_LIB_WRITE_LINE (out, run->name);
+  out ("\t... ");
+  MOLVEN_LIB_WRITE_MORE (out, run->calls - 1);
 }
 
 static void MOLVEN_LIB_REPORT_PIECE (const MOLVEN_LIB_PIECE *piece)
 {
   int i;
-  for (i = 0; i < piece->length; i++) {
-    const MOLVEN_LIB_CALLS *item = &piece->items[i];
-    MOLVEN_LIB_REPORT_LINE (item->name);
-    if (item->calls == 2) {
-      MOLVEN_LIB_REPORT_LINE (item->name);
-    } else if (item->calls > 2) {
-      MOLVEN_LIB_REPORT ("\t... ");
-      MOLVEN_LIB_REPORT_MORE (item->calls - 1);
-    }
-  }
+  for (i = 0; i < piece->length; i++)
+    MOLVEN_LIB_WRITE_RUN (MOLVEN_LIB_REPORT, &piece->items[i], 2);
   if (piece->times > 1) {
     MOLVEN_LIB_REPORT ("\t... the ");
-    MOLVEN_LIB_REPORT_COUNT ((MOLVEN_LIB_COUNT) MOLVEN_LIB_PIECE_LINES (piece)
-                             - 1);
+    MOLVEN_LIB_WRITE_COUNT (MOLVEN_LIB_REPORT,
+                            (MOLVEN_LIB_COUNT) MOLVEN_LIB_PIECE_LINES (piece)
+                            - 1);
     MOLVEN_LIB_REPORT (" lines above ");
-    MOLVEN_LIB_REPORT_MORE (piece->times - 1);
+    MOLVEN_LIB_WRITE_MORE (MOLVEN_LIB_REPORT, piece->times - 1);
   }
 }
 
@@ -253,7 +293,7 @@ static void MOLVEN_LIB_FOLDED_ALONE (const MOLVEN_LIB_CALLS *item)
 static int MOLVEN_LIB_SAME_CALLS (const MOLVEN_LIB_CALLS *a,
                                   const MOLVEN_LIB_CALLS *b)
 {
-  return a->name == b->name && a->calls == b->calls;
+  return MOLVEN_LIB_SAME_NAME (a->name, b->name) && a->calls == b->calls;
 }
 
 /* Stage 2, while no cycle is found: ITEM after those seen.  Two items in a
@@ -324,27 +364,12 @@ static void MOLVEN_LIB_FOLD_ITEM (const MOLVEN_LIB_CALLS *item)
   }
 }
 
-/* Stage 1: CALLS more calls of the routine NAME. */
-static void MOLVEN_LIB_FOLD_CALLS (const char *name, MOLVEN_LIB_COUNT calls)
-{
-  if (folding.routine.name == name) {
-    folding.routine.calls = MOLVEN_LIB_COUNT_SUM (folding.routine.calls,
-                                                  calls);
-    return;
-  }
-  if (folding.routine.name != NULL)
-    MOLVEN_LIB_FOLD_ITEM (&folding.routine);
-  folding.routine.name = name;
-  folding.routine.calls = calls;
-}
-
 /* The end of the stack: what is left at each stage, the line of the calls
    not shown, then the innermost pieces. */
 static void MOLVEN_LIB_FOLD_END (void)
 {
   int i;
-  if (folding.routine.name != NULL)
-    MOLVEN_LIB_FOLD_ITEM (&folding.routine);
+  MOLVEN_LIB_RUNS_END (&folding.routine);
   if (folding.cycle.length > 0) {
     MOLVEN_LIB_FOLDED (&folding.cycle);
     for (i = 0; i < folding.matched; i++)
@@ -354,7 +379,7 @@ static void MOLVEN_LIB_FOLD_END (void)
     MOLVEN_LIB_FOLDED_ALONE (&folding.seen[i]);
   if (folding.hidden > 0) {
     MOLVEN_LIB_REPORT ("\t... ");
-    MOLVEN_LIB_REPORT_COUNT (folding.hidden);
+    MOLVEN_LIB_WRITE_COUNT (MOLVEN_LIB_REPORT, folding.hidden);
     MOLVEN_LIB_REPORT (folding.hidden == 1 ? " call not shown\n"
                        : " calls not shown\n");
   }
@@ -372,12 +397,13 @@ void MOLVEN_LIB_REPORT_STACK (MOLVEN_LIB_CELL root,
   MOLVEN_LIB_REPORT ("routine call stack:\n");
   if (root == NULL)
     return;
+  folding.routine.ended = MOLVEN_LIB_FOLD_ITEM;
   for (cell = root + 1; cell <= innermost; cell++)
     if (cell->routine_name != MOLVEN_LIB_TRAP_NAME
         && cell->routine_name != MOLVEN_LIB_CELL_TAKEN)
-      MOLVEN_LIB_FOLD_CALLS (cell->routine_name,
-                             MOLVEN_LIB_COUNT_SUM (cell->repeats, 1));
+      MOLVEN_LIB_RUNS_ADD (&folding.routine, cell->routine_name,
+                           cell->repeats);
   if (MOLVEN_LIB_DEFERRED_ROUTINE != NULL)
-    MOLVEN_LIB_FOLD_CALLS (MOLVEN_LIB_DEFERRED_ROUTINE, 1);
+    MOLVEN_LIB_RUNS_ADD (&folding.routine, MOLVEN_LIB_DEFERRED_ROUTINE, 0);
   MOLVEN_LIB_FOLD_END ();
 }

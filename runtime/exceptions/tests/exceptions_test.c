@@ -561,6 +561,81 @@ static void test_tail_calls (void)
 }
 
 /* ------------------------------------------------------------------ */
+/* A run of calls of one routine in the dump: its cells in a row (traps
+   between them left out) with the calls that their counts of tail calls
+   add.  Up to eight calls it lists each; a longer run is its line, then
+   "... N more times". */
+
+typedef struct {
+  const char *name;             /* null: a trap cell */
+  unsigned long long repeats;
+} cell_plan;
+
+typedef struct {
+  cell_plan cells[6];
+  const char *expected;         /* the routine call stack */
+} run_case;
+
+/* "T" at an address of its own: a run goes by the text of the names. */
+static const char other_t[] = "T";
+
+static void run_scenario (void *arg)
+{
+  const run_case *c = (const run_case *) arg;
+  jmp_buf context;
+  MOLVEN_CLOBBERED MOLVEN_LIB_EVENT e;
+  if (MOLVEN_LIB_TRAP_ENTRY (context) == 0) {
+    size_t i;
+    e = MOLVEN_LIB_EVENT_CREATE (context);
+    for (i = 0; i < sizeof c->cells / sizeof c->cells[0]; i++) {
+      const cell_plan *cell = &c->cells[i];
+      if (cell->name == NULL && cell->repeats == 0)
+        break;
+      if (cell->name == NULL) {
+        MOLVEN_LIB_TRAP_ENTERING ();
+      } else {
+        (void) MOLVEN_LIB_ROUTINE_ENTER (cell->name);
+        MOLVEN_LIB_CURRENT_CELL->repeats = cell->repeats;
+      }
+    }
+    MOLVEN_LIB_EVENT_RAISE (e, MOLVEN_LIB_NO_DATA, "m.kdr", 1,
+                            MOLVEN_LIB_KIND_RAISE);
+  }
+  MOLVEN_LIB_TRAP_DUMP ("E", 1);
+  MOLVEN_LIB_EVENT_DELETE (e);
+  MOLVEN_LIB_TRAP_LEAVE ();
+  /* The cells given back hold no count. */
+  CHECK ((MOLVEN_LIB_CURRENT_CELL + 1)->repeats == 0);
+}
+
+/* A trap cell in a plan: no name, a count that ends no plan. */
+#define TRAP_CELL { NULL, 1 }
+
+static void test_runs_in_dump (void)
+{
+  static const run_case cases[] = {
+    { { { "A", 0 }, { "T", 7 }, { "B", 0 } },
+      "\tA\n\tT\n\tT\n\tT\n\tT\n\tT\n\tT\n\tT\n\tT\n\tB\n" },
+    { { { "A", 0 }, { "T", 8 }, { "B", 0 } },
+      "\tA\n\tT\n\t... 8 more times\n\tB\n" },
+    /* Cells of a recursion with tail calls, a trap between them. */
+    { { { "T", 3 }, TRAP_CELL, { other_t, 0 }, { "T", 4 }, { "B", 1 } },
+      "\tT\n\t... 9 more times\n\tB\n\tB\n" },
+    { { { "T", 999999 }, { "B", 999 }, { "T", 0 } },
+      "\tT\n\t... 999,999 more times\n\tB\n\t... 999 more times\n\tT\n" },
+  };
+  static const char first_lines[] =
+    "m.kdr:1: \"E\" event raised\nroutine call stack:\n";
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    char expected[256];
+    snprintf (expected, sizeof expected, "%s%s", first_lines,
+              cases[i].expected);
+    expect_output (run_scenario, &cases[i], expected);
+  }
+}
+
+/* ------------------------------------------------------------------ */
 /* Fatal paths and misuse. */
 
 static void leave_at_root (void *arg)
@@ -897,6 +972,7 @@ int main (void)
   test_deep_stacks ();
   test_cells_kept_after_raise ();
   test_tail_calls ();
+  test_runs_in_dump ();
   test_fatal_paths ();
   test_endings_with_output_lost ();
   return check_failures () != 0;
