@@ -42,10 +42,15 @@ public:
 
   // Closes the stream, indents the text unless told not to and puts it in
   // the C file's place; message 8 (fatal) when a write failed or the
-  // rename does.
+  // rename does.  An indentation that fails (the indenter ended by a
+  // signal or with a status other than 0) leaves the C as written, whole,
+  // which takes the C file's place all the same after a warning.
   void replace();
 
 private:
+  // Has the indenter indent the temporary; its failure is a warning.
+  void indent_or_warn();
+
   const char *const name; // the C file, as named
   const bool indent;
   // The file that NAME leads to, which the temporary replaces.

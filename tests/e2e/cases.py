@@ -234,8 +234,12 @@ CASES = [
          kdrdir=Kdrdir(toolbox="record", toolbox_output="indented\n"), files=M,
          toolbox_log=[[INDENT, "m.c" + TEMPORARY]]),
     Case("failing indenter does not fail the run", ["-silent", "m"],
-         kdrdir=Kdrdir(toolbox="record", toolbox_status=4), files=M,
+         'molven: warning: file "m.c" is left unindented: the indenter failed with status 4\n',
+         kdrdir=Kdrdir(toolbox="record", toolbox_status=4), files=M, present=["m.c"],
          toolbox_log=[[INDENT, "m.c" + TEMPORARY]]),
+    Case("an indenter that cannot be started leaves the C file unindented", ["-silent", "m"],
+         'molven: warning: file "m.c" is left unindented: the indenter could not be started\n',
+         kdrdir=Kdrdir(toolbox="absent"), files=M, present=["m.c"]),
 
     # ---- the toolbox programs themselves
     Case("vesk_delete: generated file", ["m.c", MARKER], program=DELETE, lib=False,
