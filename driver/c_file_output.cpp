@@ -108,6 +108,10 @@ void C_FILE_REPLACEMENT::replace() {
   stream = nullptr;
   if (!closed) not_writable(name);
   if (indent) indent_or_warn();
+  // What was printed must have reached standard output before the C file
+  // takes its place: lost, it is a stop on an error, which leaves no new C
+  // file (the exit then says that standard output is not writable).
+  if (fflush(stdout) != 0 || ferror(stdout) != 0) FATAL_EXIT();
   if (rename(temporary.c_str(), target.c_str()) != 0) not_writable(name, errno);
   C_FILE_TEMPORARY.store(nullptr);
 }
