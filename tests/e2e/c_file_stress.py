@@ -154,6 +154,13 @@ def left_over(work, expected):
     return sorted(set(os.listdir(work)) - set(expected))
 
 
+def remove_left(folder, names):
+    """Removes the files NAMES that a case left in FOLDER, lest they count
+    against the cases after it."""
+    for name in names:
+        os.remove(os.path.join(folder, name))
+
+
 def read(path):
     """The bytes of PATH, None when it is absent."""
     try:
@@ -265,8 +272,7 @@ def failed_indentation(install, work, scratch):
             fail(f"an indenter {what}: status {status}, output {out!r}, left {left}")
         else:
             print(f"ok   an indenter {what}: the C as written, a warning, status 0, nothing left")
-        for name in left:  # lest they count against the cases after
-            os.remove(os.path.join(work, name))
+        remove_left(work, left)
 
 
 def installation_for(user, install, scratch):
@@ -561,8 +567,7 @@ def uncatchable_during_indentation(install, work, scratch):
         else:
             print(f"ok   molven ended by {signal_name(number)} during indentation: the indenter ended, "
                   "its temporary the C as written, the C file as it was")
-        for name in left:
-            os.remove(os.path.join(work, name))
+        remove_left(work, left)
 
 
 def realtime_on_one_cpu(cpu):
@@ -753,6 +758,7 @@ def killed_during_generation(install, folder):
                  f"{'' if stopped else 'not stopped in the writing, '}status {status}, left {left}, {printed!r}")
         elif number in SIGNALS:
             print(f"ok   molven killed by {number.name} while it writes the C file: nothing left, the C file as it was")
+        remove_left(folder, left)
     if len(failures) == count:
         print(f"ok   and so by {', '.join(signal_name(number) for number in ENDING)}")
         print(f"ok   and by {', '.join(signal_name(number) for number in UNCATCHABLE)}, which take no handler")
@@ -927,6 +933,7 @@ def memory_and_kills(install, folder):
         else:
             print(f"ok   molven_indent killed by {number.name} once it has written 1/{share} of the file: "
                   "nothing left, the file as it was")
+        remove_left(folder, left)
 
     status, _, err = finish(indenter(install, path, ENOUGH))
     with open(path, "rb") as f:
