@@ -3,10 +3,11 @@
 // The three result buffers (base name, predefined library path, scheme
 // library path) hold FILE_NAME_SIZE bytes; every write into them is checked
 // and a name that does not fit is refused (REFUSE_LONG_FILE_NAME).  The
-// toolbox programs are started with posix_spawn and an argument vector, so no
-// shell sees the file name and no command line has to be built; standard
-// output is flushed first, so that what the compiler printed precedes what
-// the program prints.  While the compiler waits for a program, the program's
+// toolbox programs are started with vfork and execve and an argument
+// vector, so no shell sees the file name and no command line has to be
+// built, and each is ended by the system when the compiler ends, however it
+// ends, so that none runs on alone; standard output is flushed first, so
+// that what the compiler printed precedes what the program prints.  While the compiler waits for a program, the program's
 // number is kept where a signal handler can stop it (STOP_TOOLBOX_PROGRAM):
 // it is published with every signal blocked, so that no signal falls
 // between the program's start and its publication, and withdrawn before the
@@ -15,16 +16,17 @@
 // a fault too: SIGSEGV, SIGBUS and the like, which the cleanup otherwise
 // leaves unblocked, may also be sent (kill -SEGV), and one sent the moment
 // the program starts must find it to stop.  The few instructions between
-// the two masks touch only the stack and the program's number, and the C
-// library's spawn runs with every signal blocked itself.
+// the two masks touch only the stack and the program's number, and the
+// child of the start runs with every signal blocked until its exec.
 #include "base/file.h"
 
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <strings.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -70,32 +72,68 @@ constexpr size_t PROGRAM_PATH_SIZE = 4096;
 // Arguments of a toolbox program at most.
 constexpr size_t MOST_ARGUMENTS = 2;
 
-// Runs DIR/PROGRAM with ARGUMENTS and waits for it.  Returns its exit status,
-// or -1 when it could not be started (its path too long among the causes)
-// or did not exit normally.  Nothing here takes heap memory: the deletion
-// command runs at the end of a run that memory ran short for too.
-int run_toolbox_program(const char *dir, const char *program,
-                        std::initializer_list<const char *> arguments) {
+// How a toolbox program ended: its wait status, or not started.
+struct TOOLBOX_END {
+  bool started;
+  int status;
+  bool succeeded() const { return started && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
+// In the child of a toolbox program's start, which shares the caller's
+// memory until it executes the program (vfork): no handler of the caller's
+// may run there, so each is reset to the default action while every signal
+// is blocked (an ignored signal stays ignored, as across an exec); the
+// program is ended by SIGTERM when the caller ends, whatever ends it (an
+// uncaught SIGKILL too), so that it never runs on alone, and not started
+// when the caller has ended already; then it runs with the caller's mask
+// SAVED.  Only system calls: START_ERROR receives the error of an exec
+// that failed.
+[[noreturn]] void start_in_child(pid_t caller, char *path, char **argv, const sigset_t &saved,
+                                 volatile int &start_error) {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction action {};
+    if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    if ((action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL) continue;
+    struct sigaction reset {};
+    reset.sa_handler = SIG_DFL;
+    sigaction(signal, &reset, nullptr);
+  }
+  if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != caller) {
+    start_error = ESRCH;
+    _exit(127);
+  }
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  execve(path, argv, environ);
+  start_error = errno;
+  _exit(127);
+}
+
+// Runs DIR/PROGRAM with ARGUMENTS and waits for it.  Not started when its
+// path is too long or the start failed.  Nothing here takes heap memory:
+// the deletion command runs at the end of a run that memory ran short for
+// too.
+TOOLBOX_END run_toolbox_program(const char *dir, const char *program,
+                                std::initializer_list<const char *> arguments) {
   char path[PROGRAM_PATH_SIZE];
   const int length = snprintf(path, sizeof path, "%s/%s", dir, program);
-  if (length < 0 || static_cast<size_t>(length) >= sizeof path || arguments.size() > MOST_ARGUMENTS) return -1;
+  if (length < 0 || static_cast<size_t>(length) >= sizeof path || arguments.size() > MOST_ARGUMENTS)
+    return {false, 0};
   char *argv[MOST_ARGUMENTS + 2] = {path};
   size_t count = 1;
   for (const char *argument : arguments) argv[count++] = const_cast<char *>(argument);
-  fflush(stdout);
+  // Every output stream, not standard output by name: the exit's check of
+  // standard output may have closed it before a deletion.
+  fflush(nullptr);
   sigset_t blocked, saved;
   sigfillset(&blocked);
   pthread_sigmask(SIG_BLOCK, &blocked, &saved);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setsigmask(&attributes, &saved); // the program starts with the caller's mask
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-  pid_t child;
-  const int started = posix_spawn(&child, path, nullptr, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
-  if (started == 0) running_program.store(child);
+  const pid_t caller = getpid();
+  volatile int start_error = 0;
+  const pid_t child = vfork();
+  if (child == 0) start_in_child(caller, path, argv, saved, start_error);
+  if (child > 0) running_program.store(child);
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  if (started != 0) return -1;
+  if (child < 0) return {false, 0};
   siginfo_t ended{};
   int waited;
   while ((waited = waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT)) < 0 && errno == EINTR) {
@@ -105,8 +143,7 @@ int run_toolbox_program(const char *dir, const char *program,
   int status = 0;
   const pid_t collected = waitpid(child, &status, 0);
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  if (waited < 0 || collected != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return {waited >= 0 && collected == child && start_error == 0, status};
 }
 
 } // namespace
@@ -223,11 +260,20 @@ const char *SCHEME_LIBRARY_PATH(const char *scheme) {
   return scheme_library_buffer;
 }
 
-void INDENT_C_FILE(const char *file_name, const char *written_to) {
+bool INDENT_C_FILE(const char *file_name, const char *written_to, char *reason) {
   const char *dir = GET_KDRDIR();
-  if (dir == nullptr) return;
+  if (dir == nullptr) return true;
   if (VERBOSE_FLAG) printf("%s: indentation of ``%s''\n", PROGRAM_NAME, file_name);
-  run_toolbox_program(dir, "com/molven_indent", {written_to});
+  const TOOLBOX_END end = run_toolbox_program(dir, "com/molven_indent", {written_to});
+  if (end.succeeded()) return true;
+  if (!end.started) {
+    snprintf(reason, INDENTATION_REASON_SIZE, "the indenter could not be started");
+  } else if (WIFSIGNALED(end.status)) {
+    snprintf(reason, INDENTATION_REASON_SIZE, "the indenter was ended by signal %d", WTERMSIG(end.status));
+  } else {
+    snprintf(reason, INDENTATION_REASON_SIZE, "the indenter failed with status %d", WEXITSTATUS(end.status));
+  }
+  return false;
 }
 
 void STOP_TOOLBOX_PROGRAM(int signal) {
@@ -243,7 +289,7 @@ void STOP_TOOLBOX_PROGRAM(int signal) {
 bool DELETE_C_FILE(const char *file_name) {
   const char *dir = GET_KDRDIR();
   if (dir == nullptr) return true;
-  return run_toolbox_program(dir, "src/com/vesk_delete", {file_name, C_FILE_MARKER}) == 0;
+  return run_toolbox_program(dir, "src/com/vesk_delete", {file_name, C_FILE_MARKER}).succeeded();
 }
 
 const char *GET_KDRDIR() {

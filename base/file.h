@@ -72,10 +72,15 @@ const char *PREDEFINED_LIBRARY_PATH();
 // "<dir>/lib/scheme_<scheme>.kdr"; private buffer, rebuilt at each call.
 const char *SCHEME_LIBRARY_PATH(const char *scheme);
 
+// Room for the reason of a failed indentation, terminator included.
+constexpr size_t INDENTATION_REASON_SIZE = 64;
+
 // Runs <dir>/com/molven_indent WRITTEN_TO, the file that holds the text of
-// the C file FILE_NAME (the name the progress line gives); its status is
-// ignored.
-void INDENT_C_FILE(const char *file_name, const char *written_to);
+// the C file FILE_NAME (the name the progress line gives).  True when it
+// indented the file, or when there is no indenter (KDRDIR unset); false
+// when it failed: ended by a signal, with a status other than 0, or could
+// not be started; REASON (INDENTATION_REASON_SIZE bytes) then says which.
+bool INDENT_C_FILE(const char *file_name, const char *written_to, char *reason);
 
 // Sends SIGNAL to the toolbox program being waited for, if any, then
 // SIGCONT (it may have been stopped), and waits for its end: a signal handler's first step, so that the program cannot

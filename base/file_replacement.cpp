@@ -1,6 +1,7 @@
 // Replacing a file whole (see file_replacement.h).
 #include "base/file_replacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/random.h>
@@ -146,10 +147,29 @@ std::string LINK_TARGET(const char *path) {
   }
 }
 
-int CREATE_BESIDE(const std::string &target, mode_t mode, std::string &name,
-                  std::atomic<const char *> &published) {
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+namespace {
+
+// The folder of PATH, with its last '/', or "" for a name of the current
+// folder.
+std::string folder_of(const std::string &path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Whether TEXT is a random suffix, SUFFIX_LENGTH of SUFFIX_LETTERS.
+bool is_suffix(const char *text) {
+  return strlen(text) == SUFFIX_LENGTH && strspn(text, SUFFIX_LETTERS) == SUFFIX_LENGTH;
+}
+
+// The path through which the system reaches the file DESCRIPTOR.
+std::string descriptor_path(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+
+// Makes a new file under a fresh name beside TARGET, with MAKE(name), which
+// returns false with errno set on failure: EEXIST tries another name.  NAME
+// receives the name, published from just before MAKE until a failure.
+template <typename MAKE>
+bool make_named(const std::string &target, std::string &name, std::atomic<const char *> &published, MAKE make) {
+  const std::string folder = folder_of(target);
   std::string base = target.substr(folder.size());
   base.resize(std::min(base.size(), LONGEST_NAME - 1 - SUFFIX_LENGTH));
   for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
@@ -160,14 +180,63 @@ int CREATE_BESIDE(const std::string &target, mode_t mode, std::string &name,
     published.store(nullptr);
     name = std::move(candidate);
     published.store(name.c_str());
-    const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (descriptor >= 0) return descriptor;
+    if (make(name)) return true;
     const int error = errno;
     published.store(nullptr);
     errno = error;
-    if (error != EEXIST) return -1;
+    if (error != EEXIST) return false;
   }
-  return -1;
+  return false;
+}
+
+} // namespace
+
+int CREATE_BESIDE(const std::string &target, mode_t mode, std::string &name,
+                  std::atomic<const char *> &published) {
+  int descriptor = -1;
+  const bool made = make_named(target, name, published, [&](const std::string &candidate) {
+    descriptor = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    return descriptor >= 0;
+  });
+  return made ? descriptor : -1;
+}
+
+int CREATE_UNNAMED_BESIDE(const std::string &target, mode_t mode, std::string &name,
+                          std::atomic<const char *> &published) {
+  const std::string folder = folder_of(target);
+  const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  struct stat status;
+  if (descriptor >= 0 && stat(descriptor_path(descriptor).c_str(), &status) == 0) {
+    name.clear();
+    published.store(nullptr);
+    return descriptor;
+  }
+  // A file system without unnamed files, or a system that could not name
+  // one later: a named file, whose failure is the one reported.
+  if (descriptor >= 0) close(descriptor);
+  return CREATE_BESIDE(target, mode, name, published);
+}
+
+bool NAME_BESIDE(int descriptor, const std::string &target, std::string &name,
+                 std::atomic<const char *> &published) {
+  if (!name.empty()) return true;
+  const std::string path = descriptor_path(descriptor);
+  return make_named(target, name, published, [&](const std::string &candidate) {
+    return linkat(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  });
+}
+
+void REMOVE_TEMPORARIES_BESIDE(const std::string &file) {
+  const std::string folder = folder_of(file);
+  const std::string prefix = file.substr(folder.size()) + ".";
+  if (prefix.size() + SUFFIX_LENGTH > LONGEST_NAME) return;
+  DIR *listing = opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return;
+  while (const dirent *entry = readdir(listing)) {
+    if (strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0 && is_suffix(entry->d_name + prefix.size()))
+      unlinkat(dirfd(listing), entry->d_name, 0);
+  }
+  closedir(listing);
 }
 
 void REMOVE_ON_SIGNALS(std::atomic<const char *> &published, void (*stop)(int)) {

@@ -44,7 +44,11 @@ void REMOVE_C_FILE_TEMPORARY() {
 void DISCARD_C_FILE_ON_ERROR() {
   // The text this run had begun is removed whether or not the deletion
   // command is at hand; a C file of an earlier run is the command's.  Its
-  // failure changes nothing: the run ends with status 1 either way.
+  // failure changes nothing: the run ends with status 1 either way.  Once
+  // only: the exit after a fatal stop may find standard output lost too.
+  static bool discarded = false;
+  if (discarded) return;
+  discarded = true;
   REMOVE_C_FILE_TEMPORARY();
   if (C_FILE_NAME[0] != '\0' && may_delete_c_file()) DELETE_C_FILE(C_FILE_NAME);
 }

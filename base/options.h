@@ -40,8 +40,9 @@ extern char MODULE_NAME[FILE_NAME_SIZE];
 // driver passes it to the C file's writing.
 extern char C_FILE_NAME[FILE_NAME_SIZE];
 
-// The temporary file that holds the C file's text until it takes the C
-// file's place (null when there is none): a stop before then removes it,
+// The name of the temporary file that holds the C file's text until it
+// takes the C file's place (null when there is none, or while it is
+// unnamed, which nothing needs to remove): a stop before then removes it,
 // from a signal handler too, so that a run that fails leaves no file of its
 // own making.
 extern std::atomic<const char *> C_FILE_TEMPORARY;
@@ -55,7 +56,9 @@ void REMOVE_C_FILE_TEMPORARY();
 // What every stop on an error does to the C file: removes its temporary
 // (REMOVE_C_FILE_TEMPORARY) and, once the C file's name is known, has the
 // deletion command delete the C file, unless this user may not write it.
-// Takes no heap memory: the handler of the stack's exhaustion runs it too.
+// Once per run (an exit after a fatal stop may find standard output lost,
+// another stop on an error).  Takes no heap memory: the handler of the
+// stack's exhaustion runs it too.
 void DISCARD_C_FILE_ON_ERROR();
 
 // Ends the run with status 1, after DISCARD_C_FILE_ON_ERROR.  A stream

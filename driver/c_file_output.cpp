@@ -86,7 +86,7 @@ FILE *C_FILE_REPLACEMENT::open() {
   // inputs.
   if (exists && (IS_FILE_READ(status) || is_included_c(status))) not_writable(name);
   REMOVE_ON_SIGNALS(C_FILE_TEMPORARY, STOP_TOOLBOX_PROGRAM);
-  const int descriptor = CREATE_BESIDE(target, 0666, temporary, C_FILE_TEMPORARY);
+  const int descriptor = CREATE_UNNAMED_BESIDE(target, 0666, temporary, C_FILE_TEMPORARY);
   if (descriptor < 0) not_writable(name, errno);
   stream = exists && fchmod(descriptor, status.st_mode & 0777) != 0 ? nullptr : fdopen(descriptor, "w");
   if (stream == nullptr) {
@@ -100,11 +100,27 @@ FILE *C_FILE_REPLACEMENT::open() {
 void C_FILE_REPLACEMENT::replace() {
   // A write that failed (a full disk) leaves a cut-off text: refused as
   // unwritable, which removes it.
-  const bool written = ferror(stream) == 0;
+  if (fflush(stream) != 0 || ferror(stream) != 0) not_writable(name);
+  // Named now, for the indenter and the rename (unnamed, it vanishes with
+  // the process, whatever ends it).
+  if (!NAME_BESIDE(fileno(stream), target, temporary, C_FILE_TEMPORARY)) not_writable(name, errno);
   const bool closed = fclose(stream) == 0;
   stream = nullptr;
-  if (!written || !closed) not_writable(name);
-  if (indent) INDENT_C_FILE(name, temporary.c_str());
+  if (!closed) not_writable(name);
+  if (indent) indent_or_warn();
+  // What was printed must have reached standard output before the C file
+  // takes its place: lost, it is a stop on an error, which leaves no new C
+  // file (the exit then says that standard output is not writable).
+  if (fflush(stdout) != 0 || ferror(stdout) != 0) FATAL_EXIT();
   if (rename(temporary.c_str(), target.c_str()) != 0) not_writable(name, errno);
   C_FILE_TEMPORARY.store(nullptr);
+}
+
+void C_FILE_REPLACEMENT::indent_or_warn() {
+  char reason[INDENTATION_REASON_SIZE];
+  if (INDENT_C_FILE(name, temporary.c_str(), reason)) return;
+  // The temporary holds the C as written, whole (the indenter replaces it
+  // only by a rename); what the indenter may have left beside it goes.
+  REMOVE_TEMPORARIES_BESIDE(temporary);
+  REPORT_UNLOCATED(MSG_C_FILE_NOT_INDENTED, name, reason);
 }

@@ -8,7 +8,9 @@
 // this run its, and the C file is always one run's whole text.
 //
 // A run that stops before the rename leaves no file of its own making:
-// FATAL_EXIT and every signal that ends the process remove the temporary.
+// the temporary is unnamed until the text is complete, where the file
+// system allows, and FATAL_EXIT and every signal that ends the process and
+// takes a handler remove it once named.
 // A signal (or an internal failure) leaves the C file as it was; a stop on
 // an error then has the deletion command delete a C file that molven
 // generated (its first comment says so), so that no stale C outlives a
@@ -42,18 +44,24 @@ public:
 
   // Closes the stream, indents the text unless told not to and puts it in
   // the C file's place; message 8 (fatal) when a write failed or the
-  // rename does.
+  // rename does.  An indentation that fails (the indenter ended by a
+  // signal or with a status other than 0) leaves the C as written, whole,
+  // which takes the C file's place all the same after a warning.
   void replace();
 
 private:
+  // Has the indenter indent the temporary; its failure is a warning.
+  void indent_or_warn();
+
   const char *const name; // the C file, as named
   const bool indent;
   // The file that NAME leads to, which the temporary replaces.
   std::string target;
-  // The temporary's name.  The handlers of the signals that end the run,
-  // and FATAL_EXIT, must remove the temporary whatever the run is doing,
-  // and reach no object: C_FILE_TEMPORARY (base/options.h), one atomic
-  // pointer, points at this name from just before the file is created
+  // The temporary's name, empty while it is unnamed.  The handlers of the
+  // signals that end the run, and FATAL_EXIT, must remove the temporary
+  // whatever the run is doing, and reach no object: C_FILE_TEMPORARY
+  // (base/options.h), one atomic pointer, points at this name from just
+  // before the file is named (or created, when it is named from the start)
   // until it is renamed.  Each remover takes the name with an atomic
   // exchange, so that the file is removed once, and none can find a name
   // half written; the name stays valid while published, since the object

@@ -76,11 +76,14 @@ std::terminate_handler library_terminate = nullptr;
 
 // At every exit: what was printed on standard output must have reached
 // it.  A listing or a message lost (a full disk, /dev/full, a closed
-// output) is a failure, said on standard error, with status 1.
+// output) is a failure, said on standard error, with status 1, and a stop
+// on an error like any other: the C file is discarded
+// (DISCARD_C_FILE_ON_ERROR), the one this run wrote included.
 void check_standard_output() {
   const bool failed = ferror(stdout) != 0;
   if (fclose(stdout) == 0 && !failed) return;
   fprintf(stderr, "%s: error: standard output is not writable\n", PROGRAM_NAME);
+  DISCARD_C_FILE_ON_ERROR();
   _exit(1);
 }
 

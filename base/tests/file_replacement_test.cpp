@@ -1,5 +1,7 @@
 // The replacement of a file whole: the file behind links, the temporary
 // beside it, its removal on a signal.
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -69,6 +71,76 @@ TEST_F(InFolder, TemporariesAreNewFilesBesideEvenALongName) {
   std::string name;
   EXPECT_EQ(CREATE_BESIDE(dir + "/absent/m.c", 0600, name, published), -1);
   EXPECT_EQ(published.load(), nullptr);  // nothing to remove
+}
+
+// The files of FOLDER, sorted.
+std::vector<std::string> files_of(const std::string &folder) {
+  std::vector<std::string> names;
+  DIR *listing = opendir(folder.c_str());
+  while (const dirent *entry = listing != nullptr ? readdir(listing) : nullptr) {
+    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+  }
+  if (listing != nullptr) closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An unnamed temporary has no name in its folder until it is given one,
+// and nothing of it outlives a process that SIGKILL ends; the folder's
+// file system here takes unnamed files (the test's own folder, on the
+// usual file systems of a build).
+TEST_F(InFolder, AnUnnamedTemporaryIsNamedOnlyOnceComplete) {
+  std::atomic<const char *> published{nullptr};
+  std::string name;
+  const int descriptor = CREATE_UNNAMED_BESIDE(dir + "/m.c", 0600, name, published);
+  ASSERT_GE(descriptor, 0) << strerror(errno);
+  if (!name.empty()) GTEST_SKIP() << "this file system takes no unnamed file";
+  ASSERT_EQ(write(descriptor, "int x;\n", 7), 7);
+  EXPECT_EQ(files_of(dir), std::vector<std::string>{});
+  EXPECT_EQ(published.load(), nullptr);
+  ASSERT_TRUE(NAME_BESIDE(descriptor, dir + "/m.c", name, published)) << strerror(errno);
+  EXPECT_STREQ(published.load(), name.c_str());
+  const std::string named = name;
+  EXPECT_TRUE(NAME_BESIDE(descriptor, dir + "/m.c", name, published));  // a name is kept
+  EXPECT_EQ(name, named);
+  close(descriptor);
+  EXPECT_EQ(files_of(dir), std::vector<std::string>{name.substr(dir.size() + 1)});
+  struct stat status;
+  ASSERT_EQ(stat(name.c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, 7);
+  unlink(name.c_str());
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string unnamed;
+    const int written = CREATE_UNNAMED_BESIDE(dir + "/m.c", 0600, unnamed, published);
+    if (written < 0 || write(written, "int x;\n", 7) != 7) _exit(2);
+    raise(SIGKILL);
+  }
+  int status_of_child;
+  ASSERT_EQ(waitpid(child, &status_of_child, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status_of_child) && WTERMSIG(status_of_child) == SIGKILL) << status_of_child;
+  EXPECT_EQ(files_of(dir), std::vector<std::string>{});
+}
+
+// What a killed program left beside a file, and only that, is removed.
+TEST_F(InFolder, TemporariesLeftBesideAFileAreRemoved) {
+  const std::string file = dir + "/m.c.Ab3dE9";
+  const std::string longest = dir + "/" + std::string(248, 'n');  // its temporary keeps its whole name
+  const std::string longer = dir + "/" + std::string(249, 'n');   // its temporary's name is cut
+  for (const std::string &name :
+       {file, file + ".Zy12xW", file + ".q", file + ".Zy12xWa", file + ".Zy-2xW", dir + "/m.c.Ab3dE8.Zy12xW",
+        longest, longest + ".Zy12xW", longer, std::string(dir + "/" + std::string(248, 'n') + ".abcdef")})
+    ASSERT_EQ(close(open(name.c_str(), O_WRONLY | O_CREAT, 0600)), 0) << name;
+  REMOVE_TEMPORARIES_BESIDE(file);
+  REMOVE_TEMPORARIES_BESIDE(longer);  // its temporaries cannot be told from another file's
+  EXPECT_EQ(files_of(dir),
+            (std::vector<std::string>{"m.c.Ab3dE8.Zy12xW", "m.c.Ab3dE9", "m.c.Ab3dE9.Zy-2xW", "m.c.Ab3dE9.Zy12xWa",
+                                      "m.c.Ab3dE9.q", std::string(248, 'n'), std::string(248, 'n') + ".Zy12xW",
+                                      std::string(248, 'n') + ".abcdef", std::string(249, 'n')}));
+  REMOVE_TEMPORARIES_BESIDE(longest);
+  EXPECT_EQ(files_of(dir).size(), 7u);
 }
 
 // The signals whose default action ends the process, found as the system

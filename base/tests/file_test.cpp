@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -44,9 +46,9 @@ protected:
     VERBOSE_FLAG = false;
     C_FILE_NAME[0] = '\0';
   }
-  // An installation directory whose toolbox programs run SCRIPT.
-  std::string install_toolbox(const std::string &script) {
-    std::string kdrdir = dir + "/kdrdir";
+  // An installation directory, NAME, whose toolbox programs run SCRIPT.
+  std::string install_toolbox(const std::string &script, const std::string &name = "kdrdir") {
+    std::string kdrdir = dir + "/" + name;
     mkdir(kdrdir.c_str(), 0755);
     mkdir((kdrdir + "/com").c_str(), 0755);
     mkdir((kdrdir + "/src").c_str(), 0755);
@@ -226,7 +228,8 @@ TEST_F(InTemporaryDirectory, ToolboxProgramsReceiveTheNameUnchanged) {
   EXPECT_EXIT(
       {
         setenv("KDRDIR", kdrdir.c_str(), 1);
-        INDENT_C_FILE(HOSTILE, HOSTILE);
+        char reason[INDENTATION_REASON_SIZE];
+        INDENT_C_FILE(HOSTILE, HOSTILE, reason);
         DELETE_C_FILE(HOSTILE);
         exit(0);
       },
@@ -246,7 +249,8 @@ TEST_F(InTemporaryDirectory, OutputIsFlushedBeforeAToolboxProgramStarts) {
         setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
         VERBOSE_FLAG = true;
         printf("before\n");
-        INDENT_C_FILE("m.c", "m.c");
+        char reason[INDENTATION_REASON_SIZE];
+        INDENT_C_FILE("m.c", "m.c", reason);
         DELETE_C_FILE("m.c");
         exit(0);
       },
@@ -254,24 +258,25 @@ TEST_F(InTemporaryDirectory, OutputIsFlushedBeforeAToolboxProgramStarts) {
   EXPECT_EQ(read_file(dir + "/output"), "before\nmolven: indentation of ``m.c''\ntool\ntool\n");
 }
 
-// A deletion that fails is told to its caller (a stop on an error, which
-// ends the run with status 1 either way); an indentation that fails is not.
-TEST_F(InTemporaryDirectory, DeletionFailureIsToldIndentationFailureIsNot) {
-  std::string failing = install_toolbox("exit 3\n");
-  EXPECT_EXIT(
-      {
-        setenv("KDRDIR", failing.c_str(), 1);
-        INDENT_C_FILE("m.c", "m.c");
-        exit(DELETE_C_FILE("m.c") ? 0 : 1);
-      },
-      testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(
-      {
-        setenv("KDRDIR", (dir + "/nowhere").c_str(), 1);
-        INDENT_C_FILE("m.c", "m.c");
-        exit(DELETE_C_FILE("m.c") ? 0 : 1); // cannot be started
-      },
-      testing::ExitedWithCode(1), "");
+// A toolbox program that fails is told to its caller: the deletion's to a
+// stop on an error (which ends the run with status 1 either way), the
+// indentation's with how it failed, for the warning.
+TEST_F(InTemporaryDirectory, ToolboxFailuresAreTold) {
+  const std::string nowhere = dir + "/nowhere";
+  for (const auto &[kdrdir, reason] :
+       {std::pair{install_toolbox("exit 3\n", "failing"), "the indenter failed with status 3"},
+        std::pair{install_toolbox("kill -KILL $$\n", "killed"), "the indenter was ended by signal 9"},
+        std::pair{nowhere, "the indenter could not be started"}}) {
+    EXPECT_EXIT(
+        {
+          setenv("KDRDIR", kdrdir.c_str(), 1);
+          char told[INDENTATION_REASON_SIZE] = "";
+          const bool indented = INDENT_C_FILE("m.c", "m.c", told);
+          exit(!indented && strcmp(told, reason) == 0 && !DELETE_C_FILE("m.c") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << reason;
+  }
 }
 
 TEST_F(InTemporaryDirectory, NoToolboxWithoutKdrdir) {
@@ -280,7 +285,8 @@ TEST_F(InTemporaryDirectory, NoToolboxWithoutKdrdir) {
         unsetenv("KDRDIR");
         VERBOSE_FLAG = true;
         dup2(2, 1);
-        INDENT_C_FILE("m.c", "m.c");
+        char reason[INDENTATION_REASON_SIZE];
+        INDENT_C_FILE("m.c", "m.c", reason);
         DELETE_C_FILE("m.c");
         exit(0);
       },

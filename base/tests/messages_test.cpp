@@ -109,7 +109,7 @@ TEST_F(Messages, TableRowsObeyTheClassRules) {
   }
   EXPECT_EQ(per_class[CLASS_ERROR], 121u);
   EXPECT_EQ(delayed_errors, 100u);
-  EXPECT_EQ(per_class[CLASS_WARNING], 49u);
+  EXPECT_EQ(per_class[CLASS_WARNING], 50u);
   EXPECT_EQ(per_class[CLASS_HIGHLIGHT_WARNING], 2u);
   EXPECT_EQ(per_class[CLASS_LIMITATION], 6u);
   EXPECT_EQ(fatal_limitations, 5u);
@@ -125,7 +125,7 @@ TEST_F(Messages, UnlocatedMessagesAreTheListedOnes) {
     if (code != 1 && code != 22 && !GET_MESSAGE_ATTRIBUTES(code).LOCATION)
       unlocated += std::to_string(code) + " ";
   }
-  EXPECT_EQ(unlocated, "0 2 3 4 5 6 7 8 12 26 27 28 29 186 187 190 191 195 196 ");
+  EXPECT_EQ(unlocated, "0 2 3 4 5 6 7 8 12 26 27 28 29 186 187 190 191 195 196 197 ");
 }
 
 // Every message that returns prints its one exact line.

@@ -4,9 +4,10 @@
 // name of the file holding the C text as its only argument; the name is
 // taken as it stands (one that begins with '-' is a file name too).
 // C_INDENTER (c_indenter.h) indents the lines into a temporary file beside
-// the file, which then takes the file's place with its permissions (behind
-// a symbolic link, the link's target's place): the file is never left half
-// written (base/file_replacement.h).  When the file cannot be read or
+// the file (unnamed until it is complete, where the file system allows:
+// then even SIGKILL leaves nothing of it), which then takes the file's
+// place with its permissions (behind a symbolic link, the link's target's
+// place): the file is never left half written (base/file_replacement.h).  When the file cannot be read or
 // replaced, or memory runs short, it is left as written, and standard
 // error says so and why, with status 1; the compiler ignores the status.
 // The signals that end the program remove the temporary first; a write
@@ -133,14 +134,14 @@ int indent_in_place(const char *file) {
     fclose(in);
     return left_as_written(file, "cannot find its folder", error);
   }
-  std::string temporary;
-  const int descriptor = CREATE_BESIDE(target, 0600, temporary, temporary_name);
+  std::string temporary;  // empty while the temporary is unnamed
+  const int descriptor = CREATE_UNNAMED_BESIDE(target, 0600, temporary, temporary_name);
   FILE *out = descriptor < 0 ? nullptr : fdopen(descriptor, "wb");
   if (out == nullptr) {
     const int error = failure();
     if (descriptor >= 0) {
       close(descriptor);
-      unlink(temporary.c_str());
+      if (!temporary.empty()) unlink(temporary.c_str());
       temporary_name.store(nullptr);
     }
     fclose(in);
@@ -155,9 +156,10 @@ int indent_in_place(const char *file) {
   }
   fclose(in);
   if (error == 0 && fchmod(descriptor, status.st_mode & 07777) != 0) error = failure();
+  if (error == 0 && !NAME_BESIDE(descriptor, target, temporary, temporary_name)) error = failure();
   if (fclose(out) != 0 && error == 0) error = failure();
   if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = failure();
-  if (error != 0) unlink(temporary.c_str());
+  if (error != 0 && !temporary.empty()) unlink(temporary.c_str());
   temporary_name.store(nullptr);
   return error != 0 ? left_as_written(file, "cannot indent it", error) : 0;
 }

@@ -11,7 +11,9 @@
 // comment.  The marker is looked for after the blanks that open the comment.
 //
 // Exit status: 0 when the file was deleted, left alone or absent; 1 when it
-// could not be read or deleted; 2 on a wrong command line.
+// could not be read or deleted, said on standard output in the form of the
+// compiler's messages ("vesk_delete: error: cannot delete \"m.c\": ..."),
+// since every message of a run goes there; 2 on a wrong command line.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +54,13 @@ bool begins_with_marker(const std::string &comment, const std::string &marker) {
   return comment.compare(start, marker.size(), marker) == 0;
 }
 
+// The message of a FILE that could not be read or deleted (WHAT), with the
+// reason of errno, and the status that says so.
+int refused(const char *what, const char *file) {
+  printf("vesk_delete: error: cannot %s \"%s\": %s\n", what, file, strerror(errno));
+  return 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -64,21 +73,14 @@ int main(int argc, char **argv) {
   struct stat status;
   if (lstat(file, &status) != 0) {
     if (errno == ENOENT) return 0;
-    perror(file);
-    return 1;
+    return refused("read", file);
   }
   if (!S_ISREG(status.st_mode)) return 0; // only plain files are ever written
   FILE *stream = fopen(file, "r");
-  if (stream == nullptr) {
-    perror(file);
-    return 1;
-  }
+  if (stream == nullptr) return refused("read", file);
   const std::string comment = first_comment(stream);
   fclose(stream);
   if (!begins_with_marker(comment, marker)) return 0;
-  if (unlink(file) != 0) {
-    perror(file);
-    return 1;
-  }
+  if (unlink(file) != 0) return refused("delete", file);
   return 0;
 }

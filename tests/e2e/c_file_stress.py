@@ -4,8 +4,9 @@
 Runs the installed molven and molven_indent as a user's build would push
 them: many runs at once on one module (every C file left must be a lone
 run's, byte for byte, and no temporary file may stay), kills while the C
-file is written and while it is indented or as the indenter starts, a full disk, a C file or a folder that may not be written, a
-C file behind a symbolic link or with a mode of its own, a line of
+file is written and while it is indented or as the indenter starts, an
+indenter that fails, a full disk, a C file or a folder that may not be
+written, a deletion refused, a C file behind a symbolic link or with a mode of its own, a line of
 hundreds of megabytes and millions of nested braces under a memory limit.
 Then the indenter's splice fixtures (fixtures/indent/splices*.c) are built
 with gcc and clang, with trigraphs and without, as they are and indented:
@@ -26,6 +27,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -66,9 +68,37 @@ ENDING = tuple(number for number in sorted(signal.valid_signals())
                if number not in SIGNALS + (signal.SIGKILL, signal.SIGXFSZ) and ends_a_process(number))
 
 
+def ends_when_sent(number):
+    """Whether signal NUMBER, sent to a child of this one that does nothing
+    about it, ends the child: any number, those that the C library keeps for
+    itself included.  The child has started a thread, as molven has: the C
+    library then handles one of its own signals itself."""
+    child = os.fork()
+    if child == 0:
+        try:
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            thread = threading.Thread(target=lambda: None)
+            thread.start()
+            thread.join()
+            os.kill(os.getpid(), number)
+        finally:
+            os._exit(0)
+    _, status = os.waitpid(child, 0)
+    return os.WIFSIGNALED(status) and os.WTERMSIG(status) == number
+
+
+# The signals that end a process and for which no handler can be installed:
+# SIGKILL, and those that the C library keeps for itself and leaves at their
+# default action (32 with glibc), which are no valid signals to a program.
+UNCATCHABLE = (signal.SIGKILL,) + tuple(number for number in range(1, signal.SIGRTMIN)
+                                        if number not in signal.valid_signals() and ends_when_sent(number))
+
+
 def signal_name(number):
     if number in signal.Signals._value2member_map_:
         return signal.Signals(number).name
+    if number < signal.SIGRTMIN:
+        return f"signal {number}"
     return f"SIGRTMIN+{number - signal.SIGRTMIN}"
 # The line of the memory test, and the limits of the address space under
 # which it is refused (less than the line) and indented (the figure of a
@@ -122,6 +152,13 @@ def finish(process, timeout=HANG):
 def left_over(work, expected):
     """The files of WORK other than EXPECTED: temporaries left behind."""
     return sorted(set(os.listdir(work)) - set(expected))
+
+
+def remove_left(folder, names):
+    """Removes the files NAMES that a case left in FOLDER, lest they count
+    against the cases after it."""
+    for name in names:
+        os.remove(os.path.join(folder, name))
 
 
 def read(path):
@@ -179,8 +216,8 @@ def file_size_limit(install, work):
     """ulimit -f, SIGXFSZ at its default action: molven's write past the
     limit fails as on a full disk, an error like any other (the user's own C
     file stays, one that molven generated earlier is deleted); the
-    indenter's (the indented text is longer) leaves the C file as molven
-    wrote it."""
+    indenter's (the indented text is longer) is a failed indentation: the C
+    file as molven wrote it, a warning, status 0."""
     c_file = os.path.join(work, "lists.c")
     finish(molven(install, work, ["-noindent"]))
     written = read(c_file)
@@ -190,7 +227,8 @@ def file_size_limit(install, work):
             ("molven's write", mine, len(written) // 2, 1, refused, mine, "as it was"),
             ("molven's write over a C file it generated", written, len(written) // 2, 1, refused, None,
              "deleted"),
-            ("the indenter's write", mine, len(written), 0, "", written, "as molven wrote it")):
+            ("the indenter's write", mine, len(written), 0, unindented("the indenter failed with status 1"),
+             written, "as molven wrote it")):
         with open(c_file, "wb") as f:
             f.write(start)
 
@@ -206,6 +244,37 @@ def file_size_limit(install, work):
             print(f"ok   a file size limit on {what}: status {status}, the C file {said}, no temporary")
 
 
+def unindented(reason):
+    """The warning of a failed indentation of lists.c."""
+    return f'molven: warning: file "lists.c" is left unindented: {reason}\n'
+
+
+def failed_indentation(install, work, scratch):
+    """An indenter that fails: killed by SIGKILL, which leaves the temporary
+    it made beside molven's (as the indenter does where the file system
+    takes no unnamed file), or ending with status 1 (a full disk): the C as
+    molven wrote it takes the C file's place, with a warning, status 0,
+    and nothing is left beside it."""
+    kdrdir = os.path.join(scratch, "kdrdir_failing")
+    stand_in_indenter(install, kdrdir)
+    finish(molven(install, work, ["-noindent"], kdrdir=kdrdir))
+    written = read(os.path.join(work, "lists.c"))
+    for what, script, reason in (
+            ("killed by SIGKILL", 'touch "$1.AbCd12"\nkill -KILL $$\n', "the indenter was ended by signal 9"),
+            ("ending with status 1", "exit 1\n", "the indenter failed with status 1")):
+        with open(os.path.join(kdrdir, "com", "molven_indent"), "w") as f:
+            f.write("#!/bin/sh\n" + script)
+        with open(os.path.join(work, "lists.c"), "wb") as f:
+            f.write(b"int mine;\n")
+        status, out, _ = finish(molven(install, work, [], kdrdir=kdrdir))
+        left = left_over(work, ["lists.kdr", "lists.c"])
+        if (status, out) != (0, unindented(reason)) or read(os.path.join(work, "lists.c")) != written or left:
+            fail(f"an indenter {what}: status {status}, output {out!r}, left {left}")
+        else:
+            print(f"ok   an indenter {what}: the C as written, a warning, status 0, nothing left")
+        remove_left(work, left)
+
+
 def installation_for(user, install, scratch):
     """An installation that USER can run: INSTALL itself for this user;
     for another, a copy in SCRATCH, which is reachable wherever the clone
@@ -214,6 +283,8 @@ def installation_for(user, install, scratch):
     if user == os.geteuid():
         return install
     copy = os.path.join(scratch, "install")
+    if os.path.isdir(copy):  # made for an earlier case
+        return copy
     shutil.copytree(install, copy, symlinks=True)
     for folder, _, names in os.walk(copy):
         os.chmod(folder, 0o755)
@@ -231,17 +302,12 @@ def installation_for(user, install, scratch):
     return copy if run.returncode == 0 else None
 
 
-def not_writable(install, scratch):
-    """As a user who may not write them (nobody, when the test runs as
-    root): a read-only C file of the user's own, and a folder that takes no
-    new file: message 8, the C file as it was, nothing left."""
+def other_user(install, scratch):
+    """The user the refusals run as (nobody, when the test runs as root),
+    the installation that user runs (installation_for, None when there is
+    none) and the preexec function that makes a run that user's."""
     user = 65534 if os.geteuid() == 0 else os.geteuid()
     os.chmod(scratch, 0o755)
-    install = installation_for(user, install, scratch)
-    if install is None:
-        print(f"skip files that user {user} may not write: that user cannot reach {scratch}, "
-              f"which a folder above keeps private")
-        return
 
     def as_user():
         default_signals()
@@ -249,6 +315,18 @@ def not_writable(install, scratch):
             os.setgid(user)
             os.setuid(user)
 
+    return user, installation_for(user, install, scratch), as_user
+
+
+def not_writable(install, scratch):
+    """As a user who may not write them (nobody, when the test runs as
+    root): a read-only C file of the user's own, and a folder that takes no
+    new file: message 8, the C file as it was, nothing left."""
+    user, install, as_user = other_user(install, scratch)
+    if install is None:
+        print(f"skip files that user {user} may not write: that user cannot reach {scratch}, "
+              f"which a folder above keeps private")
+        return
     mine = b"int mine;\n"  # no marker: no deletion touches it
     generated = b"/* generated by molven 3.13 */\nint x;\n"  # made read-only to keep it
     for what, folder_mode, file_mode, text in (
@@ -270,6 +348,46 @@ def not_writable(install, scratch):
             fail(f"{what}: status {status}, output {out!r}, left {left}")
         else:
             print(f"ok   {what}: message, the C file as it was")
+        os.chmod(work, 0o755)
+        shutil.rmtree(work)
+
+
+def deletion_refused(install, scratch):
+    """A stop on an error whose deletion of the C file molven generated is
+    refused, as a user other than the folder's (nobody, when the test runs
+    as root): in a sticky folder, the C file another user's (root's: only
+    when the test runs as root); in a folder that takes no change.  The
+    deletion command says why on standard output, after the run's messages
+    and in their form; status 1, the C file as it was."""
+    user, install, as_user = other_user(install, scratch)
+    if install is None:
+        print(f"skip deletions refused: user {user} cannot reach {scratch}")
+        return
+    generated = b"/* generated by molven 3.13 */\nint x;\n"
+    error = "m.kdr:2: error: type T is not defined\n" * 2
+    for what, folder_mode, owner, why in (
+            *([("a sticky folder, the C file another user's", 0o1777, 0, "Operation not permitted")]
+              if os.geteuid() == 0 else []),
+            ("a folder that takes no change", 0o555, user, "Permission denied")):
+        work = os.path.join(scratch, "refusing")
+        os.mkdir(work)
+        with open(os.path.join(work, "m.kdr"), "w") as f:
+            f.write("module m is\n   function F (X : T) : T is return X end function\nend module\n")
+        c_file = os.path.join(work, "m.c")
+        with open(c_file, "wb") as f:
+            f.write(generated)
+        os.chmod(c_file, 0o666)  # the user may write it: the deletion is tried
+        os.chown(c_file, owner, -1)
+        os.chown(work, owner, -1)
+        os.chmod(work, folder_mode)
+        env = dict(os.environ, KDRDIR=install, LC_ALL="C")
+        run = subprocess.run([os.path.join(install, "bin", "molven"), "-silent", "m"], cwd=work, env=env,
+                             capture_output=True, text=True, preexec_fn=as_user)
+        expected = error + f'vesk_delete: error: cannot delete "m.c": {why}\n'
+        if (run.returncode, run.stdout, run.stderr) != (1, expected, "") or read(c_file) != generated:
+            fail(f"a deletion refused in {what}: status {run.returncode}, {run.stdout!r}, {run.stderr!r}")
+        else:
+            print(f"ok   a deletion refused in {what}: said on standard output, the C file as it was")
         os.chmod(work, 0o755)
         shutil.rmtree(work)
 
@@ -325,6 +443,21 @@ def wait_for(condition, seconds=HANG):
     return True
 
 
+def molven_indenting(install, work, kdrdir, started, how):
+    """molven started with the stand-in indenter of KDRDIR, once that has
+    said it started (in the file STARTED): the process and what the
+    indenter said, or (None, None) when it did not start."""
+    if os.path.exists(started):
+        os.remove(started)
+    process = molven(install, work, [], kdrdir=kdrdir)
+    if not wait_for(lambda: os.path.exists(started)):
+        fail(f"{how}: the indenter did not start")
+        finish(process, timeout=0)
+        return None, None
+    with open(started) as f:
+        return process, f.read()
+
+
 def ended_if_running(indenter_number):
     """Whether the indenter INDENTER_NUMBER still runs once molven has ended
     (molven has collected it otherwise); ended here if so."""
@@ -350,15 +483,10 @@ def killed_during_indentation(install, work, scratch):
     for number, stopped in ([(number, False) for number in SIGNALS + (signal.SIGSEGV,) + rare]
                             + [(number, True) for number in (signal.SIGTERM, signal.SIGSTKFLT)]):
         how = f"{signal_name(number)}{' with the indenter stopped' if stopped else ''}"
-        if os.path.exists(started):
-            os.remove(started)
-        process = molven(install, work, [], kdrdir=kdrdir)
-        if not wait_for(lambda: os.path.exists(started)):
-            fail(f"{how}: the indenter did not start")
-            finish(process, timeout=0)
+        process, said = molven_indenting(install, work, kdrdir, started, how)
+        if process is None:
             continue
-        with open(started) as f:
-            indenter_number = int(f.read())
+        indenter_number = int(said)
         if stopped:
             os.kill(indenter_number, signal.SIGSTOP)
         process.send_signal(number)
@@ -377,6 +505,69 @@ def killed_during_indentation(install, work, scratch):
                  f"{', the indenter still runs' if indenter_runs else ''}")
         else:
             print(f"ok   molven killed by {how} during indentation: nothing left, the C file as it was")
+
+
+# An indenter that says it has started, with its number and the signal it
+# gets when its parent ends (0: none), then waits, its output closed so that
+# it holds none of molven's.
+WAITING_INDENTER = f"""#!{sys.executable}
+import ctypes, os, signal
+death = ctypes.c_int(0)
+ctypes.CDLL(None).prctl(2, ctypes.byref(death))  # PR_GET_PDEATHSIG
+null = os.open(os.devnull, os.O_WRONLY)
+os.dup2(null, 1)
+os.dup2(null, 2)
+started = os.path.join(os.environ["KDRDIR"], "started")
+with open(started + ".new", "w") as f:
+    f.write(f"{{os.getpid()}} {{death.value}}")
+os.rename(started + ".new", started)
+while True:
+    signal.pause()
+"""
+
+
+def running(number):
+    """Whether process NUMBER runs (neither gone nor a zombie)."""
+    try:
+        with open(f"/proc/{number}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+def uncatchable_during_indentation(install, work, scratch):
+    """molven ended while its indenter runs by each signal that takes no
+    handler (UNCATCHABLE): the indenter does not run on alone (molven has
+    the system end it when molven ends), and what is left is what
+    docs/c_file.md says: molven's temporary, named for the indenter, which
+    holds the C as written; the C file as it was."""
+    kdrdir = os.path.join(scratch, "kdrdir_orphan")
+    started = stand_in_indenter(install, kdrdir)
+    with open(os.path.join(kdrdir, "com", "molven_indent"), "w") as f:
+        f.write(WAITING_INDENTER)
+    c_file = os.path.join(work, "lists.c")
+    finish(molven(install, work, ["-noindent"], kdrdir=kdrdir))
+    before = read(c_file)
+    for number in UNCATCHABLE:
+        process, said = molven_indenting(install, work, kdrdir, started, signal_name(number))
+        if process is None:
+            continue
+        indenter_number, death = map(int, said.split())
+        process.send_signal(number)
+        status = finish(process)[0]
+        alone = death == 0 or not wait_for(lambda: not running(indenter_number))
+        if alone:
+            os.kill(indenter_number, signal.SIGKILL)
+        left = left_over(work, ["lists.kdr", "lists.c"])
+        temporary = read(os.path.join(work, left[0])) if len(left) == 1 else None
+        if status != -number or alone or read(c_file) != before or temporary != before \
+                or len(left[0]) != len("lists.c") + TEMPORARY_SUFFIX_LENGTH:
+            fail(f"molven ended by {signal_name(number)} during indentation: status {status}, left {left}"
+                 f"{', the indenter runs on alone' if alone else ''}")
+        else:
+            print(f"ok   molven ended by {signal_name(number)} during indentation: the indenter ended, "
+                  "its temporary the C as written, the C file as it was")
+        remove_left(work, left)
 
 
 def realtime_on_one_cpu(cpu):
@@ -460,6 +651,31 @@ def bench(install, folder, options=("-silent", "-noindent"), preexec_fn=default_
 OLD_TYPES_FILE = "bench.t"
 
 
+def held_temporaries(number, folder):
+    """The files of FOLDER that process NUMBER holds open for writing and
+    that have no name there (made unnamed, to be named once complete): the
+    paths of their descriptors."""
+    held = []
+    try:
+        for descriptor in os.listdir(f"/proc/{number}/fd"):
+            path = f"/proc/{number}/fd/{descriptor}"
+            with open(f"/proc/{number}/fdinfo/{descriptor}") as info:
+                flags = int(next(line for line in info if line.startswith("flags:")).split()[1], 8)
+            target = os.readlink(path)
+            if flags & os.O_ACCMODE != os.O_RDONLY and os.path.dirname(target) == os.path.realpath(folder) \
+                    and target.endswith(" (deleted)"):
+                held.append(path)
+    except (FileNotFoundError, ProcessLookupError):  # the process has ended
+        pass
+    return held
+
+
+def has_temporary(number, folder, names):
+    """Whether process NUMBER has a temporary in FOLDER: a file besides
+    NAMES, or one held unnamed."""
+    return len(left_over(folder, names)) == 1 or len(held_temporaries(number, folder)) == 1
+
+
 def stopped_in_the_writing(install, folder, while_stopped):
     """Runs molven -silent -noindent on bench.kdr with OLD_TYPES_FILE
     beside it, in the background of a session of its own whose terminal
@@ -503,7 +719,7 @@ def stopped_in_the_writing(install, folder, while_stopped):
         if started:
             number, status = map(int, started)
             stopped = os.WIFSTOPPED(status) and os.WSTOPSIG(status) == signal.SIGTTOU and \
-                len(left_over(folder, ["bench.kdr", "bench.c", OLD_TYPES_FILE])) == 1
+                has_temporary(number, folder, ["bench.kdr", "bench.c", OLD_TYPES_FILE])
             if os.WIFSTOPPED(status):
                 if stopped:
                     while_stopped(number)
@@ -525,15 +741,16 @@ def stopped_in_the_writing(install, folder, while_stopped):
 
 def killed_during_generation(install, folder):
     """molven killed while it writes 35 MB of C, by each signal whose
-    default action ends it: sent while molven is stopped in the writing
-    (stopped_in_the_writing), so that it acts there.  The temporary removed,
+    default action ends it, those that take no handler (UNCATCHABLE)
+    included: sent while molven is stopped in the writing
+    (stopped_in_the_writing), so that it acts there.  No temporary left,
     the C file of a lone run as it was, the status that of the signal."""
     write_bench(folder, 100000)
     finish(bench(install, folder))
     c_file = os.path.join(folder, "bench.c")
     before = identity(c_file)
     count = len(failures)
-    for number in SIGNALS + ENDING:
+    for number in SIGNALS + ENDING + UNCATCHABLE:
         status, stopped, printed = stopped_in_the_writing(install, folder, lambda molven: os.kill(molven, number))
         left = left_over(folder, ["bench.kdr", "bench.c"])
         if not stopped or status != -number or left or identity(c_file) != before:
@@ -541,8 +758,10 @@ def killed_during_generation(install, folder):
                  f"{'' if stopped else 'not stopped in the writing, '}status {status}, left {left}, {printed!r}")
         elif number in SIGNALS:
             print(f"ok   molven killed by {number.name} while it writes the C file: nothing left, the C file as it was")
+        remove_left(folder, left)
     if len(failures) == count:
         print(f"ok   and so by {', '.join(signal_name(number) for number in ENDING)}")
+        print(f"ok   and by {', '.join(signal_name(number) for number in UNCATCHABLE)}, which take no handler")
 
 
 def closed_pipe(install, folder):
@@ -666,10 +885,11 @@ def indenter_stopped_in_its_work(install, path, written):
     when every attempt ended before it was stopped."""
     folder, name = os.path.split(path)
 
-    def temporary_size():
-        for temporary in left_over(folder, [name]):
+    def temporary_size(number):
+        temporaries = [os.path.join(folder, temporary) for temporary in left_over(folder, [name])]
+        for temporary in temporaries + held_temporaries(number, folder):
             try:
-                return os.stat(os.path.join(folder, temporary)).st_size
+                return os.stat(temporary).st_size
             except FileNotFoundError:  # renamed: the work done
                 pass
         return 0
@@ -677,11 +897,11 @@ def indenter_stopped_in_its_work(install, path, written):
     for _ in range(STOP_ATTEMPTS):
         before = identity(path)
         process = indenter(install, path)
-        wait_for(lambda: process.poll() is not None or temporary_size() >= written)
+        wait_for(lambda: process.poll() is not None or temporary_size(process.pid) >= written)
         if process.poll() is None:
             process.send_signal(signal.SIGSTOP)
             stop = os.waitid(os.P_PID, process.pid, os.WSTOPPED | os.WEXITED | os.WNOWAIT)
-            if stop.si_code == os.CLD_STOPPED and left_over(folder, [name]):
+            if stop.si_code == os.CLD_STOPPED and has_temporary(process.pid, folder, [name]):
                 return process, before
             process.send_signal(signal.SIGCONT)
         finish(process)
@@ -699,7 +919,7 @@ def memory_and_kills(install, folder):
     else:
         print(f"ok   a line of {LONG_LINE >> 20} MB under {TOO_LITTLE >> 20} MB: message, the file as it was")
 
-    for number, share in zip(SIGNALS, (8, 4, 2)):
+    for number, share in zip(SIGNALS + (signal.SIGKILL,), (8, 4, 2, 3)):
         process, before = indenter_stopped_in_its_work(install, path, LONG_LINE // share)
         if process is None:
             fail(f"molven_indent never stopped before the end of its work in {STOP_ATTEMPTS} attempts")
@@ -713,6 +933,7 @@ def memory_and_kills(install, folder):
         else:
             print(f"ok   molven_indent killed by {number.name} once it has written 1/{share} of the file: "
                   "nothing left, the file as it was")
+        remove_left(folder, left)
 
     status, _, err = finish(indenter(install, path, ENOUGH))
     with open(path, "rb") as f:
@@ -778,10 +999,13 @@ def main():
         concurrent_runs(install, work)
         full_disk(install, work)
         file_size_limit(install, work)
+        failed_indentation(install, work, scratch)
         killed_during_indentation(install, work, scratch)
         signalled_as_the_indenter_starts(install, work, scratch)
+        uncatchable_during_indentation(install, work, scratch)
         link_and_modes(install, work)
         not_writable(install, scratch)
+        deletion_refused(install, scratch)
         large = os.path.join(scratch, "large")
         os.mkdir(large)
         killed_during_generation(install, large)

@@ -178,12 +178,20 @@ CASES = [
     Case("depend on a missing source", ["-depend", "m"], "", 1),
     Case("depend with two files", ["-depend", "m", "m"], "", 1, files=M),
     # What could not be written on standard output fails the run, whatever
-    # it was: a listing, a version, progress lines, a message.
-    *[Case(f"standard output on a full device: {what}", args, "", 1, files=M, stdout_file="/dev/full",
-           stderr="molven: error: standard output is not writable\n", **more)
+    # it was: a listing, a version, progress lines, a message; a stop on an
+    # error, which leaves no C file of molven's, the one just written
+    # included, and the user's own as it was.
+    *[Case(f"standard output on a full device: {what}", args, "", 1, stdout_file="/dev/full",
+           stderr="molven: error: standard output is not writable\n", **{"files": M, **more})
       for what, args, more in (("depend", ["-silent", "-depend", "m"], {}),
                                ("version", ["-version"], {}),
-                               ("progress lines", ["m"], {"present": ["m.c"]}),
+                               ("progress lines", ["m"], {"kdrdir": Kdrdir(), "absent": ["m.c"]}),
+                               ("progress lines, without indentation", ["-noindent", "m"],
+                                {"kdrdir": Kdrdir(), "absent": ["m.c"]}),
+                               ("a warning over a C file of the user's", ["-silent", "m"],
+                                {"kdrdir": Kdrdir(), "files": {"m.kdr": Fixture("m.kdr"), "m.t": Text(""),
+                                                               "m.c": Text("int mine;\n")},
+                                 "contents": {"m.c": "int mine;\n"}}),
                                ("a message", ["-silent", "absent"], {}))],
     Case("standard output closed from the start fails what is written on it", ["m"], "", 1, files=M,
          stdout_file=CLOSED, stderr="molven: error: standard output is not writable\n"),
@@ -234,8 +242,12 @@ CASES = [
          kdrdir=Kdrdir(toolbox="record", toolbox_output="indented\n"), files=M,
          toolbox_log=[[INDENT, "m.c" + TEMPORARY]]),
     Case("failing indenter does not fail the run", ["-silent", "m"],
-         kdrdir=Kdrdir(toolbox="record", toolbox_status=4), files=M,
+         'molven: warning: file "m.c" is left unindented: the indenter failed with status 4\n',
+         kdrdir=Kdrdir(toolbox="record", toolbox_status=4), files=M, present=["m.c"],
          toolbox_log=[[INDENT, "m.c" + TEMPORARY]]),
+    Case("an indenter that cannot be started leaves the C file unindented", ["-silent", "m"],
+         'molven: warning: file "m.c" is left unindented: the indenter could not be started\n',
+         kdrdir=Kdrdir(toolbox="absent"), files=M, present=["m.c"]),
 
     # ---- the toolbox programs themselves
     Case("vesk_delete: generated file", ["m.c", MARKER], program=DELETE, lib=False,

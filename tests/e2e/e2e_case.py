@@ -53,9 +53,10 @@ class Expected:
 class Kdrdir:
     """KDRDIR points at a temporary installation directory.
 
-    toolbox: "installed" (the installed molven_indent and vesk_delete) or
+    toolbox: "installed" (the installed molven_indent and vesk_delete),
     "record" (stand-ins that log each start, see Case.toolbox_log, print
-    toolbox_output on standard output and exit with toolbox_status).
+    toolbox_output on standard output and exit with toolbox_status) or
+    "absent" (neither program, so that neither can be started).
     predefined: whether lib/ holds the predefined library; the other
     installed libraries are always there."""
     toolbox: str = "installed"

@@ -51,6 +51,8 @@ def make_kdrdir(install, spec, where):
     os.makedirs(os.path.join(where, "src", "com"))
     for program in ("com/molven_indent", "src/com/vesk_delete"):
         path = os.path.join(where, program)
+        if spec.toolbox == "absent":
+            continue
         if spec.toolbox == "record":
             with open(path, "w") as f:
                 f.write(RECORDER.replace("STATUS", str(spec.toolbox_status))
