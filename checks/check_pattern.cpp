@@ -54,7 +54,7 @@ struct CONTEXT {
 // "" for the only item of its list, else "2nd " and the like.
 std::string item_prefix(uint32_t position, bool last) {
   if (position == 1 && last) return "";
-  return std::string(ORDINAL_STRING(position)) + " ";
+  return ORDINAL_STRING(position) + " ";
 }
 
 void clear_pattern_marks(PATTERN p);

@@ -259,7 +259,7 @@ public:
   }
 
   void report_superfluous(SOURCE_LOCATION location, uint32_t after) {
-    REPORT(MSG_SUPERFLUOUS_PATTERNS, location, ORDINAL_STRING(after));
+    REPORT(MSG_SUPERFLUOUS_PATTERNS, location, ORDINAL_STRING(after).c_str());
     reported = true;
   }
 
@@ -400,9 +400,11 @@ bool exhaustive_by_irrefutable_alternative(const COVERAGE_PASS &pass) {
     if (is_irrefutable_alternative(alternative->HEAD)) {
       if (!pass.reported) {
         if (alternative->TAIL->TAG == TAG_CONS)
-          REPORT(MSG_SUPERFLUOUS_PATTERNS, LOCATION_OF_PATTERN_LIST_LIST(alternative->TAIL), ORDINAL_STRING(counter));
+          REPORT(MSG_SUPERFLUOUS_PATTERNS, LOCATION_OF_PATTERN_LIST_LIST(alternative->TAIL),
+                 ORDINAL_STRING(counter).c_str());
         else if (branch->TAIL->TAG == TAG_CONS)
-          REPORT(MSG_SUPERFLUOUS_PATTERNS, LOCATION_OF_PATTERN_LIST_LIST_LIST(branch->TAIL), ORDINAL_STRING(counter));
+          REPORT(MSG_SUPERFLUOUS_PATTERNS, LOCATION_OF_PATTERN_LIST_LIST_LIST(branch->TAIL),
+                 ORDINAL_STRING(counter).c_str());
       }
       return true;
     }

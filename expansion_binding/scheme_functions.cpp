@@ -118,7 +118,7 @@ PRAGMA_LIST prefix_duplicate_c_names(PRAGMA_LIST pragmas, uint32_t i) {
     if (p.TAG == TAG_PRAGMA_IMPLEMENTEDBY && (p.PRAGMA_IMPLEMENTEDBY.LANGUAGE.TAG == TAG_LANGUAGE_C ||
                                               p.PRAGMA_IMPLEMENTEDBY.LANGUAGE.TAG == TAG_LANGUAGE_DEFAULT_C)) {
       const std::string name = prefix + p.PRAGMA_IMPLEMENTEDBY.NAME;
-      p = PRAGMA_IMPLEMENTEDBY(p.PRAGMA_IMPLEMENTEDBY.LANGUAGE, strdup(name.c_str()), p.PRAGMA_IMPLEMENTEDBY.LOCATION);
+      p = PRAGMA_IMPLEMENTEDBY(p.PRAGMA_IMPLEMENTEDBY.LANGUAGE, TREE_TEXT(name.data(), name.size()), p.PRAGMA_IMPLEMENTEDBY.LOCATION);
     }
     result = xPRAGMA_LIST_CONS(p, result);
   }

@@ -13,6 +13,7 @@
 // from the reserved prefixes).
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/file.h"
 #include "base/location.h"
@@ -29,6 +30,10 @@ struct SCHEME_ENTRY {
   TYPE_OPTION TYPE;
   FUNCTION_LIST FUNCTIONS;
   bool USED; // some type of the program has the kind
+  // The library's path, kept for the run: the source manager keeps it in
+  // every token's position, and its state still names the last library
+  // after the parse.
+  std::string PATH;
 };
 
 // The entries by tag of the kind's SCHEME: general, list, sorted_list, set,
@@ -52,19 +57,11 @@ TYPE new_name_record(TYPE, SPELLING s) { return xTYPE(s, nullptr); }
 
 const SCHEME_ENTRY &entry_of(TYPE t) { return SCHEME_TABLE[t->BINDING->SCHEME.TAG]; }
 
-// A copy of the library path that lives through the parse: the source
-// manager keeps it in every token's position.
-const char *library_path(const char *kind) {
-  const char *path = SCHEME_LIBRARY_PATH(kind);
-  char *copy = strdup(path);
-  if (copy == nullptr) REPORT_UNLOCATED(MSG_MEMORY_SHORTAGE);
-  return copy;
-}
-
 // Parses the library of KIND into ENTRY.
 void load_scheme(SCHEME_TAG tag, SCHEME_ENTRY &entry) {
   const char *kind = KIND_NAMES[tag];
-  const char *path = library_path(kind);
+  entry.PATH = SCHEME_LIBRARY_PATH(kind);
+  const char *path = entry.PATH.c_str();
   // a regular file: a directory holds no text, a device or a FIFO could
   // block or never end
   FILE *file = OPEN_REGULAR_FILE(path);
@@ -102,7 +99,7 @@ FUNCTION_LIST GET_KIND_SCHEME_FUNCTIONS(SCHEME_TAG kind) { return SCHEME_TABLE[k
 bool IS_SCHEME_KIND_USED(SCHEME_TAG kind) { return SCHEME_TABLE[kind].USED; }
 
 void LOAD_SCHEMES() {
-  for (SCHEME_ENTRY &entry : SCHEME_TABLE) entry = {ABSENT_TYPE(), xFUNCTION_LIST_NIL(), false};
+  for (SCHEME_ENTRY &entry : SCHEME_TABLE) entry = {ABSENT_TYPE(), xFUNCTION_LIST_NIL(), false, {}};
   for (SCHEME_TAG tag : LOADING_ORDER) load_scheme(tag, SCHEME_TABLE[tag]);
 }
 

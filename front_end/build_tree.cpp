@@ -5,8 +5,7 @@
 // are stored once: a second store means the actions built the tree wrongly,
 // reported as an internal error with the entity's name and location.  The
 // two shared records (the channel "any" and the predefined module) are made
-// on first use.  Texts made here are allocated once and never freed, like
-// the rest of the tree.
+// on first use.  Texts made here live in the tree's arena (TREE_TEXT).
 #include "front_end/build_tree.h"
 
 #include <cstdlib>
@@ -32,16 +31,6 @@ template <MESSAGE IMPROPER, typename LIST> void append(LIST last, LIST list) {
   last->TAIL = list;
 }
 
-// A new text of LENGTH bytes of TEXT; the memory shortage message when
-// memory is short.
-char *copy_text(const char *text, size_t length) {
-  char *copy = static_cast<char *>(malloc(length + 1));
-  if (copy == nullptr) REPORT_UNLOCATED(MSG_MEMORY_SHORTAGE);
-  memcpy(copy, text, length);
-  copy[length] = '\0';
-  return copy;
-}
-
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -62,7 +51,7 @@ MODULE PREDEFINED_MODULE() {
 const char *STRIP_QUOTES(const char *text) {
   const size_t length = strlen(text);
   if (length == 0) return text;
-  return copy_text(text + 1, length >= 2 ? length - 2 : 0);
+  return TREE_TEXT(text + 1, length >= 2 ? length - 2 : 0);
 }
 
 void APPEND_EVENT_LISTS(EVENT_LIST last, EVENT_LIST list) {
@@ -123,7 +112,7 @@ PRAGMA_LANGUAGE_SPLIT SPLIT_PRAGMA_LANGUAGE(const char *text) {
   const size_t length = static_cast<size_t>(colon - text);
   if (length == 1 && text[0] == 'C') return {LANGUAGE_C(), colon + 1};
   if (length == 5 && strncmp(text, "LOTOS", 5) == 0) return {LANGUAGE_LOTOS(), colon + 1};
-  return {LANGUAGE_UNKNOWN(copy_text(text, length)), colon + 1};
+  return {LANGUAGE_UNKNOWN(TREE_TEXT(text, length)), colon + 1};
 }
 
 FUNCTION_BINDING MAKE_FUNCTION_BINDING(VARIABLE_LIST parameters, TYPE_OPTION result_type,

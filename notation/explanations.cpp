@@ -11,7 +11,6 @@
 
 #include "base/string_tables.h"
 #include "notation/notation_printer.h"
-#include "runtime/predefined/keldar_predefined.h"
 #include "tree/array_constructor.h"
 #include "tree/query_tree.h"
 
@@ -106,7 +105,7 @@ void show_branch_ordinals(BEHAVIOUR_LIST branches, VARIABLE x, BRANCH_QUERY quer
     if (k == total && k == 2) show(" and ");
     if (k == total && k > 2) show(", and ");
     if (k < total && k > 1) show(", ");
-    show(ORDINAL_STRING(position));
+    show(ORDINAL_STRING(position).c_str());
   }
   show(total == 1 ? " parallel branch" : " parallel branches");
 }
@@ -176,12 +175,12 @@ void show_sub_domain(const SUB_DOMAIN &d, VARIABLE_LIST &names) {
 
 } // namespace
 
-char *ORDINAL_STRING(uint32_t n) {
+std::string ORDINAL_STRING(uint32_t n) {
   const char *suffix = "th";
   if (n % 10 == 1 && n % 100 != 11) suffix = "st";
   if (n % 10 == 2 && n % 100 != 12) suffix = "nd";
   if (n % 10 == 3 && n % 100 != 13) suffix = "rd";
-  return ADT_CONCAT_STRING(ADT_TO_STRING_NAT(n), suffix);
+  return std::to_string(n) + suffix;
 }
 
 // ---------------------------------------------------------- ambiguities
@@ -205,7 +204,7 @@ void EXPLAIN_AMBIGUOUS_CASE_VALUE(VALUE v, uint32_t n, bool first, bool last, TY
   show("in instruction:\n\tcase ");
   show_in_tuple(v, first, last);
   show(" in ...\nthe ");
-  if (!(first && last)) write(ORDINAL_STRING(n), " ");
+  if (!(first && last)) write(ORDINAL_STRING(n).c_str(), " ");
   write("value may have several types ", ts,
         ",\none of which should be chosen using an \"of\" coercion\n");
 }

@@ -17,12 +17,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tree/tree.h"
 
 // N in decimal with its English suffix: "1st", "2nd", "3rd", "4th", "11th",
-// "12th", "13th", "21st", "111th".  A new string, never freed.
-char *ORDINAL_STRING(uint32_t n);
+// "12th", "13th", "21st", "111th".
+std::string ORDINAL_STRING(uint32_t n);
 
 // ------------------------------------------------- ambiguities (81 to 87)
 

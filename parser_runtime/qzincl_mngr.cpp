@@ -72,10 +72,14 @@ static void start_separate_mode(qz_string_table *table, const char *first_path) 
   }
 }
 
+// Ends every frame without restoring it: each source saved in a frame (the
+// includer of the frame's file) is released, as a pop releases the source it
+// leaves; the current source is its starter's to release.
 static void close_all(void) {
   while (I.depth > 0) {
     I.depth -= 1;
     if (I.frames[I.depth].included_file) std::fclose(I.frames[I.depth].included_file);
+    qz_release_suspended_source(I.frames[I.depth].saved_state);
   }
 }
 

@@ -28,17 +28,17 @@ static qz_source_state_t &S = qz_source_state;
 
 static bool holds_static_pair(void) { return S.buffer == static_chars; }
 
-static void release_buffer(void) {
-  if (S.buffer == nullptr) return;
-  if (holds_static_pair()) {
+static void release_buffer(qz_source_state_t &s) {
+  if (s.buffer == nullptr) return;
+  if (s.buffer == static_chars) {
     static_in_use = false;
   } else {
-    qz_free(S.buffer);
-    qz_free(S.buffer_positions);
+    qz_free(s.buffer);
+    qz_free(s.buffer_positions);
   }
-  S.buffer = nullptr;
-  S.buffer_positions = nullptr;
-  S.buffer_size = 0;
+  s.buffer = nullptr;
+  s.buffer_positions = nullptr;
+  s.buffer_size = 0;
 }
 
 // Gives the buffer `size` entries, keeping the first `keep` ones.  Leaving the
@@ -124,13 +124,24 @@ static void start_source(FILE *input, const char *name) {
   sync_inline_end();
 }
 
-static void free_relocations(void) {
-  while (S.relocations != nullptr) {
-    qz_relocation *older = S.relocations->next;
-    std::free(S.relocations->file_name);
-    std::free(S.relocations);
-    S.relocations = older;
+static void free_relocations(qz_source_state_t &s) {
+  while (s.relocations != nullptr) {
+    qz_relocation *older = s.relocations->next;
+    std::free(s.relocations->file_name);
+    std::free(s.relocations);
+    s.relocations = older;
   }
+}
+
+// Frees what source S holds: its look-ahead buffer, its relocation records
+// and its block of the file.
+static void release_source(qz_source_state_t &s) {
+  release_buffer(s);
+  s.reading_buffer = false;
+  free_relocations(s);
+  if (s.file_bytes != nullptr) qz_free(s.file_bytes);
+  s.file_bytes = nullptr;
+  s.file_next = s.file_end = nullptr;
 }
 
 // Relocation records are optional: one that cannot be allocated is simply
@@ -162,12 +173,7 @@ void qzsrc_mngr(QZINT what, ...) {
     break;
   }
   case QZ_SRC_RELEASE:
-    release_buffer();
-    S.reading_buffer = false;
-    free_relocations();
-    if (S.file_bytes != nullptr) qz_free(S.file_bytes);
-    S.file_bytes = nullptr;
-    S.file_next = S.file_end = nullptr;
+    release_source(S);
     sync_inline_end();
     break;
   case QZ_SRC_RELOCATE_BY:
@@ -181,6 +187,8 @@ void qzsrc_mngr(QZINT what, ...) {
   }
   va_end(args);
 }
+
+void qz_release_suspended_source(qz_source_state_t &state) { release_source(state); }
 
 qz_char qz_next_char_general(void) {
   S.previous_char = S.current_char;
@@ -347,7 +355,7 @@ void qz_push_text(qz_char previous, const char *text, QZINT n, qz_source_index p
     }
   } else {
     if (S.buffer == nullptr || S.buffer_size <= n) {
-      release_buffer();
+      release_buffer(S);
       take_buffer(n + 1);
     }
     S.buffer_top = n;

@@ -236,6 +236,9 @@ FILE *qz_open_regular_file(const char *path);
 // QZ_SRC_START, QZ_SRC_RELEASE; QZ_SRC_RELOCATE_BY and QZ_SRC_RELOCATE_TO
 // push a relocation record.
 void qzsrc_mngr(QZINT what, ...);
+// Frees what a source saved by the include manager holds, as QZ_SRC_RELEASE
+// does for the current one: for a frame closed without being popped.
+void qz_release_suspended_source(qz_source_state_t &state);
 // Moves position p past character c: to the next line after a newline, else
 // to the next column.  In place: a column step touches the column only.
 inline void qz_advance_position(qz_source_index &p, qz_char c) {

@@ -152,6 +152,14 @@ def snapshot_generated(seed, install, out, run_programs):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def repository_sources():
+    """Every .kdr file of the repository, relative to its root."""
+    sources = subprocess.run(["git", "ls-files", "*.kdr"], cwd=ROOT, capture_output=True, text=True,
+                             check=True).stdout.split()
+    # links into an installation that a fixture makes itself lead nowhere here
+    return [s for s in sources if os.path.isfile(os.path.join(ROOT, s))]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--install", required=True, help="molven installation")
@@ -163,10 +171,7 @@ def main():
     install, out = os.path.abspath(args.install), os.path.abspath(args.out)
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
-    sources = subprocess.run(["git", "ls-files", "*.kdr"], cwd=ROOT, capture_output=True, text=True,
-                             check=True).stdout.split()
-    # links into an installation that a fixture makes itself lead nowhere here
-    sources = [s for s in sources if os.path.isfile(os.path.join(ROOT, s))]
+    sources = repository_sources()
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         jobs = [pool.submit(snapshot_source, s, install, out) for s in sources]
         jobs += [pool.submit(snapshot_generated, seed, install, out, args.run)

@@ -26,9 +26,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/address_space.h"
 #include "base/messages.h"
+#include "tree/tree.h"
 #include "tree/tree_ref.h"
 
 namespace {
@@ -138,4 +140,11 @@ void *TREE_ALLOCATE_FROM_NEW_CHUNK(size_t size) {
   TREE_CHUNK_NEXT += size;
   TREE_CHUNK_LEFT = static_cast<size_t>(committed_end - TREE_CHUNK_NEXT);
   return block;
+}
+
+const char *TREE_TEXT(const char *text, size_t length) {
+  char *copy = static_cast<char *>(TREE_ALLOCATE(length + 1));
+  memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
 }

@@ -64,6 +64,13 @@ template <typename T, typename V> void INSPECT(T &&x, V &&visit) {
 // Raises EVENT for a failed selection, with no data, at FILE:LINE.
 [[noreturn]] void TREE_SELECTION_FAILED(MOLVEN_LIB_EVENT event, const char *file, int line);
 
+// ------------------------------------------------------------------ texts
+
+// A copy of the LENGTH bytes of TEXT, ended by a NUL, that lives as long as
+// the tree: the texts that nodes hold (pragma operands, C names) are taken
+// from the tree's arena with the nodes, never from the heap.
+const char *TREE_TEXT(const char *text, size_t length);
+
 // ------------------------------------------------------------- spellings
 
 // NAME_TABLE index of TEXT in upper case (letters a-z only).

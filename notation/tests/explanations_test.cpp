@@ -55,7 +55,7 @@ TEST_F(Explanations, OrdinalSuffixes) {
                {4, "4th"},     {11, "11th"},   {12, "12th"},   {13, "13th"},
                {21, "21st"},   {22, "22nd"},   {23, "23rd"},   {101, "101st"},
                {111, "111th"}, {112, "112th"}, {113, "113th"}, {4294967295u, "4294967295th"}};
-  for (const auto &c : cases) EXPECT_STREQ(ORDINAL_STRING(c.n), c.text) << c.n;
+  for (const auto &c : cases) EXPECT_EQ(ORDINAL_STRING(c.n), c.text) << c.n;
 }
 
 // ------------------------------------------------- parallel conflicts

@@ -105,7 +105,7 @@ void write_file(const std::string &path, const char *data, size_t size) {
 // spawned rather than forked, since a fork copies this process's large
 // sanitizer mappings.
 pid_t start_compiler(const std::string &file, const std::string &output) {
-  static const std::string asan = "ASAN_OPTIONS=detect_leaks=0:exitcode=" + std::to_string(SANITIZER_STATUS);
+  static const std::string asan = "ASAN_OPTIONS=exitcode=" + std::to_string(SANITIZER_STATUS);
   static const std::string ubsan = "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=" +
                                    std::to_string(SANITIZER_STATUS);
   char *const environment[] = {const_cast<char *>(asan.c_str()), const_cast<char *>(ubsan.c_str()),

@@ -3,6 +3,7 @@
 // exception runtime.
 #include <csetjmp>
 #include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "tree/tests/tree_test_support.h"
@@ -40,8 +41,11 @@ void (*outermost_body)() = nullptr;
 
 bool RAISES(void (*body)(MOLVEN_LIB_EVENT event)) {
   if (MOLVEN_LIB_TRAP_ENTRY(trap_context) != 0) {
+    // The raise's text is the catcher's, as in the compiler's own traps.
+    void *data = MOLVEN_LIB_EXCEPTION_DATA();
     MOLVEN_LIB_EVENT_DELETE(trap_event);
     MOLVEN_LIB_TRAP_LEAVE();
+    if (data != MOLVEN_LIB_NO_DATA) free(data);
     return true;
   }
   trap_event = MOLVEN_LIB_EVENT_CREATE(trap_context);

@@ -46,7 +46,8 @@ PROGRAM::PROGRAM() {
     for (auto [field, prefix] : {std::pair{&b->IMPLEMENTED_BY, "ADT_"}, {&b->COMPARED_BY, "ADT_CMP_"},
                                  {&b->PRINTED_BY, "ADT_PRINT_"}, {&b->ITERATED_BY_FIRST, "ADT_FIRST_"},
                                  {&b->ITERATED_BY_NEXT, "ADT_NEXT_"}}) {
-      *field = strdup((prefix + n).c_str());
+      const std::string text = prefix + n;
+      *field = TREE_TEXT(text.data(), text.size());
     }
     b->EXTERNAL = true;
     types_[0].push_back(t);
