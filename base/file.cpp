@@ -19,12 +19,14 @@
 // library's spawn runs with every signal blocked itself.
 #include "base/file.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -70,12 +72,29 @@ constexpr size_t PROGRAM_PATH_SIZE = 4096;
 // Arguments of a toolbox program at most.
 constexpr size_t MOST_ARGUMENTS = 2;
 
-// Runs DIR/PROGRAM with ARGUMENTS and waits for it.  Returns its exit status,
-// or -1 when it could not be started (its path too long among the causes)
-// or did not exit normally.  Nothing here takes heap memory: the deletion
-// command runs at the end of a run that memory ran short for too.
+// What the spawn does in the program before it starts: standard input
+// closed, which frees a descriptor below the limit of open files for it to
+// be loaded and to open its file with, however low that limit is (at 3 the
+// standard streams leave none).  The record takes heap memory, so it is
+// made as the compiler loads, not where the deletion command starts (a run
+// that memory ran short for, the stack guard's handler); null when it could
+// not be made, and the program starts with its input open.
+const posix_spawn_file_actions_t *const INPUT_CLOSED = []() -> const posix_spawn_file_actions_t * {
+  static posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return nullptr;
+  if (posix_spawn_file_actions_addclose(&actions, 0) == 0) return &actions;
+  posix_spawn_file_actions_destroy(&actions);
+  return nullptr;
+}();
+
+// Runs DIR/PROGRAM with ARGUMENTS and waits for it, with ACTIONS done in it
+// before it starts (none when null).  Returns its exit status, or -1 when it
+// could not be started (its path too long among the causes) or did not
+// exit normally.  Nothing here takes heap memory: the deletion command runs
+// at the end of a run that memory ran short for too.
 int run_toolbox_program(const char *dir, const char *program,
-                        std::initializer_list<const char *> arguments) {
+                        std::initializer_list<const char *> arguments,
+                        const posix_spawn_file_actions_t *actions = nullptr) {
   char path[PROGRAM_PATH_SIZE];
   const int length = snprintf(path, sizeof path, "%s/%s", dir, program);
   if (length < 0 || static_cast<size_t>(length) >= sizeof path || arguments.size() > MOST_ARGUMENTS) return -1;
@@ -91,7 +110,7 @@ int run_toolbox_program(const char *dir, const char *program,
   posix_spawnattr_setsigmask(&attributes, &saved); // the program starts with the caller's mask
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t child;
-  const int started = posix_spawn(&child, path, nullptr, &attributes, argv, environ);
+  const int started = posix_spawn(&child, path, actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   if (started == 0) running_program.store(child);
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
@@ -154,10 +173,16 @@ FILE *OPEN_REGULAR_FILE(const char *path) {
 }
 
 bool IS_REGULAR_FILE(const char *path) {
-  FILE *file = OPEN_REGULAR_FILE(path);
-  if (file == nullptr) return false;
-  fclose(file);
-  return true;
+  // Looked at without a descriptor: a run that has none left is stopped by
+  // the first file it must read, as it would be with one more, rather than
+  // here (for the user's source, before the C file's name is known).
+  struct stat status;
+  if (stat(path, &status) == 0) {
+    if (!S_ISREG(status.st_mode)) return false;
+    if (faccessat(AT_FDCWD, path, R_OK, AT_EACCESS) == 0) return true;
+  }
+  STOP_IF_CANNOT_OPEN(path, errno);
+  return false;
 }
 
 bool IS_FILE_READ(const struct stat &status) {
@@ -243,7 +268,7 @@ void STOP_TOOLBOX_PROGRAM(int signal) {
 bool DELETE_C_FILE(const char *file_name) {
   const char *dir = GET_KDRDIR();
   if (dir == nullptr) return true;
-  return run_toolbox_program(dir, "src/com/vesk_delete", {file_name, C_FILE_MARKER}) == 0;
+  return run_toolbox_program(dir, "src/com/vesk_delete", {file_name, C_FILE_MARKER}, INPUT_CLOSED) == 0;
 }
 
 const char *GET_KDRDIR() {
