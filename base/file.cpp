@@ -20,6 +20,7 @@
 // child of the start runs with every signal blocked until its exec.
 #include "base/file.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <strings.h>
@@ -85,11 +86,14 @@ struct TOOLBOX_END {
 // is blocked (an ignored signal stays ignored, as across an exec); the
 // program is ended by SIGTERM when the caller ends, whatever ends it (an
 // uncaught SIGKILL too), so that it never runs on alone, and not started
-// when the caller has ended already; then it runs with the caller's mask
+// when the caller has ended already; with INPUT_CLOSED its standard input
+// is closed, which frees a descriptor below the limit of open files for it
+// to be loaded and to open its file with, however low that limit is (at 3
+// the standard streams leave none); then it runs with the caller's mask
 // SAVED.  Only system calls: START_ERROR receives the error of an exec
 // that failed.
 [[noreturn]] void start_in_child(pid_t caller, char *path, char **argv, const sigset_t &saved,
-                                 volatile int &start_error) {
+                                 bool input_closed, volatile int &start_error) {
   for (int signal = 1; signal < NSIG; ++signal) {
     struct sigaction action {};
     if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
@@ -102,18 +106,19 @@ struct TOOLBOX_END {
     start_error = ESRCH;
     _exit(127);
   }
+  if (input_closed) close(0);
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
   execve(path, argv, environ);
   start_error = errno;
   _exit(127);
 }
 
-// Runs DIR/PROGRAM with ARGUMENTS and waits for it.  Not started when its
-// path is too long or the start failed.  Nothing here takes heap memory:
-// the deletion command runs at the end of a run that memory ran short for
-// too.
+// Runs DIR/PROGRAM with ARGUMENTS and waits for it, its standard input
+// closed with INPUT_CLOSED.  Not started when its path is too long or the
+// start failed.  Nothing here takes heap memory: the deletion command runs
+// at the end of a run that memory ran short for too.
 TOOLBOX_END run_toolbox_program(const char *dir, const char *program,
-                                std::initializer_list<const char *> arguments) {
+                                std::initializer_list<const char *> arguments, bool input_closed = false) {
   char path[PROGRAM_PATH_SIZE];
   const int length = snprintf(path, sizeof path, "%s/%s", dir, program);
   if (length < 0 || static_cast<size_t>(length) >= sizeof path || arguments.size() > MOST_ARGUMENTS)
@@ -130,7 +135,7 @@ TOOLBOX_END run_toolbox_program(const char *dir, const char *program,
   const pid_t caller = getpid();
   volatile int start_error = 0;
   const pid_t child = vfork();
-  if (child == 0) start_in_child(caller, path, argv, saved, start_error);
+  if (child == 0) start_in_child(caller, path, argv, saved, input_closed, start_error);
   if (child > 0) running_program.store(child);
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
   if (child < 0) return {false, 0};
@@ -191,10 +196,16 @@ FILE *OPEN_REGULAR_FILE(const char *path) {
 }
 
 bool IS_REGULAR_FILE(const char *path) {
-  FILE *file = OPEN_REGULAR_FILE(path);
-  if (file == nullptr) return false;
-  fclose(file);
-  return true;
+  // Looked at without a descriptor: a run that has none left is stopped by
+  // the first file it must read, as it would be with one more, rather than
+  // here (for the user's source, before the C file's name is known).
+  struct stat status;
+  if (stat(path, &status) == 0) {
+    if (!S_ISREG(status.st_mode)) return false;
+    if (faccessat(AT_FDCWD, path, R_OK, AT_EACCESS) == 0) return true;
+  }
+  STOP_IF_CANNOT_OPEN(path, errno);
+  return false;
 }
 
 bool IS_FILE_READ(const struct stat &status) {
@@ -289,7 +300,9 @@ void STOP_TOOLBOX_PROGRAM(int signal) {
 bool DELETE_C_FILE(const char *file_name) {
   const char *dir = GET_KDRDIR();
   if (dir == nullptr) return true;
-  return run_toolbox_program(dir, "src/com/vesk_delete", {file_name, C_FILE_MARKER}).succeeded();
+  // The deletion command never reads its input: closed, it leaves the
+  // command a descriptor at any limit of open files.
+  return run_toolbox_program(dir, "src/com/vesk_delete", {file_name, C_FILE_MARKER}, true).succeeded();
 }
 
 const char *GET_KDRDIR() {

@@ -29,12 +29,6 @@ int32_t parser_message_count() {
   return qz_error_state.counts[QZ_SEVERITY_WARNING] + qz_error_state.counts[QZ_SEVERITY_ERROR];
 }
 
-// The runtime's store of a source's messages is a temporary file, opened
-// as the source starts: one the process could not open ends the run.
-void check_message_store() {
-  if (qz_error_state.message_file == nullptr) STOP_IF_CANNOT_OPEN_TEMPORARY_FILE(errno);
-}
-
 void release_source(FILE *file) {
   fclose(file);
   qzsrc_mngr(QZ_SRC_RELEASE);
@@ -48,7 +42,6 @@ void PARSE_PROGRAM(FILE *library, const char *path) {
   varnok(QZ_VARNOK_OPEN, &GRAMMAR_TABLES, 1); // also opens IDENTIFIER_TABLE
   OPEN_STRING_TABLES();
   varnok(QZ_VARNOK_START_SOURCE, &GRAMMAR_TABLES, library, path);
-  check_message_store();
   qzstr_mngr(QZ_STR_INIT, &INCLUDED_FILE_TABLE);
   qzincl_mngr(QZ_INCL_SEPARATE, &INCLUDED_FILE_TABLE, path);
   // Under "-depend" the messages go to the null device but are still
@@ -65,7 +58,6 @@ bool PARSE_SCHEME_LIBRARY(FILE *library, const char *path) {
   open_for_libraries = true;
   qzsrc_mngr(QZ_SRC_START, library, path);
   qzerr_mngr(QZ_ERR_OPEN); // a new store: messages about a library get the default header
-  check_message_store();
   // Recorded, so that the library's locations name it.  (The libraries
   // take the indexes after the program's files: in a program that uses the
   // location's last index already, their locations share that index.)  The

@@ -4,10 +4,17 @@
 // printed message shows the source line it is about with a caret line under
 // its column, then a header in the mode the driver selected, then the text.
 // The echo is built in memory and written to the message stream and to the
-// temporary message file, where the text of every echoed message and every
-// note is recorded with its position, so that the messages of a parse can
-// be replayed in order.  Headers never enter the file.  Mode 4 silences
+// message file, where the text of every echoed message and every note is
+// recorded with its position, so that the messages of a parse can be
+// replayed in order.  Headers never enter the file.  Mode 4 silences
 // everything, counts included.
+//
+// The message file is the C library's anonymous temporary file, or, where
+// none can be made (/tmp read-only or full, no descriptor left), a stream
+// on memory: the messages keep their echo and their records either way.
+// The temporary comes first since it holds the text outside the process:
+// in memory, the text of many messages would add to the run's peak memory
+// what the echoes and texts printed add to its output.
 //
 // Output and time stay in proportion to the input: a long line is echoed as
 // an excerpt around the column, and the start of every line already seen is
@@ -15,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <fcntl.h>
@@ -80,9 +88,15 @@ static bool index_lines(FILE *stream, line_index &index, std::uint64_t line) {
   return true;
 }
 
+// The memory that a message file on memory writes into, with its size.
+static char *message_text = nullptr;
+static std::size_t message_size = 0;
+
 static void close_message_file(void) {
   if (E.message_file != nullptr) std::fclose(E.message_file);
   E.message_file = nullptr;
+  std::free(message_text);
+  message_text = nullptr;
   forget_line_indexes();
 }
 
@@ -93,9 +107,13 @@ void qzerr_mngr(QZINT what, ...) {
   case QZ_ERR_OPEN:
     close_message_file(); // a file left open by an earlier source
     E.message_file = std::tmpfile();
-    // closed on exec: no program started inherits it
-    if (E.message_file) fcntl(fileno(E.message_file), F_SETFD, FD_CLOEXEC);
-    E.saved_position = E.message_file ? std::ftell(E.message_file) : 0;
+    if (E.message_file != nullptr) {
+      fcntl(fileno(E.message_file), F_SETFD, FD_CLOEXEC); // no program started inherits it
+    } else {
+      E.message_file = open_memstream(&message_text, &message_size);
+      if (E.message_file == nullptr) qz_memory_exhausted(); // its one failure
+    }
+    E.saved_position = std::ftell(E.message_file);
     E.header_mode = 0;
     break;
   case QZ_ERR_REWIND:

@@ -22,6 +22,11 @@ class Updated(str):
     with no other is reported "upd" and counts as passed."""
 
 
+class Skipped(str):
+    """Why a case cannot run on this system: a case with no other failure is
+    reported "skip" and counts as passed."""
+
+
 def environment():
     """This process's environment without CLEARED_ENVIRONMENT, in the C
     locale."""
@@ -77,15 +82,17 @@ def select(cases, names, label):
 
 def run_all(cases, label, run):
     """Runs each of CASES, RUN giving its failures (texts), and reports it
-    "ok", "FAIL" or "upd" (only Updated failures) with its failures below;
-    then the counts.  The exit status: 1 when a case failed."""
+    "ok", "FAIL", "upd" (only Updated failures) or "skip" (only Skipped
+    ones) with its failures below; then the counts.  The exit status: 1 when
+    a case failed."""
     failed = 0
     for case in cases:
         failures = run(case)
         updated = failures and all(isinstance(f, Updated) for f in failures)
-        print(f"{'upd ' if updated else 'FAIL' if failures else 'ok  '} {label(case)}")
+        skipped = failures and all(isinstance(f, Skipped) for f in failures)
+        print(f"{'upd ' if updated else 'skip' if skipped else 'FAIL' if failures else 'ok  '} {label(case)}")
         for failure in failures:
             print("    " + failure.replace("\n", "\n    "))
-        failed += bool(failures) and not updated
+        failed += bool(failures) and not updated and not skipped
     print(f"{len(cases) - failed} passed, {failed} failed")
     return 1 if failed else 0

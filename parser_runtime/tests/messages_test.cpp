@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +203,31 @@ TEST_F(message_fixture, CurrentSourceStreamIsEchoedAndLeftWhereItWas) {
   qz_message({qz_source_state.current_position.file_name, 2, 2}, QZ_SEVERITY_ERROR, "%sw", "error: ");
   EXPECT_EQ(out.text(), "\n\tx y\n        ^\nno such file:2: error: w\n");
   EXPECT_EQ(std::ftell(f), offset);
+  qzsrc_mngr(QZ_SRC_RELEASE);
+  std::fclose(f);
+}
+
+// Where no temporary file can be made (here no descriptor is left; /tmp
+// read-only is the same), the message file is kept in memory: the message
+// is echoed and recorded all the same.
+TEST_F(message_fixture, WithoutATemporaryFileTheMessagesAreKeptInMemory) {
+  FILE *f = std::fopen(path.c_str(), "r");
+  qzsrc_mngr(QZ_SRC_START, f, "no such file");
+  qzerr_mngr(QZ_ERR_CLOSE);
+  out.clear();
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowest_free = dup(0); // every descriptor below it is taken
+  ASSERT_GE(lowest_free, 0);
+  close(lowest_free);
+  const struct rlimit none = {(rlim_t)lowest_free, saved.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  qzerr_mngr(QZ_ERR_OPEN);
+  qzerr_mngr(QZ_ERR_HEADER_MODE, QZ_HEADER_FILE_AND_LINE, "%s:%lu: ");
+  qz_message({qz_source_state.current_position.file_name, 2, 2}, QZ_SEVERITY_ERROR, "%sw", "error: ");
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(out.text(), "\n\tx y\n        ^\nno such file:2: error: w\n");
+  EXPECT_EQ(qz_error_state.saved_count, 1);
   qzsrc_mngr(QZ_SRC_RELEASE);
   std::fclose(f);
 }

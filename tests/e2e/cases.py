@@ -545,13 +545,29 @@ for what, c_file in (("the external functions", Link("m.fkd")), ("the external t
     ]
 
 
+# ---- a syntax message quotes its line with a caret whatever the folder of
+# temporary files: where the parser's file of messages cannot be made, it
+# keeps them in memory.
+SYNTAX_WARNING = {"m.kdr": module("m", body='   process MAIN [PRINT : any] is\n      PRINT ("hello") +\n'
+                                             '   end process\n')}
+CASES += [Case(f"a syntax message quoted with {what}", ["-silent", "m"],
+               '\n      PRINT ("hello") +\n\t\t      ^\n'
+               + located("m.kdr:3", "warning", '";" is inserted before "+"')
+               + 'molven: error: "m.kdr" is syntactically incorrect\n', 1, files=SYNTAX_WARNING, **more)
+          for what, more in (("/tmp read-only", {"read_only_tmp": True}),
+                             ("TMPDIR under a regular file", {"env": {"TMPDIR": "m.kdr/tmp"}}))]
+
+
 # ---- a file that the process cannot open is named with the reason, rather
 # than taken for an unreadable file or a syntax error: under a limit of open
-# files each file the run opens in turn is the one refused (the user's
-# source when it is looked at and when it is read, the parser's temporary
-# file of messages, an imported module, a library, a scheme library).  The
+# files each file the run opens in turn is the one refused (the predefined
+# library, the user's source, an imported module, a library, a scheme
+# library; the parser's file of messages, refused, is kept in memory).  The
 # run stops at once, status 1, and an earlier generated C file goes as on
-# every error once its name is known; the limit after is enough.
+# every error, whatever the limit: the source is looked at without a
+# descriptor, so its C file's name is known by the first refusal, and the
+# deletion command has a descriptor of its own even at 3.  The limit after
+# is enough.
 def cannot_open(what, reason="too many open files"):
     return f'molven: error: cannot open {what}: {reason}\n'
 
@@ -559,16 +575,20 @@ def cannot_open(what, reason="too many open files"):
 GENERATED = Text(f"/* {MARKER} 3.13 */\nint x;\n")
 THROUGH_N = {"m.kdr": module("m", "n", HELLO), "n.kdr": module("n", body='   library "t" end library\n'),
              "t.kdr": Text("type T is t end type\n"), "m.c": GENERATED}
-for limit, output, status in ((3, cannot_open('"m.kdr"'), 1), (4, cannot_open('"m.kdr"'), 1),
-                              (5, cannot_open("a temporary file"), 1), (6, cannot_open('"m.kdr"'), 1),
+for limit, output, status in ((3, cannot_open('"./lib/keldar_predefined.kdr"'), 1),
+                              (4, cannot_open('"./lib/keldar_predefined.kdr"'), 1),
+                              (5, cannot_open('"m.kdr"'), 1), (6, cannot_open('"m.kdr"'), 1),
                               (7, cannot_open('"./lib/scheme_array.kdr"'), 1), (8, "", 0)):
     CASES += [Case(f"at most {limit} open files", ["-silent", "m"], output, status, files=M,
                    open_file_limit=limit, **({"present": ["m.c"]} if status == 0 else {"absent": ["m.c"]}))]
-for limit, output, status in ((5, cannot_open("a temporary file"), 1), (6, cannot_open('"m.kdr"'), 1),
-                              (7, cannot_open('"n.kdr"'), 1), (8, cannot_open('"t.kdr"'), 1), (9, "", 0)):
+REFUSED_THROUGH_N = {3: '"@KDRDIR@/lib/keldar_predefined.kdr"', 4: '"@KDRDIR@/lib/keldar_predefined.kdr"',
+                     5: '"m.kdr"', 6: '"m.kdr"', 7: '"n.kdr"', 8: '"t.kdr"'}
+for limit in range(3, 13):
+    refused = REFUSED_THROUGH_N.get(limit)
     CASES += [Case(f"at most {limit} open files for a module, its import and a library", ["-silent", "m"],
-                   output, status, kdrdir=Kdrdir(), files=THROUGH_N, open_file_limit=limit,
-                   **({"present": ["m.c"]} if status == 0 else {"absent": ["m.c"]}))]
+                   cannot_open(refused) if refused else "", 1 if refused else 0, kdrdir=Kdrdir(),
+                   files=THROUGH_N, open_file_limit=limit,
+                   **({"absent": ["m.c"]} if refused else {"present": ["m.c"]}))]
 CASES += [
     Case("at most 9 open files under -depend", ["-depend", "m"], "", 1, files=THROUGH_N, open_file_limit=9),
     Case("at most 10 open files under -depend", ["-depend", "m"], PREDEFINED_CWD + "n.kdr\nt.kdr\n",

@@ -118,6 +118,11 @@ class Case:
     # Limit of the run's open files (ulimit -n), when given: the run starts
     # with standard input, output and error open, and nothing else.
     open_file_limit: Optional[int] = None
+    # Run with /tmp read-only: in a mount namespace of its own, where a bind
+    # of /tmp is remounted read-only (the working directory, entered
+    # before, stays writable).  Skipped where the system gives no user and
+    # mount namespace to an ordinary process.
+    read_only_tmp: bool = False
     # Standard output goes to this file (/dev/full), or is closed
     # (cases.CLOSED), rather than being read: stdout is then "".
     stdout_file: Optional[str] = None

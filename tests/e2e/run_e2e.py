@@ -16,6 +16,7 @@ Usage: run_e2e.py --install DIR [--keep] [NAME-SUBSTRING ...]
 """
 
 import argparse
+import functools
 import operator
 import os
 import re
@@ -30,7 +31,7 @@ sys.path[:0] = [HERE, os.path.dirname(HERE)]
 
 from e2e_case import AtMost, CProgram, Expected, Fifo, Fixture, HardLink, Kdrdir, Link, Text  # noqa: E402
 import cases  # noqa: E402
-from fixture_runner import PREDEFINED, build_program, copy_libraries, environment, run_all, \
+from fixture_runner import PREDEFINED, Skipped, build_program, copy_libraries, environment, run_all, \
     scratch_directory, select  # noqa: E402
 
 # What cases.TEMPORARY stands for: a temporary file's random suffix.
@@ -44,6 +45,25 @@ RECORDER = """#!/bin/sh
 printf '%s' 'OUTPUT'
 exit STATUS
 """
+
+
+# Runs the command after it with /tmp read-only, in a user and mount
+# namespace of its own.
+READ_ONLY_TMP = ["unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+                 'mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp && exec "$0" "$@"']
+
+
+@functools.cache
+def read_only_tmp_refusal():
+    """Why READ_ONLY_TMP does not give a read-only /tmp here, or None."""
+    try:
+        tried = subprocess.run(READ_ONLY_TMP + ["test", "!", "-w", "/tmp"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    except OSError as error:
+        return str(error)
+    if tried.returncode == 0:
+        return None
+    return tried.stderr.decode(errors="replace").strip() or f"status {tried.returncode}"
 
 
 def make_kdrdir(install, spec, where):
@@ -173,6 +193,8 @@ def check_c_program(spec, cwd, install, env, failures):
 
 def run_case(case, install, keep):
     failures = []
+    if case.read_only_tmp and read_only_tmp_refusal():
+        return [Skipped(f"no read-only /tmp in a namespace of its own: {read_only_tmp_refusal()}")]
     with scratch_directory("molven_e2e_", keep) as (work, cwd):
         env = environment()
         substitutions = {"@CWD@": cwd}
@@ -199,7 +221,8 @@ def run_case(case, install, keep):
                 os.close(1)
 
         try:
-            result = subprocess.run([program, *case.args], cwd=cwd, env=env,
+            result = subprocess.run([*(READ_ONLY_TMP if case.read_only_tmp else []), program, *case.args],
+                                    cwd=cwd, env=env,
                                     stdout=output, stderr=subprocess.PIPE, timeout=120,
                                     preexec_fn=prepare if case.address_limit or case.open_file_limit or closed
                                     else None)
