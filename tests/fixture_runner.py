@@ -1,11 +1,13 @@
 """What the runners of tests/e2e/ (run_e2e.py) and tests/phases/
 (run_phases.py) share: a scratch directory per case, the environment molven
 runs in, the installed libraries copied beside it, a generated C file built
-against the installation, and the loop that runs the selected cases and
-reports them, one line each with its failures indented below it.
+against the installation, whether molven has the sanitizers, and the loop
+that runs the selected cases and reports them, one line each with its
+failures indented below it.
 """
 
 import contextlib
+import functools
 import os
 import shutil
 import subprocess
@@ -17,14 +19,25 @@ PREDEFINED = "keldar_predefined.kdr"
 CLEARED_ENVIRONMENT = ("KDRDIR", "VESK", "KDR_UPDATE")
 
 
+@functools.lru_cache(maxsize=None)
+def is_sanitized(program):
+    """Whether PROGRAM was built with AddressSanitizer (a molven of the
+    MOLVEN_SANITIZE build): it maps its shadow memory as it starts, which no
+    limit of address space leaves room for, and holds descriptors of its
+    own."""
+    with open(program, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
 class Updated(str):
     """A failure that only says which expected file --update wrote: a case
     with no other is reported "upd" and counts as passed."""
 
 
 class Skipped(str):
-    """Why a case cannot run on this system: a case with no other failure is
-    reported "skip" and counts as passed."""
+    """Why a case cannot run on this system or with this build (a molven
+    built with the sanitizers under a limit that their runtime exceeds): a
+    case with no other failure is reported "skip" and counted apart."""
 
 
 def environment():
@@ -85,14 +98,16 @@ def run_all(cases, label, run):
     "ok", "FAIL", "upd" (only Updated failures) or "skip" (only Skipped
     ones) with its failures below; then the counts.  The exit status: 1 when
     a case failed."""
-    failed = 0
+    failed = skipped = 0
     for case in cases:
         failures = run(case)
         updated = failures and all(isinstance(f, Updated) for f in failures)
-        skipped = failures and all(isinstance(f, Skipped) for f in failures)
-        print(f"{'upd ' if updated else 'skip' if skipped else 'FAIL' if failures else 'ok  '} {label(case)}")
+        skip = failures and all(isinstance(f, Skipped) for f in failures)
+        print(f"{'upd ' if updated else 'skip' if skip else 'FAIL' if failures else 'ok  '} {label(case)}")
         for failure in failures:
             print("    " + failure.replace("\n", "\n    "))
-        failed += bool(failures) and not updated and not skipped
-    print(f"{len(cases) - failed} passed, {failed} failed")
+        failed += bool(failures) and not updated and not skip
+        skipped += bool(skip)
+    print(f"{len(cases) - failed - skipped} passed, " + (f"{skipped} skipped, " if skipped else "")
+          + f"{failed} failed")
     return 1 if failed else 0

@@ -2,6 +2,9 @@
 // instructions, each row in must and may mode.
 #include "flow/continuation.h"
 
+#include <pthread.h>
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,24 @@ void expect_rows(std::initializer_list<std::pair<NODE, Row>> rows, Compute compu
 
 // X := F [E] (): a value that may raise E.
 VALUE raising_call(EVENT e) { return call(function("F"), arguments({}), junctions({passes(e)})); }
+
+// Runs BODY on a thread with a stack of 256 MiB and waits for it.
+void on_large_stack(void (*body)()) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, std::size_t{256} << 20);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void *run) -> void * {
+                  (*static_cast<void (**)()>(run))();
+                  return nullptr;
+                },
+                &body),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
 
 } // namespace
 
@@ -281,7 +302,7 @@ TEST(Continuation, NestedTrapsSummarisedOncePerLevel) {
 // traps below.  Once the routine is named, a trap's summary asks only
 // whether the list holds an event declared within the trap, so the
 // summaries of N nested traps are still found from about N computations.
-TEST(Continuation, NestedTrapsWithHandlersSummarisedOncePerLevel) {
+static void nested_traps_with_handlers() {
   constexpr int DEPTH = 2000;
   VARIABLE r = variable("R"), x = variable("X");
   INSTRUCTION i = ins::assign(r, V(x));
@@ -298,6 +319,13 @@ TEST(Continuation, NestedTrapsWithHandlersSummarisedOncePerLevel) {
     EXPECT_EQ(flags(COMPUTE_INSTRUCTION_CONTINUATION(i, trapped, true)), "");
   }
   EXPECT_LE(flow::SUMMARIES_COMPUTED() - before, uint64_t{16} * DEPTH);
+}
+
+// The compiler's walks run on a stack reserved large (the driver's deep
+// stack); 2,000 nested traps take more than a default thread's stack in a
+// sanitized build, whose frames are larger.
+TEST(Continuation, NestedTrapsWithHandlersSummarisedOncePerLevel) {
+  on_large_stack(nested_traps_with_handlers);
 }
 
 // A run's memo serves the caches of its routines one after the other:

@@ -6,6 +6,20 @@
 
 #include "parser_runtime/varnok.h"
 
+// Under AddressSanitizer a request the allocator cannot meet ends the
+// process in the sanitizer unless it may return null; the exhaustion test
+// below is about the memory manager's own report of that null.
+#if defined(__SANITIZE_ADDRESS__)
+#define WITH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WITH_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef WITH_ADDRESS_SANITIZER
+extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 TEST(NextPrime, SizesFollowThePrimeTable) {
   const struct { QZINT n, prime; } cases[] = {
       {0, 1},         {1, 1},         {2, 2},         {3, 5},         {4, 5},

@@ -10,7 +10,9 @@ written, a deletion refused, a C file behind a symbolic link or with a mode of i
 hundreds of megabytes and millions of nested braces under a memory limit.
 Then the indenter's splice fixtures (fixtures/indent/splices*.c) are built
 with gcc and clang, with trigraphs and without, as they are and indented:
-the programs must print the same.
+the programs must print the same.  With a molven built with the sanitizers,
+the runs under a limit of address space and the signals of a fault, which
+their runtime takes for itself, are skipped.
 
 Usage: c_file_stress.py --install DIR
 """
@@ -29,6 +31,9 @@ import tempfile
 import termios
 import threading
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from fixture_runner import is_sanitized  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -92,6 +97,20 @@ def ends_when_sent(number):
 # default action (32 with glibc), which are no valid signals to a program.
 UNCATCHABLE = (signal.SIGKILL,) + tuple(number for number in range(1, signal.SIGRTMIN)
                                         if number not in signal.valid_signals() and ends_when_sent(number))
+
+
+# A molven built with the sanitizers (the MOLVEN_SANITIZE build; set in
+# main): their runtime handles the signals of a fault itself (its report,
+# status 1) and maps shadow memory that no limit of address space leaves
+# room for, so that the runs that need either are skipped or run without
+# the limit there.
+SANITIZER_FAULTS = (signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE)
+sanitized = False
+
+
+def sent_here(numbers):
+    """NUMBERS, less the signals of a fault on a sanitized build."""
+    return tuple(number for number in numbers if not (sanitized and number in SANITIZER_FAULTS))
 
 
 def signal_name(number):
@@ -480,7 +499,7 @@ def killed_during_indentation(install, work, scratch):
     finish(molven(install, work, ["-noindent"]))
     before = read(os.path.join(work, "lists.c"))
     rare = (signal.SIGSTKFLT, signal.SIGRTMIN, signal.SIGRTMAX)
-    for number, stopped in ([(number, False) for number in SIGNALS + (signal.SIGSEGV,) + rare]
+    for number, stopped in ([(number, False) for number in sent_here(SIGNALS + (signal.SIGSEGV,) + rare)]
                             + [(number, True) for number in (signal.SIGTERM, signal.SIGSTKFLT)]):
         how = f"{signal_name(number)}{' with the indenter stopped' if stopped else ''}"
         process, said = molven_indenting(install, work, kdrdir, started, how)
@@ -604,7 +623,7 @@ def signalled_as_the_indenter_starts(install, work, scratch):
         realtime_on_one_cpu(cpu)
 
     count = len(failures)
-    for number in SIGNALS + ENDING:
+    for number in sent_here(SIGNALS + ENDING):
         # its number first, then the signal (a command of the shell: no
         # program started, which would let molven run)
         with open(indenter, "w") as f:
@@ -750,7 +769,7 @@ def killed_during_generation(install, folder):
     c_file = os.path.join(folder, "bench.c")
     before = identity(c_file)
     count = len(failures)
-    for number in SIGNALS + ENDING + UNCATCHABLE:
+    for number in sent_here(SIGNALS + ENDING + UNCATCHABLE):
         status, stopped, printed = stopped_in_the_writing(install, folder, lambda molven: os.kill(molven, number))
         left = left_over(folder, ["bench.kdr", "bench.c"])
         if not stopped or status != -number or left or identity(c_file) != before:
@@ -792,6 +811,9 @@ def memory_limits(install, folder):
     each run succeeds, or ends in the one form of a memory shortage
     (message 190 after the progress lines, status 1), whatever phase ran
     short; no temporary is left, and the C file is a lone run's or gone."""
+    if sanitized:
+        print("skip ulimit -v from 20 to 400 MB: a sanitized build")
+        return
     c_file = os.path.join(folder, "bench.c")
     lone = read(c_file)
     ends, count = {}, len(failures)
@@ -861,9 +883,11 @@ def identity(path):
 
 
 def indenter(install, path, limit=None):
+    """molven_indent started on PATH under a limit of address space LIMIT
+    (none on a sanitized build, whose runtime needs more)."""
     def prepare():
         default_signals()
-        if limit is not None:
+        if limit is not None and not sanitized:
             resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
     return subprocess.Popen([os.path.join(install, "com", "molven_indent"), os.path.basename(path)],
@@ -911,13 +935,17 @@ def indenter_stopped_in_its_work(install, path, written):
 def memory_and_kills(install, folder):
     path, digest = long_line_file(folder)
     before = identity(path)
-    status, _, err = finish(indenter(install, path, TOO_LITTLE))
-    expected = 'molven_indent: "long.c" is left as written: cannot indent it: Cannot allocate memory\n'
-    left = left_over(folder, ["long.c"])
-    if (status, err) != (1, expected) or identity(path) != before or left:
-        fail(f"a line of {LONG_LINE >> 20} MB under {TOO_LITTLE >> 20} MB: status {status}, {err!r}, left {left}")
+    if sanitized:
+        print(f"skip a line of {LONG_LINE >> 20} MB under {TOO_LITTLE >> 20} MB: a sanitized build")
     else:
-        print(f"ok   a line of {LONG_LINE >> 20} MB under {TOO_LITTLE >> 20} MB: message, the file as it was")
+        status, _, err = finish(indenter(install, path, TOO_LITTLE))
+        expected = 'molven_indent: "long.c" is left as written: cannot indent it: Cannot allocate memory\n'
+        left = left_over(folder, ["long.c"])
+        if (status, err) != (1, expected) or identity(path) != before or left:
+            fail(f"a line of {LONG_LINE >> 20} MB under {TOO_LITTLE >> 20} MB: status {status}, {err!r}, "
+                 f"left {left}")
+        else:
+            print(f"ok   a line of {LONG_LINE >> 20} MB under {TOO_LITTLE >> 20} MB: message, the file as it was")
 
     for number, share in zip(SIGNALS + (signal.SIGKILL,), (8, 4, 2, 3)):
         process, before = indenter_stopped_in_its_work(install, path, LONG_LINE // share)
@@ -992,6 +1020,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--install", required=True, help="installation tree (bin/molven ...)")
     install = os.path.abspath(parser.parse_args().install)
+    global sanitized
+    sanitized = is_sanitized(os.path.join(install, "bin", "molven"))
     scratch = tempfile.mkdtemp(prefix="molven_c_file_")
     try:
         work = os.path.join(scratch, "run")

@@ -10,7 +10,9 @@ the installation tree: its toolbox programs are the installed ones or
 stand-ins that record their arguments, and its lib/ holds the installed
 libraries (or not the predefined one, when the case says so).  A case may
 also compile the C file that molven wrote with `cc -Wall`, run the program
-and compare its output.
+and compare its output.  With a molven built with the sanitizers, the
+cases under a limit of address space or of open files are skipped: the
+sanitizers' runtime needs more of both than such a limit leaves.
 
 Usage: run_e2e.py --install DIR [--keep] [NAME-SUBSTRING ...]
 """
@@ -31,8 +33,8 @@ sys.path[:0] = [HERE, os.path.dirname(HERE)]
 
 from e2e_case import AtMost, CProgram, Expected, Fifo, Fixture, HardLink, Kdrdir, Link, Text  # noqa: E402
 import cases  # noqa: E402
-from fixture_runner import PREDEFINED, Skipped, build_program, copy_libraries, environment, run_all, \
-    scratch_directory, select  # noqa: E402
+from fixture_runner import PREDEFINED, Skipped, build_program, copy_libraries, environment, is_sanitized, \
+    run_all, scratch_directory, select  # noqa: E402
 
 # What cases.TEMPORARY stands for: a temporary file's random suffix.
 TEMPORARY_SUFFIX = r"\.[A-Za-z0-9]{6}"
@@ -192,9 +194,13 @@ def check_c_program(spec, cwd, install, env, failures):
 
 
 def run_case(case, install, keep):
-    failures = []
+    program = os.path.join(install, case.program)
+    if (case.address_limit or case.open_file_limit) and is_sanitized(program):
+        return [Skipped("a sanitized build: its runtime maps shadow memory and opens descriptors "
+                        "beyond the case's limit")]
     if case.read_only_tmp and read_only_tmp_refusal():
         return [Skipped(f"no read-only /tmp in a namespace of its own: {read_only_tmp_refusal()}")]
+    failures = []
     with scratch_directory("molven_e2e_", keep) as (work, cwd):
         env = environment()
         substitutions = {"@CWD@": cwd}
@@ -208,7 +214,6 @@ def run_case(case, install, keep):
         env.update(case.env)
         writers = place_files(case.files, cwd)
 
-        program = os.path.join(install, case.program)
         closed = case.stdout_file == cases.CLOSED
         output = open(case.stdout_file, "wb") if case.stdout_file and not closed else subprocess.PIPE
 

@@ -16,7 +16,9 @@ options, "-- molven: <options>" (the file argument is added after them),
 and the lines right after it environment variables, "-- env: NAME=value",
 the most address space, in MiB, that the compiled program may take (not
 under the sanitizers), "-- memory: N", and that molven itself may take,
-"-- molven memory: N" (a run beyond it ends with molven's memory shortage).
+"-- molven memory: N" (a run beyond it ends with molven's memory shortage;
+a molven built with the sanitizers runs without it, since their shadow
+memory takes more, and must print the same).
 
 When <name>.run stands beside the expected file, the C file that molven
 wrote, <name>.c, is indented by the installation's toolbox indenter, as
@@ -58,7 +60,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 
-from fixture_runner import Updated, build_program, copy_libraries, environment, run_all, \
+from fixture_runner import Updated, build_program, copy_libraries, environment, is_sanitized, run_all, \
     scratch_directory, select  # noqa: E402
 
 OPTIONS_PREFIX = "-- molven:"
@@ -272,8 +274,10 @@ def check(fixture, install, update, keep, sanitize):
         options, variables, memory, molven_memory = header(fixture.source)
         env = environment()
         env.update(variables)
-        result = subprocess.run([os.path.join(install, "bin", "molven"), *options,
-                                 fixture.name + ".kdr"],
+        molven = os.path.join(install, "bin", "molven")
+        if is_sanitized(molven):
+            molven_memory = None
+        result = subprocess.run([molven, *options, fixture.name + ".kdr"],
                                 cwd=cwd, env=env, capture_output=True, timeout=120,
                                 preexec_fn=address_space_limit(molven_memory))
         output = result.stdout.decode("utf-8", "surrogateescape").replace(cwd, "@CWD@")
