@@ -183,11 +183,6 @@ void STOP_IF_CANNOT_OPEN(const char *path, int error) {
   if (const char *reason = reason_beyond_the_file(error)) REPORT_UNLOCATED(MSG_CANNOT_OPEN, path, reason);
 }
 
-void STOP_IF_CANNOT_OPEN_TEMPORARY_FILE(int error) {
-  if (error == ENOMEM) MEMORY_SHORTAGE();
-  if (const char *reason = reason_beyond_the_file(error)) REPORT_UNLOCATED(MSG_CANNOT_OPEN_TEMPORARY_FILE, reason);
-}
-
 FILE *OPEN_REGULAR_FILE(const char *path) {
   // the open refuses anything else without opening it
   FILE *file = qz_open_regular_file(path);

@@ -27,9 +27,6 @@ bool FILE_EXISTS(const char *path);
 // or written, which the caller reports as such.
 void STOP_IF_CANNOT_OPEN(const char *path, int error);
 
-// The same for a temporary file that has no name to give (message 196).
-void STOP_IF_CANNOT_OPEN_TEMPORARY_FILE(int error);
-
 // PATH opened for reading when it is a regular file, as the source and
 // every library and imported module must be: a directory, a FIFO or a
 // device is refused without being opened.  Null when it is none or cannot

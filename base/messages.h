@@ -245,7 +245,6 @@ struct MESSAGE_ATTRIBUTES {
   X(193, INCLUDED_FILE_NAME_TOO_LONG     , ERROR     , NOW    , LOCATED  , EVERY, 2, "%s file name is too long (maximum length is %u)") \
   X(194, MISSING_IMPLEMENTEDBY_WITH_GUARANTEES, ERROR, DELAYED, LOCATED  , EVERY, 1, "external function %s with \"require\" or \"ensure\" clause(s) but no pragma !implementedby") \
   X(195, CANNOT_OPEN                     , ERROR     , NOW    , UNLOCATED, EVERY, 2, "cannot open \"%s\": %s") \
-  X(196, CANNOT_OPEN_TEMPORARY_FILE      , ERROR     , NOW    , UNLOCATED, EVERY, 1, "cannot open a temporary file: %s") \
   X(197, C_FILE_NOT_INDENTED             , WARNING   , GOES_ON, UNLOCATED, EVERY, 2, "file \"%s\" is left unindented: %s")
 
 // MSG_<NAME>: the number of each message.

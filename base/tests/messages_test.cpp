@@ -77,7 +77,7 @@ TEST_F(Messages, TableRowsObeyTheClassRules) {
   for (MESSAGE_NUMBER code = 0; code <= MESSAGE_NUMBER_LAST; ++code) {
     SCOPED_TRACE(code);
     MESSAGE_ATTRIBUTES a = GET_MESSAGE_ATTRIBUTES(code);
-    if (code == 1 || code == 22) {
+    if (code == 1 || code == 22 || code == 196) {
       EXPECT_STREQ(a.FORMAT, "unknown error code");
       continue;
     }
@@ -107,7 +107,7 @@ TEST_F(Messages, TableRowsObeyTheClassRules) {
     EXPECT_EQ(c.find('?'), std::string::npos) << a.FORMAT;
     EXPECT_EQ(c.size(), a.ARGUMENTS) << a.FORMAT;
   }
-  EXPECT_EQ(per_class[CLASS_ERROR], 121u);
+  EXPECT_EQ(per_class[CLASS_ERROR], 120u);
   EXPECT_EQ(delayed_errors, 100u);
   EXPECT_EQ(per_class[CLASS_WARNING], 50u);
   EXPECT_EQ(per_class[CLASS_HIGHLIGHT_WARNING], 2u);
@@ -125,7 +125,7 @@ TEST_F(Messages, UnlocatedMessagesAreTheListedOnes) {
     if (code != 1 && code != 22 && !GET_MESSAGE_ATTRIBUTES(code).LOCATION)
       unlocated += std::to_string(code) + " ";
   }
-  EXPECT_EQ(unlocated, "0 2 3 4 5 6 7 8 12 26 27 28 29 186 187 190 191 195 196 197 ");
+  EXPECT_EQ(unlocated, "0 2 3 4 5 6 7 8 12 26 27 28 29 186 187 190 191 195 197 ");
 }
 
 // Every message that returns prints its one exact line.
