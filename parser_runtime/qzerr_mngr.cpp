@@ -88,15 +88,11 @@ static bool index_lines(FILE *stream, line_index &index, std::uint64_t line) {
   return true;
 }
 
-// The memory that a message file on memory writes into, with its size.
-static char *message_text = nullptr;
-static std::size_t message_size = 0;
-
 static void close_message_file(void) {
   if (E.message_file != nullptr) std::fclose(E.message_file);
   E.message_file = nullptr;
-  std::free(message_text);
-  message_text = nullptr;
+  std::free(E.message_text);
+  E.message_text = nullptr;
   forget_line_indexes();
 }
 
@@ -110,7 +106,7 @@ void qzerr_mngr(QZINT what, ...) {
     if (E.message_file != nullptr) {
       fcntl(fileno(E.message_file), F_SETFD, FD_CLOEXEC); // no program started inherits it
     } else {
-      E.message_file = open_memstream(&message_text, &message_size);
+      E.message_file = open_memstream(&E.message_text, &E.message_size);
       if (E.message_file == nullptr) qz_memory_exhausted(); // its one failure
     }
     E.saved_position = std::ftell(E.message_file);

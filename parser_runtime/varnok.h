@@ -322,6 +322,8 @@ struct qz_error_state_t {
   QZINT saved_count;
   QZINT saved_capacity;
   FILE *message_file;
+  char *message_text; // what a message file on memory holds, and its size
+  std::size_t message_size;
   qz_saved_message *saved_messages;
   QZINT header_mode;
   const char *header_format;
